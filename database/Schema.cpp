@@ -1,0 +1,35 @@
+#include "database/Schema.h"
+
+#include <QDir>
+
+namespace orvanel {
+
+std::shared_ptr<const orm::Model> standardModel()
+{
+    static const std::shared_ptr<const orm::Model> model = [] {
+        auto m = std::make_shared<orm::Model>();
+        QDir dir(QStringLiteral(":/model"));
+        const QStringList files = dir.entryList({QStringLiteral("*.model")}, QDir::Files, QDir::Name);
+        // The shared namespace first, so that its tables exist before views read them.
+        for (const QString& f : files)
+            if (f.startsWith(QLatin1String("palst")))
+                m->loadFile(dir.filePath(f));
+        for (const QString& f : files)
+            if (!f.startsWith(QLatin1String("palst")))
+                m->loadFile(dir.filePath(f));
+        m->validate();
+        return m;
+    }();
+    return model;
+}
+
+const database::ProcedureRegistry& standardProcedures()
+{
+    static const database::ProcedureRegistry registry = [] {
+        database::ProcedureRegistry r;
+        return r;
+    }();
+    return registry;
+}
+
+} // namespace orvanel

@@ -1,0 +1,14 @@
+#pragma once
+// The program's database: its model (the files of model/) and its procedures with logic.
+#include "database/Procedures.h"
+
+#include <memory>
+
+namespace orvanel {
+
+// Read once; shared by every connection.
+std::shared_ptr<const orm::Model> standardModel();
+// Every procedure with logic, by name.
+const database::ProcedureRegistry& standardProcedures();
+
+} // namespace orvanel

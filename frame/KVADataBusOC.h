@@ -1,0 +1,119 @@
+#pragma once
+// The program's only road to the database: fetches of records, stored-procedure calls each in a
+// transaction of its own, stored functions and raw SQL.
+#include "access/DisplayGroup.h"
+#include "access/EditingContext.h"
+#include "database/Database.h"
+#include "database/Procedures.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+// What the window layer lends the data bus: the wait cursor and the main window's title.
+struct DataBusHooks {
+    std::function<void()> startWaitCursor;
+    std::function<void()> stopWaitCursor;
+    std::function<void(const QString&)> setMainWindowTitle;
+    std::function<QString()> superTitle;
+};
+
+class KVADataBusOC {
+public:
+    using RecordPtr = orm::RecordPtr;
+    using Records = QList<orm::RecordPtr>;
+    using Sort = orm::SortOrderings;
+    using QualifierPtr = orm::QualifierPtr;
+
+    KVADataBusOC() = default;
+    // Sets up the data bus on a database and its procedures; a null context means a new one of its own.
+    void initDataBusWithModel(database::Database* db, const database::ProcedureRegistry* procedures,
+                              orm::EditingContext* context = nullptr);
+
+    void setHooks(DataBusHooks hooks) { hooks_ = std::move(hooks); }
+
+    const orm::Model& dataBusModel() const { return db_->model(); }
+    database::Database* dataBusAdaptor() const { return db_; }
+    orm::EditingContext* dataBusEditingContext() const { return context_; }
+
+    void clearTable(orm::DisplayGroup* group);
+    void notRefreshFetchedObjects() { refreshObjects_ = false; }
+    bool refreshObjects() const { return refreshObjects_; }
+    // A qualifier from the format alone; nothing (after the error alert) when it does not parse.
+    QualifierPtr newCondition(const QString& format);
+
+    void fetchTable(orm::DisplayGroup* group, const QString& entity, const QString& format, const QVariantList& args,
+                    const Sort& sort, bool selectFirst);
+    void fetchTable(orm::DisplayGroup* group, const QString& entity, QualifierPtr qualifier, const Sort& sort, bool selectFirst);
+    void fetchTableWithEOC(orm::EditingContext* ec, orm::DisplayGroup* group, const QString& entity,
+                           QualifierPtr qualifier, const Sort& sort, bool selectFirst, bool distinct = true);
+    void refetchTable(orm::DisplayGroup* group, const QString& entity);
+    void refetchWithSameSelection(orm::DisplayGroup* group, const QString& entity);
+
+    Records fetchArray(const QString& entity, const QString& format, const QVariantList& args, const Sort& sort);
+    Records fetchArray(const QString& entity, QualifierPtr qualifier, const Sort& sort);
+    Records fetchArrayWithEOC(orm::EditingContext* ec, const QString& entity, QualifierPtr qualifier, const Sort& sort);
+    Records fetchArrayWithEOC(orm::EditingContext* ec, const QString& entity, QualifierPtr qualifier, const Sort& sort,
+                              bool distinct);
+    Records fetchArrayWithEOC(orm::EditingContext* ec, const QString& entity, QualifierPtr qualifier, const Sort& sort,
+                              bool distinct, bool refresh);
+    Records fetchArrayWithEOCSimple(orm::EditingContext* ec, const QString& entity, QualifierPtr qualifier);
+
+    RecordPtr fetchObject(const QString& entity, const QString& format, const QVariantList& args);
+    RecordPtr fetchObject(const QString& entity, QualifierPtr qualifier);
+    RecordPtr fetchObjectWithEOC(orm::EditingContext* ec, const QString& entity, QualifierPtr qualifier);
+
+    void beginTransaction();
+    void rollbackTransaction();
+    void commitTransaction();
+
+    bool executeProcedure(const QString& name, const QVariantMap& arguments);
+    bool executeProcedure(QVariantMap& result, const QString& name, const QVariantMap& arguments);
+    const QVariantMap& myExecutedProcResult() const { return result_; }
+
+    // Raw SQL for constant texts; rows keyed Attribute0, Attribute1...; empty on error, no alert.
+    QList<QVariantMap> executeSQLQuery(const QString& sql);
+    // The same with every value bound in place of a "?" of the text.
+    QList<QVariantMap> executeSQLQuery(const QString& sql, const QVariantList& binds);
+    // Rows read with the attributes of the entity, by position, keyed by attribute name.
+    QList<QVariantMap> executeSQLQuery(const QString& sql, const QString& withEntity);
+
+    RecordPtr newObjectLikeEntity(const QString& entity, orm::EditingContext* ec = nullptr);
+    RecordPtr newObjectInEntity(const QString& entity, orm::EditingContext* ec = nullptr);
+
+    Records fetchEntityName(const QString& entity, QualifierPtr withQualifier, const Sort& withSort);
+    Records fetchSansMessageEntityName(const QString& entity, QualifierPtr withQualifier, const Sort& withSort);
+    // As fetchTable, then tells the group's delegate displayGroupDidFetchObjects when it wants it.
+    void fetchTableWithNomTable(orm::DisplayGroup* group, const QString& withNomTable, QualifierPtr withQualifier,
+                                const Sort& withSort, bool selectionnePremier);
+
+    bool executerProcedure(const QString& name, const QVariantMap& avec);
+    qlonglong executerIntFonction(const QString& name, const QVariantMap& avec);
+    QVariant executerNumberFonction(const QString& name, const QVariantMap& avec);
+    QString executerStringFonction(const QString& name, const QVariantMap& avec);
+
+    // The parts of an error reason "ORA-NNNNN: message".
+    static QString traitementException(const QString& reason);
+    static QString traitementCodeException(const QString& reason);
+
+    int myError() const { return myError_; }
+
+private:
+    database::Database* db_ = nullptr;
+    const database::ProcedureRegistry* procedures_ = nullptr;
+    std::unique_ptr<database::ProcedureRunner> runner_;
+    std::unique_ptr<orm::EditingContext> ownContext_;
+    orm::EditingContext* context_ = nullptr;
+    DataBusHooks hooks_;
+    QVariantMap result_;
+    QVariantMap myDico_;
+    bool refreshObjects_ = true;
+    int myError_ = 1;
+
+    void startWait();
+    void stopWait();
+    bool fetchFailed(const QString& entity, const std::exception& e);
+    QList<QVariantMap> rawRows(const QString& sql, const QVariantList& binds, const QString& entity);
+};

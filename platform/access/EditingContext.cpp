@@ -1,0 +1,191 @@
+#include "access/EditingContext.h"
+
+#include "foundation/Value.h"
+
+namespace orm {
+
+EditingContext::EditingContext(DataSource* source, QObject* parent) : QObject(parent), source_(source) {}
+
+QString EditingContext::keyText(const QVariantList& key)
+{
+    QString k;
+    for (const auto& v : key) {
+        k += foundation::displayText(v);
+        k += QChar(0x1f);
+    }
+    return k;
+}
+
+QString EditingContext::keyText(const Entity& e, const QVector<QVariant>& values)
+{
+    QString k;
+    for (const auto& a : e.attributes)
+        if (a.primaryKey) {
+            const QVariant& v = values[a.index];
+            if (v.typeId() == QMetaType::LongLong)
+                k += QString::number(v.toLongLong());
+            else
+                k += foundation::displayText(v);
+            k += QChar(0x1f);
+        }
+    return k;
+}
+
+RecordPtr EditingContext::recordForRow(const Entity& e, const QVariant* row, bool refresh)
+{
+    const int n = int(e.attributes.size());
+    QVector<QVariant> values(n);
+    for (int i = 0; i < n; ++i)
+        values[i] = coerceToType(row[i], e.attributes[size_t(i)].type);
+    bool hasKey = false;
+    for (const auto& a : e.attributes)
+        if (a.primaryKey) {
+            hasKey = true;
+            break;
+        }
+    if (!hasKey) { // a key-less view: every row its own record
+        auto rec = std::make_shared<Record>(&e, this);
+        rec->setAttributeValues(std::move(values));
+        return rec;
+    }
+    auto& table = registered_[e.name];
+    const QString key = keyText(e, values);
+    auto it = table.find(key);
+    if (it != table.end()) {
+        if (refresh) {
+            (*it)->setAttributeValues(std::move(values));
+            (*it)->setDeleted(false);
+        }
+        return *it;
+    }
+    auto rec = std::make_shared<Record>(&e, this);
+    rec->setAttributeValues(std::move(values));
+    table.insert(key, rec);
+    return rec;
+}
+
+QList<RecordPtr> EditingContext::objectsWithFetchSpecification(const FetchSpecification& spec)
+{
+    const Entity* e = model().entity(spec.entityName);
+    if (!e)
+        throw AccessError("unknown entity " + spec.entityName.toStdString());
+    const SqlStatement st = buildSelect(model(), *e, spec.qualifier.get(), spec.sortOrderings, spec.usesDistinct,
+                                        source_->dialect(), spec.fetchLimit);
+    QList<RecordPtr> out;
+    source_->select(st, [&](const QVariant* values, int count) {
+        if (count < int(e->attributes.size()))
+            throw AccessError("short row for " + e->name.toStdString());
+        out << recordForRow(*e, values, spec.refreshesRefetchedObjects);
+    });
+    return out;
+}
+
+RecordPtr EditingContext::registeredRecord(const QString& entityName, const QVariantList& key) const
+{
+    return registered_.value(entityName).value(keyText(key));
+}
+
+int EditingContext::registeredCount() const
+{
+    int n = 0;
+    for (const auto& t : registered_)
+        n += int(t.size());
+    return n;
+}
+
+void EditingContext::invalidate(const RecordPtr& record)
+{
+    if (!record || record->editingContext() != this)
+        return;
+    const Entity& e = record->entity();
+    std::vector<QualifierPtr> parts;
+    for (const auto* k : e.primaryKeys())
+        parts.push_back(Qualifier::comparison(k->name, Qualifier::Op::Equal, record->attributeValue(k->index)));
+    if (parts.empty())
+        return;
+    FetchSpecification spec;
+    spec.entityName = e.name;
+    spec.qualifier = Qualifier::andOf(parts);
+    spec.refreshesRefetchedObjects = true;
+    const auto rows = objectsWithFetchSpecification(spec);
+    if (rows.isEmpty())
+        record->setDeleted(true);
+}
+
+void EditingContext::invalidateAll()
+{
+    for (auto& table : registered_)
+        for (auto& rec : table)
+            invalidate(rec);
+}
+
+RecordPtr EditingContext::createRecord(const QString& entityName, bool insert)
+{
+    const Entity* e = model().entity(entityName);
+    if (!e)
+        return {};
+    auto rec = std::make_shared<Record>(e, this);
+    if (insert) {
+        rec->setInserted(true);
+        inserted_ << rec;
+    }
+    return rec;
+}
+
+RecordPtr EditingContext::relatedRecord(const Record& source, const Relationship& r)
+{
+    const Entity& dst = model().entityOrThrow(r.destination);
+    // When the join lands on the destination's key, the record may be in memory already.
+    const auto keys = dst.primaryKeys();
+    if (keys.size() == r.joins.size()) {
+        QVariantList key;
+        bool onKey = true;
+        for (const auto* k : keys) {
+            bool found = false;
+            for (const auto& j : r.joins)
+                if (j.destinationAttribute == k->name) {
+                    const QVariant v = source.valueForKey(j.sourceAttribute);
+                    if (foundation::isEmptyValue(v))
+                        return {};
+                    key << coerceToType(v, k->type);
+                    found = true;
+                }
+            onKey = onKey && found;
+        }
+        if (onKey)
+            if (auto rec = registeredRecord(dst.name, key))
+                return rec;
+    }
+    std::vector<QualifierPtr> parts;
+    for (const auto& j : r.joins) {
+        const QVariant v = source.valueForKey(j.sourceAttribute);
+        if (foundation::isEmptyValue(v))
+            return {};
+        parts.push_back(Qualifier::comparison(j.destinationAttribute, Qualifier::Op::Equal, v));
+    }
+    FetchSpecification spec;
+    spec.entityName = dst.name;
+    spec.qualifier = Qualifier::andOf(parts);
+    spec.refreshesRefetchedObjects = false;
+    spec.fetchLimit = 1;
+    const auto rows = objectsWithFetchSpecification(spec);
+    return rows.isEmpty() ? RecordPtr() : rows.first();
+}
+
+QList<RecordPtr> EditingContext::relatedRecords(const Record& source, const Relationship& r)
+{
+    std::vector<QualifierPtr> parts;
+    for (const auto& j : r.joins) {
+        const QVariant v = source.valueForKey(j.sourceAttribute);
+        if (foundation::isEmptyValue(v))
+            return {};
+        parts.push_back(Qualifier::comparison(j.destinationAttribute, Qualifier::Op::Equal, v));
+    }
+    FetchSpecification spec;
+    spec.entityName = r.destination;
+    spec.qualifier = Qualifier::andOf(parts);
+    spec.refreshesRefetchedObjects = false;
+    return objectsWithFetchSpecification(spec);
+}
+
+} // namespace orm

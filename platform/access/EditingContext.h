@@ -1,0 +1,77 @@
+#pragma once
+// The editing context keeps one record object per row, so that a record fetched in one window
+// and selected in another is the same object. It never saves: writes go through procedures.
+#include "access/Model.h"
+#include "access/Qualifier.h"
+#include "access/Record.h"
+#include "access/SortOrdering.h"
+#include "access/SqlBuilder.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <stdexcept>
+
+namespace orm {
+
+class AccessError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the database layer offers the access layer: a model and a way to read rows.
+class DataSource {
+public:
+    virtual ~DataSource() = default;
+    virtual const Model& model() const = 0;
+    virtual SqlDialect dialect() const = 0;
+    // Calls onRow once per row with the row's values by column position. Throws AccessError.
+    virtual void select(const SqlStatement& statement, const std::function<void(const QVariant* values, int count)>& onRow) = 0;
+};
+
+struct FetchSpecification {
+    QString entityName;
+    QualifierPtr qualifier;
+    SortOrderings sortOrderings;
+    bool refreshesRefetchedObjects = true;
+    bool usesDistinct = true;
+    int fetchLimit = 0;
+};
+
+class EditingContext : public QObject {
+    Q_OBJECT
+public:
+    explicit EditingContext(DataSource* source, QObject* parent = nullptr);
+
+    DataSource* dataSource() const { return source_; }
+    const Model& model() const { return source_->model(); }
+
+    // Throws QualifierError for a key path the entity does not have, AccessError for a database error.
+    QList<RecordPtr> objectsWithFetchSpecification(const FetchSpecification& spec);
+
+    // Reads the record's row again; a row that is gone leaves the record marked deleted.
+    void invalidate(const RecordPtr& record);
+    void invalidateAll();
+
+    // The record of that key already in memory, or nothing.
+    RecordPtr registeredRecord(const QString& entityName, const QVariantList& key) const;
+    // A new record that is not inserted (insert: registered in the context). Never saved.
+    RecordPtr createRecord(const QString& entityName, bool insert);
+    QList<RecordPtr> insertedRecords() const { return inserted_; }
+    int registeredCount() const;
+
+    RecordPtr relatedRecord(const Record& source, const Relationship& r);
+    QList<RecordPtr> relatedRecords(const Record& source, const Relationship& r);
+
+private:
+    DataSource* source_;
+    QHash<QString, QHash<QString, RecordPtr>> registered_; // entity -> key text -> record
+    QList<RecordPtr> inserted_;
+
+    RecordPtr recordForRow(const Entity& e, const QVariant* values, bool refresh);
+    static QString keyText(const Entity& e, const QVector<QVariant>& values);
+    static QString keyText(const QVariantList& key);
+};
+
+} // namespace orm

@@ -1,0 +1,366 @@
+#include "access/Model.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace orm {
+
+const Attribute* Entity::attribute(const QString& n) const
+{
+    auto it = byName.constFind(n);
+    return it == byName.constEnd() ? nullptr : &attributes[size_t(*it)];
+}
+
+int Entity::attributeIndex(const QString& n) const { return byName.value(n, -1); }
+
+const Relationship* Entity::relationship(const QString& n) const
+{
+    for (const auto& r : relationships)
+        if (r.name == n)
+            return &r;
+    return nullptr;
+}
+
+QList<const Attribute*> Entity::primaryKeys() const
+{
+    QList<const Attribute*> keys;
+    for (const auto& a : attributes)
+        if (a.primaryKey)
+            keys << &a;
+    return keys;
+}
+
+QStringList Procedure::outputNames() const
+{
+    QStringList names;
+    for (const auto& a : arguments)
+        if (a.mode == ArgumentMode::Out || a.mode == ArgumentMode::InOut)
+            names << a.name;
+    if (isFunction)
+        names << QStringLiteral("returnValue");
+    return names;
+}
+
+QString attributeTypeName(AttributeType t)
+{
+    switch (t) {
+    case AttributeType::Text: return QStringLiteral("text");
+    case AttributeType::Integer: return QStringLiteral("int");
+    case AttributeType::Decimal: return QStringLiteral("decimal");
+    case AttributeType::Date: return QStringLiteral("date");
+    case AttributeType::DateTime: return QStringLiteral("datetime");
+    case AttributeType::Data: return QStringLiteral("data");
+    }
+    return {};
+}
+
+QString defaultColumnName(const QString& camel)
+{
+    QString out;
+    out.reserve(camel.size() + 8);
+    for (int i = 0; i < camel.size(); ++i) {
+        const QChar c = camel[i];
+        if (c.isUpper() && i > 0 && !camel[i - 1].isUpper())
+            out += QLatin1Char('_');
+        else if (c.isUpper() && i > 0 && i + 1 < camel.size() && camel[i + 1].isLower() && camel[i - 1].isUpper())
+            out += QLatin1Char('_');
+        out += c.toUpper();
+    }
+    return out;
+}
+
+void Model::addEntity(Entity e)
+{
+    if (byName_.contains(e.name))
+        throw ModelError("entity declared twice: " + e.name.toStdString());
+    e.byName.clear();
+    for (size_t i = 0; i < e.attributes.size(); ++i) {
+        e.attributes[i].index = int(i);
+        e.byName.insert(e.attributes[i].name, int(i));
+    }
+    auto owned = std::make_unique<Entity>(std::move(e));
+    byName_.insert(owned->name, owned.get());
+    entities_.push_back(std::move(owned));
+}
+
+void Model::addProcedure(Procedure p)
+{
+    if (procByName_.contains(p.name))
+        throw ModelError("procedure declared twice: " + p.name.toStdString());
+    auto owned = std::make_unique<Procedure>(std::move(p));
+    procByName_.insert(owned->name, owned.get());
+    procedures_.push_back(std::move(owned));
+}
+
+const Entity* Model::entity(const QString& name) const { return byName_.value(name, nullptr); }
+
+const Entity& Model::entityOrThrow(const QString& name) const
+{
+    if (auto e = entity(name))
+        return *e;
+    throw ModelError("unknown entity: " + name.toStdString());
+}
+
+const Procedure* Model::procedure(const QString& name) const { return procByName_.value(name, nullptr); }
+
+QStringList Model::entityNames() const
+{
+    QStringList names;
+    for (const auto& e : entities_)
+        names << e->name;
+    return names;
+}
+
+QStringList Model::procedureNames() const
+{
+    QStringList names;
+    for (const auto& p : procedures_)
+        names << p->name;
+    return names;
+}
+
+QStringList Model::nameSpaces() const
+{
+    QStringList names;
+    for (const auto& e : entities_)
+        if (!names.contains(e->nameSpace))
+            names << e->nameSpace;
+    return names;
+}
+
+void Model::validate() const
+{
+    for (const auto& e : entities_) {
+        for (const auto& r : e->relationships) {
+            const Entity* d = entity(r.destination);
+            if (!d)
+                throw ModelError(QStringLiteral("%1.%2: unknown entity %3").arg(e->name, r.name, r.destination).toStdString());
+            for (const auto& j : r.joins)
+                if (!e->attribute(j.sourceAttribute) || !d->attribute(j.destinationAttribute))
+                    throw ModelError(QStringLiteral("%1.%2: bad join").arg(e->name, r.name).toStdString());
+        }
+        if (!e->isView && e->attributes.empty())
+            throw ModelError("entity without attributes: " + e->name.toStdString());
+    }
+    for (const auto& p : procedures_) {
+        if (p->kind == ProcedureKind::Logic)
+            continue;
+        const Entity* e = entity(p->entity);
+        if (!e || e->isView)
+            throw ModelError(QStringLiteral("%1: unknown table %2").arg(p->name, p->entity).toStdString());
+        for (const auto& a : p->arguments)
+            if (!e->attribute(a.attribute))
+                throw ModelError(QStringLiteral("%1: unknown attribute %2").arg(p->name, a.attribute).toStdString());
+    }
+}
+
+void Model::loadFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ModelError("cannot read model file " + path.toStdString());
+    loadText(QString::fromUtf8(f.readAll()), path);
+}
+
+namespace {
+
+bool parseType(const QString& spec, Attribute& a)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^(int|decimal|text|date|datetime|data)(?:\((\d+)(?:,(\d+))?\))?$)"));
+    const auto m = re.match(spec);
+    if (!m.hasMatch())
+        return false;
+    const QString t = m.captured(1);
+    const int n1 = m.captured(2).toInt();
+    const int n2 = m.captured(3).toInt();
+    if (t == QLatin1String("int")) {
+        a.type = AttributeType::Integer;
+        a.precision = n1;
+    } else if (t == QLatin1String("decimal")) {
+        a.type = AttributeType::Decimal;
+        a.precision = n1;
+        a.scale = n2;
+    } else if (t == QLatin1String("text")) {
+        a.type = AttributeType::Text;
+        a.width = n1;
+    } else if (t == QLatin1String("date")) {
+        a.type = AttributeType::Date;
+    } else if (t == QLatin1String("datetime")) {
+        a.type = AttributeType::DateTime;
+    } else {
+        a.type = AttributeType::Data;
+    }
+    return true;
+}
+
+int indentOf(const QString& line)
+{
+    int i = 0;
+    while (i < line.size() && line[i] == QLatin1Char(' '))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+// Model file format (one file per schema area):
+//   namespace vrelarite
+//   entity VrelFormationAnnee [TABLE]          or   view VVrelName [VIEW_NAME]
+//     fannKey int key generated                attribute: name type [key] [generated] [required] [unique] [column=COL]
+//     fannDebut int(4)                         types: int(p) decimal(p,s) text(w) date datetime data
+//     toVrelX -> VrelX a=b [fk]                to-one relationship (joins source=destination)
+//     toVrelYs ->> VrelY a=b                   to-many relationship
+//     unique a b / index a b
+//     sql                                      views: the SELECT follows, indented deeper
+//   procedure pLmdInsX insert|update|delete Entity      declared: arguments "name in|out|key attribute"
+//   procedure pLmdX logic / function fLmdX              with logic: arguments "name in|out|inout type"
+void Model::loadText(const QString& text, const QString& origin)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QString nameSpace = QStringLiteral("vrelarite");
+    std::unique_ptr<Entity> entity;
+    std::unique_ptr<Procedure> procedure;
+    bool inSql = false;
+    int lineNo = 0;
+
+    auto fail = [&](const QString& why) {
+        throw ModelError(QStringLiteral("%1:%2: %3").arg(origin).arg(lineNo).arg(why).toStdString());
+    };
+    auto flush = [&]() {
+        if (entity) {
+            if (entity->isView && entity->viewSql.trimmed().isEmpty())
+                fail(QStringLiteral("view without sql: ") + entity->name);
+            addEntity(std::move(*entity));
+            entity.reset();
+        }
+        if (procedure) {
+            addProcedure(std::move(*procedure));
+            procedure.reset();
+        }
+        inSql = false;
+    };
+
+    for (const QString& raw : lines) {
+        ++lineNo;
+        const int indent = indentOf(raw);
+        QString line = raw.trimmed();
+        if (inSql) {
+            if (line.isEmpty() || indent >= 4) {
+                entity->viewSql += raw.mid(qMin(4, indent)) + QLatin1Char('\n');
+                continue;
+            }
+            inSql = false;
+        }
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList w = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (indent == 0) {
+            flush();
+            const QString& kw = w[0];
+            if (kw == QLatin1String("namespace") && w.size() == 2) {
+                nameSpace = w[1];
+            } else if ((kw == QLatin1String("entity") || kw == QLatin1String("view")) && w.size() >= 2) {
+                entity = std::make_unique<Entity>();
+                entity->name = w[1];
+                entity->nameSpace = nameSpace;
+                entity->isView = kw == QLatin1String("view");
+                entity->table = w.size() >= 3 ? w[2] : defaultColumnName(w[1]);
+            } else if (kw == QLatin1String("procedure") && w.size() >= 3) {
+                procedure = std::make_unique<Procedure>();
+                procedure->name = w[1];
+                const QString& k = w[2];
+                if (k == QLatin1String("insert")) procedure->kind = ProcedureKind::Insert;
+                else if (k == QLatin1String("update")) procedure->kind = ProcedureKind::Update;
+                else if (k == QLatin1String("delete")) procedure->kind = ProcedureKind::Delete;
+                else if (k == QLatin1String("logic")) procedure->kind = ProcedureKind::Logic;
+                else fail(QStringLiteral("unknown procedure kind ") + k);
+                if (procedure->kind != ProcedureKind::Logic) {
+                    if (w.size() < 4)
+                        fail(QStringLiteral("declared procedure without table"));
+                    procedure->entity = w[3];
+                }
+            } else if (kw == QLatin1String("function") && w.size() >= 2) {
+                procedure = std::make_unique<Procedure>();
+                procedure->name = w[1];
+                procedure->isFunction = true;
+            } else {
+                fail(QStringLiteral("cannot read: ") + line);
+            }
+            continue;
+        }
+        if (entity) {
+            if (w[0] == QLatin1String("sql") && w.size() == 1) {
+                inSql = true;
+                continue;
+            }
+            if (w[0] == QLatin1String("unique") || w[0] == QLatin1String("index")) {
+                (w[0] == QLatin1String("unique") ? entity->uniqueGroups : entity->indexes) << w.mid(1);
+                continue;
+            }
+            if (w.size() >= 3 && (w[1] == QLatin1String("->") || w[1] == QLatin1String("->>"))) {
+                Relationship r;
+                r.name = w[0];
+                r.toMany = w[1] == QLatin1String("->>");
+                r.destination = w[2];
+                for (int i = 3; i < w.size(); ++i) {
+                    if (w[i] == QLatin1String("fk")) {
+                        r.foreignKey = true;
+                        continue;
+                    }
+                    const QStringList pair = w[i].split(QLatin1Char('='));
+                    if (pair.size() != 2)
+                        fail(QStringLiteral("bad join ") + w[i]);
+                    r.joins << Join{pair[0], pair[1]};
+                }
+                if (r.joins.isEmpty())
+                    fail(QStringLiteral("relationship without join: ") + r.name);
+                entity->relationships << r;
+                continue;
+            }
+            if (w.size() < 2)
+                fail(QStringLiteral("attribute without type: ") + line);
+            Attribute a;
+            a.name = w[0];
+            a.column = defaultColumnName(a.name);
+            if (!parseType(w[1], a))
+                fail(QStringLiteral("unknown type ") + w[1]);
+            for (int i = 2; i < w.size(); ++i) {
+                const QString& f = w[i];
+                if (f == QLatin1String("key")) { a.primaryKey = true; a.allowsNull = false; }
+                else if (f == QLatin1String("generated")) a.generated = true;
+                else if (f == QLatin1String("required")) a.allowsNull = false;
+                else if (f == QLatin1String("unique")) a.unique = true;
+                else if (f.startsWith(QLatin1String("column="))) a.column = f.mid(7);
+                else fail(QStringLiteral("unknown flag ") + f);
+            }
+            entity->attributes.push_back(a);
+            continue;
+        }
+        if (procedure) {
+            if (w.size() != 3)
+                fail(QStringLiteral("argument needs: name mode attribute-or-type"));
+            ProcedureArgument arg;
+            arg.name = w[0].toLower();
+            const QString& m = w[1];
+            if (m == QLatin1String("in")) arg.mode = ArgumentMode::In;
+            else if (m == QLatin1String("out")) arg.mode = ArgumentMode::Out;
+            else if (m == QLatin1String("inout")) arg.mode = ArgumentMode::InOut;
+            else if (m == QLatin1String("key")) arg.mode = ArgumentMode::Key;
+            else fail(QStringLiteral("unknown mode ") + m);
+            if (procedure->kind == ProcedureKind::Logic) {
+                Attribute tmp;
+                if (!parseType(w[2], tmp))
+                    fail(QStringLiteral("unknown type ") + w[2]);
+                arg.type = tmp.type;
+            } else {
+                arg.attribute = w[2];
+            }
+            procedure->arguments << arg;
+            continue;
+        }
+        fail(QStringLiteral("line outside any declaration"));
+    }
+    flush();
+}
+
+} // namespace orm

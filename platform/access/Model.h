@@ -1,0 +1,118 @@
+#pragma once
+// The model: entities (tables and views) with their attributes and relationships, and the
+// stored procedures with their arguments. It is data, read from model files.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace orm {
+
+enum class AttributeType { Text, Integer, Decimal, Date, DateTime, Data };
+
+struct Attribute {
+    QString name;      // fannKey
+    QString column;    // FANN_KEY
+    AttributeType type = AttributeType::Text;
+    int width = 0;     // texts: characters; 0 = unbounded
+    int precision = 0; // numbers: digits in all; 0 = unbounded
+    int scale = 0;     // decimals after the mark
+    bool allowsNull = true;
+    bool primaryKey = false;
+    bool generated = false; // integer key made by the database on insert
+    bool unique = false;
+    int index = 0;     // position in the entity
+};
+
+struct Join {
+    QString sourceAttribute;
+    QString destinationAttribute;
+};
+
+struct Relationship {
+    QString name;        // toVrelFormationAnnee
+    QString destination; // entity name
+    bool toMany = false;
+    bool foreignKey = false; // enforced by the database
+    QList<Join> joins;
+};
+
+struct Entity {
+    QString name;        // VrelFormationAnnee
+    QString nameSpace;   // vrelarite or palst
+    QString table;       // VREL_FORMATION_ANNEE
+    bool isView = false;
+    QString viewSql;     // the view's SELECT, portable between the database kinds
+    std::vector<Attribute> attributes;
+    QList<Relationship> relationships;
+    QList<QStringList> uniqueGroups;
+    QList<QStringList> indexes;
+
+    const Attribute* attribute(const QString& name) const;
+    const Relationship* relationship(const QString& name) const;
+    QList<const Attribute*> primaryKeys() const;
+    int attributeIndex(const QString& name) const;
+
+    QHash<QString, int> byName; // attribute name -> index
+};
+
+enum class ArgumentMode { In, Out, InOut, Key };
+enum class ProcedureKind { Insert, Update, Delete, Logic };
+
+struct ProcedureArgument {
+    QString name;      // lower case
+    ArgumentMode mode = ArgumentMode::In;
+    QString attribute; // for declared procedures: the attribute it sets or selects on
+    AttributeType type = AttributeType::Text;
+};
+
+struct Procedure {
+    QString name;
+    ProcedureKind kind = ProcedureKind::Logic;
+    QString entity; // declared procedures: the table they write
+    bool isFunction = false; // answers returnValue
+    QList<ProcedureArgument> arguments;
+
+    QStringList outputNames() const;
+};
+
+class ModelError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Model {
+public:
+    // Reads model files in the text format of database/model (see ModelLoader.cpp).
+    void loadText(const QString& text, const QString& origin);
+    void loadFile(const QString& path);
+    void addEntity(Entity e);
+    void addProcedure(Procedure p);
+
+    const Entity* entity(const QString& name) const;
+    const Entity& entityOrThrow(const QString& name) const;
+    const Procedure* procedure(const QString& name) const;
+    QStringList entityNames() const;
+    QStringList procedureNames() const;
+    QStringList nameSpaces() const;
+
+    // Checks that relationships and procedures name what exists.
+    void validate() const;
+
+private:
+    std::vector<std::unique_ptr<Entity>> entities_;
+    QHash<QString, Entity*> byName_;
+    std::vector<std::unique_ptr<Procedure>> procedures_;
+    QHash<QString, Procedure*> procByName_;
+};
+
+QString attributeTypeName(AttributeType t);
+// fannKey -> FANN_KEY, VrelFormationAnnee -> VREL_FORMATION_ANNEE
+QString defaultColumnName(const QString& camel);
+
+} // namespace orm

@@ -1,0 +1,71 @@
+#pragma once
+// Qualifiers: a format text ("fannKey = %@ and toVrelFormationAnnee.fannDebut >= %@") parsed into a
+// tree. One tree, two uses: SQL with bound values (SqlBuilder) and evaluation on records in memory.
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace orm {
+
+class Record;
+
+class QualifierError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Qualifier;
+using QualifierPtr = std::shared_ptr<const Qualifier>;
+
+class Qualifier {
+public:
+    enum class Kind { And, Or, Not, Comparison };
+    enum class Op { Equal, NotEqual, Less, Greater, LessOrEqual, GreaterOrEqual, Like, CaseInsensitiveLike };
+
+    // Placeholders: %@ (a value of any kind, also the null value), %d %i %ld (integers),
+    // %f (numbers), %s (texts), %K (a key path). Throws QualifierError when the text does not
+    // parse or the arguments do not match its placeholders.
+    static QualifierPtr parse(const QString& format, const QVariantList& arguments = {});
+    static QualifierPtr comparison(const QString& keyPath, Op op, const QVariant& value);
+    static QualifierPtr andOf(const std::vector<QualifierPtr>& qualifiers);
+    static QualifierPtr orOf(const std::vector<QualifierPtr>& qualifiers);
+    static QualifierPtr notOf(const QualifierPtr& qualifier);
+
+    Kind kind() const { return kind_; }
+    const std::vector<QualifierPtr>& children() const { return children_; }
+    const QString& keyPath() const { return keyPath_; }
+    Op op() const { return op_; }
+    const QVariant& value() const { return value_; }
+    bool comparesKeys() const { return !rightKeyPath_.isEmpty(); }
+    const QString& rightKeyPath() const { return rightKeyPath_; }
+
+    bool evaluate(const Record& record) const;
+    QString toString() const;
+
+    // True when the value stands for the database's null (no value, null, or an empty text).
+    static bool isNullOperand(const QVariant& v);
+    // "*" any run, "?" one character; anything else stands for itself.
+    static bool likeMatch(const QString& text, const QString& pattern, bool caseInsensitive);
+
+private:
+    Kind kind_ = Kind::Comparison;
+    std::vector<QualifierPtr> children_;
+    QString keyPath_;
+    Op op_ = Op::Equal;
+    QVariant value_;
+    QString rightKeyPath_;
+
+    friend class QualifierParser;
+};
+
+// Compares two values the way the database does: numbers as numbers, texts as texts, a number
+// against a text that reads as a number as numbers. Answers <0, 0, >0; std::nullopt when either
+// side is null or they cannot be compared.
+std::optional<int> compareValues(const QVariant& a, const QVariant& b);
+
+} // namespace orm

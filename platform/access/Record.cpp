@@ -1,0 +1,183 @@
+#include "access/Record.h"
+
+#include "access/EditingContext.h"
+#include "foundation/Value.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace orm {
+
+Record::Record(const Entity* entity, EditingContext* context)
+    : entity_(entity), context_(context), values_(int(entity->attributes.size()), foundation::null())
+{
+}
+
+EditingContext* Record::editingContext() const { return context_.data(); }
+
+void Record::setAttributeValues(QVector<QVariant> values)
+{
+    values_ = std::move(values);
+    values_.resize(int(entity_->attributes.size()));
+}
+
+QVariantMap Record::snapshot() const
+{
+    QVariantMap m;
+    for (const auto& a : entity_->attributes)
+        m.insert(a.name, values_[a.index]);
+    return m;
+}
+
+QVariant Record::valueForKey(const QString& key) const
+{
+    const int i = entity_->attributeIndex(key);
+    if (i >= 0)
+        return values_[i];
+    auto e = extra_.constFind(key);
+    if (e != extra_.constEnd())
+        return *e;
+    if (const Relationship* r = entity_->relationship(key)) {
+        if (r->toMany) {
+            QVariantList list;
+            for (const auto& rec : toMany(*r))
+                list << variantFromRecord(rec);
+            return list;
+        }
+        const RecordPtr one = toOne(*r);
+        return one ? variantFromRecord(one) : foundation::null();
+    }
+    return {};
+}
+
+QVariant Record::valueForKeyPath(const QString& path) const
+{
+    const int dot = path.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return valueForKey(path);
+    const QVariant head = valueForKey(path.left(dot));
+    const QString rest = path.mid(dot + 1);
+    if (head.typeId() == QMetaType::QVariantList) {
+        QVariantList out;
+        for (const auto& item : head.toList()) {
+            const QVariant v = recordFromVariant(item) ? recordFromVariant(item)->valueForKeyPath(rest) : QVariant();
+            if (v.typeId() == QMetaType::QVariantList)
+                out += v.toList();
+            else
+                out << v;
+        }
+        return out;
+    }
+    const RecordPtr next = recordFromVariant(head);
+    return next ? next->valueForKeyPath(rest) : foundation::null();
+}
+
+void Record::takeValueForKey(const QVariant& value, const QString& key)
+{
+    const int i = entity_->attributeIndex(key);
+    if (i >= 0)
+        values_[i] = value.isValid() ? value : foundation::null();
+    else
+        extra_.insert(key, value);
+}
+
+RecordPtr Record::toOne(const Relationship& r) const
+{
+    if (!context_)
+        return {};
+    return context_->relatedRecord(*this, r);
+}
+
+QList<RecordPtr> Record::toMany(const Relationship& r) const
+{
+    if (!context_)
+        return {};
+    return context_->relatedRecords(*this, r);
+}
+
+RecordPtr recordFromVariant(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<RecordPtr>())
+        return v.value<RecordPtr>();
+    return {};
+}
+
+QVariant variantFromRecord(const RecordPtr& r) { return QVariant::fromValue(r); }
+
+QVariant coerceToType(const QVariant& v, AttributeType type)
+{
+    if (!v.isValid() || foundation::isNullValue(v) || v.isNull())
+        return foundation::null();
+    switch (type) {
+    case AttributeType::Text:
+        if (v.typeId() == QMetaType::QString)
+            return v.toString().isEmpty() ? foundation::null() : v;
+        if (v.typeId() == QMetaType::Double) // 12.0 reads as "12", as a number column would print it
+            return QString::number(v.toDouble(), 'g', 15);
+        return v.toString();
+    case AttributeType::Integer: {
+        if (v.typeId() == QMetaType::LongLong)
+            return v;
+        if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const QString s = v.toString().trimmed();
+            const qlonglong n = s.toLongLong(&ok);
+            if (ok)
+                return n;
+            const double d = QString(s).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            return ok ? QVariant(qlonglong(d)) : (s.isEmpty() ? foundation::null() : v);
+        }
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (ok)
+            return n;
+        return qlonglong(v.toDouble());
+    }
+    case AttributeType::Decimal: {
+        if (v.typeId() == QMetaType::Double)
+            return v;
+        if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const QString s = v.toString().trimmed();
+            const double d = QString(s).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            return ok ? QVariant(d) : (s.isEmpty() ? foundation::null() : v);
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? QVariant(d) : v;
+    }
+    case AttributeType::Date:
+        if (v.typeId() == QMetaType::QDate)
+            return v;
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().date();
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+            if (!d.isValid())
+                d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
+            return d.isValid() ? QVariant(d) : (s.isEmpty() ? foundation::null() : v);
+        }
+        return v;
+    case AttributeType::DateTime:
+        if (v.typeId() == QMetaType::QDateTime)
+            return v;
+        if (v.typeId() == QMetaType::QDate)
+            return QDateTime(v.toDate(), QTime(0, 0));
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            QDateTime d = QDateTime::fromString(s, Qt::ISODate);
+            if (!d.isValid())
+                d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!d.isValid() && s.size() == 10)
+                d = QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
+            return d.isValid() ? QVariant(d) : (s.isEmpty() ? foundation::null() : v);
+        }
+        return v;
+    case AttributeType::Data:
+        return v.toByteArray();
+    }
+    return v;
+}
+
+} // namespace orm

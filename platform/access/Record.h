@@ -1,0 +1,66 @@
+#pragma once
+// A record: one row of an entity, read as attribute values; relationships followed by key paths.
+// Values set in memory are never written back: writes go through stored procedures.
+#include "access/Model.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+namespace orm {
+
+class EditingContext;
+class Record;
+using RecordPtr = std::shared_ptr<Record>;
+
+class Record : public std::enable_shared_from_this<Record> {
+public:
+    Record(const Entity* entity, EditingContext* context);
+
+    const Entity& entity() const { return *entity_; }
+    const QString& entityName() const { return entity_->name; }
+    EditingContext* editingContext() const;
+
+    // An attribute answers its value (the null value when empty); a to-one relationship the
+    // related record (a QVariant holding a RecordPtr) or the null value; a to-many relationship
+    // a QVariantList of records; a key set in memory its value; anything else no value.
+    QVariant valueForKey(const QString& key) const;
+    // "toVrelFormationAnnee.fannDebut"; through a to-many relationship the answer is a list.
+    QVariant valueForKeyPath(const QString& path) const;
+    void takeValueForKey(const QVariant& value, const QString& key);
+
+    const QVariant& attributeValue(int index) const { return values_[index]; }
+    void setAttributeValues(QVector<QVariant> values);
+    QVariantMap snapshot() const;
+
+    RecordPtr toOne(const Relationship& r) const;
+    QList<RecordPtr> toMany(const Relationship& r) const;
+
+    bool isInserted() const { return inserted_; }
+    void setInserted(bool v) { inserted_ = v; }
+    bool isDeleted() const { return deleted_; } // its row was gone when last refreshed
+    void setDeleted(bool v) { deleted_ = v; }
+
+private:
+    const Entity* entity_;
+    QPointer<EditingContext> context_;
+    QVector<QVariant> values_;
+    QHash<QString, QVariant> extra_;
+    bool inserted_ = false;
+    bool deleted_ = false;
+};
+
+// The record held by a QVariant, or null.
+RecordPtr recordFromVariant(const QVariant& v);
+QVariant variantFromRecord(const RecordPtr& r);
+
+// Converts a value read from a database (or given by a caller) to the attribute's type.
+QVariant coerceToType(const QVariant& v, AttributeType type);
+
+} // namespace orm
+
+Q_DECLARE_METATYPE(orm::RecordPtr)

@@ -1,0 +1,425 @@
+#include "database/Database.h"
+
+#include "access/Record.h"
+#include "foundation/Value.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVarLengthArray>
+
+namespace database {
+
+using orm::Attribute;
+using orm::AttributeType;
+using orm::Entity;
+using orm::SqlDialect;
+
+QString oraTextFor(const QString& driverText, const QString& nativeCode, StatementKind kind)
+{
+    const QString t = driverText.trimmed();
+    if (t.startsWith(QLatin1String("ORA-")))
+        return t;
+    // A procedure's own refusal travels as "ORA-20NNN: ..." inside the driver's text.
+    const int ora = t.indexOf(QLatin1String("ORA-"));
+    if (ora >= 0)
+        return t.mid(ora);
+    auto has = [&](const char* s) { return t.contains(QLatin1String(s), Qt::CaseInsensitive); };
+    if (nativeCode == QLatin1String("23505") || has("UNIQUE constraint failed") || has("PRIMARY KEY must be unique"))
+        return QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(t);
+    if (nativeCode == QLatin1String("23503") || has("FOREIGN KEY constraint failed")) {
+        const bool child = kind == StatementKind::Delete || has("is still referenced") || has("update or delete on table");
+        return child ? QStringLiteral("ORA-02292: integrity constraint violated - child record found (%1)").arg(t)
+                     : QStringLiteral("ORA-02291: integrity constraint violated - parent key not found (%1)").arg(t);
+    }
+    if (nativeCode == QLatin1String("23502") || has("NOT NULL constraint failed"))
+        return QStringLiteral("ORA-01400: cannot insert NULL (%1)").arg(t);
+    if (nativeCode == QLatin1String("22001") || (has("CHECK constraint failed") && has("length")))
+        return QStringLiteral("ORA-12899: value too large for column (%1)").arg(t);
+    if (nativeCode.startsWith(QLatin1String("22")))
+        return QStringLiteral("ORA-01722: invalid number (%1)").arg(t);
+    return QStringLiteral("ORA-00600: %1").arg(t);
+}
+
+namespace {
+
+StatementKind kindOf(const QString& sql)
+{
+    const QString head = sql.trimmed().left(7).toUpper();
+    if (head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("WITH")))
+        return StatementKind::Select;
+    if (head.startsWith(QLatin1String("INSERT")))
+        return StatementKind::Insert;
+    if (head.startsWith(QLatin1String("UPDATE")))
+        return StatementKind::Update;
+    if (head.startsWith(QLatin1String("DELETE")))
+        return StatementKind::Delete;
+    return StatementKind::Other;
+}
+
+[[noreturn]] void raise(const QSqlQuery& q, const QString& sql)
+{
+    const QSqlError e = q.lastError();
+    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    throw DatabaseError(oraTextFor(text, e.nativeErrorCode(), kindOf(sql)));
+}
+
+// Runs a statement; statements without values are not prepared (PostgreSQL prepares no DDL).
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (binds.isEmpty()) {
+        if (!q.exec(sql))
+            raise(q, sql);
+        return q;
+    }
+    if (!q.prepare(sql))
+        raise(q, sql);
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant& v = binds[i];
+        if (!v.isValid() || foundation::isNullValue(v))
+            q.bindValue(i, QVariant(QMetaType::fromType<QString>()));
+        else
+            q.bindValue(i, v);
+    }
+    if (!q.exec())
+        raise(q, sql);
+    return q;
+}
+
+QAtomicInt connectionCounter;
+
+} // namespace
+
+Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model)
+    : settings_(settings), model_(std::move(model)),
+      dialect_(settings.kind == ConnectionSettings::Kind::SQLite ? SqlDialect::SQLite : SqlDialect::PostgreSQL)
+{
+    connectionName_ = QStringLiteral("orvanel-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    if (dialect_ == SqlDialect::SQLite) {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+        db_.setDatabaseName(settings.path);
+    } else {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+        db_.setHostName(settings.host);
+        db_.setPort(settings.port);
+        db_.setDatabaseName(settings.databaseName);
+        db_.setUserName(settings.user);
+        db_.setPassword(settings.password);
+    }
+    if (!db_.open()) {
+        const QString text = db_.lastError().text();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw DatabaseError(QStringLiteral("ORA-12541: cannot open the database (%1)").arg(text));
+    }
+    if (dialect_ == SqlDialect::SQLite) {
+        const bool memory = settings.path == QLatin1String(":memory:") || settings.path.isEmpty();
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+        exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        if (!memory)
+            rows(QStringLiteral("PRAGMA journal_mode = WAL"));
+        for (const QString& ns : model_->nameSpaces()) {
+            if (ns == QLatin1String("vrelarite"))
+                continue;
+            QString file = QStringLiteral(":memory:");
+            if (!memory) {
+                const QFileInfo fi(settings.path);
+                file = fi.dir().filePath(fi.completeBaseName() + QLatin1Char('-') + ns + QStringLiteral(".db"));
+            }
+            exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(ns), {file});
+            if (!memory)
+                rows(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(ns));
+        }
+    } else {
+        for (const QString& ns : model_->nameSpaces())
+            exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(ns));
+        QStringList path = model_->nameSpaces();
+        path << QStringLiteral("public");
+        exec(QStringLiteral("SET search_path TO %1").arg(path.join(QStringLiteral(", "))));
+        exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+    createSchema();
+}
+
+Database::~Database()
+{
+    if (inTransaction_)
+        db_.rollback();
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QString Database::qualifierFor(const QString& nameSpace) const
+{
+    if (dialect_ == SqlDialect::SQLite && nameSpace == QLatin1String("vrelarite"))
+        return QStringLiteral("main");
+    return nameSpace;
+}
+
+void Database::select(const orm::SqlStatement& st, const std::function<void(const QVariant*, int)>& onRow)
+{
+    QSqlQuery q(db_);
+    try {
+        q = run(db_, st.sql, st.binds);
+    } catch (const DatabaseError& e) {
+        throw orm::AccessError(e.text().toStdString());
+    }
+    const int n = q.record().count();
+    QVarLengthArray<QVariant, 64> values(n);
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            values[i] = q.value(i);
+        onRow(values.data(), n);
+    }
+}
+
+QList<QVariantList> Database::rows(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = run(db_, sql, binds);
+    QList<QVariantList> out;
+    const int n = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << (q.isNull(i) ? foundation::null() : q.value(i));
+        out << row;
+    }
+    return out;
+}
+
+QList<QVariantList> Database::exec(const QString& sql, const QVariantList& binds, int* rowsAffected)
+{
+    QSqlQuery q = run(db_, sql, binds);
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    QList<QVariantList> out;
+    if (q.isSelect()) {
+        const int n = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < n; ++i)
+                row << (q.isNull(i) ? foundation::null() : q.value(i));
+            out << row;
+        }
+    }
+    return out;
+}
+
+void Database::beginTransaction()
+{
+    if (inTransaction_)
+        return;
+    if (!db_.transaction())
+        throw DatabaseError(oraTextFor(db_.lastError().text(), db_.lastError().nativeErrorCode(), StatementKind::Other));
+    inTransaction_ = true;
+}
+
+void Database::commitTransaction()
+{
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
+    if (!db_.commit()) {
+        const QSqlError e = db_.lastError();
+        db_.rollback();
+        throw DatabaseError(oraTextFor(e.text(), e.nativeErrorCode(), StatementKind::Other));
+    }
+}
+
+void Database::rollbackTransaction()
+{
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
+    db_.rollback();
+}
+
+QString Database::columnDefinition(const Entity& e, const Attribute& a, bool inlineKey) const
+{
+    QString type;
+    const bool pg = dialect_ == SqlDialect::PostgreSQL;
+    switch (a.type) {
+    case AttributeType::Integer: type = pg ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER"); break;
+    case AttributeType::Decimal:
+        type = pg ? (a.precision > 0 ? QStringLiteral("NUMERIC(%1,%2)").arg(a.precision).arg(a.scale) : QStringLiteral("NUMERIC"))
+                  : QStringLiteral("REAL");
+        break;
+    case AttributeType::Text:
+        type = pg && a.width > 0 ? QStringLiteral("VARCHAR(%1)").arg(a.width) : QStringLiteral("TEXT");
+        break;
+    case AttributeType::Date: type = pg ? QStringLiteral("DATE") : QStringLiteral("TEXT"); break;
+    case AttributeType::DateTime: type = pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("TEXT"); break;
+    case AttributeType::Data: type = pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"); break;
+    }
+    QString def = a.column + QLatin1Char(' ') + type;
+    if (inlineKey) {
+        def += pg ? QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY") : QStringLiteral(" PRIMARY KEY");
+        return def;
+    }
+    if (!a.allowsNull)
+        def += QStringLiteral(" NOT NULL");
+    if (a.unique)
+        def += QStringLiteral(" UNIQUE");
+    // SQLite does not bound texts; the check keeps both kinds of database refusing the same values.
+    if (!pg && a.type == AttributeType::Text && a.width > 0)
+        def += QStringLiteral(" CHECK (length(%1) <= %2)").arg(a.column).arg(a.width);
+    Q_UNUSED(e);
+    return def;
+}
+
+QStringList Database::existingColumns(const Entity& e)
+{
+    QStringList cols;
+    if (dialect_ == SqlDialect::SQLite) {
+        for (const auto& r : rows(QStringLiteral("PRAGMA %1.table_info(%2)").arg(qualifierFor(e.nameSpace), e.table)))
+            cols << r.value(1).toString().toUpper();
+    } else {
+        for (const auto& r : rows(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND table_name = ?"),
+                                  {e.nameSpace, e.table.toLower()}))
+            cols << r.value(0).toString().toUpper();
+    }
+    return cols;
+}
+
+void Database::createSchema()
+{
+    const bool pg = dialect_ == SqlDialect::PostgreSQL;
+    for (const QString& name : model_->entityNames()) {
+        const Entity& e = model_->entityOrThrow(name);
+        if (e.isView)
+            continue;
+        const QString ns = qualifierFor(e.nameSpace);
+        const QStringList existing = existingColumns(e);
+        const auto keys = e.primaryKeys();
+        const bool inlineKey = keys.size() == 1 && keys.first()->generated && keys.first()->type == AttributeType::Integer;
+        if (existing.isEmpty()) {
+            QStringList defs;
+            for (const auto& a : e.attributes)
+                defs << columnDefinition(e, a, inlineKey && a.primaryKey);
+            if (!keys.isEmpty() && !inlineKey) {
+                QStringList kc;
+                for (const auto* k : keys)
+                    kc << k->column;
+                defs << QStringLiteral("PRIMARY KEY (%1)").arg(kc.join(QStringLiteral(", ")));
+            }
+            for (const auto& group : e.uniqueGroups) {
+                QStringList uc;
+                for (const auto& a : group)
+                    uc << e.attribute(a)->column;
+                defs << QStringLiteral("UNIQUE (%1)").arg(uc.join(QStringLiteral(", ")));
+            }
+            for (const auto& r : e.relationships) {
+                if (r.toMany || !r.foreignKey)
+                    continue;
+                const Entity* d = model_->entity(r.destination);
+                if (!d || d->isView || d->nameSpace != e.nameSpace)
+                    continue; // SQLite enforces keys only inside one database file
+                QStringList src, dst;
+                for (const auto& j : r.joins) {
+                    src << e.attribute(j.sourceAttribute)->column;
+                    dst << d->attribute(j.destinationAttribute)->column;
+                }
+                defs << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)")
+                            .arg(src.join(QStringLiteral(", ")),
+                                 pg ? ns + QLatin1Char('.') + d->table : d->table, dst.join(QStringLiteral(", ")));
+            }
+            exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(ns, e.table, defs.join(QStringLiteral(", "))));
+        } else {
+            // A newer model may add columns to a database made by an older one.
+            for (const auto& a : e.attributes)
+                if (!existing.contains(a.column.toUpper()) && !a.primaryKey) {
+                    Attribute relaxed = a;
+                    relaxed.allowsNull = true;
+                    relaxed.unique = false;
+                    exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(ns, e.table, columnDefinition(e, relaxed, false)));
+                }
+        }
+        int n = 0;
+        for (const auto& idx : e.indexes) {
+            QStringList ic;
+            for (const auto& a : idx)
+                ic << e.attribute(a)->column;
+            const QString idxName = QStringLiteral("IX_%1_%2").arg(e.table).arg(++n);
+            if (pg)
+                exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2.%3 (%4)").arg(idxName, ns, e.table, ic.join(QStringLiteral(", "))));
+            else
+                exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)").arg(ns, idxName, e.table, ic.join(QStringLiteral(", "))));
+        }
+    }
+    createViews();
+}
+
+void Database::createViews()
+{
+    const bool pg = dialect_ == SqlDialect::PostgreSQL;
+    // SQLite views may not reach into an attached database unless they are temporary ones;
+    // they are made anew on every connection.
+    if (pg) {
+        const QStringList names = model_->entityNames();
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            const Entity& e = model_->entityOrThrow(*it);
+            if (e.isView)
+                exec(QStringLiteral("DROP VIEW IF EXISTS %1.%2 CASCADE").arg(e.nameSpace, e.table));
+        }
+    }
+    for (const QString& name : model_->entityNames()) {
+        const Entity& e = model_->entityOrThrow(name);
+        if (!e.isView)
+            continue;
+        if (pg)
+            exec(QStringLiteral("CREATE VIEW %1.%2 AS %3").arg(e.nameSpace, e.table, e.viewSql));
+        else
+            exec(QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS %2").arg(e.table, e.viewSql));
+    }
+}
+
+QVariant Database::insertRow(const QString& entityName, const QVariantMap& values)
+{
+    const Entity& e = model_->entityOrThrow(entityName);
+    QStringList cols, marks;
+    QVariantList binds;
+    const Attribute* generated = nullptr;
+    for (const auto& a : e.attributes) {
+        if (a.primaryKey && a.generated)
+            generated = &a;
+        if (!values.contains(a.name))
+            continue;
+        cols << a.column;
+        marks << QStringLiteral("?");
+        binds << orm::bindValue(values.value(a.name), a.type, dialect_);
+    }
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (!e.attribute(it.key()))
+            throw DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier").arg(it.key()));
+    QString sql = QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                      .arg(qualifierFor(e.nameSpace), e.table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (cols.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1.%2 DEFAULT VALUES").arg(qualifierFor(e.nameSpace), e.table);
+    if (generated)
+        sql += QStringLiteral(" RETURNING ") + generated->column;
+    const auto out = exec(sql, binds);
+    if (generated && values.contains(generated->name) && dialect_ == SqlDialect::PostgreSQL)
+        ensureIdentityAfterFixture(e);
+    return out.isEmpty() ? QVariant() : out.first().value(0);
+}
+
+void Database::ensureIdentityAfterFixture(const Entity& e)
+{
+    // A key given by hand does not move the identity sequence: move it past the largest key.
+    for (const auto* k : e.primaryKeys())
+        if (k->generated)
+            rows(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT COALESCE(MAX(%1), 0) + 1 FROM %2.%3), false)")
+                     .arg(k->column, e.nameSpace, e.table),
+                 {QStringLiteral("%1.%2").arg(e.nameSpace, e.table.toLower()), k->column.toLower()});
+}
+
+} // namespace database

@@ -1,0 +1,91 @@
+#pragma once
+// A connection to the embedded SQLite database or to a shared PostgreSQL database, with the
+// schema made from the model. The two namespaces of the model (vrelarite, palst) are the main
+// and an attached database in SQLite, two schemas in PostgreSQL.
+#include "access/EditingContext.h"
+#include "access/Model.h"
+
+#include <QSqlDatabase>
+#include <QVariantList>
+
+#include <memory>
+#include <stdexcept>
+
+namespace database {
+
+// An error whose text has the form "ORA-NNNNN: message".
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& oraText) : std::runtime_error(oraText.toStdString()), text_(oraText) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+struct ConnectionSettings {
+    enum class Kind { SQLite, PostgreSQL };
+    Kind kind = Kind::SQLite;
+    QString path = QStringLiteral(":memory:"); // SQLite: a file, or :memory:
+    QString host = QStringLiteral("localhost");
+    int port = 5432;
+    QString databaseName;
+    QString user;
+    QString password; // given at run time from a setting or the environment, never stored
+};
+
+enum class StatementKind { Select, Insert, Update, Delete, Other };
+
+// "ORA-NNNNN: message" for a driver error.
+QString oraTextFor(const QString& driverText, const QString& nativeCode, StatementKind kind);
+
+class Database : public orm::DataSource {
+public:
+    // Opens the connection and makes or completes the schema. Throws DatabaseError.
+    Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model);
+    ~Database() override;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const orm::Model& model() const override { return *model_; }
+    std::shared_ptr<const orm::Model> sharedModel() const { return model_; }
+    orm::SqlDialect dialect() const override { return dialect_; }
+    void select(const orm::SqlStatement& statement,
+                const std::function<void(const QVariant* values, int count)>& onRow) override;
+
+    const ConnectionSettings& settings() const { return settings_; }
+    QSqlDatabase connection() const { return db_; }
+
+    // Rows of a raw statement, values by column position. Throws DatabaseError.
+    QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {});
+    // Runs a statement that changes data; answers the rows it returns (RETURNING). Throws DatabaseError.
+    QList<QVariantList> exec(const QString& sql, const QVariantList& binds = {}, int* rowsAffected = nullptr);
+
+    bool inTransaction() const { return inTransaction_; }
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+
+    // Inserts one row of a table entity by attribute names; answers the generated key, if any.
+    // For first-start data and test fixtures; the program itself writes through procedures.
+    QVariant insertRow(const QString& entityName, const QVariantMap& values);
+
+    // The schema qualifier of a namespace in SQL text ("main"/"palst" in SQLite).
+    QString qualifierFor(const QString& nameSpace) const;
+
+private:
+    ConnectionSettings settings_;
+    std::shared_ptr<const orm::Model> model_;
+    orm::SqlDialect dialect_;
+    QString connectionName_;
+    QSqlDatabase db_;
+    bool inTransaction_ = false;
+
+    void createSchema();
+    void createViews();
+    QStringList existingColumns(const orm::Entity& e);
+    QString columnDefinition(const orm::Entity& e, const orm::Attribute& a, bool inlineKey) const;
+    void ensureIdentityAfterFixture(const orm::Entity& e);
+};
+
+} // namespace database

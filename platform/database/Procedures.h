@@ -1,0 +1,83 @@
+#pragma once
+// Stored procedures: the only writers. Plain insert/update/delete procedures are declared in the
+// model and run by one generic runner; procedures with logic are C++ functions registered by name.
+// Each call runs in one transaction: committed with its output arguments, or rolled back with an
+// error text "ORA-NNNNN: message".
+#include "database/Database.h"
+
+#include <QHash>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace database {
+
+class ProcedureContext {
+public:
+    ProcedureContext(Database& db, const orm::Procedure& procedure, const QVariantMap& arguments);
+
+    Database& database() { return db_; }
+    const orm::Model& model() const { return db_.model(); }
+    const orm::Procedure& procedure() const { return procedure_; }
+
+    // An argument converted to its declared type; the null value when it was not given or empty.
+    QVariant argument(const QString& name) const;
+    QString text(const QString& name) const;
+    qlonglong integer(const QString& name) const;
+    bool isEmpty(const QString& name) const;
+    void setOutput(const QString& name, const QVariant& value);
+    const QVariantMap& outputs() const { return outputs_; }
+
+    QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {}) { return db_.rows(sql, binds); }
+    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    int exec(const QString& sql, const QVariantList& binds = {});
+    // Writes of one table by attribute names, as the generic procedures do.
+    QVariant insert(const QString& entity, const QVariantMap& values);
+    int update(const QString& entity, const QVariantMap& values, const QVariantMap& key);
+    int remove(const QString& entity, const QVariantMap& key);
+
+    // A refusal of the procedure's own: code 20000..20999. Throws.
+    [[noreturn]] void refuse(int code, const QString& message) const;
+
+private:
+    Database& db_;
+    const orm::Procedure& procedure_;
+    QVariantMap arguments_;
+    QVariantMap outputs_;
+};
+
+using ProcedureFunction = std::function<void(ProcedureContext&)>;
+
+class ProcedureRegistry {
+public:
+    void add(const QString& name, ProcedureFunction f) { functions_.insert(name, std::move(f)); }
+    const ProcedureFunction* find(const QString& name) const
+    {
+        auto it = functions_.constFind(name);
+        return it == functions_.constEnd() ? nullptr : &*it;
+    }
+    QStringList names() const { return functions_.keys(); }
+
+private:
+    QHash<QString, ProcedureFunction> functions_;
+};
+
+struct CallOutcome {
+    bool ok = false;
+    QVariantMap outputs; // output arguments under their lower-case names; returnValue for functions
+    QString error;       // "ORA-NNNNN: message"
+};
+
+class ProcedureRunner {
+public:
+    ProcedureRunner(Database& db, const ProcedureRegistry& registry) : db_(db), registry_(registry) {}
+    // Opens a transaction unless one is open, runs, commits or rolls back.
+    CallOutcome call(const QString& name, const QVariantMap& arguments);
+
+private:
+    Database& db_;
+    const ProcedureRegistry& registry_;
+    void runDeclared(ProcedureContext& ctx);
+};
+
+} // namespace database

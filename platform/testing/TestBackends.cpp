@@ -1,0 +1,117 @@
+#include "TestBackends.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+database::ConnectionSettings pgSettings(const QString& dbName)
+{
+    database::ConnectionSettings s;
+    s.kind = database::ConnectionSettings::Kind::PostgreSQL;
+    s.host = qEnvironmentVariable("PGHOST", QStringLiteral("127.0.0.1"));
+    s.port = qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt();
+    s.user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
+    s.password = qEnvironmentVariable("PGPASSWORD");
+    s.databaseName = dbName;
+    return s;
+}
+
+void run(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+}
+
+QSqlDatabase rawConnection(const QString& name, const QString& dbName)
+{
+    const auto s = pgSettings(dbName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(s.host);
+    db.setPort(s.port);
+    db.setUserName(s.user);
+    db.setPassword(s.password);
+    db.setDatabaseName(dbName);
+    if (!db.open())
+        throw std::runtime_error(("cannot reach PostgreSQL: " + db.lastError().text()).toStdString());
+    run(db, QStringLiteral("SET client_min_messages TO WARNING"));
+    return db;
+}
+
+// One database per test process, dropped when the process ends.
+struct ProcessDatabase {
+    QString name;
+    ProcessDatabase()
+    {
+        name = QStringLiteral("orvanel_t_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+        {
+            QSqlDatabase admin = rawConnection(QStringLiteral("orvanel-admin"), QStringLiteral("postgres"));
+            run(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").arg(name));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("orvanel-admin"));
+    }
+    ~ProcessDatabase()
+    {
+        {
+            QSqlDatabase admin = rawConnection(QStringLiteral("orvanel-admin"), QStringLiteral("postgres"));
+            QSqlQuery q(admin);
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("orvanel-admin"));
+    }
+};
+
+std::unique_ptr<ProcessDatabase>& processDatabaseHolder()
+{
+    static std::unique_ptr<ProcessDatabase> db;
+    return db;
+}
+
+ProcessDatabase& processDatabase()
+{
+    if (!processDatabaseHolder())
+        processDatabaseHolder() = std::make_unique<ProcessDatabase>();
+    return *processDatabaseHolder();
+}
+
+} // namespace
+
+void cleanup() { processDatabaseHolder().reset(); }
+
+bool postgresAvailable() { return qEnvironmentVariable("ORVANEL_TEST_PG") == QLatin1String("1"); }
+
+QStringList backends()
+{
+    QStringList b{QStringLiteral("sqlite")};
+    if (postgresAvailable())
+        b << QStringLiteral("postgresql");
+    return b;
+}
+
+std::unique_ptr<database::Database> freshDatabase(const QString& backend, std::shared_ptr<const orm::Model> model)
+{
+    if (backend == QLatin1String("sqlite"))
+        return std::make_unique<database::Database>(database::ConnectionSettings{}, std::move(model));
+    const QString dbName = processDatabase().name;
+    {
+        QSqlDatabase db = rawConnection(QStringLiteral("orvanel-reset"), dbName);
+        for (const QString& ns : model->nameSpaces())
+            run(db, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ns));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("orvanel-reset"));
+    return std::make_unique<database::Database>(pgSettings(dbName), std::move(model));
+}
+
+} // namespace testing_support

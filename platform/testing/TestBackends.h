@@ -1,0 +1,28 @@
+#pragma once
+// Test support: the database kinds a suite runs against (SQLite always; PostgreSQL when
+// ORVANEL_TEST_PG=1, reached through PGHOST, PGPORT, PGUSER, PGPASSWORD), each test on an empty
+// database made from a model.
+#include "database/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace testing_support {
+
+// "sqlite", and "postgresql" when configured.
+QStringList backends();
+bool postgresAvailable();
+
+// A fresh, empty database of that kind with the schema of the model.
+std::unique_ptr<database::Database> freshDatabase(const QString& backend, std::shared_ptr<const orm::Model> model);
+
+// Drops what the process made on the database server.
+void cleanup();
+
+} // namespace testing_support
+
+#include <ostream>
+// Readable texts in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

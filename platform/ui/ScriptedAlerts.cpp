@@ -1,0 +1,39 @@
+#include "ui/ScriptedAlerts.h"
+
+namespace ui {
+
+ScriptedAlerts::ScriptedAlerts(std::function<void(const QString&)> failure) : failure_(std::move(failure))
+{
+    Alert::setResponder([this](const AlertRequest& r) {
+        seen_ << r;
+        if (expected_.isEmpty()) {
+            failure_(QStringLiteral("unexpected alert \"%1\": \"%2\"").arg(r.title, r.message));
+            return AlertAnswer::Default;
+        }
+        const Expected e = expected_.takeFirst();
+        if (e.title != r.title || (!e.message.isEmpty() && e.message != r.message))
+            failure_(QStringLiteral("expected alert \"%1\": \"%2\", got \"%3\": \"%4\"").arg(e.title, e.message, r.title, r.message));
+        return e.answer;
+    });
+}
+
+ScriptedAlerts::~ScriptedAlerts()
+{
+    verify();
+    Alert::setResponder(nullptr);
+}
+
+ScriptedAlerts& ScriptedAlerts::expect(const QString& title, const QString& message, AlertAnswer answer)
+{
+    expected_ << Expected{title, message, answer};
+    return *this;
+}
+
+void ScriptedAlerts::verify()
+{
+    for (const auto& e : expected_)
+        failure_(QStringLiteral("expected alert did not come: \"%1\": \"%2\"").arg(e.title, e.message));
+    expected_.clear();
+}
+
+} // namespace ui
