@@ -1,0 +1,1 @@
+#include "documents/Documents.h"

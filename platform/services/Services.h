@@ -1,0 +1,2 @@
+#pragma once
+// The outside components: authentication service, application dock, formula engine, mail.
