@@ -16,51 +16,57 @@ QString EditingContext::keyText(const QVariantList& key)
     return k;
 }
 
-QString EditingContext::keyText(const Entity& e, const QVector<QVariant>& values)
+EditingContext::KeyShape EditingContext::keyShape(const Entity& e)
 {
-    QString k;
+    KeyShape shape;
     for (const auto& a : e.attributes)
-        if (a.primaryKey) {
-            const QVariant& v = values[a.index];
-            if (v.typeId() == QMetaType::LongLong)
-                k += QString::number(v.toLongLong());
-            else
-                k += foundation::displayText(v);
-            k += QChar(0x1f);
-        }
-    return k;
+        if (a.primaryKey)
+            shape.keyIndexes << a.index;
+    shape.singleInteger = shape.keyIndexes.size() == 1 && e.attributes[size_t(shape.keyIndexes.first())].type == AttributeType::Integer;
+    return shape;
 }
 
-RecordPtr EditingContext::recordForRow(const Entity& e, const QVariant* row, bool refresh)
+RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, const QVariant* row, bool refresh)
 {
     const int n = int(e.attributes.size());
     QVector<QVariant> values(n);
     for (int i = 0; i < n; ++i)
         values[i] = coerceToType(row[i], e.attributes[size_t(i)].type);
-    bool hasKey = false;
-    for (const auto& a : e.attributes)
-        if (a.primaryKey) {
-            hasKey = true;
-            break;
-        }
-    if (!hasKey) { // a key-less view: every row its own record
+    if (shape.keyIndexes.isEmpty()) { // a key-less view: every row its own record
         auto rec = std::make_shared<Record>(&e, this);
         rec->setAttributeValues(std::move(values));
         return rec;
     }
-    auto& table = registered_[e.name];
-    const QString key = keyText(e, values);
-    auto it = table.find(key);
-    if (it != table.end()) {
+    RecordPtr* found = nullptr;
+    qlonglong number = 0;
+    QString text;
+    if (shape.singleInteger && values[shape.keyIndexes.first()].typeId() == QMetaType::LongLong) {
+        number = values[shape.keyIndexes.first()].toLongLong();
+        auto it = registry.byNumber.find(number);
+        if (it != registry.byNumber.end())
+            found = &*it;
+    } else {
+        QVariantList key;
+        for (int i : shape.keyIndexes)
+            key << values[i];
+        text = keyText(key);
+        auto it = registry.byText.find(text);
+        if (it != registry.byText.end())
+            found = &*it;
+    }
+    if (found) {
         if (refresh) {
-            (*it)->setAttributeValues(std::move(values));
-            (*it)->setDeleted(false);
+            (*found)->setAttributeValues(std::move(values));
+            (*found)->setDeleted(false);
         }
-        return *it;
+        return *found;
     }
     auto rec = std::make_shared<Record>(&e, this);
     rec->setAttributeValues(std::move(values));
-    table.insert(key, rec);
+    if (text.isNull())
+        registry.byNumber.insert(number, rec);
+    else
+        registry.byText.insert(text, rec);
     return rec;
 }
 
@@ -72,24 +78,32 @@ QList<RecordPtr> EditingContext::objectsWithFetchSpecification(const FetchSpecif
     const SqlStatement st = buildSelect(model(), *e, spec.qualifier.get(), spec.sortOrderings, spec.usesDistinct,
                                         source_->dialect(), spec.fetchLimit);
     QList<RecordPtr> out;
+    const KeyShape shape = keyShape(*e);
+    Registry& registry = registered_[e->name];
     source_->select(st, [&](const QVariant* values, int count) {
         if (count < int(e->attributes.size()))
             throw AccessError("short row for " + e->name.toStdString());
-        out << recordForRow(*e, values, spec.refreshesRefetchedObjects);
+        out << recordForRow(*e, shape, registry, values, spec.refreshesRefetchedObjects);
     });
     return out;
 }
 
 RecordPtr EditingContext::registeredRecord(const QString& entityName, const QVariantList& key) const
 {
-    return registered_.value(entityName).value(keyText(key));
+    auto r = registered_.constFind(entityName);
+    if (r == registered_.constEnd())
+        return {};
+    const Entity* e = model().entity(entityName);
+    if (e && key.size() == 1 && keyShape(*e).singleInteger && key.first().typeId() == QMetaType::LongLong)
+        return r->byNumber.value(key.first().toLongLong());
+    return r->byText.value(keyText(key));
 }
 
 int EditingContext::registeredCount() const
 {
     int n = 0;
     for (const auto& t : registered_)
-        n += int(t.size());
+        n += int(t.byNumber.size() + t.byText.size());
     return n;
 }
 
@@ -114,9 +128,12 @@ void EditingContext::invalidate(const RecordPtr& record)
 
 void EditingContext::invalidateAll()
 {
-    for (auto& table : registered_)
-        for (auto& rec : table)
+    for (auto& table : registered_) {
+        for (auto& rec : table.byNumber)
             invalidate(rec);
+        for (auto& rec : table.byText)
+            invalidate(rec);
+    }
 }
 
 RecordPtr EditingContext::createRecord(const QString& entityName, bool insert)

@@ -66,11 +66,20 @@ public:
 
 private:
     DataSource* source_;
-    QHash<QString, QHash<QString, RecordPtr>> registered_; // entity -> key text -> record
+    // Records in memory by entity: those with a single integer key by number, others by key text.
+    struct Registry {
+        QHash<qlonglong, RecordPtr> byNumber;
+        QHash<QString, RecordPtr> byText;
+    };
+    QHash<QString, Registry> registered_;
     QList<RecordPtr> inserted_;
 
-    RecordPtr recordForRow(const Entity& e, const QVariant* values, bool refresh);
-    static QString keyText(const Entity& e, const QVector<QVariant>& values);
+    struct KeyShape {
+        QList<int> keyIndexes;
+        bool singleInteger = false;
+    };
+    static KeyShape keyShape(const Entity& e);
+    RecordPtr recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, const QVariant* values, bool refresh);
     static QString keyText(const QVariantList& key);
 };
 

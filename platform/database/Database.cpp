@@ -123,8 +123,12 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
         exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
-        if (!memory)
+        if (!memory) {
             rows(QStringLiteral("PRAGMA journal_mode = WAL"));
+            // The grids read whole faculties: keep the file in memory rather than re-read pages.
+            exec(QStringLiteral("PRAGMA cache_size = -65536"));
+            rows(QStringLiteral("PRAGMA mmap_size = 268435456"));
+        }
         for (const QString& ns : model_->nameSpaces()) {
             if (ns == QLatin1String("vrelarite"))
                 continue;
@@ -152,6 +156,10 @@ Database::~Database()
 {
     if (inTransaction_)
         db_.rollback();
+    if (dialect_ == SqlDialect::SQLite) {
+        QSqlQuery q(db_);
+        q.exec(QStringLiteral("PRAGMA optimize")); // keeps the planner's statistics fresh
+    }
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
