@@ -4,6 +4,8 @@
 
 namespace orvanel {
 
+void registerSessionProcedures(database::ProcedureRegistry& r);
+
 std::shared_ptr<const orm::Model> standardModel()
 {
     static const std::shared_ptr<const orm::Model> model = [] {
@@ -27,6 +29,7 @@ const database::ProcedureRegistry& standardProcedures()
 {
     static const database::ProcedureRegistry registry = [] {
         database::ProcedureRegistry r;
+        registerSessionProcedures(r);
         return r;
     }();
     return registry;

@@ -1,0 +1,63 @@
+#include "database/FirstStart.h"
+
+#include "foundation/Value.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace orvanel {
+
+bool seedNewDatabase(database::Database& db, const QString& login, const QString& programVersion)
+{
+    const auto existing = db.rows(QStringLiteral("SELECT COUNT(*) FROM PARAMETRES"));
+    if (!existing.isEmpty() && existing.first().value(0).toLongLong() > 0)
+        return false;
+    const QDate today = QDate::currentDate();
+    // The academic year is named by its first calendar year and starts in September.
+    const int year = today.month() >= 9 ? today.year() : today.year() - 1;
+    db.beginTransaction();
+    try {
+        const QList<QPair<QString, QString>> parameters = {
+            {"VREL_DEFAULT_STRING", ""},
+            {"VREL_DEFAULT_NUMBER", "0"},
+            {"VREL_DISPONIBILITE", "OUI"},
+            {"VREL_VERSION", programVersion},
+            {"VREL_ANNEE_EXPLOITATION", QString::number(year)},
+            {"VREL_CONSTANTE_ANNEE_CIVILE", "NON"},
+            {"VREL_CONSTANTE_PHOTO", "NON"},
+            {"VREL_CONSTANTE_MESSAGE", ""},
+            {"VREL_CONSTANTE_PAYS", "FR"},
+            {"VREL_CONSTANTE_LANGUE", "FR"},
+            {"VREL_CONSTANTE_SEMESTRE", "1"},
+            {"VREL_CONSTANTE_ORGANIGRAMME", "0"},
+            {"VREL_BILAN_CALCUL_SESSION_2", "0"},
+            {"VREL_CREATEUR", login},
+            {"VREL_HABILITATION", login},
+            {"VREL_MORVA_AUTORISATION", login},
+            {"VREL_MORVA_VAE", login},
+            {"VREL_C2I", login},
+            {"VREL_SUPPLEMENT", login},
+        };
+        for (const auto& [key, value] : parameters)
+            db.insertRow(QStringLiteral("Parametres"), {{QStringLiteral("paramKey"), key}, {QStringLiteral("paramValue"), value}});
+        const QList<QPair<QString, QString>> shared = {{"PLIV_USER", "NON"}, {"PALST_PHOTO", "NON"}, {"PALST_HOST_MAIL", "localhost"}};
+        for (const auto& [key, value] : shared)
+            db.insertRow(QStringLiteral("PalstParametres"), {{QStringLiteral("paramKey"), key}, {QStringLiteral("paramValue"), value}});
+        db.insertRow(QStringLiteral("VrelDroitLogin"), {{QStringLiteral("dlogLogin"), login}, {QStringLiteral("dlogValide"), QStringLiteral("O")}});
+        db.insertRow(QStringLiteral("VrelFormationAnnee"), {{QStringLiteral("fannKey"), year},
+                                                            {QStringLiteral("fannDebut"), year},
+                                                            {QStringLiteral("fannFin"), year + 1},
+                                                            {QStringLiteral("fannCourante"), QStringLiteral("O")}});
+        db.insertRow(QStringLiteral("VrelVersionBase"), {{QStringLiteral("vbasNumero"), programVersion},
+                                                         {QStringLiteral("vbasDate"), QDateTime::currentDateTime()}});
+        db.insertRow(QStringLiteral("VrelVersionSource"), {{QStringLiteral("vsouNumero"), programVersion},
+                                                           {QStringLiteral("vsouDate"), QDateTime::currentDateTime()}});
+        db.commitTransaction();
+    } catch (...) {
+        db.rollbackTransaction();
+        throw;
+    }
+    return true;
+}
+
+} // namespace orvanel
