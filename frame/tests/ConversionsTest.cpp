@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 auto failOnMismatch() { return [](const QString& failure) { ADD_FAILURE() << failure.toStdString(); }; }
@@ -225,6 +227,7 @@ TEST_F(CalendarFields, DatesAreCompletedFromToday)
         {"3112026", "31/12/2026", {}},
         {"29022028", "29/02/2028", {}},
         {"31/12/2010", "31/12/2010", {}},
+        {"01/02/10", "01/02/2010", {}},
         {"3002", "3002", missing},
         {"29022027", "29022027", missing},
         {"1/2/2010", "1/2/2010", missing}, // the digits 122010: day 12 of month 20
