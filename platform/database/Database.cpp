@@ -301,6 +301,7 @@ QStringList Database::existingColumns(const Entity& e)
 void Database::createSchema()
 {
     const bool pg = dialect_ == SqlDialect::PostgreSQL;
+    QStringList foreignKeys;
     for (const QString& name : model_->entityNames()) {
         const Entity& e = model_->entityOrThrow(name);
         if (e.isView)
@@ -336,9 +337,14 @@ void Database::createSchema()
                     src << e.attribute(j.sourceAttribute)->column;
                     dst << d->attribute(j.destinationAttribute)->column;
                 }
-                defs << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)")
-                            .arg(src.join(QStringLiteral(", ")),
-                                 pg ? ns + QLatin1Char('.') + d->table : d->table, dst.join(QStringLiteral(", ")));
+                const QString fk = QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)")
+                                       .arg(src.join(QStringLiteral(", ")),
+                                            pg ? ns + QLatin1Char('.') + d->table : d->table, dst.join(QStringLiteral(", ")));
+                // PostgreSQL needs the referenced table to exist: its keys are added once all are made.
+                if (pg)
+                    foreignKeys << QStringLiteral("ALTER TABLE %1.%2 ADD %3").arg(ns, e.table, fk);
+                else
+                    defs << fk;
             }
             exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(ns, e.table, defs.join(QStringLiteral(", "))));
         } else {
@@ -363,6 +369,8 @@ void Database::createSchema()
                 exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)").arg(ns, idxName, e.table, ic.join(QStringLiteral(", "))));
         }
     }
+    for (const QString& fk : foreignKeys)
+        exec(fk);
     createViews();
 }
 

@@ -1,0 +1,294 @@
+#include "KVAApplicationOC.h"
+
+#include "database/FirstStart.h"
+#include "database/Schema.h"
+#include "foundation/PlatformLog.h"
+#include "foundation/PropertyList.h"
+#include "foundation/Value.h"
+#include "ui/Alert.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+KVAApplicationOC* theApplication = nullptr;
+
+// Abbreviations the program's configuration may use for a time zone.
+QTimeZone zoneNamed(const QString& name)
+{
+    static const QHash<QString, QByteArray> abbreviations = {
+        {"WEST", "Europe/Lisbon"}, {"WET", "Europe/Lisbon"}, {"CET", "Europe/Paris"},
+        {"CEST", "Europe/Paris"},  {"GMT", "UTC"},           {"UTC", "UTC"},
+    };
+    const QByteArray id = abbreviations.value(name.toUpper(), name.toUtf8());
+    return QTimeZone(id);
+}
+} // namespace
+
+ApplicationEnvironment ApplicationEnvironment::fromSystem()
+{
+    ApplicationEnvironment e;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    // Site variants (logos, templates of the institution) beside the program win over the
+    // resources built into it.
+    for (const QString& candidate : {appDir + QStringLiteral("/resources"), appDir + QStringLiteral("/../share/orvanel/resources")})
+        if (QFileInfo(candidate).isDir())
+            e.resourceFolders << QDir(candidate).absolutePath();
+    e.resourceFolders << QStringLiteral(":/resources");
+    e.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    e.operatingSystemUser = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    e.hostName = QSysInfo::machineHostName();
+    QSettings settings;
+    e.dockPort = settings.value(QStringLiteral("ZWAppDockPort")).toString();
+    e.dockTicket = settings.value(QStringLiteral("ZWAppDockTicket")).toString();
+    e.exitProcess = [] { QCoreApplication::exit(0); };
+    return e;
+}
+
+KVAApplicationOC::KVAApplicationOC(ApplicationEnvironment environment, QObject* parent)
+    : QObject(parent), env_(std::move(environment))
+{
+    theApplication = this;
+    initApplication();
+}
+
+KVAApplicationOC::~KVAApplicationOC()
+{
+    dataBus_.reset();
+    ownDatabase_.reset();
+    if (theApplication == this)
+        theApplication = nullptr;
+}
+
+KVAApplicationOC* KVAApplicationOC::application() { return theApplication; }
+
+QString KVAApplicationOC::resourcePath(const QString& name, const QString& type) const
+{
+    for (const QString& folder : env_.resourceFolders) {
+        const QString path = folder + QLatin1Char('/') + name + QLatin1Char('.') + type;
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+void KVAApplicationOC::initApplication()
+{
+    timeZone_ = zoneNamed(QStringLiteral("WEST"));
+    const QString path = resourcePath(QStringLiteral("Application"), QStringLiteral("config"));
+    parameters_ = path.isEmpty() ? QVariantMap() : foundation::readStringsFile(path);
+    initTimeZone();
+}
+
+void KVAApplicationOC::initTimeZone()
+{
+    const QString name = parameters_.value(QStringLiteral("DEFAULT_TIME_ZONE"), QStringLiteral("WEST")).toString();
+    QTimeZone zone = zoneNamed(name);
+    if (!zone.isValid()) {
+        foundation::platformLog(QStringLiteral("Error while setting the time zone to <%1>").arg(name));
+        foundation::platformLog(QStringLiteral("The time zone was set to <WEST>"));
+        zone = zoneNamed(QStringLiteral("WEST"));
+    }
+    timeZone_ = zone;
+}
+
+void KVAApplicationOC::setSuperTitle(const QString& title)
+{
+    localTitle_ = title;
+    if (myWindow_)
+        myWindow_->setWindowTitle(title);
+}
+
+QVariantMap KVAApplicationOC::resetDictionary(const QVariantMap& first, const QVariantMap& second)
+{
+    QVariantMap out = first;
+    for (auto it = second.begin(); it != second.end(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+void KVAApplicationOC::addKey(const QString& key, const QVariantMap& fromProperties, const QString& andKey, QVariantMap& fromDico)
+{
+    if (fromProperties.contains(key) && !foundation::isNullValue(fromProperties.value(key)))
+        fromDico.insert(andKey, fromProperties.value(key));
+}
+
+QVariantMap KVAApplicationOC::connectionDictionaryForID(const QString& identifier)
+{
+    QVariantMap out;
+    if (identifier.isEmpty() || parameters_.isEmpty() || parameters_.value(QStringLiteral("PLIV_URL")).toString().isEmpty() || !pliv_)
+        return out;
+    const QVariantMap answer = pliv_->requestDecryptedConnectionInfo(identifier, parameters_.value(QStringLiteral("APP_ALIAS")).toString());
+    for (const char* k : {"username", "userName", "password", "serverId", "URL"})
+        addKey(QLatin1String(k), answer, QLatin1String(k), out);
+    return out;
+}
+
+QVariantMap KVAApplicationOC::defaultConnectionDictionary()
+{
+    return connectionDictionaryForID(parameters_.value(QStringLiteral("APP_ID")).toString());
+}
+
+void KVAApplicationOC::resetAllModels()
+{
+    // The model's own dictionary: the embedded database unless a shared one is configured.
+    // Its secret never comes from a file: only from the service or the environment.
+    QSettings settings;
+    QVariantMap own;
+    const QString url = qEnvironmentVariable("ORVANEL_DB_URL", settings.value(QStringLiteral("database/url")).toString());
+    if (url.isEmpty()) {
+        own.insert(QStringLiteral("URL"), QStringLiteral("sqlite:") + QDir(env_.dataFolder).filePath(QStringLiteral("orvanel.db")));
+        own.insert(QStringLiteral("serverId"), QStringLiteral("local"));
+    } else {
+        own.insert(QStringLiteral("URL"), url);
+        own.insert(QStringLiteral("serverId"), settings.value(QStringLiteral("database/serverId"), QUrl(url).host()).toString());
+        const QString user = qEnvironmentVariable("ORVANEL_DB_USER", settings.value(QStringLiteral("database/user")).toString());
+        if (!user.isEmpty())
+            own.insert(QStringLiteral("userName"), user);
+        if (qEnvironmentVariableIsSet("ORVANEL_DB_PASSWORD"))
+            own.insert(QStringLiteral("password"), qEnvironmentVariable("ORVANEL_DB_PASSWORD"));
+    }
+    const QString user = own.value(QStringLiteral("userName"), own.value(QStringLiteral("username"))).toString();
+    if (!user.isEmpty()) {
+        connectionDictionary_ = own;
+        return;
+    }
+    const QVariantMap given = defaultConnectionDictionary();
+    connectionDictionary_ = resetDictionary(own, given);
+}
+
+bool KVAApplicationOC::openDatabase()
+{
+    if (env_.database) {
+        database_ = env_.database;
+        return true;
+    }
+    const QString url = connectionDictionary_.value(QStringLiteral("URL")).toString();
+    database::ConnectionSettings s;
+    try {
+        if (url.startsWith(QLatin1String("sqlite:"))) {
+            s.path = url.mid(7);
+            QDir().mkpath(QFileInfo(s.path).absolutePath());
+            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel());
+            const QString login = env_.operatingSystemUser.toLower();
+            orvanel::seedNewDatabase(*ownDatabase_, login, QCoreApplication::applicationVersion());
+        } else {
+            const QUrl u(url);
+            s.kind = database::ConnectionSettings::Kind::PostgreSQL;
+            s.host = u.host();
+            s.port = u.port(5432);
+            s.databaseName = u.path().mid(1);
+            s.user = connectionDictionary_.value(QStringLiteral("userName"), connectionDictionary_.value(QStringLiteral("username"))).toString();
+            s.password = connectionDictionary_.value(QStringLiteral("password")).toString();
+            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel());
+        }
+    } catch (const database::DatabaseError& e) {
+        ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));
+        return false;
+    }
+    database_ = ownDatabase_.get();
+    return true;
+}
+
+bool KVAApplicationOC::initAccesBase()
+{
+    if (useDatabase()) {
+        resetAllModels();
+        if (!openDatabase())
+            return false;
+        dataBus_ = std::make_unique<KVADataBusOC>();
+        dataBus_->initDataBusWithModel(database_, &orvanel::standardProcedures());
+        dataBus_->setHooks({[] { QGuiApplication* a = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+                                 if (a) QGuiApplication::setOverrideCursor(Qt::WaitCursor); },
+                            [] { if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                                     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor(); },
+                            [this](const QString& t) { if (myWindow_) myWindow_->setWindowTitle(t); },
+                            [this] { return localTitle_; }});
+        conversions_.setDataBus(dataBus_.get());
+    }
+    const QString server = connectionDictionary_.value(QStringLiteral("serverId")).toString();
+    setSuperTitle(QStringLiteral("%1 - (%2)").arg(parameters_.value(QStringLiteral("DEFAULT_TITLE")).toString(), server));
+    return true;
+}
+
+QList<orm::RecordPtr> KVAApplicationOC::getValues(const QString& key, const QString& forType)
+{
+    // The key is bound, never pasted into the qualifier.
+    auto rows = dataBus_->fetchEntityName(QStringLiteral("Parametres"), orm::Qualifier::parse(QStringLiteral("paramKey = %@"), {key}), {});
+    if (!rows.isEmpty())
+        return rows;
+    const QString prefix = parameters_.value(QStringLiteral("DEFAULT_PREFIXE")).toString();
+    QString fallback = key;
+    if (forType == QLatin1String("STRING"))
+        fallback = prefix + QStringLiteral("_DEFAULT_STRING");
+    else if (forType == QLatin1String("NUMBER"))
+        fallback = prefix + QStringLiteral("_DEFAULT_NUMBER");
+    return dataBus_->fetchEntityName(QStringLiteral("Parametres"), orm::Qualifier::parse(QStringLiteral("paramKey = %@"), {fallback}), {});
+}
+
+QString KVAApplicationOC::getStringValue(const QString& key)
+{
+    const auto rows = getValues(key, QStringLiteral("STRING"));
+    // Neither the key nor its fallback row: an empty value rather than a failure.
+    return rows.isEmpty() ? QString() : recupererChaine(rows.first()->valueForKey(QStringLiteral("paramValue")));
+}
+
+QVariant KVAApplicationOC::getNumberValue(const QString& key)
+{
+    const auto rows = getValues(key, QStringLiteral("NUMBER"));
+    return rows.isEmpty() ? QVariant(0) : rows.first()->valueForKey(QStringLiteral("paramValue"));
+}
+
+QList<QVariantMap> KVAApplicationOC::getValues(const QString& key, const QString& fromTable, const QString& forType)
+{
+    Q_UNUSED(forType);
+    // The table name is one of the program's constants; the key is bound.
+    static const QRegularExpression tableName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    if (!tableName.match(fromTable).hasMatch())
+        return {};
+    return dataBus_->executeSQLQuery(QStringLiteral("select param_value from %1 where param_key = ?").arg(fromTable), QVariantList{key});
+}
+
+QString KVAApplicationOC::getStringValue(const QString& key, const QString& fromTable)
+{
+    const auto rows = getValues(key, fromTable, QStringLiteral("STRING"));
+    if (rows.isEmpty())
+        return getStringValue(key);
+    return foundation::displayText(rows.first().value(QStringLiteral("Attribute0")));
+}
+
+QVariant KVAApplicationOC::getNumberValue(const QString& key, const QString& fromTable)
+{
+    const auto rows = getValues(key, fromTable, QStringLiteral("NUMBER"));
+    if (rows.isEmpty())
+        return getNumberValue(key);
+    return rows.first().value(QStringLiteral("Attribute0"));
+}
+
+QString KVAApplicationOC::getCASUserName()
+{
+    if (env_.dockPort.isEmpty() || env_.dockTicket.isEmpty() || !dock_)
+        return {};
+    return dock_->getNetID(QString(), env_.dockPort, env_.dockTicket);
+}
+
+QVariantMap KVAApplicationOC::initIdentification(const QString& login, const QString& password)
+{
+    if (parameters_.isEmpty() || parameters_.value(QStringLiteral("PLIV_URL")).toString().isEmpty() || !pliv_)
+        return {};
+    return pliv_->requestDecryptedUserInfo(login, password, parameters_.value(QStringLiteral("APP_ALIAS")).toString());
+}
+
+void KVAApplicationOC::terminate()
+{
+    terminated_ = true;
+    if (env_.exitProcess)
+        env_.exitProcess();
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The application object's framework class: configuration, time zone, database access and
+// parameters, and the shared helpers every controller reaches through the application.
+#include "KVAConversions.h"
+#include "KVADataBusOC.h"
+
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QTimeZone>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+// What the application takes from its surroundings; tests give their own.
+struct ApplicationEnvironment {
+    QStringList resourceFolders;      // searched in order; the first holds the configuration
+    QString dataFolder;               // where the embedded database lives
+    QString operatingSystemUser;
+    QString hostName;
+    QString dockPort, dockTicket;     // user defaults of the application dock
+    // A database opened by the caller (tests): used in place of the configured connection.
+    database::Database* database = nullptr;
+    // Ends the process; tests record the call instead.
+    std::function<void()> exitProcess;
+
+    static ApplicationEnvironment fromSystem();
+};
+
+// The outside authentication service, as the application asks it.
+class PLIVClientOC {
+public:
+    virtual ~PLIVClientOC() = default;
+    // Answers errno (0 or less: accepted) and msg.
+    virtual QVariantMap requestDecryptedUserInfo(const QString& login, const QString& password, const QString& alias) = 0;
+    // Answers username, userName, password, serverId, URL, or an empty map when it has none.
+    virtual QVariantMap requestDecryptedConnectionInfo(const QString& identifier, const QString& alias) = 0;
+};
+
+// The application dock client.
+class KORClientOC {
+public:
+    virtual ~KORClientOC() = default;
+    virtual QString getNetID(const QString& text, const QString& port, const QString& ticket) = 0;
+};
+
+class KVAApplicationOC : public QObject {
+    Q_OBJECT
+public:
+    explicit KVAApplicationOC(ApplicationEnvironment environment, QObject* parent = nullptr);
+    ~KVAApplicationOC() override;
+
+    // The single application object, as every controller reaches it.
+    static KVAApplicationOC* application();
+
+    void initApplication();
+    void initTimeZone();
+    const QTimeZone& defaultTimeZone() const { return timeZone_; }
+    const QVariantMap& parameters() const { return parameters_; }
+    const ApplicationEnvironment& environment() const { return env_; }
+
+    QMainWindow* superWindow() const { return myWindow_; }
+    QString superTitle() const { return localTitle_; }
+    void setSuperTitle(const QString& title);
+    KVADataBusOC* superDataBus() { return dataBus_.get(); }
+    KVAConversions& conversions() { return conversions_; }
+
+    // Database access and parameters.
+    bool useDatabase() const { return true; }
+    // Answers false (after an alert) when the database cannot be opened.
+    bool initAccesBase();
+    void resetAllModels();
+    QVariantMap connectionDictionaryForID(const QString& identifier);
+    QVariantMap defaultConnectionDictionary();
+    static QVariantMap resetDictionary(const QVariantMap& first, const QVariantMap& second);
+    static void addKey(const QString& key, const QVariantMap& fromProperties, const QString& andKey, QVariantMap& fromDico);
+    const QVariantMap& connectionDictionary() const { return connectionDictionary_; }
+
+    QList<orm::RecordPtr> getValues(const QString& key, const QString& forType);
+    QString getStringValue(const QString& key);
+    QVariant getNumberValue(const QString& key);
+    QList<QVariantMap> getValues(const QString& key, const QString& fromTable, const QString& forType);
+    QString getStringValue(const QString& key, const QString& fromTable);
+    QVariant getNumberValue(const QString& key, const QString& fromTable);
+
+    // Identification through the outside components.
+    QString getCASUserName();
+    // The service's verdict; an empty map when none can be had.
+    QVariantMap initIdentification(const QString& login, const QString& password);
+    void setAuthenticationClient(std::shared_ptr<PLIVClientOC> c) { pliv_ = std::move(c); }
+    void setDockClient(std::shared_ptr<KORClientOC> c) { dock_ = std::move(c); }
+
+    // Conversions and checks (the conversions helper answers them).
+    QString recupererChaine(const QVariant& v) const { return conversions_.recupererChaine(v); }
+    bool valeurValide(const QString& valeur, const QString& pourChamp) const { return conversions_.valeurValide(valeur, pourChamp); }
+
+    // Ends the program now, without question.
+    void terminate();
+    bool isTerminated() const { return terminated_; }
+
+    QString localAbreviation, localPays, localLangue;
+
+protected:
+    ApplicationEnvironment env_;
+    QVariantMap parameters_;
+    QTimeZone timeZone_;
+    QPointer<QMainWindow> myWindow_;
+    QString localTitle_;
+    std::unique_ptr<database::Database> ownDatabase_;
+    database::Database* database_ = nullptr;
+    std::unique_ptr<KVADataBusOC> dataBus_;
+    KVAConversions conversions_;
+    QVariantMap connectionDictionary_;
+    std::shared_ptr<PLIVClientOC> pliv_;
+    std::shared_ptr<KORClientOC> dock_;
+    bool terminated_ = false;
+
+    QString resourcePath(const QString& name, const QString& type) const;
+    bool openDatabase();
+};

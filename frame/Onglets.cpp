@@ -1,0 +1,7 @@
+#include "Onglets.h"
+
+ModuleFactories& moduleFactories()
+{
+    static ModuleFactories factories;
+    return factories;
+}
