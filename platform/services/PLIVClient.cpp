@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <cstring>
+
 #include <sodium.h>
 
 namespace services {
@@ -38,6 +40,20 @@ QString passwordFromEnvironment()
 }
 
 } // namespace
+
+std::shared_ptr<const orm::Model> accountsModel()
+{
+    static const std::shared_ptr<const orm::Model> model = [] {
+        const auto standard = orvanel::standardModel();
+        auto m = std::make_shared<orm::Model>();
+        m->addEntity(standard->entityOrThrow(QStringLiteral("PalstCompte")));
+        m->addEntity(standard->entityOrThrow(QStringLiteral("VVrelDroitCompte")));
+        m->addProcedure(*standard->procedure(QStringLiteral("palstUpdCompteHash")));
+        m->validate();
+        return m;
+    }();
+    return model;
+}
 
 QString hashPassword(const QByteArray& password)
 {
@@ -106,7 +122,7 @@ bool PLIVClient::initClient(const QString& address)
         return false;
     }
     try {
-        ownAccounts_ = std::make_unique<database::Database>(settings, orvanel::standardModel());
+        ownAccounts_ = std::make_unique<database::Database>(settings, accountsModel());
     } catch (const std::exception&) {
         ownAccounts_.reset();
         return false;

@@ -21,6 +21,9 @@ class QSettings;
 namespace database {
 class Database;
 }
+namespace orm {
+class Model;
+}
 
 namespace services {
 
@@ -63,6 +66,10 @@ private:
     QSettings* defaults_ = nullptr;
     std::unique_ptr<QSettings> ownDefaults_;
 };
+
+// The part of the program's model the service works on: the accounts, the rights' view of them
+// and the procedure that stores a hash. The service opens its own connection with it alone.
+std::shared_ptr<const orm::Model> accountsModel();
 
 // Argon2id hash of a password (libsodium's string form), or an empty text on failure.
 QString hashPassword(const QByteArray& password);

@@ -1,5 +1,4 @@
 #include "TestBackends.h"
-#include "database/Schema.h"
 #include "foundation/PlatformLog.h"
 #include "foundation/Value.h"
 #include "services/PLIVClient.h"
@@ -11,6 +10,8 @@
 #include <QTextStream>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using services::PLIVClient;
 
@@ -26,7 +27,7 @@ class AccountsTest : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override
     {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
+        db = testing_support::freshDatabase(GetParam(), services::accountsModel());
         db->insertRow("PalstCompte", {{"cptLogin", "dupont"}, {"persId", 10}, {"cptHash", services::hashPassword("s3cret é")}});
         db->insertRow("PalstCompte", {{"cptLogin", "MARTIN"}, {"persId", 11}, {"cptHash", services::hashPassword("azerty")}});
         db->insertRow("PalstCompte", {{"cptLogin", "durand"}, {"persId", 12}});
@@ -164,13 +165,41 @@ TEST(SqliteAccountsAddress, TheServiceOpensTheAccountsNamedByItsAddress)
     {
         database::ConnectionSettings s;
         s.path = path;
-        database::Database db(s, orvanel::standardModel());
+        database::Database db(s, services::accountsModel());
         db.insertRow("PalstCompte", {{"cptLogin", "dupont"}, {"cptHash", services::hashPassword("s3cret")}});
     }
     PLIVClient client;
     ASSERT_TRUE(client.initClient("sqlite:" + path));
     EXPECT_EQ(verdictOf(client.requestDecryptedUserInfo("dupont", "s3cret", {})), services::PLIVAccepted);
     EXPECT_EQ(verdictOf(client.requestDecryptedUserInfo("dupont", "faux", {})), services::PLIVRefused);
+}
+
+// The entry app/main.cpp calls: the password comes on the real standard input (a pipe here).
+TEST(SqliteAccountsAddress, SetPasswordFromStandardInput)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("comptes.db");
+    {
+        database::ConnectionSettings s;
+        s.path = path;
+        database::Database db(s, services::accountsModel());
+        db.insertRow("PalstCompte", {{"cptLogin", "dupont"}});
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "tuyau\n", 6), 6);
+    close(fds[1]);
+    const int savedIn = dup(STDIN_FILENO);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    const int code = services::runSetPassword({"orvanel", "--set-password", "dupont", "--url", "sqlite:" + path});
+    dup2(savedIn, STDIN_FILENO);
+    close(savedIn);
+    ASSERT_EQ(code, 0);
+
+    PLIVClient client;
+    ASSERT_TRUE(client.initClient("sqlite:" + path));
+    EXPECT_EQ(verdictOf(client.requestDecryptedUserInfo("dupont", "tuyau", {})), services::PLIVAccepted);
 }
 
 class ConnectionInfoTest : public ::testing::Test {
