@@ -68,7 +68,7 @@ QByteArray headerText(const QString& text)
     return out;
 }
 
-// filename="..." for plain names, filename*=UTF-8''... (RFC 2231) for the others.
+// filename="..." for plain names, an encoded form for the others.
 QByteArray fileNameParameter(const QString& key, const QString& name)
 {
     if (isPrintableAscii(name)) {
@@ -76,6 +76,10 @@ QByteArray fileNameParameter(const QString& key, const QString& name)
         quoted.replace('\\', "\\\\").replace('"', "\\\"");
         return key.toLatin1() + "=\"" + quoted + '"';
     }
+    // The disposition's file name in the standard form (RFC 2231); the content type's name as an
+    // encoded word, which some mail programs read instead.
+    if (key == QLatin1String("name"))
+        return "name=\"=?UTF-8?B?" + name.toUtf8().toBase64() + "?=\"";
     return key.toLatin1() + "*=UTF-8''" + name.toUtf8().toPercentEncoding();
 }
 
