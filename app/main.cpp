@@ -1,26 +1,21 @@
-#include "KVADataBusOC.h"
-#include "database/Schema.h"
+#include "Modules.h"
+#include "Superviseur.h"
+#include "services/SetPassword.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLabel>
-#include <QMainWindow>
-#include <QStandardPaths>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanel"));
-    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dataDir);
-    database::ConnectionSettings settings;
-    settings.path = QDir(dataDir).filePath(QStringLiteral("orvanel.db"));
-    database::Database db(settings, orvanel::standardModel());
-    KVADataBusOC bus;
-    bus.initDataBusWithModel(&db, &orvanel::standardProcedures());
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ORVANEL"));
-    window.setCentralWidget(new QLabel(settings.path));
-    window.show();
+    QApplication::setOrganizationName(QStringLiteral("Orvanel"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVANEL_VERSION));
+    const QStringList args = QApplication::arguments();
+    if (args.contains(QStringLiteral("--set-password")))
+        return services::runSetPassword(args);
+    registerModules();
+    Superviseur superviseur(ApplicationEnvironment::fromSystem());
+    superviseur.awakeFromNib();
+    QApplication::setQuitOnLastWindowClosed(false);
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "KVAApplicationOC.h"
 
+#include "ServiceClients.h"
 #include "database/FirstStart.h"
 #include "database/Schema.h"
 #include "foundation/PlatformLog.h"
@@ -57,6 +58,10 @@ KVAApplicationOC::KVAApplicationOC(ApplicationEnvironment environment, QObject* 
 {
     theApplication = this;
     initApplication();
+    const QString pliv = parameters_.value(QStringLiteral("PLIV_URL")).toString();
+    if (!pliv.isEmpty())
+        pliv_ = std::make_shared<ServicePLIVClient>(pliv);
+    dock_ = std::make_shared<ServiceDockClient>();
 }
 
 KVAApplicationOC::~KVAApplicationOC()

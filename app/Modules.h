@@ -1,0 +1,3 @@
+#pragma once
+// Gives the frame the tabs and module managers of every subsystem.
+void registerModules();
