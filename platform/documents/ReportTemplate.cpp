@@ -133,7 +133,8 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QByteArray& json, QStr
         const bool landscape = orientation == "landscape";
         if (!landscape && orientation != "portrait")
             throw ParseError{QStringLiteral("unknown orientation \"%1\"").arg(orientation)};
-        if (landscape != (t.pageSize.width() > t.pageSize.height()))
+        // A size given as [width, height] is kept as it is unless an orientation is named.
+        if ((!size.isArray() || page.contains("orientation")) && landscape != (t.pageSize.width() > t.pageSize.height()))
             t.pageSize.transpose();
         if (page.contains("margins")) {
             const QJsonArray m = page.value("margins").toArray();

@@ -5,7 +5,7 @@
 //
 //   {
 //     "page": { "size": "A4" | "A3" | "Letter" | [width, height],
-//               "orientation": "portrait" | "landscape",
+//               "orientation": "portrait" | "landscape",   (a named size: portrait when not given)
 //               "margins": [top, right, bottom, left] },
 //     "font": { "family": "Helvetica", "size": 9, "bold": false, "italic": false },   default font
 //     "title":      band,   once, at the top of the first page
