@@ -95,11 +95,11 @@ protected:
 
     QList<orm::RecordPtr> placements()
     {
-        orm::FetchSpecification spec{"VrelMaquetteRepartitionEc", nullptr,
+        orm::FetchSpecification fetch{"VrelMaquetteRepartitionEc", nullptr,
                                      {orm::SortOrdering::ascending("toVrelMaquetteUe.mueCode"),
                                       orm::SortOrdering::ascending("mrecOrdre")}};
-        auto rows = context->objectsWithFetchSpecification(spec);
-        orm::sortRecords(rows, spec.sortOrderings);
+        auto rows = context->objectsWithFetchSpecification(fetch);
+        orm::sortRecords(rows, fetch.sortOrderings);
         return rows;
     }
 
