@@ -1,0 +1,185 @@
+#include "documents/Printing.h"
+
+#include "foundation/PlatformLog.h"
+#include "ui/Alert.h"
+#include "ui/Workspace.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace documents {
+
+namespace {
+const QString erreur = QStringLiteral("ERREUR");
+
+void alert(const QString& message) { ui::Alert::run(erreur, message, QStringLiteral("OK")); }
+
+QString defaultChooser(const QString& startFolder, const QString& type)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return {};
+    QFileDialog dialog(nullptr, QString(), startFolder, QStringLiteral("*.%1").arg(type));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(type);
+    dialog.selectFile(QString());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+} // namespace
+
+Printing::Printing(ResourceSettings settings, QString temporaryFolder)
+    : settings_(std::move(settings)), names_(std::move(temporaryFolder)), chooser_(defaultChooser)
+{
+}
+
+QString Printing::trouverFichier(const QString& name, const QString& type)
+{
+    return trouverFichier(name, type, settings_.pays, settings_.langue);
+}
+
+QString Printing::trouverFichier(const QString& name, const QString& type, const QString& pays, const QString& langue)
+{
+    ResourceSettings s = settings_;
+    s.pays = pays;
+    s.langue = langue;
+    const ResourceMatch m = findResource(name, type, s);
+    myPath_ = m.lastTried;
+    return m.baseName;
+}
+
+bool Printing::checkFolder()
+{
+    if (names_.hasFolder())
+        return true;
+    alert(QStringLiteral("Pas de TEMP ou HOME directory, probleme grave, on quitte l'application !"));
+    if (noFolder_)
+        noFolder_();
+    return false;
+}
+
+QString Printing::creerFichierTemporaire(const QString& base, const QString& type)
+{
+    return checkFolder() ? names_.timestamped(base, type) : QString();
+}
+
+QString Printing::creerFichierTemporaireSimple(const QString& base, const QString& type)
+{
+    return checkFolder() ? names_.plain(base, type) : QString();
+}
+
+bool Printing::ecrireFichier(const QString& path, const QByteArray& data)
+{
+    QString why;
+    if (writeFileAtomically(path, data, &why))
+        return true;
+    foundation::platformLog(QStringLiteral("ecriture de %1 : %2").arg(path, why));
+    QApplication::beep();
+    alert(QStringLiteral("Problème lors de l'écriture du fichier."));
+    return false;
+}
+
+bool Printing::openInWorkspace(const QString& path)
+{
+    if (ui::Workspace::openFile(path))
+        return true;
+    alert(QStringLiteral("Impossible d'ouvrir le fichier %1.").arg(path));
+    return false;
+}
+
+QString Printing::print(const QString& name, const RowSource& rows, const QVariantMap& info, const QString& pays,
+                        const QString& langue, ReportFormat format)
+{
+    ResourceSettings s = settings_;
+    s.pays = pays;
+    s.langue = langue;
+    const ResourceMatch m = findResource(name, QStringLiteral("rpt"), s);
+    myPath_ = m.lastTried;
+    if (!m.found()) {
+        alert(QStringLiteral("Le modèle d'impression %1 est introuvable.").arg(name));
+        return {};
+    }
+    QString why;
+    const auto tpl = ReportTemplate::load(m.path, &why);
+    if (!tpl) {
+        alert(QStringLiteral("Le modèle d'impression %1 n'est pas valide : %2").arg(m.baseName, why));
+        return {};
+    }
+    const ReportOutput out = renderReport(*tpl, rows, info, format);
+    if (!out.ok()) {
+        alert(QStringLiteral("L'impression de %1 a échoué : %2").arg(m.baseName, out.error));
+        return {};
+    }
+    const QString path = creerFichierTemporaire(m.baseName, format == ReportFormat::Pdf ? QStringLiteral("pdf") : QStringLiteral("eps"));
+    if (path.isEmpty() || !ecrireFichier(path, out.data))
+        return {};
+    openInWorkspace(path); // the file is there even when no viewer starts: still answered
+    return path;
+}
+
+QString Printing::printPDF(const QString& name, const RowSource& rows, const QVariantMap& info)
+{
+    return print(name, rows, info, settings_.pays, settings_.langue, ReportFormat::Pdf);
+}
+
+QString Printing::printPDF(const QString& name, const RowSource& rows, const QVariantMap& info, const QString& pays,
+                           const QString& langue)
+{
+    return print(name, rows, info, pays, langue, ReportFormat::Pdf);
+}
+
+QString Printing::printEPS(const QString& name, const RowSource& rows, const QVariantMap& info)
+{
+    return print(name, rows, info, settings_.pays, settings_.langue, ReportFormat::Eps);
+}
+
+QString Printing::printEPS(const QString& name, const RowSource& rows, const QVariantMap& info, const QString& pays,
+                           const QString& langue)
+{
+    return print(name, rows, info, pays, langue, ReportFormat::Eps);
+}
+
+bool Printing::saveExport(const QString& text, const QString& type, TextEncoding encoding)
+{
+    QString path = chooser_ ? chooser_(QDir::homePath(), type) : QString();
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().compare(type, Qt::CaseInsensitive) != 0)
+        path += QLatin1Char('.') + type;
+    return ecrireFichier(path, encodeText(text, encoding));
+}
+
+bool Printing::exporterElements(const QString& text, TextEncoding encoding)
+{
+    return saveExport(text, QStringLiteral("txt"), encoding);
+}
+
+bool Printing::exporterDansTableurLesElements(const QString& text, TextEncoding encoding)
+{
+    return saveExport(text, QStringLiteral("xls"), encoding);
+}
+
+QString Printing::ecrireFichierTemporaire(const QString& base, const QString& type, const QString& text)
+{
+    const QString path = creerFichierTemporaire(base, type);
+    if (path.isEmpty() || !ecrireFichier(path, encodeText(text, TextEncoding::Latin1)))
+        return {};
+    return path;
+}
+
+bool Printing::exporterElementsDeFichier(const QString& dataPath, const QString& templateName, const QString& type)
+{
+    const ResourceMatch m = findResource(templateName, type, settings_);
+    myPath_ = m.lastTried;
+    if (!m.found()) {
+        alert(QStringLiteral("Le modèle de tableur %1 est introuvable.").arg(templateName));
+        return false;
+    }
+    if (!openInWorkspace(m.path))
+        return false;
+    return openInWorkspace(dataPath);
+}
+
+} // namespace documents

@@ -1,0 +1,312 @@
+#include "documents/ReportRenderer.h"
+
+#include "documents/Code128.h"
+#include "foundation/Value.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QImage>
+
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+namespace documents {
+
+namespace {
+
+struct Placed {
+    const ReportBand* band;
+    int row;
+    double y;
+    double height;
+};
+
+cairo_status_t appendToByteArray(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data), qsizetype(length));
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool isTextual(const ReportElement& e)
+{
+    return e.type == ElementType::Text || e.type == ElementType::Field || e.type == ElementType::Value;
+}
+
+class Renderer {
+public:
+    Renderer(const ReportTemplate& t, const RowSource& rows, const QVariantMap& values) : t_(t), rows_(rows), values_(values)
+    {
+        measureSurface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        measure_ = cairo_create(measureSurface_);
+    }
+    ~Renderer()
+    {
+        cairo_destroy(measure_);
+        cairo_surface_destroy(measureSurface_);
+    }
+
+    QList<QList<Placed>> paginate();
+    void drawPage(cairo_t* cr, const QList<Placed>& page, int pageNumber, int pageCount);
+
+private:
+    QString textOf(const ReportElement& e, int row, int pageNumber, int pageCount) const;
+    PangoLayout* layoutFor(cairo_t* cr, const ReportElement& e, const QString& text) const;
+    double bandHeight(const ReportBand& b, int row) const;
+    void drawElement(cairo_t* cr, const ReportElement& e, int row, int pageNumber, int pageCount);
+    void drawImage(cairo_t* cr, const ReportElement& e, const QVariant& v);
+
+    const ReportTemplate& t_;
+    const RowSource& rows_;
+    const QVariantMap& values_;
+    cairo_surface_t* measureSurface_;
+    cairo_t* measure_;
+};
+
+QString Renderer::textOf(const ReportElement& e, int row, int pageNumber, int pageCount) const
+{
+    switch (e.type) {
+    case ElementType::Text: {
+        QString s = e.text;
+        s.replace(QLatin1String("{page}"), QString::number(pageNumber));
+        s.replace(QLatin1String("{pages}"), QString::number(pageCount));
+        return s;
+    }
+    case ElementType::Field: return row >= 0 ? formatValue(rows_.value(row, e.key), e) : QString();
+    case ElementType::Value: return formatValue(valueForKeyPath(QVariant(values_), e.name), e);
+    default: return {};
+    }
+}
+
+PangoLayout* Renderer::layoutFor(cairo_t* cr, const ReportElement& e, const QString& text) const
+{
+    PangoLayout* layout = detail::makeLayout(cr, e.font, text);
+    pango_layout_set_width(layout, int(e.width * PANGO_SCALE));
+    if (e.wrap)
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    else
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_alignment(layout, e.align == Alignment::Center  ? PANGO_ALIGN_CENTER
+                                       : e.align == Alignment::Right ? PANGO_ALIGN_RIGHT
+                                                                     : PANGO_ALIGN_LEFT);
+    return layout;
+}
+
+double Renderer::bandHeight(const ReportBand& b, int row) const
+{
+    double h = b.height;
+    for (const auto& e : b.elements) {
+        if (!e.wrap || !isTextual(e))
+            continue;
+        // Page numbers are not known yet; their width does not change the band's height much.
+        PangoLayout* layout = layoutFor(measure_, e, textOf(e, row, 1, 1));
+        double lh = 0;
+        detail::layoutSize(layout, nullptr, &lh);
+        g_object_unref(layout);
+        h = std::max(h, e.y + lh);
+    }
+    return h;
+}
+
+QList<QList<Placed>> Renderer::paginate()
+{
+    QList<QList<Placed>> pages;
+    const double top = t_.marginTop;
+    const double bottom = t_.pageSize.height() - t_.marginBottom - t_.pageFooter.height;
+    double y = top;
+    bool rowsOnPage = false;
+
+    auto place = [&](const ReportBand& b, int row, double h) {
+        pages.last() << Placed{&b, row, y, h};
+        y += h;
+    };
+    auto newPage = [&](int row) {
+        pages << QList<Placed>{};
+        y = top;
+        rowsOnPage = false;
+        if (pages.size() == 1 && !t_.title.isEmpty())
+            place(t_.title, row, bandHeight(t_.title, row));
+        if (!t_.pageHeader.isEmpty())
+            place(t_.pageHeader, row, bandHeight(t_.pageHeader, row));
+    };
+    // A band that does not fit goes to the next page, unless the page has no row yet (a band
+    // taller than a page is then cut rather than pushed on forever).
+    auto fits = [&](double h) { return y + h <= bottom + 0.01 || !rowsOnPage; };
+
+    const int count = rows_.count();
+    newPage(count > 0 ? 0 : -1);
+    QVariant lastGroup;
+    for (int row = 0; row < count; ++row) {
+        const double dh = t_.detail.isEmpty() ? 0 : bandHeight(t_.detail, row);
+        bool header = false;
+        if (!t_.groupKey.isEmpty()) {
+            const QVariant g = rows_.value(row, t_.groupKey);
+            header = row == 0 || foundation::displayText(g) != foundation::displayText(lastGroup);
+            lastGroup = g;
+        }
+        const double gh = header ? bandHeight(t_.groupHeader, row) : 0;
+        if (!fits(gh + dh))
+            newPage(row);
+        if (header && !t_.groupHeader.isEmpty())
+            place(t_.groupHeader, row, gh);
+        if (!t_.detail.isEmpty())
+            place(t_.detail, row, dh);
+        rowsOnPage = true;
+    }
+    if (!t_.summary.isEmpty()) {
+        const int last = count - 1;
+        const double sh = bandHeight(t_.summary, last);
+        if (!fits(sh))
+            newPage(last);
+        place(t_.summary, last, sh);
+    }
+    return pages;
+}
+
+void Renderer::drawImage(cairo_t* cr, const ReportElement& e, const QVariant& v)
+{
+    const double boxH = e.height > 0 ? e.height : e.width;
+    code128::Drawing bar;
+    QImage img;
+    if (v.metaType().id() == QMetaType::QImage)
+        img = v.value<QImage>();
+    else if (v.metaType().id() == QMetaType::QByteArray && !code128::drawingFromEps(v.toByteArray(), &bar))
+        img = QImage::fromData(v.toByteArray());
+    const QSizeF natural = !bar.frame.isEmpty() ? bar.frame : QSizeF(img.size());
+    if (natural.isEmpty())
+        return;
+    const double scale = std::min(e.width / natural.width(), boxH / natural.height());
+    cairo_save(cr);
+    cairo_translate(cr, e.x + (e.width - natural.width() * scale) / 2.0, e.y + (boxH - natural.height() * scale) / 2.0);
+    cairo_scale(cr, scale, scale);
+    if (!bar.frame.isEmpty()) {
+        code128::draw(cr, bar);
+    } else {
+        QImage argb = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        cairo_surface_t* s = cairo_image_surface_create_for_data(argb.bits(), CAIRO_FORMAT_ARGB32, argb.width(),
+                                                                 argb.height(), int(argb.bytesPerLine()));
+        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_paint(cr);
+        cairo_surface_finish(s); // the PDF keeps its own copy of the pixels
+        cairo_surface_destroy(s);
+    }
+    cairo_restore(cr);
+}
+
+void Renderer::drawElement(cairo_t* cr, const ReportElement& e, int row, int pageNumber, int pageCount)
+{
+    switch (e.type) {
+    case ElementType::Line:
+        cairo_set_source_rgb(cr, e.color.redF(), e.color.greenF(), e.color.blueF());
+        cairo_set_line_width(cr, e.lineWidth);
+        cairo_move_to(cr, e.x, e.y);
+        cairo_line_to(cr, e.x + e.width, e.y + e.height);
+        cairo_stroke(cr);
+        return;
+    case ElementType::Rect:
+        cairo_rectangle(cr, e.x, e.y, e.width, e.height);
+        if (e.fill >= 0) {
+            cairo_set_source_rgb(cr, e.fill, e.fill, e.fill);
+            cairo_fill_preserve(cr);
+        }
+        cairo_set_source_rgb(cr, e.color.redF(), e.color.greenF(), e.color.blueF());
+        cairo_set_line_width(cr, e.lineWidth);
+        if (e.lineWidth > 0)
+            cairo_stroke(cr);
+        else
+            cairo_new_path(cr);
+        return;
+    case ElementType::Image:
+        drawImage(cr, e, e.key.isEmpty() ? valueForKeyPath(QVariant(values_), e.name) : rows_.value(row, e.key));
+        return;
+    default: break;
+    }
+    const QString text = textOf(e, row, pageNumber, pageCount);
+    if (text.isEmpty())
+        return;
+    PangoLayout* layout = layoutFor(cr, e, text);
+    cairo_save(cr);
+    if (!e.wrap && e.height > 0) {
+        cairo_rectangle(cr, e.x, e.y, e.width, e.height);
+        cairo_clip(cr);
+    }
+    cairo_set_source_rgb(cr, e.color.redF(), e.color.greenF(), e.color.blueF());
+    cairo_move_to(cr, e.x, e.y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
+void Renderer::drawPage(cairo_t* cr, const QList<Placed>& page, int pageNumber, int pageCount)
+{
+    auto drawBand = [&](const ReportBand& b, int row, double y) {
+        cairo_save(cr);
+        cairo_translate(cr, t_.marginLeft, y);
+        for (const auto& e : b.elements)
+            drawElement(cr, e, row, pageNumber, pageCount);
+        cairo_restore(cr);
+    };
+    int lastRow = -1;
+    for (const auto& p : page) {
+        drawBand(*p.band, p.row, p.y);
+        lastRow = std::max(lastRow, p.row);
+    }
+    if (!t_.pageFooter.isEmpty())
+        drawBand(t_.pageFooter, lastRow, t_.pageSize.height() - t_.marginBottom - t_.pageFooter.height);
+}
+
+} // namespace
+
+QString formatValue(const QVariant& value, const ReportElement& e)
+{
+    if (foundation::isEmptyValue(value) || value.metaType().id() == QMetaType::QByteArray)
+        return {};
+    if (e.decimals >= 0) {
+        bool ok = false;
+        const double d = value.metaType().id() == QMetaType::QString
+                             ? value.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok)
+                             : value.toDouble(&ok);
+        if (ok)
+            return QString::number(d, 'f', e.decimals).replace(QLatin1Char('.'), e.decimalMark);
+    }
+    if (!e.dateFormat.isEmpty()) {
+        if (value.metaType().id() == QMetaType::QDate)
+            return value.toDate().toString(e.dateFormat);
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return value.toDateTime().toString(e.dateFormat);
+    }
+    return foundation::displayText(value);
+}
+
+ReportOutput renderReport(const ReportTemplate& tpl, const RowSource& rows, const QVariantMap& values, ReportFormat format)
+{
+    ReportOutput out;
+    Renderer r(tpl, rows, values);
+    const QList<QList<Placed>> pages = r.paginate();
+    const double w = tpl.pageSize.width(), h = tpl.pageSize.height();
+    cairo_surface_t* surface = nullptr;
+    if (format == ReportFormat::Pdf) {
+        surface = cairo_pdf_surface_create_for_stream(appendToByteArray, &out.data, w, h);
+    } else {
+        surface = cairo_ps_surface_create_for_stream(appendToByteArray, &out.data, w, h);
+        cairo_ps_surface_set_eps(surface, pages.size() == 1);
+    }
+    cairo_t* cr = cairo_create(surface);
+    for (int i = 0; i < pages.size(); ++i) {
+        r.drawPage(cr, pages[i], i + 1, int(pages.size()));
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    out.pages = int(pages.size());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        out.error = QString::fromUtf8(cairo_status_to_string(status));
+        out.data.clear();
+    }
+    return out;
+}
+
+} // namespace documents

@@ -1,0 +1,86 @@
+#pragma once
+// Report templates, files of type "rpt": a JSON object describing the page, the bands and their
+// elements. Lengths are in points (1/72 inch); an element's x and y are measured from the top
+// left corner of its band, inside the page margins.
+//
+//   {
+//     "page": { "size": "A4" | "A3" | "Letter" | [width, height],
+//               "orientation": "portrait" | "landscape",   (a named size: portrait when not given)
+//               "margins": [top, right, bottom, left] },
+//     "font": { "family": "Helvetica", "size": 9, "bold": false, "italic": false },   default font
+//     "title":      band,   once, at the top of the first page
+//     "pageHeader": band,   at the top of every page (below the title on the first)
+//     "group":      { "key": "toVrelMaquetteUe.mueKey", "header": band },
+//                           the header before the first row and whenever the key's value changes
+//     "detail":     band,   once per row
+//     "summary":    band,   once, after the last row
+//     "pageFooter": band    at the bottom of every page
+//   }
+//   band    = { "height": 14, "elements": [ element, ... ] }
+//   element = { "type": "text" | "field" | "value" | "line" | "rect" | "image",
+//               "x": 0, "y": 0, "width": 100, "height": 12,
+//               "text": "Page {page} / {pages}"   text: static; {page} and {pages} are replaced
+//               "key": "toVrelMaquetteEc.mecCode" field, image: a value of the row by key path
+//               "name": "laDate"                  value, image: a named value of the dictionary
+//               "font": { ... },                  overrides the template's font
+//               "align": "left" | "center" | "right",
+//               "wrap": true,                     several lines; the band grows to show them all
+//               "number": 2, "decimalMark": ",",  numbers with that many decimals
+//               "date": "dd/MM/yyyy",             dates in that pattern
+//               "lineWidth": 0.5,                 line, rect
+//               "fill": 0.9,                      rect: grey level of its inside (no key: not filled)
+//               "color": "#000000" }              text and line colour
+// A line runs from (x, y) to (x + width, y + height). Without "wrap" a text keeps to one line and
+// is cut with an ellipsis. An image is picture data (PNG, JPEG...) or the EPS data of a bar code,
+// fitted into its box keeping its proportions; other EPS data cannot be drawn and is left out.
+#include "documents/TextDrawing.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace documents {
+
+enum class ElementType { Text, Field, Value, Line, Rect, Image };
+enum class Alignment { Left, Center, Right };
+
+struct ReportElement {
+    ElementType type = ElementType::Text;
+    double x = 0, y = 0, width = 0, height = 0;
+    QString text;
+    QString key;
+    QString name;
+    detail::FontSpec font;
+    Alignment align = Alignment::Left;
+    bool wrap = false;
+    int decimals = -1; // -1: not a number format
+    QString decimalMark = QStringLiteral(",");
+    QString dateFormat;
+    double lineWidth = 0.5;
+    double fill = -1; // grey level; -1: none
+    QColor color = Qt::black;
+};
+
+struct ReportBand {
+    double height = 0;
+    QList<ReportElement> elements;
+    bool isEmpty() const { return height <= 0 && elements.isEmpty(); }
+};
+
+struct ReportTemplate {
+    QSizeF pageSize{595.276, 841.89}; // after the orientation
+    double marginTop = 36, marginRight = 36, marginBottom = 36, marginLeft = 36;
+    detail::FontSpec font;
+    ReportBand title, pageHeader, groupHeader, detail, summary, pageFooter;
+    QString groupKey;
+
+    // The template, or nothing with the reason in error.
+    static std::optional<ReportTemplate> parse(const QByteArray& json, QString* error = nullptr);
+    static std::optional<ReportTemplate> load(const QString& path, QString* error = nullptr);
+};
+
+} // namespace documents
