@@ -172,7 +172,7 @@ TableView::TableView(QWidget* parent) : QTableView(parent), model_(new DisplayGr
 
     syncTimer_.setSingleShot(true);
     syncTimer_.setInterval(0);
-    connect(&syncTimer_, &QTimer::timeout, this, &TableView::syncFromGroup);
+    connect(&syncTimer_, &QTimer::timeout, this, [this] { syncFromGroup(false); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TableView::viewSelectionChanged);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TableView::headerClicked);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
@@ -188,8 +188,8 @@ void TableView::setDisplayGroup(orm::DisplayGroup* group)
         disconnect(group_, nullptr, this, nullptr);
     group_ = group;
     if (group) {
-        connect(group, &orm::DisplayGroup::contentsChanged, this, [this] { scheduleSync(true); });
-        connect(group, &orm::DisplayGroup::selectionChanged, this, [this] { scheduleSync(false); });
+        connect(group, &orm::DisplayGroup::contentsChanged, this, [this] { syncFromGroup(true); });
+        connect(group, &orm::DisplayGroup::selectionChanged, this, [this] { syncTimer_.start(); });
     }
     reloadData();
 }
@@ -277,25 +277,14 @@ void TableView::selectRowIndexes(const QList<int>& rows, bool byExtendingSelecti
 
 void TableView::deselectAll() { selectionModel()->clearSelection(); }
 
-void TableView::scheduleSync(bool contents)
-{
-    (contents ? contentsPending_ : selectionPending_) = true;
-    syncTimer_.start();
-}
+void TableView::reloadData() { syncFromGroup(true); }
 
-void TableView::reloadData()
-{
-    contentsPending_ = true;
-    syncFromGroup();
-}
-
-void TableView::syncFromGroup()
+void TableView::syncFromGroup(bool contents)
 {
     syncTimer_.stop();
     syncing_ = true;
-    if (contentsPending_)
+    if (contents)
         model_->setRecords(group_ ? group_->displayedObjects() : QList<orm::RecordPtr>());
-    contentsPending_ = selectionPending_ = false;
     applyGroupSelection();
     syncing_ = false;
 }
@@ -320,20 +309,8 @@ void TableView::viewSelectionChanged()
 {
     if (syncing_)
         return;
-    if (group_) {
-        QList<int> indexes = selectedRowIndexes();
-        if (contentsPending_) {
-            // The view still shows the records it took last: find them among the group's.
-            QList<int> mapped;
-            for (int row : indexes) {
-                const int i = int(group_->displayedObjects().indexOf(model_->recordAt(row)));
-                if (i >= 0)
-                    mapped << i;
-            }
-            indexes = mapped;
-        }
-        group_->setSelectionIndexes(indexes);
-    }
+    if (group_)
+        group_->setSelectionIndexes(selectedRowIndexes());
     if (delegate_)
         delegate_->tableViewSelectionDidChange(this);
 }

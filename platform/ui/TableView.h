@@ -1,9 +1,10 @@
 #pragma once
 // A table view bound to a display group: one row per displayed record, columns bound to key paths.
 // The view and the group share one selection: rows the user (or selectRow) selects become the
-// group's selection; the group's own changes of selection and contents reach the view at the end
-// of the current event, as the bound views of the access layer always did, so that a controller
-// that clears and sets the group's selection in one go still reads the table's row in between.
+// group's selection. New contents reach the view at once, with the selection that goes with them;
+// the group's other changes of selection reach it at the end of the current event, so that a
+// controller that clears the group's selection and selects again the table's row still reads that
+// row in between.
 // No widget per row: the model reads the records only for the cells drawn.
 #include "access/DisplayGroup.h"
 
@@ -109,7 +110,7 @@ public:
     void selectRowIndexes(const QList<int>& rows, bool byExtendingSelection);
     void deselectAll();
 
-    // Takes the group's contents and selection now rather than at the end of the event.
+    // Takes the group's contents and selection now.
     void reloadData();
 
     // Clicking a column header sorts the group by the column's key path, ascending, then
@@ -134,13 +135,10 @@ private:
     QPointer<orm::DisplayGroup> group_;
     TableViewDelegate* delegate_ = nullptr;
     QTimer syncTimer_;
-    bool contentsPending_ = false;
-    bool selectionPending_ = false;
     bool syncing_ = false;
     bool sortsOnHeaderClick_ = true;
 
-    void scheduleSync(bool contents);
-    void syncFromGroup();
+    void syncFromGroup(bool contents);
     void applyGroupSelection();
     void viewSelectionChanged();
     void headerClicked(int section);

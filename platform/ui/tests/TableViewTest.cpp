@@ -49,7 +49,16 @@ struct Controller : ui::TableViewDelegate, orm::DisplayGroupDelegate {
         if (colours)
             colours(cell, column, row);
     }
-    void displayGroupDidChangeSelectedObjects(orm::DisplayGroup*) override { ++groupSelectionChanges; }
+    void displayGroupDidChangeSelectedObjects(orm::DisplayGroup* g) override
+    {
+        ++groupSelectionChanges;
+        if (!clearsAndReselects)
+            return;
+        // The windows' detour: out of the group's delegates while the selection logic runs.
+        g->setDelegate(nullptr);
+        tableViewSelectionDidChange(table);
+        g->setDelegate(this);
+    }
 };
 
 class TableViewTest : public ::testing::Test {
@@ -195,39 +204,51 @@ TEST_F(TableViewTest, TheDelegateCanRefuseTheUsersSelection)
     EXPECT_EQ(group.selectionIndexes(), QList<int>({4})) << "code is not refused";
 }
 
-TEST_F(TableViewTest, NewContentsAreShownWithTheSelectionTheGroupKeeps)
+TEST_F(TableViewTest, NewContentsAreShownAtOnceWithTheSelectionTheGroupKeeps)
 {
     group.setSelectionIndexes({4});
     settle();
     group.setObjectArray({records[4], records[0]});
-    EXPECT_EQ(table.numberOfRows(), 5) << "the view keeps what it shows until the event ends";
-    settle();
     EXPECT_EQ(column(0), QStringList({"5", "1"}));
     EXPECT_EQ(table.selectedRowIndexes(), QList<int>({0})) << "the selected record moved to row 0";
 
     group.setObjectArray({records[1], records[2]});
-    settle();
     EXPECT_EQ(column(0), QStringList({"2", "3"}));
     EXPECT_EQ(table.selectedRow(), -1);
 
-    group.setSelectsFirstObjectAfterFetch(true);
-    group.setObjectArray({records[3], records[1]});
-    settle();
-    EXPECT_EQ(table.selectedRow(), 0) << "none of the old selection is there: the first record";
-
     group.setQualifier(orm::Qualifier::parse("speKey = %@", {2}));
     group.updateDisplayedObjects();
-    settle();
     EXPECT_EQ(column(0), QStringList({"2"}));
+    EXPECT_EQ(controller.tableSelectionChanges, 0);
 }
 
-TEST_F(TableViewTest, AClickOnARowNotYetRedisplayedSelectsItsRecord)
+TEST_F(TableViewTest, AFetchThatSelectsTheFirstRecordIsShownByTheSelectionLogic)
 {
-    group.setObjectArray({records[4], records[3], records[2]});
-    clickRow(4); // still the old fifth row on screen: record 5, now at index 0
-    EXPECT_EQ(group.selectedObject(), records[4]);
+    controller.clearsAndReselects = true;
+    group.setSelectsFirstObjectAfterFetch(true);
+    group.setObjectArray({records[3], records[1], records[2]});
+    EXPECT_EQ(controller.shownIndex, 0);
+    EXPECT_EQ(group.selectedObject(), records[3]);
+
+    // A fetch that keeps the selected record, then the window's own call, as after each load.
+    group.setObjectArray({records[2], records[3]});
+    controller.displayGroupDidChangeSelectedObjects(&group);
+    EXPECT_EQ(controller.shownIndex, 1);
+    EXPECT_EQ(group.selectedObject(), records[3]);
+}
+
+TEST_F(TableViewTest, ARefreshSelectsTheRowItKeptInTheNewList)
+{
+    controller.clearsAndReselects = true;
+    clickRow(4);
+    int keep = table.selectedRow();
+    group.setObjectArray(records.mid(0, 4)); // the last record was deleted
+    keep = qMin(keep, group.count() - 1);
+    table.selectRow(keep, false);
+    EXPECT_EQ(controller.shownIndex, 3);
+    EXPECT_EQ(group.selectedObject(), records[3]);
     settle();
-    EXPECT_EQ(table.selectedRow(), 0);
+    EXPECT_EQ(table.selectedRow(), 3);
 }
 
 TEST_F(TableViewTest, AHeaderClickSortsTheGroupByTheColumnsKeyPath)
