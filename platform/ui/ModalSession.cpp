@@ -75,6 +75,8 @@ void ModalSessions::endModalSession(Session* session)
 
 int ModalSessions::runModalForWindow(QWidget* window)
 {
+    if (!window)
+        return ModalResponseAbort; // nothing could ever stop it
     Session* s = beginModalSessionForWindow(window);
     QEventLoop loop;
     s->loop = &loop;
