@@ -24,11 +24,13 @@ void DisplayGroup::setObjectArray(const QList<RecordPtr>& records)
     // When none of the records selected before is among the new ones, the first is selected.
     if (keep.isEmpty() && selectsFirst_ && !displayed_.isEmpty())
         keep << 0;
-    emit contentsChanged();
     std::sort(keep.begin(), keep.end());
     QList<RecordPtr> after;
     for (int i : keep)
         after << displayed_[i];
+    // Views redrawn on contentsChanged read the selection that goes with the new records.
+    selection_ = keep;
+    emit contentsChanged();
     applySelection(keep, after != before);
 }
 

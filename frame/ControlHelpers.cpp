@@ -1,0 +1,151 @@
+#include "ControlHelpers.h"
+
+#include "KVADataBusOC.h"
+#include "foundation/Value.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSet>
+
+QString ControlHelpers::recupererValeur(int index, const QComboBox* duComboBox, QStringList* myResult)
+{
+    if (!duComboBox || duComboBox->currentIndex() < 0)
+        return {};
+    return recupererValeur(index, duComboBox, duComboBox->currentIndex(), myResult);
+}
+
+QString ControlHelpers::recupererValeur(int index, const QComboBox* duComboBox, int pourObjet, QStringList* myResult)
+{
+    if (!duComboBox || pourObjet < 0 || pourObjet >= duComboBox->count())
+        return {};
+    const QStringList fields = duComboBox->itemText(pourObjet).split(itemSeparator());
+    if (myResult)
+        *myResult = fields;
+    return index >= 0 && index < fields.size() ? fields[index] : QString();
+}
+
+void ControlHelpers::selectionnerValeur(const QString& code, QComboBox* duComboBox)
+{
+    if (!duComboBox)
+        return;
+    for (int i = 0; i < duComboBox->count(); ++i) {
+        const QString text = duComboBox->itemText(i);
+        if (text.section(itemSeparator(), 0, 0) == code) {
+            duComboBox->setCurrentIndex(i);
+            if (duComboBox->isEditable())
+                duComboBox->setEditText(text);
+            return;
+        }
+    }
+    duComboBox->setCurrentIndex(-1);
+    if (duComboBox->isEditable())
+        duComboBox->setEditText(QString());
+}
+
+void ControlHelpers::nettoyerMatrice(ui::Matrix* matrix)
+{
+    if (!matrix)
+        return;
+    for (QAbstractButton* cell : matrix->cells())
+        matrix->setState(cell, 0);
+}
+
+void ControlHelpers::selectionnerMatrice(ui::Matrix* matrix, int avecTag, const QString& etKey)
+{
+    if (!matrix)
+        return;
+    for (QAbstractButton* cell : matrix->cells())
+        if (ui::Matrix::tag(cell) == avecTag && ui::Matrix::keyEquivalent(cell) == etKey)
+            matrix->setState(cell, 1);
+}
+
+QStringList ControlHelpers::recupererValeursDeMatrice(const ui::Matrix* matrix)
+{
+    QStringList out;
+    if (!matrix)
+        return out;
+    for (const QAbstractButton* cell : matrix->cells())
+        if (ui::Matrix::state(cell) == 1)
+            out << ui::Matrix::keyEquivalent(cell) + QString::number(ui::Matrix::tag(cell));
+    return out;
+}
+
+void ControlHelpers::initialiserCellule(QLineEdit* cell, bool active, bool vide)
+{
+    if (!cell)
+        return;
+    cell->setReadOnly(!active);
+    QPalette p = cell->palette();
+    p.setColor(QPalette::Base, active ? QColor(Qt::white) : QColor::fromRgbF(60 / 255.0, 170 / 255.0, 1.0, 1.0));
+    cell->setPalette(p);
+    if (vide)
+        cell->setText(QString());
+    else
+        cell->update();
+}
+
+void ControlHelpers::configurerPopUpButton(QComboBox* popUp, const QString& avecEntite, const QString& cle,
+                                           const QString& etLimitation, KVADataBusOC& dataBus)
+{
+    if (!popUp)
+        return;
+    orm::QualifierPtr q = orm::Qualifier::comparison(cle, orm::Qualifier::Op::NotEqual, foundation::null());
+    if (!etLimitation.isEmpty())
+        q = orm::Qualifier::andOf({q, orm::Qualifier::comparison(etLimitation, orm::Qualifier::Op::Equal, QStringLiteral("O"))});
+    const auto records = dataBus.fetchEntityName(avecEntite, q, {orm::SortOrdering::ascending(cle, true)});
+    QSet<QString> seen;
+    int position = 0;
+    for (const auto& r : records) {
+        const QString value = foundation::displayText(r->valueForKey(cle));
+        if (seen.contains(value))
+            continue;
+        seen.insert(value);
+        popUp->insertItem(position++, value);
+    }
+    // The placeholder of the form comes after the values just put in.
+    for (int i = position; i < popUp->count(); ++i)
+        if (popUp->itemText(i) == cle) {
+            popUp->removeItem(i);
+            break;
+        }
+}
+
+void ControlHelpers::tableViewWillDisplayCell(ui::TableView* tableView, ui::CellAppearance& willDisplayCell,
+                                              const ui::TableColumn& forTableColumn, int row,
+                                              orm::DisplayGroup* andEODisplayGroup)
+{
+    ui::CellAppearance& cell = willDisplayCell;
+    if (tableView)
+        cell.backgroundColor = tableView->defaultAppearance().backgroundColor;
+    cell.textColor = Qt::black;
+    static const QStringList flagColumns = {QStringLiteral("idiplPassage"), QStringLiteral("idiplRedoublant"),
+                                            QStringLiteral("idiplRegimeSpecial")};
+    if (flagColumns.contains(forTableColumn.identifier))
+        cell.textColor = Qt::red;
+
+    QString resCode;
+    if (andEODisplayGroup && row >= 0 && row < andEODisplayGroup->count())
+        resCode = foundation::displayText(andEODisplayGroup->displayedObjects()[row]->valueForKey(QStringLiteral("resCode")));
+    struct Colours {
+        const char* code;
+        QColor background;
+        QColor text;
+    };
+    static const Colours byStatus[] = {
+        {"D", QColor(Qt::blue), QColor(Qt::white)},
+        {"Z", QColor(Qt::blue), QColor(Qt::white)},
+        {"H", QColor(Qt::blue), QColor(Qt::white)},
+        {"W", QColor::fromRgbF(0.5, 0.0, 0.5), QColor(Qt::white)},
+        {"#", QColor(Qt::red), QColor(Qt::white)},
+        {"1", QColor(Qt::cyan), QColor(Qt::black)},
+        {"2", QColor(Qt::yellow), QColor(Qt::black)},
+    };
+    for (const auto& c : byStatus)
+        if (resCode == QLatin1String(c.code)) {
+            cell.backgroundColor = c.background;
+            cell.textColor = c.text;
+            break;
+        }
+    cell.drawsBackground = true;
+}

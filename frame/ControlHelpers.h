@@ -1,0 +1,52 @@
+#pragma once
+// The shared helpers of the windows' controls: combo-box items made of fields joined by " ---> "
+// (field 0 the code stored in the database, field 1 the label), matrices of check boxes read and
+// set through each cell's tag and key equivalent, editable cells, pop-up buttons filled from an
+// entity, and the colours of the rows of registration tables by the student's status code.
+// The application object forwards its operations of the same names here.
+#include "access/DisplayGroup.h"
+#include "ui/Matrix.h"
+#include "ui/TableView.h"
+
+#include <QString>
+#include <QStringList>
+
+class KVADataBusOC;
+class QComboBox;
+class QLineEdit;
+
+class ControlHelpers {
+public:
+    static QString itemSeparator() { return QStringLiteral(" ---> "); }
+
+    // Field i of the selected item; the empty text when no item is selected (a typed text is
+    // never read). myResult, when given, receives the item's fields.
+    static QString recupererValeur(int index, const QComboBox* duComboBox, QStringList* myResult = nullptr);
+    // Field i of the item at pourObjet; the empty text for an item not there or with too few fields.
+    static QString recupererValeur(int index, const QComboBox* duComboBox, int pourObjet, QStringList* myResult = nullptr);
+    // Selects the first item whose code is exactly the given one (case and blanks count) and shows
+    // its text; with none, nothing is selected and the text is empty.
+    static void selectionnerValeur(const QString& code, QComboBox* duComboBox);
+
+    // Every cell off.
+    static void nettoyerMatrice(ui::Matrix* matrix);
+    // Every cell of that tag and key equivalent on; the others keep their state.
+    static void selectionnerMatrice(ui::Matrix* matrix, int avecTag, const QString& etKey);
+    // "%@%d" (key equivalent, tag) of each cell that is on, row by row.
+    static QStringList recupererValeursDeMatrice(const ui::Matrix* matrix);
+
+    // An editable cell on white, or a read-only one on the inactive blue; vide empties it.
+    static void initialiserCellule(QLineEdit* cell, bool active, bool vide);
+
+    // Puts the distinct non-null values of the key attribute of the entity (limited, when a
+    // limiting attribute is named, to the rows where it is 'O'), sorted without regard to case, at
+    // the top of the pop-up; then takes out the placeholder item titled with the key's name.
+    static void configurerPopUpButton(QComboBox* popUp, const QString& avecEntite, const QString& cle,
+                                      const QString& etLimitation, KVADataBusOC& dataBus);
+
+    // Colours of a cell of a registration table: red text in the registration-flag columns, then
+    // both colours by the row's resCode.
+    static void tableViewWillDisplayCell(ui::TableView* tableView, ui::CellAppearance& willDisplayCell,
+                                         const ui::TableColumn& forTableColumn, int row,
+                                         orm::DisplayGroup* andEODisplayGroup);
+};
