@@ -1,6 +1,7 @@
 #include "Modules.h"
 #include "Superviseur.h"
 #include "services/SetPassword.h"
+#include "ui/MouseWheel.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     const QStringList args = QApplication::arguments();
     if (args.contains(QStringLiteral("--set-password")))
         return services::runSetPassword(args);
+    ui::MouseWheelFilter::install();
     registerModules();
     Superviseur superviseur(ApplicationEnvironment::fromSystem());
     superviseur.awakeFromNib();

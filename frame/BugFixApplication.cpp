@@ -1,17 +1,9 @@
 #include "BugFixApplication.h"
 
-int BugFixApplication::runModalForWindow(QDialog* panel)
-{
-    QPointer<QDialog> previous = theModalWindow_;
-    theModalWindow_ = panel;
-    panel->setWindowModality(Qt::ApplicationModal);
-    const int code = panel->exec();
-    theModalWindow_ = previous;
-    return code;
-}
+#include "ui/ModalSession.h"
 
-void BugFixApplication::stopModal(int code)
-{
-    if (theModalWindow_ && theModalWindow_->isVisible())
-        theModalWindow_->done(code);
-}
+int BugFixApplication::runModalForWindow(QWidget* panel) { return ui::ModalSessions::instance().runModalForWindow(panel); }
+
+void BugFixApplication::stopModal(int code) { ui::ModalSessions::instance().stopModalWithCode(code); }
+
+QWidget* BugFixApplication::theModalWindow() const { return ui::ModalSessions::instance().modalWindow(); }

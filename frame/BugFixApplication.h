@@ -1,21 +1,18 @@
 #pragma once
 #include "KVAApplicationOC.h"
 
-#include <QDialog>
-#include <QPointer>
+#include <QWidget>
 
-// Keeps the window of the current modal session in front of the others.
+// The application class that keeps the window of the current modal session in front (the
+// modal sessions of the window layer do the keeping).
 class BugFixApplication : public KVAApplicationOC {
     Q_OBJECT
 public:
     using KVAApplicationOC::KVAApplicationOC;
 
     // Runs the panel modally until stopModal(); answers the code given to stopModal.
-    int runModalForWindow(QDialog* panel);
-    // Stops the modal loop of the panel begun last; harmless when none runs.
+    int runModalForWindow(QWidget* panel);
+    // Stops the modal loop begun last; harmless when none runs.
     void stopModal(int code = 0);
-    QWidget* theModalWindow() const { return theModalWindow_; }
-
-private:
-    QPointer<QDialog> theModalWindow_;
+    QWidget* theModalWindow() const;
 };

@@ -1,5 +1,6 @@
 #include "KVAApplicationOC.h"
 
+#include "DataBusWindowHooks.h"
 #include "ServiceClients.h"
 #include "database/FirstStart.h"
 #include "database/Schema.h"
@@ -58,6 +59,11 @@ KVAApplicationOC::KVAApplicationOC(ApplicationEnvironment environment, QObject* 
 {
     theApplication = this;
     initApplication();
+    QStringList folders;
+    for (const QString& f : env_.resourceFolders)
+        folders << f << f + QStringLiteral("/templates");
+    printing_ = std::make_unique<documents::Printing>(documents::ResourceSettings{folders, {}, {}, {}});
+    printing_->setNoFolderHandler([this] { terminate(); });
     const QString pliv = parameters_.value(QStringLiteral("PLIV_URL")).toString();
     if (!pliv.isEmpty())
         pliv_ = std::make_shared<ServicePLIVClient>(pliv);
@@ -210,12 +216,7 @@ bool KVAApplicationOC::initAccesBase()
             return false;
         dataBus_ = std::make_unique<KVADataBusOC>();
         dataBus_->initDataBusWithModel(database_, &orvanel::standardProcedures());
-        dataBus_->setHooks({[] { QGuiApplication* a = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-                                 if (a) QGuiApplication::setOverrideCursor(Qt::WaitCursor); },
-                            [] { if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-                                     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor(); },
-                            [this](const QString& t) { if (myWindow_) myWindow_->setWindowTitle(t); },
-                            [this] { return localTitle_; }});
+        dataBus_->setHooks(dataBusWindowHooks(myWindow_, [this] { return localTitle_; }));
         conversions_.setDataBus(dataBus_.get());
     }
     const QString server = connectionDictionary_.value(QStringLiteral("serverId")).toString();
@@ -289,6 +290,18 @@ QVariantMap KVAApplicationOC::initIdentification(const QString& login, const QSt
     if (parameters_.isEmpty() || parameters_.value(QStringLiteral("PLIV_URL")).toString().isEmpty() || !pliv_)
         return {};
     return pliv_->requestDecryptedUserInfo(login, password, parameters_.value(QStringLiteral("APP_ALIAS")).toString());
+}
+
+void KVAApplicationOC::setLocalisation(const QString& abreviation, const QString& pays, const QString& langue)
+{
+    localAbreviation = abreviation;
+    localPays = pays;
+    localLangue = langue;
+    auto settings = printing_->resourceSettings();
+    settings.abreviation = abreviation;
+    settings.pays = pays;
+    settings.langue = langue;
+    printing_->setResourceSettings(settings);
 }
 
 void KVAApplicationOC::terminate()

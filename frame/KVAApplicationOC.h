@@ -3,6 +3,7 @@
 // parameters, and the shared helpers every controller reaches through the application.
 #include "KVAConversions.h"
 #include "KVADataBusOC.h"
+#include "documents/Printing.h"
 
 #include <QMainWindow>
 #include <QObject>
@@ -95,6 +96,23 @@ public:
     QString recupererChaine(const QVariant& v) const { return conversions_.recupererChaine(v); }
     bool valeurValide(const QString& valeur, const QString& pourChamp) const { return conversions_.valeurValide(valeur, pourChamp); }
 
+    // Resource lookup, temporary files, printing and exports.
+    documents::Printing& printing() { return *printing_; }
+    QString trouverFichier(const QString& name, const QString& type) { return printing_->trouverFichier(name, type); }
+    QString creerFichierTemporaire(const QString& base, const QString& type) { return printing_->creerFichierTemporaire(base, type); }
+    QString printPDF(const QString& name, const documents::RowSource& rows, const QVariantMap& info)
+    {
+        return printing_->printPDF(name, rows, info);
+    }
+    QString printEPS(const QString& name, const documents::RowSource& rows, const QVariantMap& info)
+    {
+        return printing_->printEPS(name, rows, info);
+    }
+    bool exporterElements(const QString& text) { return printing_->exporterElements(text); }
+    bool exporterDansTableurLesElements(const QString& text) { return printing_->exporterDansTableurLesElements(text); }
+    // The institution's abbreviation, country and language, for the resource variants.
+    void setLocalisation(const QString& abreviation, const QString& pays, const QString& langue);
+
     // Ends the program now, without question.
     void terminate();
     bool isTerminated() const { return terminated_; }
@@ -110,6 +128,7 @@ protected:
     std::unique_ptr<database::Database> ownDatabase_;
     database::Database* database_ = nullptr;
     std::unique_ptr<KVADataBusOC> dataBus_;
+    std::unique_ptr<documents::Printing> printing_;
     KVAConversions conversions_;
     QVariantMap connectionDictionary_;
     std::shared_ptr<PLIVClientOC> pliv_;

@@ -164,7 +164,7 @@ void Superviseur::validerIdentification()
     if (judged && verdict.value(QStringLiteral("errno")).toInt() <= 0) {
         identificationUi_->bigPasswd->clear();
         passwordAccepted_ = true;
-        stopModal(QDialog::Accepted);
+        stopModal(1);
         panneauIdentification_->hide();
         return;
     }
@@ -176,7 +176,7 @@ void Superviseur::validerIdentification()
     identificationUi_->bigPasswd->selectAll();
     ++cptPasswd_;
     if (cptPasswd_ >= 3 || password.isEmpty()) {
-        stopModal(QDialog::Rejected);
+        stopModal(0);
         panneauIdentification_->hide();
         terminate();
     }
@@ -221,7 +221,7 @@ bool Superviseur::loadIdentification()
 void Superviseur::validerPanneauLogin()
 {
     localUser_ = loginUi_->champLogin->text().toLower();
-    stopModal(QDialog::Accepted);
+    stopModal(1);
     panneauLogin_->hide();
 }
 
@@ -286,9 +286,9 @@ void Superviseur::loadConstantes()
     localMessage_ = constantes_.value(QStringLiteral("VREL_CONSTANTE_MESSAGE")).toString();
     localSaisieUe_ = constantes_.value(QStringLiteral("VREL_BILAN_SAISIE_UE")).toString();
     localReference_ = constantes_.value(QStringLiteral("VREL_ANNEE_EXPLOITATION")).toString().toInt();
-    localPays = constantes_.value(QStringLiteral("VREL_CONSTANTE_PAYS")).toString();
-    localLangue = constantes_.value(QStringLiteral("VREL_CONSTANTE_LANGUE")).toString();
-    localAbreviation = constantes_.value(QStringLiteral("VREL_UNIVERSITE_ABREVIATION")).toString();
+    setLocalisation(constantes_.value(QStringLiteral("VREL_UNIVERSITE_ABREVIATION")).toString(),
+                    constantes_.value(QStringLiteral("VREL_CONSTANTE_PAYS")).toString(),
+                    constantes_.value(QStringLiteral("VREL_CONSTANTE_LANGUE")).toString());
 }
 
 void Superviseur::loadNibs()
@@ -407,10 +407,10 @@ bool Superviseur::eventFilter(QObject* watched, QEvent* event)
     if ((watched == panneauIdentification_ || watched == panneauLogin_) && event->type() == QEvent::Close) {
         // The window button of a login panel gives up: the program ends.
         if (watched == panneauIdentification_ && !passwordAccepted_) {
-            stopModal(QDialog::Rejected);
+            stopModal(0);
             terminate();
         } else if (watched == panneauLogin_ && localUser_.isEmpty()) {
-            stopModal(QDialog::Rejected);
+            stopModal(0);
             terminate();
         }
         return false;
