@@ -278,7 +278,7 @@ void Superviseur::loadConstantes()
     for (const auto& e : entries) {
         const QString key = QLatin1String(e.key);
         if (e.number)
-            constantes_.insert(key, conversions_.recupererValeur(getNumberValue(key)) == 0 ? 0 : int(conversions_.recupererValeur(getNumberValue(key))));
+            constantes_.insert(key, int(conversions_.recupererValeur(getNumberValue(key))));
         else
             constantes_.insert(key, getStringValue(key));
     }
@@ -332,7 +332,6 @@ void Superviseur::loadNotifications()
 void Superviseur::loadOngletBox(int column)
 {
     if (column < 0 || column > 2 || !fiches_[column]) {
-        while (ui_->myView2->count() > 0 && ui_->myView2->currentWidget() && false) {}
         ui_->myView2->setCurrentIndex(-1);
         return;
     }
