@@ -7,20 +7,14 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-// Rounded as the text "%.Nf" of the value gives it.
-double arrondi(double v, int decimales)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimales, v);
-    return std::strtod(text, nullptr);
-}
-
 const QColor grisFonce = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
+
+// A line one point thick on the whole point where the middle of the spacing falls: with a
+// spacing of one point, a line placed half a point off would lie under the next cell.
+qreal surLePoint(float position) { return std::floor(position); }
 
 } // namespace
 
@@ -47,7 +41,7 @@ QList<QRectF> CadrillageView::horizontales(int first, int last) const
         return lignes;
     const int n = int(float(height()) / laHauteur_ + 2.0f);
     for (int i = std::max(first, 1); i <= std::min(last, n - 1); ++i)
-        lignes << QRectF(arrondi(leX_, 2), arrondi(laHauteur_ * i - laHauteurPlus_ + leY_, 2), arrondi(width(), 2), 1.0);
+        lignes << QRectF(surLePoint(leX_), surLePoint(laHauteur_ * i - laHauteurPlus_ + leY_), width(), 1.0);
     return lignes;
 }
 
@@ -58,7 +52,7 @@ QList<QRectF> CadrillageView::verticales(int first, int last) const
         return lignes;
     const int m = int(float(width()) / laLargeur_ + 2.0f);
     for (int i = std::max(first, 1); i <= std::min(last, m - 1); ++i)
-        lignes << QRectF(arrondi(laLargeur_ * i - laLargeurPlus_ + leX_, 0), arrondi(leY_, 0), 1.0, arrondi(height(), 0));
+        lignes << QRectF(surLePoint(laLargeur_ * i - laLargeurPlus_ + leX_), surLePoint(leY_), 1.0, height());
     return lignes;
 }
 

@@ -16,6 +16,17 @@ void redessinerSuperview(QWidget* vue)
         vue->parentWidget()->update();
 }
 
+// What removing the last row (column) until one is left comes to, in one step: a grid of
+// thousands of rows is cleared at each load.
+void unSeulRang(ui::CellMatrix* matrice, bool lignes)
+{
+    if (lignes && matrice->numberOfRows() > 1)
+        matrice->removeRowsFrom(1);
+    else if (!lignes && matrice->numberOfColumns() > 1)
+        matrice->removeColumnsFrom(1);
+    matrice->sizeToCells();
+}
+
 } // namespace
 
 void ControleurMatrice::rafraichirMatrice(ui::CellMatrix* matrice)
@@ -29,16 +40,7 @@ void ControleurMatrice::rafraichirMatrice(ui::CellMatrix* matrice)
 void ControleurMatrice::initialiserCellule(ui::MatrixCell cellule, const QFont& font, const QColor& backgroundColor,
                                            const QColor& textColor, bool editable, bool wraps)
 {
-    if (!cellule.isValid())
-        return;
-    // One change of the shared look rather than five.
-    ui::CellStyle style = cellule.style();
-    style.font = font;
-    style.background = backgroundColor;
-    style.textColor = textColor;
-    style.editable = editable;
-    style.wraps = wraps;
-    cellule.setStyle(style);
+    cellule.setAppearance(font, backgroundColor, textColor, editable, wraps);
 }
 
 void ControleurMatrice::ajouterLigneAMatrice(ui::CellMatrix* matrice)
@@ -98,8 +100,7 @@ void ControleurMatrice::nettoyerMatriceLigne(ui::CellMatrix* matrice, QWidget* v
     // The windows count on one row left: an emptied matrix gets its row back.
     if (matrice->numberOfRows() == 0)
         ajouterLigneAMatrice(matrice);
-    while (matrice->numberOfRows() > 1)
-        retirerLigneAMatrice(matrice);
+    unSeulRang(matrice, true);
     for (int c = 0; c < n; ++c) {
         ui::MatrixCell cellule = matrice->cellAt(0, c);
         if (matrice->cellKind() == ui::CellKind::TextField) {
@@ -118,8 +119,7 @@ void ControleurMatrice::nettoyerMatriceColonne(ui::CellMatrix* matrice, QWidget*
 {
     if (matrice->numberOfColumns() == 0)
         ajouterColonneAMatrice(matrice);
-    while (matrice->numberOfColumns() > 1)
-        retirerColonneAMatrice(matrice);
+    unSeulRang(matrice, false);
     for (int r = 0; r < n; ++r) {
         ui::MatrixCell cellule = matrice->cellAt(r, 0);
         cellule.setText(QString());
@@ -137,10 +137,8 @@ void ControleurMatrice::nettoyerMatriceCentrale(ui::CellMatrix* matrice, QWidget
         ajouterLigneAMatrice(matrice);
     if (matrice->numberOfColumns() == 0)
         ajouterColonneAMatrice(matrice);
-    while (matrice->numberOfRows() > 1)
-        retirerLigneAMatrice(matrice);
-    while (matrice->numberOfColumns() > 1)
-        retirerColonneAMatrice(matrice);
+    unSeulRang(matrice, true);
+    unSeulRang(matrice, false);
     // A text field's text and a button's title are the same thing here.
     ui::MatrixCell cellule = matrice->cellAt(0, 0);
     cellule.setText(QString());

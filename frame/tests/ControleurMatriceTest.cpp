@@ -29,6 +29,7 @@ QScrollArea* zone(QWidget* fenetre, QWidget* vue, const QRect& place)
 {
     auto* z = new QScrollArea(fenetre);
     z->setGeometry(place);
+    vue->resize(place.size()); // as laid out in the window's form
     z->setFrameShape(QFrame::NoFrame);
     z->setWidgetResizable(false);
     z->setWidget(vue);
@@ -443,19 +444,43 @@ TEST(CadrillageView, DrawsALineThroughTheMiddleOfEachSpacing)
     EXPECT_EQ(vue->laHauteur(), 20.0f);
     EXPECT_EQ(vue->laLargeurPlus(), 1.0f);
 
-    // 100 points high, a pitch of 20: lines 1 to 6.
+    // 100 points high, a pitch of 20: lines 1 to 6, from the matrix's place on.
     QList<qreal> ys;
     for (const QRectF& r : vue->lignesHorizontales())
         ys << r.y();
     EXPECT_EQ(ys, (QList<qreal>{24, 44, 64, 84, 104, 124}));
     EXPECT_EQ(vue->lignesHorizontales().first(), QRectF(3, 24, 300, 1));
     EXPECT_EQ(vue->lignesVerticales().first(), QRectF(64, 5, 1, 100));
-
     const QImage image = vue->grab().toImage();
-    EXPECT_EQ(image.pixelColor(30, 24), grisFonce);
-    EXPECT_EQ(image.pixelColor(64, 50), grisFonce);
-    EXPECT_NE(image.pixelColor(30, 30), grisFonce);
     EXPECT_NE(image.pixelColor(1, 24), grisFonce) << "horizontal lines start at the matrix";
+}
+
+TEST(CadrillageView, LinesFallInTheSpacingNotUnderTheCells)
+{
+    // Spacing (w, h); the points of the first gap below row 0 and right of column 0.
+    struct Cas {
+        QSize espace;
+        QPoint ligne, colonne;
+    };
+    for (const Cas& k : {Cas{{2, 2}, {30, 19}, {61, 5}}, Cas{{1, 1}, {30, 18}, {60, 5}}, Cas{{3, 3}, {30, 19}, {61, 5}}}) {
+        QWidget fenetre;
+        auto* vue = new CadrillageView(&fenetre);
+        vue->resize(300, 200);
+        auto* matrice = new ui::CellMatrix(vue);
+        matrice->setCellSize({60, 18});
+        matrice->setIntercellSpacing(k.espace);
+        matrice->addRow();
+        matrice->addColumn();
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                matrice->cellAt(r, c).setAppearance(fenetre.font(), Qt::white, Qt::black, false, false);
+        matrice->sizeToCells();
+        vue->setCoordonnees(matrice);
+        const QImage image = vue->grab().toImage();
+        EXPECT_EQ(image.pixelColor(k.ligne), grisFonce) << k.espace.height();
+        EXPECT_EQ(image.pixelColor(k.colonne), grisFonce) << k.espace.width();
+        EXPECT_EQ(image.pixelColor(30, 10), QColor(Qt::white)) << "the cells are drawn over the lines";
+    }
 }
 
 } // namespace

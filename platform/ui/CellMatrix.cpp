@@ -1,9 +1,10 @@
 #include "ui/CellMatrix.h"
 
 #include <QApplication>
-#include <QHeaderView>
+#include <algorithm>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -106,8 +107,11 @@ void CellMatrixModel::setKind(CellKind kind)
 
 void CellMatrixModel::addRow()
 {
-    beginInsertRows({}, rows(), rows());
-    cells_.emplace_back(size_t(columns_), CellData{.style = prototype_});
+    beginInsertRows({}, rows_, rows_);
+    cells_.resize(size_t(rows_ + 1) * size_t(stride_));
+    for (int c = 0; c < columns_; ++c)
+        cells_[size_t(rows_) * size_t(stride_) + size_t(c)] = fresh();
+    ++rows_;
     endInsertRows();
     if (columns_ == 0)
         addColumn();
@@ -116,32 +120,48 @@ void CellMatrixModel::addRow()
 void CellMatrixModel::addColumn()
 {
     beginInsertColumns({}, columns_, columns_);
+    if (columns_ == stride_) {
+        const int stride = std::max(8, stride_ * 2);
+        std::vector<CellData> cells(size_t(rows_) * size_t(stride));
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < columns_; ++c)
+                cells[size_t(r) * size_t(stride) + size_t(c)] = std::move(cells_[size_t(r) * size_t(stride_) + size_t(c)]);
+        cells_ = std::move(cells);
+        stride_ = stride;
+    }
+    for (int r = 0; r < rows_; ++r)
+        cells_[size_t(r) * size_t(stride_) + size_t(columns_)] = fresh();
     ++columns_;
-    for (auto& row : cells_)
-        row.push_back(CellData{.style = prototype_});
     endInsertColumns();
-    if (cells_.empty())
+    if (rows_ == 0)
         addRow();
 }
 
-void CellMatrixModel::removeRow(int row)
+bool CellMatrixModel::removeRows(int row, int count, const QModelIndex& parent)
 {
-    if (row < 0 || row >= rows())
-        return;
-    beginRemoveRows({}, row, row);
-    cells_.erase(cells_.begin() + row);
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rows_)
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    const auto first = cells_.begin() + ptrdiff_t(row) * stride_;
+    cells_.erase(first, first + ptrdiff_t(count) * stride_);
+    rows_ -= count;
     endRemoveRows();
+    return true;
 }
 
-void CellMatrixModel::removeColumn(int column)
+bool CellMatrixModel::removeColumns(int column, int count, const QModelIndex& parent)
 {
-    if (column < 0 || column >= columns_)
-        return;
-    beginRemoveColumns({}, column, column);
-    for (auto& row : cells_)
-        row.erase(row.begin() + column);
-    --columns_;
+    if (parent.isValid() || column < 0 || count <= 0 || column + count > columns_)
+        return false;
+    beginRemoveColumns({}, column, column + count - 1);
+    for (int r = 0; r < rows_; ++r) {
+        CellData* line = &cells_[size_t(r) * size_t(stride_)];
+        std::move(line + column + count, line + columns_, line + column);
+        std::fill(line + columns_ - count, line + columns_, CellData{}); // the room left frees its texts
+    }
+    columns_ -= count;
     endRemoveColumns();
+    return true;
 }
 
 void CellMatrixModel::setText(int row, int column, const QString& text)
@@ -188,13 +208,34 @@ void CellMatrixModel::setStyle(int row, int column, const CellStyle& style)
     }
 }
 
+void CellMatrixModel::setAppearance(int row, int column, const QFont& font, const QColor& background,
+                                    const QColor& textColor, bool editable, bool wraps)
+{
+    CellData* d = at(row, column);
+    if (!d)
+        return;
+    Appearance& last = lastAppearance_;
+    if (d->style != last.from || editable != last.editable || wraps != last.wraps || background != last.background
+        || textColor != last.textColor || font != last.font) {
+        CellStyle s = styles_[d->style];
+        s.font = font;
+        s.background = background;
+        s.textColor = textColor;
+        s.editable = editable;
+        s.wraps = wraps;
+        last = Appearance{d->style, font, background, textColor, editable, wraps, intern(s)};
+    }
+    d->style = last.to;
+    changed();
+}
+
 void CellMatrixModel::clearHighlights()
 {
     bool any = false;
-    for (auto& row : cells_)
-        for (auto& c : row)
-            if (c.highlighted) {
-                c.highlighted = false;
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c)
+            if (CellData& d = cells_[size_t(r) * size_t(stride_) + size_t(c)]; d.highlighted) {
+                d.highlighted = false;
                 any = true;
             }
     if (any)
@@ -266,6 +307,12 @@ void MatrixCell::setStyle(const CellStyle& style)
     if (model())
         model()->setStyle(row_, column_, style);
 }
+void MatrixCell::setAppearance(const QFont& font, const QColor& background, const QColor& textColor, bool editable,
+                               bool wraps)
+{
+    if (model())
+        model()->setAppearance(row_, column_, font, background, textColor, editable, wraps);
+}
 void MatrixCell::setTransparent(bool on)
 {
     if (!isValid())
@@ -289,7 +336,7 @@ void CellMatrixDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const CellStyle& s = m->style(index.row(), index.column());
     if (s.transparent)
         return;
-    const QRect rect(option.rect.topLeft(), matrix_->cellSize());
+    const QRect rect = option.rect;
     const bool lit = d.highlighted || (option.state & QStyle::State_Selected);
     if (lit)
         p->fillRect(rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
@@ -326,7 +373,7 @@ QWidget* CellMatrixDelegate::createEditor(QWidget* parent, const QStyleOptionVie
 
 void CellMatrixDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    editor->setGeometry(QRect(option.rect.topLeft(), matrix_->cellSize()));
+    editor->setGeometry(option.rect);
 }
 
 bool CellMatrixDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -336,7 +383,7 @@ bool CellMatrixDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, c
     if (matrix_->cellKind() != CellKind::Button || event->type() != QEvent::MouseButtonRelease)
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || !QRect(option.rect.topLeft(), matrix_->cellSize()).contains(mouse->position().toPoint()))
+    if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
         return false;
     if (!(model->flags(index) & Qt::ItemIsEnabled))
         return false;
@@ -346,24 +393,17 @@ bool CellMatrixDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, c
 // ---------------------------------------------------------------------------------------------
 // The matrix
 
-CellMatrix::CellMatrix(QWidget* parent) : QTableView(parent), model_(new CellMatrixModel(this))
+CellMatrix::CellMatrix(QWidget* parent) : QAbstractItemView(parent), model_(new CellMatrixModel(this))
 {
     setModel(model_);
     setItemDelegate(new CellMatrixDelegate(this));
-    for (QHeaderView* h : {horizontalHeader(), verticalHeader()}) {
-        h->hide();
-        h->setMinimumSectionSize(1);
-        h->setSectionResizeMode(QHeaderView::Fixed);
-    }
-    horizontalHeader()->setDefaultSectionSize(cellSize_.width() + spacing_.width());
-    verticalHeader()->setDefaultSectionSize(cellSize_.height() + spacing_.height());
-    setShowGrid(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectItems);
     setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
+    setTabKeyNavigation(true);
     // The spacing between cells shows what lies behind the matrix (the grid lines).
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
@@ -381,15 +421,127 @@ CellMatrix::CellMatrix(QWidget* parent) : QTableView(parent), model_(new CellMat
 
 void CellMatrix::setCellSize(const QSize& size)
 {
-    cellSize_ = size;
-    horizontalHeader()->setDefaultSectionSize(cellSize_.width() + spacing_.width());
-    verticalHeader()->setDefaultSectionSize(cellSize_.height() + spacing_.height());
+    cellSize_ = size.expandedTo(QSize(1, 1));
+    updateEditorGeometries();
+    viewport()->update();
 }
 
 void CellMatrix::setIntercellSpacing(const QSize& spacing)
 {
-    spacing_ = spacing;
-    setCellSize(cellSize_);
+    spacing_ = spacing.expandedTo(QSize(0, 0));
+    updateEditorGeometries();
+    viewport()->update();
+}
+
+bool CellMatrix::cellAtPoint(const QPoint& point, int* row, int* column) const
+{
+    if (point.x() < 0 || point.y() < 0)
+        return false;
+    const int pasX = cellSize_.width() + spacing_.width(), pasY = cellSize_.height() + spacing_.height();
+    const int r = point.y() / pasY, c = point.x() / pasX;
+    if (!model_->contains(r, c) || point.x() - c * pasX >= cellSize_.width() || point.y() - r * pasY >= cellSize_.height())
+        return false;
+    *row = r;
+    *column = c;
+    return true;
+}
+
+QRect CellMatrix::visualRect(const QModelIndex& index) const
+{
+    return index.isValid() ? cellFrame(index.row(), index.column()) : QRect();
+}
+
+QModelIndex CellMatrix::indexAt(const QPoint& point) const
+{
+    int r = 0, c = 0;
+    return cellAtPoint(point, &r, &c) ? model_->index(r, c) : QModelIndex();
+}
+
+QModelIndex CellMatrix::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int rows = numberOfRows(), columns = numberOfColumns();
+    if (rows == 0 || columns == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return model_->index(0, 0);
+    int r = current.row(), c = current.column();
+    // A page is what the scroll area shows of the matrix.
+    const QScrollArea* area = enclosingScrollArea();
+    const int page = std::max(1, (area ? area->viewport()->height() : height()) / (cellSize_.height() + spacing_.height()));
+    switch (action) {
+    case MoveUp: --r; break;
+    case MoveDown: ++r; break;
+    case MoveLeft: --c; break;
+    case MoveRight: ++c; break;
+    case MoveHome: c = 0; break;
+    case MoveEnd: c = columns - 1; break;
+    case MovePageUp: r -= page; break;
+    case MovePageDown: r += page; break;
+    case MoveNext: // row by row, as the cells are read
+        if (++c >= columns) {
+            c = 0;
+            r = (r + 1) % rows;
+        }
+        break;
+    case MovePrevious:
+        if (--c < 0) {
+            c = columns - 1;
+            r = (r + rows - 1) % rows;
+        }
+        break;
+    }
+    return model_->index(std::clamp(r, 0, rows - 1), std::clamp(c, 0, columns - 1));
+}
+
+void CellMatrix::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    const int pasX = cellSize_.width() + spacing_.width(), pasY = cellSize_.height() + spacing_.height();
+    const QRect n = rect.normalized();
+    const int r0 = std::max(0, n.top() / pasY), r1 = std::min(numberOfRows() - 1, n.bottom() / pasY);
+    const int c0 = std::max(0, n.left() / pasX), c1 = std::min(numberOfColumns() - 1, n.right() / pasX);
+    if (r0 > r1 || c0 > c1) {
+        selectionModel()->select(QItemSelection(), command);
+        return;
+    }
+    selectionModel()->select(QItemSelection(model_->index(r0, c0), model_->index(r1, c1)), command);
+}
+
+QRegion CellMatrix::visualRegionForSelection(const QItemSelection& selection) const
+{
+    QRegion region;
+    for (const QItemSelectionRange& range : selection)
+        if (range.isValid())
+            region += cellFrame(range.top(), range.left()).united(cellFrame(range.bottom(), range.right()));
+    return region;
+}
+
+void CellMatrix::paintEvent(QPaintEvent* event)
+{
+    const int rows = numberOfRows(), columns = numberOfColumns();
+    if (rows == 0 || columns == 0)
+        return;
+    // Only the cells of the part to draw: a matrix can be far larger than what is in sight.
+    const int pasX = cellSize_.width() + spacing_.width(), pasY = cellSize_.height() + spacing_.height();
+    const QRect zone = event->rect();
+    const int r0 = std::max(0, zone.top() / pasY), r1 = std::min(rows - 1, zone.bottom() / pasY);
+    const int c0 = std::max(0, zone.left() / pasX), c1 = std::min(columns - 1, zone.right() / pasX);
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State base = option.state;
+    QAbstractItemDelegate* delegate = itemDelegate();
+    const QItemSelectionModel* selection = selectionModel();
+    const bool anySelected = selection->hasSelection();
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            const QModelIndex index = model_->index(r, c);
+            option.rect = cellFrame(r, c);
+            option.state = base;
+            if (anySelected && selection->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            delegate->paint(&painter, option, index);
+        }
 }
 
 QRect CellMatrix::cellFrame(int row, int column) const
@@ -474,11 +626,16 @@ void CellMatrix::scrollTo(const QModelIndex& index, ScrollHint)
     scrollCellToVisible(index.row(), index.column());
 }
 
-void CellMatrix::updateGeometries()
+bool CellMatrix::event(QEvent* event)
 {
-    QTableView::updateGeometries();
-    horizontalScrollBar()->setRange(0, 0);
-    verticalScrollBar()->setRange(0, 0);
+    // Without frame or scroll bars the viewport is the whole widget: the scroll area's general
+    // layout of its children, costly at each of the thousands of resizes of a rebuild, is skipped.
+    if (event->type() == QEvent::Resize) {
+        viewport()->setGeometry(rect());
+        resizeEvent(static_cast<QResizeEvent*>(event));
+        return true;
+    }
+    return QAbstractItemView::event(event);
 }
 
 void CellMatrix::wheelEvent(QWheelEvent* event)
@@ -494,7 +651,7 @@ void CellMatrix::commitData(QWidget* editor)
 {
     const QModelIndex index = indexAt(editor->geometry().center());
     const QString before = index.data(Qt::EditRole).toString();
-    QTableView::commitData(editor);
+    QAbstractItemView::commitData(editor);
     if (index.isValid() && index.data(Qt::EditRole).toString() != before)
         emit action(index.row(), index.column());
 }

@@ -1,13 +1,15 @@
 #pragma once
 // A matrix of cells: rows and columns of cells of one size, with a spacing after each cell.
 // Grids run to thousands of rows and hundreds of columns, so the cells are data in a table model
-// drawn by one delegate, never a widget each. The widget is as large as its cells, like a page:
-// it sits at a place in a view of its own, and the scroll area around that view scrolls it.
+// drawn by one delegate, never a widget each, and the view places them by arithmetic (every cell
+// has the same size: no per-row or per-column geometry to keep). The widget is as large as its
+// cells, like a page: it sits at a place in a view of its own, and the scroll area around that
+// view scrolls it.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
 #include <QStyledItemDelegate>
-#include <QTableView>
+#include <QAbstractItemView>
 
 #include <vector>
 
@@ -66,13 +68,13 @@ public:
     // A row with no column gets one, and a column with no row gets one: a cell is never half made.
     void addRow();
     void addColumn();
-    void removeRow(int row);
-    void removeColumn(int column);
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+    bool removeColumns(int column, int count, const QModelIndex& parent = {}) override;
 
-    bool contains(int row, int column) const { return row >= 0 && column >= 0 && row < rows() && column < columns_; }
-    int rows() const { return int(cells_.size()); }
+    bool contains(int row, int column) const { return row >= 0 && column >= 0 && row < rows_ && column < columns_; }
+    int rows() const { return rows_; }
     int columns() const { return columns_; }
-    const CellData& cell(int row, int column) const { return cells_[size_t(row)][size_t(column)]; }
+    const CellData& cell(int row, int column) const { return cells_[size_t(row) * size_t(stride_) + size_t(column)]; }
     const CellStyle& style(int row, int column) const { return styles_[cell(row, column).style]; }
 
     // Out of range: nothing happens (an absent cell).
@@ -82,17 +84,35 @@ public:
     void setKeyEquivalent(int row, int column, const QString& key);
     void setHighlighted(int row, int column, bool on);
     void setStyle(int row, int column, const CellStyle& style);
+    // The five settings a grid gives each cell, the rest of its look kept.
+    void setAppearance(int row, int column, const QFont& font, const QColor& background, const QColor& textColor,
+                       bool editable, bool wraps);
     void clearHighlights();
 
 private:
-    CellData* at(int row, int column) { return contains(row, column) ? &cells_[size_t(row)][size_t(column)] : nullptr; }
+    CellData* at(int row, int column)
+    {
+        return contains(row, column) ? &cells_[size_t(row) * size_t(stride_) + size_t(column)] : nullptr;
+    }
+    CellData fresh() const { return CellData{.style = prototype_}; }
     int intern(const CellStyle& style);
     // Views hear of changes once per turn of the event loop, not once per cell.
     void changed();
     void flush();
 
-    std::vector<std::vector<CellData>> cells_;
+    // Row after row, each row with room for stride_ cells, so that a column is added in place.
+    std::vector<CellData> cells_;
+    int rows_ = 0;
     int columns_ = 0;
+    int stride_ = 0;
+    // The last change of appearance, which a grid repeats cell after cell.
+    struct Appearance {
+        int from = -1;
+        QFont font;
+        QColor background, textColor;
+        bool editable = false, wraps = false;
+        int to = 0;
+    } lastAppearance_;
     CellKind kind_ = CellKind::TextField;
     QList<CellStyle> styles_;
     int prototype_ = 0;
@@ -126,6 +146,7 @@ public:
 
     CellStyle style() const;
     void setStyle(const CellStyle& style);
+    void setAppearance(const QFont& font, const QColor& background, const QColor& textColor, bool editable, bool wraps);
     QFont font() const { return style().font; }
     QColor background() const { return style().background; }
     QColor textColor() const { return style().textColor; }
@@ -158,7 +179,7 @@ private:
     CellMatrix* matrix_;
 };
 
-class CellMatrix : public QTableView {
+class CellMatrix : public QAbstractItemView {
     Q_OBJECT
 public:
     // A matrix of one cell.
@@ -174,8 +195,11 @@ public:
     int numberOfColumns() const { return model_->columns(); }
     void addRow() { model_->addRow(); }
     void addColumn() { model_->addColumn(); }
-    void removeRow(int row) { model_->removeRow(row); }
-    void removeColumn(int column) { model_->removeColumn(column); }
+    void removeRow(int row) { model_->removeRows(row, 1); }
+    void removeColumn(int column) { model_->removeColumns(column, 1); }
+    // Rows (columns) from the first given to the end.
+    void removeRowsFrom(int row) { model_->removeRows(row, numberOfRows() - row); }
+    void removeColumnsFrom(int column) { model_->removeColumns(column, numberOfColumns() - column); }
     MatrixCell cellAt(int row, int column) { return MatrixCell(this, row, column); }
 
     QSize cellSize() const { return cellSize_; }
@@ -184,6 +208,8 @@ public:
     void setIntercellSpacing(const QSize& spacing);
     // The cell's rectangle in the matrix (the spacing after it not included).
     QRect cellFrame(int row, int column) const;
+    // The cell under a point; none in the spacing between cells.
+    bool cellAtPoint(const QPoint& point, int* row, int* column) const;
     // Cells and the spacings between them.
     QSize sizeForCells() const;
     void sizeToCells() { resize(sizeForCells()); }
@@ -205,13 +231,23 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QScrollArea* enclosingScrollArea() const;
 
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
 signals:
     // A click on a cell, or the end of an edit that changed it.
     void action(int row, int column);
 
 protected:
-    void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return 0; }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 protected slots:
     void commitData(QWidget* editor) override;
