@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <climits>
+
 namespace ui {
 class CellMatrix;
 }

@@ -179,6 +179,7 @@ private:
     CellMatrix* matrix_;
 };
 
+// No frame and no scroll bars of its own: the viewport is the whole widget (see event()).
 class CellMatrix : public QAbstractItemView {
     Q_OBJECT
 public:
