@@ -167,6 +167,8 @@ BENCHMARK(BM_TableNue)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // Keeps each benchmark's time per iteration for the closing ratio.
 class Rapporteur : public benchmark::ConsoleReporter {
 public:
+    // No colour codes: the closing ratio line must read as it is.
+    Rapporteur() : ConsoleReporter(OO_None) {}
     std::map<std::string, double> temps;
     void ReportRuns(const std::vector<Run>& runs) override
     {
