@@ -1,7 +1,25 @@
 #include "Modules.h"
 
 #include "Fiche.h"
+#include "OGestionBilans.h"
+#include "OGestionC2I.h"
+#include "OGestionConstantes.h"
+#include "OGestionDiplomes.h"
+#include "OGestionEditions.h"
+#include "OGestionIPedagogiques.h"
+#include "OGestionMaquettes.h"
+#include "OGestionMasques.h"
+#include "OGestionRecherches.h"
+#include "OGestionVae.h"
 #include "Onglets.h"
+
+namespace {
+template <class M>
+std::function<std::unique_ptr<OGestionModule>(QObject*)> gestionnaire()
+{
+    return [](QObject* parent) -> std::unique_ptr<OGestionModule> { return std::make_unique<M>(parent); };
+}
+} // namespace
 
 void registerModules()
 {
@@ -12,5 +30,12 @@ void registerModules()
         case 1: return std::make_unique<Fiche2>(parent);
         default: return std::make_unique<Fiche3>(parent);
         }
+    };
+    // The order of the module host: loading, switch relay and refresh routing follow it.
+    f.managers = {
+        gestionnaire<OGestionConstantes>(), gestionnaire<OGestionMaquettes>(), gestionnaire<OGestionIPedagogiques>(),
+        gestionnaire<OGestionEditions>(),   gestionnaire<OGestionRecherches>(), gestionnaire<OGestionMasques>(),
+        gestionnaire<OGestionBilans>(),     gestionnaire<OGestionDiplomes>(),   gestionnaire<OGestionVae>(),
+        gestionnaire<OGestionC2I>(),
     };
 }

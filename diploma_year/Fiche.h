@@ -35,7 +35,7 @@ class Fiche1 : public Fiche {
 public:
     explicit Fiche1(QObject* parent = nullptr) : Fiche(1, QStringLiteral("Etudiants"), parent) {}
     // The student registrations the tab lists for the chosen diploma year.
-    QList<QVariant> etudiantsReference() const { return {}; }
+    QList<orm::RecordPtr> etudiantsReference() const override { return {}; }
 };
 
 class Fiche2 : public Fiche {

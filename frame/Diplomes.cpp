@@ -1,5 +1,7 @@
 #include "Diplomes.h"
 
+#include "foundation/NotificationCenter.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -27,3 +29,15 @@ void Diplomes::setTVEnabled(bool on)
         view_->setEnabled(on);
 }
 void Diplomes::rafraichirElements(const QString&) {}
+
+void Diplomes::initialiserLesAutresModules()
+{
+    QVariantMap info{{QStringLiteral("Key"), 0}, {QStringLiteral("Year"), annee_}, {QStringLiteral("Level"), 0},
+                     {QStringLiteral("Grade"), QStringLiteral("Sansgrade")}};
+    if (diplome_) {
+        info[QStringLiteral("Key")] = diplome_->valueForKey(QStringLiteral("fspnKey"));
+        info[QStringLiteral("Level")] = diplome_->valueForKeyPath(QStringLiteral("toVrelFormationHabilitation.fhabNiveau"));
+        info[QStringLiteral("Grade")] = diplome_->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fgraCode"));
+    }
+    foundation::NotificationCenter::defaultCenter().post(QStringLiteral("selectionDidChange"), this, info);
+}

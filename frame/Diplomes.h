@@ -22,6 +22,16 @@ public:
     int anneeReference() const { return annee_; }
     void setAnneeReference(int annee) { annee_ = annee; }
     orm::RecordPtr diplomeReference() const { return diplome_; }
+    int anneeValide() const { return 0; }
+    int typeReference() const { return 0; }
+    QString responsabilitesReference(const QString& type) const { Q_UNUSED(type); return {}; }
+    QList<orm::RecordPtr> substitutionsReferenceAvecSens(const QString& sens, int fspnKey, int niveau, int mrsemKey) const
+    {
+        Q_UNUSED(sens); Q_UNUSED(fspnKey); Q_UNUSED(niveau); Q_UNUSED(mrsemKey);
+        return {};
+    }
+    // Announces the current choice again ("selectionDidChange").
+    void initialiserLesAutresModules();
 
 private:
     QPointer<QWidget> view_;

@@ -66,6 +66,12 @@ public:
     void setSuperTitle(const QString& title);
     KVADataBusOC* superDataBus() { return dataBus_.get(); }
     KVAConversions& conversions() { return conversions_; }
+    QString superAbreviation() const { return localAbreviation; }
+    QString superPays() const { return localPays; }
+    QString superLangue() const { return localLangue; }
+    const orm::Model* superModel() const { return superAdaptor() ? &dataBus_->dataBusModel() : nullptr; }
+    database::Database* superAdaptor() const { return dataBus_ ? dataBus_->dataBusAdaptor() : nullptr; }
+    orm::EditingContext* superEditingContext() const { return dataBus_ ? dataBus_->dataBusEditingContext() : nullptr; }
 
     // Database access and parameters.
     bool useDatabase() const { return true; }

@@ -2,6 +2,9 @@
 // What the frame knows of the parts that other subsystems give it: the three tabs of the main
 // window and the module managers of the tools menu. The program registers the real ones at
 // start (app/), so that the frame depends on no subsystem.
+#include "OGestionModule.h"
+#include "access/Record.h"
+
 #include <QObject>
 #include <QWidget>
 
@@ -18,26 +21,8 @@ public:
     virtual void setTVEnabled(bool) {}
     virtual QWidget* view() = 0;
     virtual void rafraichirElements(const QString&) {}
-};
-
-// A module manager of the tools menu.
-class OGestionModule : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    // The hundreds of the tags it answers (0 for 0..99, 1 for 100..199, ...).
-    virtual QList<int> centaines() const = 0;
-    virtual void load() { switch_ = true; }
-    virtual void loadNotifications() {}
-    virtual void setTVEnabled(bool on) { switch_ = on; }
-    virtual void load(int tag) { Q_UNUSED(tag); }
-    virtual bool connaitTag(int tag) const { Q_UNUSED(tag); return false; }
-    virtual void rafraichirElements(const QString&) {}
-    virtual bool lePvEstOuvert() const { return false; }
-    bool isTVEnabled() const { return switch_; }
-
-protected:
-    bool switch_ = false;
+    // The student registrations the tab lists (the students tab answers).
+    virtual QList<orm::RecordPtr> etudiantsReference() const { return {}; }
 };
 
 struct ModuleFactories {

@@ -307,6 +307,7 @@ void Superviseur::loadNibs()
             ui_->myView2->addWidget(f->view());
         }
     toOutils_->load();
+    construireMenuOutils();
 }
 
 void Superviseur::loadDiplomeBox()
@@ -360,7 +361,25 @@ void Superviseur::loadPreferences()
 
 void Superviseur::loadOutils(int tag)
 {
-    toOutils_->load(tag);
+    if (TBVSetEnabled_)
+        toOutils_->load(tag);
+}
+
+void Superviseur::construireMenuOutils()
+{
+    ui_->menuOutils->clear();
+    for (const auto& m : toOutils_->managers()) {
+        const auto entrees = m->menu();
+        if (entrees.isEmpty())
+            continue;
+        QMenu* sousMenu = ui_->menuOutils->addMenu(m->titre());
+        for (const auto& e : entrees) {
+            QAction* a = sousMenu->addAction(e.titre);
+            a->setData(e.tag);
+            a->setEnabled(m->connaitTag(e.tag));
+            connect(a, &QAction::triggered, this, [this, tag = e.tag] { loadOutils(tag); });
+        }
+    }
 }
 
 bool Superviseur::applicationShouldTerminate()
@@ -427,13 +446,51 @@ void Superviseur::repercuterMouchard(const QVariant& record, const QString& pour
                                                           {QStringLiteral("Enregistrement"), record}});
 }
 
+QList<Superviseur::Destinataire> Superviseur::destinatairesDe(const QString& table) const
+{
+    using D = Destinataire;
+    // A new student: the tabs reload through the diploma box's announcement, nothing else.
+    if (table == QLatin1String("VREL_INSCRIPTION_ETUDIANT"))
+        return {D::DiplomesSelection};
+    if (table == QLatin1String("VREL_FORMATION_SPECIALISATION"))
+        return {D::Outils, D::DiplomesArbre};
+    static const QStringList maquette = {"VREL_MAQUETTE_PARCOURS", "VREL_MAQUETTE_REPARTITION_SEM", "VREL_MAQUETTE_REPARTITION_UE",
+                                         "VREL_MAQUETTE_UE",       "VREL_MAQUETTE_REPARTITION_EC",  "VREL_MAQUETTE_EC"};
+    static const QStringList examen = {"VREL_EXAMEN_ENTETE", "VREL_INSCRIPTION_EXAMEN"};
+    QList<D> destinataires;
+    if (maquette.contains(table))
+        destinataires << D::Fiche2 << D::Fiche3;
+    if (examen.contains(table))
+        destinataires << D::Fiche3;
+    if (table == QLatin1String("VREL_DROIT_PREFERENCE"))
+        destinataires << D::Preferences;
+    if (toOutils_->afficheTable(table))
+        destinataires << D::Outils;
+    return destinataires;
+}
+
 void Superviseur::mettreAJourLesAutresModules(const QString& table)
 {
-    toDiplomes_->rafraichirElements(table);
-    for (auto* f : fiches_)
-        if (f)
-            f->rafraichirElements(table);
-    toOutils_->rafraichirElements(table);
+    for (const auto d : destinatairesDe(table))
+        transmettre(d, table);
+}
+
+void Superviseur::transmettre(Destinataire d, const QString& table)
+{
+    switch (d) {
+    case Destinataire::DiplomesSelection: toDiplomes_->initialiserLesAutresModules(); break;
+    case Destinataire::DiplomesArbre: toDiplomes_->rafraichirElements(table); break;
+    case Destinataire::Fiche2:
+        if (fiches_[1])
+            fiches_[1]->rafraichirElements(table);
+        break;
+    case Destinataire::Fiche3:
+        if (fiches_[2])
+            fiches_[2]->rafraichirElements(table);
+        break;
+    case Destinataire::Preferences: toUtilPreferences_->rafraichirElements(); break;
+    case Destinataire::Outils: toOutils_->rafraichirElements(table); break;
+    }
 }
 
 void Superviseur::initialiserLesAutresModules(const foundation::Notification& n)
@@ -446,8 +503,55 @@ void Superviseur::initialiserLesAutresModules(const foundation::Notification& n)
 
 QVariant Superviseur::anneeReference() const
 {
-    const int chosen = toDiplomes_ ? toDiplomes_->anneeReference() : 0;
-    return chosen > 0 ? chosen : localReference_;
+    return toDiplomes_ ? toDiplomes_->anneeReference() : 0;
+}
+
+QString Superviseur::codeDuDiplomeReference() const
+{
+    const auto d = diplomeReference();
+    return d ? recupererChaine(d->valueForKey(QStringLiteral("fdipCode"))) : QString();
+}
+
+bool Superviseur::listeNommeLeDiplome(const QString& modele, const QString& fdipCode)
+{
+    // Without a diploma there is nothing to compare: an empty row must not match.
+    if (fdipCode.isEmpty())
+        return false;
+    // The rows are compared in lower case, the code as stored.
+    for (const auto& row : getValues(modele.arg(univAbreviation()), QStringLiteral("STRING")))
+        if (recupererChaine(row->valueForKey(QStringLiteral("paramValue"))).toLower() == fdipCode)
+            return true;
+    return false;
+}
+
+bool Superviseur::calculSpecifiquePour(const QString& fdipCode)
+{
+    return listeNommeLeDiplome(QStringLiteral("VREL_BILAN_CALCUL_SPECIFIQUE_%1"), fdipCode);
+}
+
+bool Superviseur::calculExceptionnelPour(const QString& fdipCode)
+{
+    return listeNommeLeDiplome(QStringLiteral("VREL_BILAN_CALCUL_EXCEPTIONNEL_%1"), fdipCode);
+}
+
+bool Superviseur::calculSpecifique()
+{
+    localCalculSpecifique_ = codeDuDiplomeReference();
+    return calculSpecifiquePour(localCalculSpecifique_);
+}
+
+bool Superviseur::calculExceptionnel()
+{
+    localCalculExceptionnel_ = codeDuDiplomeReference();
+    return calculExceptionnelPour(localCalculExceptionnel_);
+}
+
+bool Superviseur::estEcoleDoctorale(const QString& edocCode)
+{
+    return !dataBus_->fetchEntityName(QStringLiteral("VrelFormationDoctorat"),
+                                      Qualifier::parse(QStringLiteral("fannKey = %@ and edocCode = %@"), {anneeReference(), edocCode}),
+                                      {})
+                .isEmpty();
 }
 
 bool Superviseur::aDroitPourAction(const QString& flag) const

@@ -11,6 +11,8 @@
 #include "UtilMouchard.h"
 #include "UtilPreferences.h"
 
+#include <QColor>
+
 #include <memory>
 
 namespace Ui {
@@ -53,7 +55,10 @@ public:
     void setTVEnabled(bool on);
     bool isTVEnabled() const { return TBVSetEnabled_; }
     void loadPreferences();
+    // The action of every item of the tools menu, with the item's tag.
     void loadOutils(int tag);
+    // The tools menu: one submenu per manager, one item per tag; items without a window are disabled.
+    void construireMenuOutils();
 
     // Quitting: the question, then the release of the session.
     bool applicationShouldTerminate();
@@ -65,6 +70,9 @@ public:
 
     // Audit and refresh.
     void repercuterMouchard(const QVariant& record, const QString& pourEOD, const QString& etAction);
+    // Who hears of a changed table, in the order they are told.
+    enum class Destinataire { DiplomesSelection, Outils, DiplomesArbre, Fiche2, Fiche3, Preferences };
+    QList<Destinataire> destinatairesDe(const QString& table) const;
     void mettreAJourLesAutresModules(const QString& table);
     void initialiserLesAutresModules(const foundation::Notification& n);
     bool lockerEnregistrement(const orm::RecordPtr&, const QString&) { return true; }
@@ -74,8 +82,36 @@ public:
     QString userName() const { return localUser_; }
     qlonglong agent() const { return localAgent_; }
     bool estCreateur() const { return localCreateur_; }
+    // What the diploma box, the students tab, the preferences and the module host answer.
     QVariant anneeReference() const;
+    int anneeValide() const { return toDiplomes_->anneeValide(); }
     orm::RecordPtr diplomeReference() const { return toDiplomes_ ? toDiplomes_->diplomeReference() : nullptr; }
+    int typeReference() const { return toDiplomes_->typeReference(); }
+    QString responsabilitesReference(const QString& type) const { return toDiplomes_->responsabilitesReference(type); }
+    QList<orm::RecordPtr> substitutionsReferenceAvecSens(const QString& sens, int fspnKey, int niveau, int mrsemKey) const
+    {
+        return toDiplomes_->substitutionsReferenceAvecSens(sens, fspnKey, niveau, mrsemKey);
+    }
+    QList<orm::RecordPtr> etudiantsReference() const { return fiches_[0] ? fiches_[0]->etudiantsReference() : QList<orm::RecordPtr>{}; }
+    QColor chercherDansCouleurs(const QString& couleurs, const QString& codes, const QString& valeur) const
+    {
+        return toUtilPreferences_->chercherDansCouleurs(couleurs, codes, valeur);
+    }
+    int tableurReference() const { return toUtilPreferences_->tableurReference(); }
+    QVariantList recupererComptagePourEc(int ligne, int colonne) { return toOutils_->recupererComptagePourEc(ligne, colonne); }
+    QString recupererMentionDeNote(double note, double seuil, double base, bool compense)
+    {
+        return toOutils_->recupererMentionDeNote(note, seuil, base, compense);
+    }
+    int construireMention(const QString& code) { return toOutils_->construireMention(code); }
+
+    // Computed from the parameter rows and the database when asked.
+    bool calculSpecifique();
+    bool calculExceptionnel();
+    // Whether the rows of the institution's list name that diploma code.
+    bool calculSpecifiquePour(const QString& fdipCode);
+    bool calculExceptionnelPour(const QString& fdipCode);
+    bool estEcoleDoctorale(const QString& edocCode);
 
     // Rights.
     bool aDroitPourHabilitation() const { return localHabilitation_; }
@@ -92,6 +128,34 @@ public:
     const QVariantMap& constantes() const { return constantes_; }
     QString localApp() const { return localApp_; }
     int localReference() const { return localReference_; }
+    int localOrganigramme() const { return nombre("VREL_CONSTANTE_ORGANIGRAMME"); }
+    int localSemestre() const { return nombre("VREL_CONSTANTE_SEMESTRE"); }
+    int fspnKeyDaeuA() const { return nombre("VREL_MORVA_DAEU_A"); }
+    int fspnKeyDaeuB() const { return nombre("VREL_MORVA_DAEU_B"); }
+    int quotaDaeu() const { return nombre("VREL_MORVA_DAEU_QUOTA"); }
+    int comportementSession2() const { return nombre("VREL_BILAN_CALCUL_SESSION_2"); }
+    QString anneeCivile() const { return texte("VREL_CONSTANTE_ANNEE_CIVILE"); }
+    QString useWubo() const { return texte("VREL_CONSTANTE_WUBO"); }
+    QString useTirelo() const { return texte("VREL_CONSTANTE_TIRELO"); }
+    QString useDexul() const { return texte("VREL_CONSTANTE_DEXUL"); }
+    QString useStage() const { return texte("VREL_CONSTANTE_STAGE"); }
+    QString univAbreviation() const { return texte("VREL_UNIVERSITE_ABREVIATION"); }
+    QString univLibelle() const { return texte("VREL_UNIVERSITE_LIBELLE"); }
+    QString univVille() const { return texte("VREL_UNIVERSITE_VILLE"); }
+    QString univSignataire() const { return texte("VREL_UNIVERSITE_IDENTITE"); }
+    QString univTitre() const { return texte("VREL_UNIVERSITE_TITRE"); }
+    QString univPays() const { return texte("VREL_CONSTANTE_PAYS"); }
+    QString univLangue() const { return texte("VREL_CONSTANTE_LANGUE"); }
+    QString morvaIdentite() const { return texte("VREL_MORVA_IDENTITE"); }
+    QString morvaTitre() const { return texte("VREL_MORVA_TITRE"); }
+    QString morvaSuiveurIdentite() const { return texte("VREL_MORVA_SUIVEUR_IDENTITE"); }
+    QString morvaSuiveurTitre() const { return texte("VREL_MORVA_SUIVEUR_TITRE"); }
+    QString avecPhoto() const { return texte("VREL_CONSTANTE_PHOTO"); }
+    QString modifUvAcquises() const { return texte("VREL_BILAN_MODIF_UV_ACQUISES"); }
+    QString nomPortail() const { return texte("VREL_PORTAIL"); }
+    QString releveIdentite() const { return texte("VREL_BILAN_RELEVES_IDENTITE"); }
+    QString releveTitre() const { return texte("VREL_BILAN_RELEVES_TITRE"); }
+    QString valeurSDefaut() const { return texte("VREL_DEFAULT_STRING"); }
 
     Ui::Superviseur* ui() const { return ui_.get(); }
     Diplomes* toDiplomes() const { return toDiplomes_; }
@@ -105,6 +169,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // One delivery of the refresh broadcast.
+    virtual void transmettre(Destinataire d, const QString& table);
 
 private:
     std::unique_ptr<Ui::Superviseur> ui_;
@@ -136,5 +202,10 @@ private:
     int localReference_ = 0;
 
     bool listeContient(const QString& key, bool lowerCase);
+    QString texte(const char* key) const { return constantes_.value(QLatin1String(key)).toString(); }
+    int nombre(const char* key) const { return constantes_.value(QLatin1String(key)).toInt(); }
+    bool listeNommeLeDiplome(const QString& modele, const QString& fdipCode);
+    QString codeDuDiplomeReference() const;
+    QString localCalculSpecifique_, localCalculExceptionnel_;
     bool sharedDatabase() const;
 };

@@ -1,0 +1,21 @@
+#include "OGestionC2I.h"
+
+#include "Superviseur.h"
+
+QList<Routage> OGestionC2I::routages() const
+{
+    return {{{"VREL_C2I_ENTETE", "VREL_C2I_CONSTANTES", "VREL_C2I_JURY", "VREL_C2I_COMPETENCE", "VREL_C2I_REPART_EC_N1",
+              "VREL_C2I_REPART_EC_N2", "VREL_C2I_REPART_EC_N3", "VREL_C2I_REPART_COMPETENCE_N1", "VREL_C2I_REPART_COMPETENCE_N2",
+              "VREL_C2I_REPART_COMPETENCE_N3", "VREL_INSCRIPTION_CNOTES", "VREL_INSCRIPTION_CCOMPETENCE",
+              "VREL_INSCRIPTION_CCOMPETENCE_X", "VREL_C2I_INSCRIPTION"},
+             "OC2ICConstantes", true}};
+}
+
+bool OGestionC2I::autoriser(int)
+{
+    auto* s = Superviseur::superviseur();
+    if (s && s->aDroitPourC2I())
+        return true;
+    refuser(QStringLiteral("Vous n'avez pas les droits pour le C2I !"));
+    return false;
+}

@@ -1,0 +1,38 @@
+#include "OGestionMaquettes.h"
+
+QList<EntreeMenu> OGestionMaquettes::menu() const
+{
+    return {
+        {101, "OMaquetteDiplome", "Diplômes"},
+        {102, "OMaquetteUe", "Unités d'enseignement"},
+        {103, "OMaquetteEc", "Eléments constitutifs"},
+        {104, "OMaquetteUeAilleurs", "U.E. suivies dans d'autres établissements"},
+    };
+}
+
+QList<Routage> OGestionMaquettes::routages() const
+{
+    return {
+        {{"VREL_FORMATION_SPECIALISATION", "VREL_FORMATION_HABILITATION", "VREL_FORMATION_INTERMEDIAIRE",
+          "VREL_FORMATION_RESPONSABILITE", "VREL_FORMATION_COHABILITATION", "VREL_FORMATION_DISCIPLINAIRE", "VREL_FORMATION_XML",
+          "VREL_FORMATION_COMPLEMENT_LINK", "VREL_FORMATION_ADMISSION", "VREL_FORMATION_DOCTORAT", "VREL_FORMATION_PROGRESSION",
+          "VREL_MAQUETTE_PARCOURS", "VREL_MAQUETTE_RESPONSABLE_PAR", "VREL_MAQUETTE_COMPLEMENT_PAR"},
+         "OMaquetteDiplome", true},
+        {{"VREL_MAQUETTE_UE", "VREL_MAQUETTE_EC", "VREL_MAQUETTE_REPARTITION_EC", "VREL_MAQUETTE_RESPONSABLE_UE",
+          "VREL_MAQUETTE_COMPLEMENT_UE"},
+         "OMaquetteUe", false},
+        {{"VREL_MAQUETTE_EC", "VREL_MAQUETTE_EC_LIBRE", "VREL_MAQUETTE_EC_LANGUES", "VREL_MAQUETTE_REPARTITION_APS",
+          "VREL_MAQUETTE_REPARTITION_AP", "VREL_MAQUETTE_REPARTITION_GRP", "VREL_MAQUETTE_MUTUALISATION_AP",
+          "VREL_MAQUETTE_RESPONSABLE_EC", "VREL_MAQUETTE_CHARGES_AP", "VREL_MAQUETTE_COMPLEMENT_EC", "VREL_EXAMEN_REPARTITION_ELT"},
+         "OMaquetteEc", false},
+        {{"VREL_MAQUETTE_UE_X", "VREL_MAQUETTE_UE_X_LANGUES"}, "OMaquetteUeAilleurs", false},
+    };
+}
+
+void OGestionMaquettes::setTVEnabled(bool on)
+{
+    OGestionModule::setTVEnabled(on);
+    for (const auto& classe : fenetres())
+        if (OFenetre* f = fenetre(classe))
+            f->setTVEnabled(on);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The manager of the results module (tags 600 to 699): computation constants, jury minutes and
+// transcripts; it also answers whether jury minutes are open and the mention services.
+#include "OGestionModule.h"
+
+// What the manager asks of its jury-minutes window (the window forwards to its grid).
+class OBilanPVJury {
+public:
+    virtual ~OBilanPVJury() = default;
+    virtual bool lePvEstOuvert() const = 0;
+    virtual QString recupererMentionDeNote(double note, double seuil, double base, bool compense) = 0;
+    virtual int construireMention(const QString& code) = 0;
+    virtual QVariantList recupererComptagePourEc(int ligne, int colonne) = 0;
+};
+
+class OGestionBilans : public OGestionModule {
+    Q_OBJECT
+public:
+    using OGestionModule::OGestionModule;
+    QList<int> centaines() const override { return {6}; }
+    QString titre() const override { return QStringLiteral("Bilans"); }
+    QList<EntreeMenu> menu() const override;
+    QList<Routage> routages() const override;
+
+    bool lePvEstOuvert() const override;
+    QString recupererMentionDeNote(double note, double seuil, double base, bool compense) override;
+    int construireMention(const QString& code) override;
+    QVariantList recupererComptagePourEc(int ligne, int colonne) override;
+
+protected:
+    bool autoriser(int tag) override;
+
+private:
+    OBilanPVJury* jury() const;
+};
