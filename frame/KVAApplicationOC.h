@@ -18,6 +18,7 @@
 struct ApplicationEnvironment {
     QStringList resourceFolders;      // searched in order; the first holds the configuration
     QString dataFolder;               // where the embedded database lives
+    QString temporaryFolder;          // where documents are written; empty: TEMP, else HOME
     QString operatingSystemUser;
     QString hostName;
     QString dockPort, dockTicket;     // user defaults of the application dock
