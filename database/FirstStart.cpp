@@ -43,6 +43,17 @@ bool seedNewDatabase(database::Database& db, const QString& login, const QString
         const QList<QPair<QString, QString>> shared = {{"PLIV_USER", "NON"}, {"PALST_PHOTO", "NON"}, {"PALST_HOST_MAIL", "localhost"}};
         for (const auto& [key, value] : shared)
             db.insertRow(QStringLiteral("PalstParametres"), {{QStringLiteral("paramKey"), key}, {QStringLiteral("paramValue"), value}});
+        // The marks a mark cell holds for an absent student: without them an empty cell would
+        // read as an absence.
+        const struct {
+            int key;
+            const char *code, *libelle;
+        } absences[] = {{1, "ABS", "Absent"}, {2, "ABJ", "Absence justifiee"}, {3, "INC", "Incident"}};
+        for (const auto& a : absences)
+            db.insertRow(QStringLiteral("VrelConstanteAbsence"), {{QStringLiteral("cabsKey"), a.key},
+                                                                  {QStringLiteral("cabsCode"), QLatin1String(a.code)},
+                                                                  {QStringLiteral("cabsLibelle"), QLatin1String(a.libelle)},
+                                                                  {QStringLiteral("cabsAbreviation"), QLatin1String(a.code)}});
         db.insertRow(QStringLiteral("VrelDroitLogin"), {{QStringLiteral("dlogLogin"), login}, {QStringLiteral("dlogValide"), QStringLiteral("O")}});
         db.insertRow(QStringLiteral("VrelFormationAnnee"), {{QStringLiteral("fannKey"), year},
                                                             {QStringLiteral("fannDebut"), year},

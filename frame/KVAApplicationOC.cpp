@@ -62,7 +62,9 @@ KVAApplicationOC::KVAApplicationOC(ApplicationEnvironment environment, QObject* 
     QStringList folders;
     for (const QString& f : env_.resourceFolders)
         folders << f << f + QStringLiteral("/templates");
-    printing_ = std::make_unique<documents::Printing>(documents::ResourceSettings{folders, {}, {}, {}});
+    printing_ = std::make_unique<documents::Printing>(
+        documents::ResourceSettings{folders, {}, {}, {}},
+        env_.temporaryFolder.isEmpty() ? documents::TemporaryNames::defaultFolder() : env_.temporaryFolder);
     printing_->setNoFolderHandler([this] { terminate(); });
     const QString pliv = parameters_.value(QStringLiteral("PLIV_URL")).toString();
     if (!pliv.isEmpty())

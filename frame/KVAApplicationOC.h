@@ -18,6 +18,7 @@
 struct ApplicationEnvironment {
     QStringList resourceFolders;      // searched in order; the first holds the configuration
     QString dataFolder;               // where the embedded database lives
+    QString temporaryFolder;          // where documents are written; empty: TEMP, else HOME
     QString operatingSystemUser;
     QString hostName;
     QString dockPort, dockTicket;     // user defaults of the application dock
@@ -105,17 +106,51 @@ public:
     // Resource lookup, temporary files, printing and exports.
     documents::Printing& printing() { return *printing_; }
     QString trouverFichier(const QString& name, const QString& type) { return printing_->trouverFichier(name, type); }
+    QString trouverFichier(const QString& name, const QString& type, const QString& pourPays, const QString& etLangue)
+    {
+        return printing_->trouverFichier(name, type, pourPays, etLangue);
+    }
     QString creerFichierTemporaire(const QString& base, const QString& type) { return printing_->creerFichierTemporaire(base, type); }
+    QString creerFichierTemporaireSimple(const QString& base, const QString& type)
+    {
+        return printing_->creerFichierTemporaireSimple(base, type);
+    }
+    // The printing operations answer the file written (empty on failure), so that the
+    // print-and-mail operations are the same ones.
     QString printPDF(const QString& name, const documents::RowSource& rows, const QVariantMap& info)
     {
         return printing_->printPDF(name, rows, info);
+    }
+    QString printPDF(const QString& name, const documents::RowSource& rows, const QVariantMap& info, const QString& pourPays,
+                     const QString& etLangue)
+    {
+        return printing_->printPDF(name, rows, info, pourPays, etLangue);
+    }
+    QString printPDFetMail(const QString& name, const documents::RowSource& rows, const QVariantMap& info)
+    {
+        return printing_->printPDF(name, rows, info);
+    }
+    QString printPDFetMail(const QString& name, const documents::RowSource& rows, const QVariantMap& info,
+                           const QString& pourPays, const QString& etLangue)
+    {
+        return printing_->printPDF(name, rows, info, pourPays, etLangue);
     }
     QString printEPS(const QString& name, const documents::RowSource& rows, const QVariantMap& info)
     {
         return printing_->printEPS(name, rows, info);
     }
+    QString printEPS(const QString& name, const documents::RowSource& rows, const QVariantMap& info, const QString& pourPays,
+                     const QString& etLangue)
+    {
+        return printing_->printEPS(name, rows, info, pourPays, etLangue);
+    }
     bool exporterElements(const QString& text) { return printing_->exporterElements(text); }
     bool exporterDansTableurLesElements(const QString& text) { return printing_->exporterDansTableurLesElements(text); }
+    // The template of the given type ("xls", "ods" or the user's spreadsheet type), then the data.
+    bool exporterElementsDeFichier(const QString& fichier, const QString& viaModele, const QString& deType)
+    {
+        return printing_->exporterElementsDeFichier(fichier, viaModele, deType);
+    }
     // The institution's abbreviation, country and language, for the resource variants.
     void setLocalisation(const QString& abreviation, const QString& pays, const QString& langue);
 
