@@ -157,6 +157,11 @@ public:
     QString releveTitre() const { return texte("VREL_BILAN_RELEVES_TITRE"); }
     QString valeurSDefaut() const { return texte("VREL_DEFAULT_STRING"); }
 
+    // Absence codes, photos and logos.
+    UtilAbsences* toUtilAbsences() const { return toUtilAbsences_; }
+    QString recupererAbsence(const QString& mot, const QVariant& pourCle) const { return toUtilAbsences_->recupererAbsence(mot, pourCle); }
+    QByteArray selectionnerLogoPourEtablissement(const QString& code) { return toUtilAbsences_->selectionnerLogoPourEtablissement(code); }
+
     Ui::Superviseur* ui() const { return ui_.get(); }
     Diplomes* toDiplomes() const { return toDiplomes_; }
     FicheOnglet* toFiche(int i) const { return fiches_[i]; }
