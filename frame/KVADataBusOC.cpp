@@ -148,7 +148,8 @@ KVADataBusOC::Records KVADataBusOC::fetchArrayWithEOC(orm::EditingContext* ec, c
 }
 
 KVADataBusOC::Records KVADataBusOC::fetchArrayWithEOC(orm::EditingContext* ec, const QString& entity,
-                                                      QualifierPtr qualifier, const Sort& sort, bool distinct, bool refresh)
+                                                      QualifierPtr qualifier, const Sort& sort, bool distinct, bool refresh,
+                                                      int limit)
 {
     startWait();
     orm::FetchSpecification spec;
@@ -157,6 +158,7 @@ KVADataBusOC::Records KVADataBusOC::fetchArrayWithEOC(orm::EditingContext* ec, c
     spec.sortOrderings = sort;
     spec.refreshesRefetchedObjects = refresh;
     spec.usesDistinct = distinct;
+    spec.fetchLimit = limit;
     Records records;
     try {
         records = (ec ? ec : context_)->objectsWithFetchSpecification(spec);
@@ -300,6 +302,17 @@ QList<QVariantMap> KVADataBusOC::executeSQLQuery(const QString& sql, const QVari
     return rawRows(sql, binds, {});
 }
 
+QList<QVariantMap> KVADataBusOC::executeSQLFunction(const QString& name, const QVariantMap& avec)
+{
+    const orm::Procedure* p = db_->model().procedure(name);
+    if (!p || !p->isFunction)
+        return {};
+    const database::CallOutcome outcome = runner_->call(name, avec);
+    if (!outcome.ok)
+        return {}; // as raw SQL: fails quietly
+    return {QVariantMap{{QStringLiteral("Attribute0"), outcome.outputs.value(QStringLiteral("returnValue"))}}};
+}
+
 QList<QVariantMap> KVADataBusOC::executeSQLQuery(const QString& sql, const QString& withEntity)
 {
     return rawRows(sql, {}, withEntity);
@@ -321,6 +334,20 @@ KVADataBusOC::Records KVADataBusOC::fetchEntityName(const QString& entity, Quali
         hooks_.setMainWindowTitle(QStringLiteral("Veuillez Patienter, RECHERCHE : %1 -> %2")
                                       .arg(entity, withQualifier ? withQualifier->toString() : QStringLiteral("(null)")));
     Records r = fetchSansMessageEntityName(entity, std::move(withQualifier), withSort);
+    if (hooks_.setMainWindowTitle)
+        hooks_.setMainWindowTitle(hooks_.superTitle ? hooks_.superTitle() : QString());
+    return r;
+}
+
+KVADataBusOC::Records KVADataBusOC::fetchEntityName(const QString& entity, QualifierPtr withQualifier, const Sort& withSort,
+                                                    int limite)
+{
+    if (limite <= 0)
+        return fetchEntityName(entity, std::move(withQualifier), withSort);
+    if (hooks_.setMainWindowTitle)
+        hooks_.setMainWindowTitle(QStringLiteral("Veuillez Patienter, RECHERCHE : %1 -> %2")
+                                      .arg(entity, withQualifier ? withQualifier->toString() : QStringLiteral("(null)")));
+    Records r = fetchArrayWithEOC(context_, entity, std::move(withQualifier), withSort, true, refreshObjects_, limite);
     if (hooks_.setMainWindowTitle)
         hooks_.setMainWindowTitle(hooks_.superTitle ? hooks_.superTitle() : QString());
     return r;

@@ -57,8 +57,9 @@ public:
     Records fetchArrayWithEOC(orm::EditingContext* ec, const QString& entity, QualifierPtr qualifier, const Sort& sort);
     Records fetchArrayWithEOC(orm::EditingContext* ec, const QString& entity, QualifierPtr qualifier, const Sort& sort,
                               bool distinct);
+    // limit > 0: at most that many rows, the first in the order of the sort.
     Records fetchArrayWithEOC(orm::EditingContext* ec, const QString& entity, QualifierPtr qualifier, const Sort& sort,
-                              bool distinct, bool refresh);
+                              bool distinct, bool refresh, int limit = 0);
     Records fetchArrayWithEOCSimple(orm::EditingContext* ec, const QString& entity, QualifierPtr qualifier);
 
     RecordPtr fetchObject(const QString& entity, const QString& format, const QVariantList& args);
@@ -77,6 +78,8 @@ public:
     QList<QVariantMap> executeSQLQuery(const QString& sql);
     // The same with every value bound in place of a "?" of the text.
     QList<QVariantMap> executeSQLQuery(const QString& sql, const QVariantList& binds);
+    // A stored function read as raw rows: one row whose Attribute0 is its answer; empty on error, no alert.
+    QList<QVariantMap> executeSQLFunction(const QString& name, const QVariantMap& avec);
     // Rows read with the attributes of the entity, by position, keyed by attribute name.
     QList<QVariantMap> executeSQLQuery(const QString& sql, const QString& withEntity);
 
@@ -84,6 +87,8 @@ public:
     RecordPtr newObjectInEntity(const QString& entity, orm::EditingContext* ec = nullptr);
 
     Records fetchEntityName(const QString& entity, QualifierPtr withQualifier, const Sort& withSort);
+    // As fetchEntityName, reading at most `limite` rows in the order of the sort (0: no bound).
+    Records fetchEntityName(const QString& entity, QualifierPtr withQualifier, const Sort& withSort, int limite);
     Records fetchSansMessageEntityName(const QString& entity, QualifierPtr withQualifier, const Sort& withSort);
     // As fetchTable, then tells the group's delegate displayGroupDidFetchObjects when it wants it.
     void fetchTableWithNomTable(orm::DisplayGroup* group, const QString& withNomTable, QualifierPtr withQualifier,

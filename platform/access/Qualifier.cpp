@@ -429,17 +429,35 @@ std::optional<int> compareValues(const QVariant& a, const QVariant& b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+QString Qualifier::escapeLikeText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
 bool Qualifier::likeMatch(const QString& text, const QString& pattern, bool caseInsensitive)
 {
     const QString t = caseInsensitive ? text.toUpper() : text;
     const QString p = caseInsensitive ? pattern.toUpper() : pattern;
-    // Iterative glob with back-tracking on the last "*".
+    // Iterative glob with back-tracking on the last "*"; a backslash makes the next character
+    // stand for itself.
     int ti = 0, pi = 0, star = -1, mark = 0;
     while (ti < t.size()) {
-        if (pi < p.size() && (p[pi] == QLatin1Char('?') || (p[pi] != QLatin1Char('*') && p[pi] == t[ti]))) {
+        const bool escaped = pi + 1 < p.size() && p[pi] == QLatin1Char('\\');
+        if (escaped && p[pi + 1] == t[ti]) {
+            ++ti;
+            pi += 2;
+        } else if (!escaped && pi < p.size()
+                   && (p[pi] == QLatin1Char('?') || (p[pi] != QLatin1Char('*') && p[pi] == t[ti]))) {
             ++ti;
             ++pi;
-        } else if (pi < p.size() && p[pi] == QLatin1Char('*')) {
+        } else if (!escaped && pi < p.size() && p[pi] == QLatin1Char('*')) {
             star = pi++;
             mark = ti;
         } else if (star >= 0) {

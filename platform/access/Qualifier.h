@@ -48,8 +48,11 @@ public:
     QString toString() const;
 
     // True when the value stands for the database's null (no value, null, or an empty text).
+    // A typed text made to stand for itself inside a like pattern ("*" and "?" lose their meaning).
+    static QString escapeLikeText(const QString& text);
     static bool isNullOperand(const QVariant& v);
-    // "*" any run, "?" one character; anything else stands for itself.
+    // "*" any run, "?" one character, "\\" before a character makes it stand for itself; anything
+    // else stands for itself.
     static bool likeMatch(const QString& text, const QString& pattern, bool caseInsensitive);
 
 private:

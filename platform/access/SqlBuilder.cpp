@@ -45,9 +45,13 @@ QString likePattern(const QString& pattern)
 {
     QString out;
     out.reserve(pattern.size());
-    for (const QChar c : pattern) {
-        if (c == QLatin1Char('*')) out += QLatin1Char('%');
-        else if (c == QLatin1Char('?')) out += QLatin1Char('_');
+    for (int i = 0; i < pattern.size(); ++i) {
+        QChar c = pattern[i];
+        const bool literal = c == QLatin1Char('\\') && i + 1 < pattern.size();
+        if (literal)
+            c = pattern[++i]; // a backslash makes the next character stand for itself
+        if (!literal && c == QLatin1Char('*')) out += QLatin1Char('%');
+        else if (!literal && c == QLatin1Char('?')) out += QLatin1Char('_');
         else if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) {
             out += QLatin1Char('\\');
             out += c;

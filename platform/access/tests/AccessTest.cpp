@@ -65,6 +65,8 @@ const std::vector<QualifierCase> qualifierCases = {
     {"Specialite", "speLibelle caseInsensitiveLike 'info*'", none, {"1", "2"}},
     {"Specialite", "speLibelle like %@", {"*_50%"}, {"2"}},
     {"Specialite", "speLibelle like '?nfo*'", none, {"1", "2"}},
+    {"Specialite", "speLibelle like %@", {"\\?nfo*"}, {}},          // an escaped "?" is a plain "?"
+    {"Specialite", "speLibelle caseInsensitiveLike %@", {"info\\_5\\0*"}, {"2"}}, // escapes of plain characters
     {"Specialite", "speLibelle like 'Math*'", none, {"3"}},
     {"Specialite", "toDiplome.toAnnee.annDebut = nil", none, {"4", "5"}},
     {"Specialite", "toDiplome.toAnnee.annCourante = 'O'", none, {"1", "2"}},
