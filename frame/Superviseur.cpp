@@ -431,6 +431,7 @@ void Superviseur::repercuterMouchard(const QVariant& record, const QString& pour
 void Superviseur::mettreAJourLesAutresModules(const QString& table)
 {
     toDiplomes_->rafraichirElements(table);
+    toUtilPreferences_->rafraichirElements(table);
     for (auto* f : fiches_)
         if (f)
             f->rafraichirElements(table);
