@@ -7,6 +7,7 @@
 #include "ui/Matrix.h"
 #include "ui_UtilPreferences.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QComboBox>
 
@@ -108,11 +109,12 @@ void UtilPreferences::configurerTableur()
 {
     ensurePanel();
     auto select = [this](int tag) {
-        for (QAbstractButton* cell : tableurMatrix_->cells())
-            if (ui::Matrix::tag(cell) == tag) {
-                tableurMatrix_->setState(cell, 1);
-                return;
-            }
+        for (int r = 0; r < tableurMatrix_->numberOfRows(); ++r)
+            for (int c = 0; c < tableurMatrix_->numberOfColumns(); ++c)
+                if (const QAbstractButton* cell = tableurMatrix_->cellAtRow(r, c); cell && ui::Matrix::tag(cell) == tag) {
+                    tableurMatrix_->selectCellAtRow(r, c);
+                    return;
+                }
     };
     select(0);
     if (!oconstEOD_.displayedObjects().isEmpty())
@@ -230,9 +232,10 @@ QColor UtilPreferences::couleurParDefaut() { return QColor::fromRgbF(21 / 255.0,
 
 QString UtilPreferences::texteCouleur(const QColor& couleur)
 {
-    const QColor c = couleur.toRgb();
-    return QStringLiteral("%1+%2+%3")
-        .arg(QString::number(c.redF(), 'f', 8), QString::number(c.greenF(), 'f', 8), QString::number(c.blueF(), 'f', 8));
+    // From the 16-bit components in double precision: redF() is only a float.
+    const QRgba64 c = couleur.toRgb().rgba64();
+    auto composante = [](quint16 v) { return QString::number(v / 65535.0, 'f', 8); };
+    return QStringLiteral("%1+%2+%3").arg(composante(c.red()), composante(c.green()), composante(c.blue()));
 }
 
 QColor UtilPreferences::couleurDuTexte(const QString& texte)
