@@ -38,6 +38,8 @@ class BrowserColumn : public QListWidget {
     Q_OBJECT
 public:
     using QListWidget::QListWidget;
+    // Narrow by default: the browser shares its width among its columns.
+    QSize sizeHint() const override { return {120, 160}; }
 
 signals:
     // A click on the row already chosen, which changes no selection but chooses again.
