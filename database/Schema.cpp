@@ -6,6 +6,7 @@ namespace orvanel {
 
 void registerSessionProcedures(database::ProcedureRegistry& r);
 void registerPersonnesProcedures(database::ProcedureRegistry& r);
+void registerPreferenceProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -32,6 +33,7 @@ const database::ProcedureRegistry& standardProcedures()
         database::ProcedureRegistry r;
         registerSessionProcedures(r);
         registerPersonnesProcedures(r);
+        registerPreferenceProcedures(r);
         return r;
     }();
     return registry;

@@ -1,40 +1,93 @@
 #pragma once
-// The diploma box: the choice of the year and of the diploma year.
-#include "access/Record.h"
+// The diploma box, on the left of the main window: the year, the type of diplomas, the tree of the
+// diplomas the user holds rights on and the table of the diploma years of the one chosen. Each
+// change of the chosen diploma year is announced once by "selectionDidChange" {Key, Year, Level,
+// Grade}; the application answers the modules' questions on the year and the diploma year from here.
+#include "UtilArbre.h"
+#include "access/DisplayGroup.h"
+#include "foundation/NotificationCenter.h"
+#include "ui/TableView.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
-class Diplomes : public QObject {
+#include <memory>
+
+namespace Ui {
+class Diplomes;
+}
+namespace ui {
+class Matrix;
+}
+
+class Diplomes : public QObject, public ui::TableViewDelegate {
     Q_OBJECT
 public:
     explicit Diplomes(QObject* parent = nullptr);
     ~Diplomes() override;
+
     QWidget* view();
     void load();
     void loadNotifications();
+    // While a module holds the main window: neither the year, the type, the tree nor the row change.
     void setTVEnabled(bool on);
-    void rafraichirElements(const QString& table);
+    bool isTVEnabled() const { return TVSetEnabled_; }
 
-    // The chosen year (its first calendar year); 0 while none is chosen.
-    int anneeReference() const { return annee_; }
-    void setAnneeReference(int annee) { annee_ = annee; }
-    orm::RecordPtr diplomeReference() const { return diplome_; }
-    int anneeValide() const { return 0; }
-    int typeReference() const { return 0; }
-    QString responsabilitesReference(const QString& type) const { Q_UNUSED(type); return {}; }
-    QList<orm::RecordPtr> substitutionsReferenceAvecSens(const QString& sens, int fspnKey, int niveau, int mrsemKey) const
-    {
-        Q_UNUSED(sens); Q_UNUSED(fspnKey); Q_UNUSED(niveau); Q_UNUSED(mrsemKey);
-        return {};
-    }
-    // Announces the current choice again ("selectionDidChange").
+    void initialiserAnnees();
+    void configurerAnnees();
+    void initialiserArbre();
+
+    // The chosen year (its first calendar year, also its key); 0 while the combo is empty.
+    int anneeReference() const;
+    // The year flagged current; 0 when none is.
+    int anneeValide() const { return myFannValide_; }
+    // The diploma-year row chosen in the table, or nothing.
+    orm::RecordPtr diplomeReference() const;
+    int typeReference() const;
+    // "Name Firstname  ,  Name Firstname" of the persons of that responsibility for the chosen
+    // speciality and year.
+    QString responsabilitesReference(const QString& type);
+    // The substitutions of the year that match ("FROM" or "TO"; 0 for any).
+    QList<orm::RecordPtr> substitutionsReferenceAvecSens(const QString& sens, int fspnKey, int niveau, int mrsemKey);
+
+    void executerNotification(const foundation::Notification& n);
+    void selectionnerDiplomes(int fspnKey);
+    void selectionnerSubstitutions();
+    void rafraichirElements();
+    // The refresh broadcast: a new speciality reloads the tree, new registrations announce again.
+    void rafraichirElements(const QString& table);
     void initialiserLesAutresModules();
 
+    void dipTypeWillChange();
+    // The user chose another year.
+    void comboBoxSelectionDidChange();
+    bool selectionShouldChangeInTableView(ui::TableView*) override;
+    void tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn&, int row) override;
+    // From the table (the user's choice) or replayed with nothing (a change of year).
+    void tableViewSelectionDidChange(ui::TableView* table) override;
+
+    Ui::Diplomes* ui();
+    ui::Matrix* dipType();
+    UtilArbre* toUtilArbre() { return &toUtilArbre_; }
+    orm::DisplayGroup& diplomeEOD() { return diplomeEOD_; }
+    orm::DisplayGroup& substitutionEOD() { return substitutionEOD_; }
+    orm::DisplayGroup& responsabiliteEOD() { return responsabiliteEOD_; }
+    int fspnKey() const { return fspnKey_; }
+
 private:
+    std::unique_ptr<Ui::Diplomes> ui_;
     QPointer<QWidget> view_;
-    int annee_ = 0;
-    orm::RecordPtr diplome_;
+    ui::Matrix* dipType_ = nullptr;
+    UtilArbre toUtilArbre_;
+    orm::DisplayGroup diplomeEOD_, substitutionEOD_, responsabiliteEOD_;
+    bool TVSetEnabled_ = true;
+    int fspnKey_ = 0;
+    int fdipType_ = 0;
+    int myIndex_ = -1;
+    int myFannValide_ = 0;
 };
+
+// Both the diploma box and the diploma chooser set their tables so.
+void configurerTableDesDiplomes(ui::TableView* table, orm::DisplayGroup* group);

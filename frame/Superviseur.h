@@ -123,6 +123,7 @@ public:
     bool aDroitPourSaisieUe();
     bool aDroitPourExamen(qlonglong persId) const { return toUtilAgent_ && toUtilAgent_->verifierIdentite(persId); }
     UtilAgent* toUtilAgent() const { return toUtilAgent_.get(); }
+    UtilPreferences* toUtilPreferences() const { return toUtilPreferences_; }
 
     // Parameters read at start.
     const QVariantMap& constantes() const { return constantes_; }

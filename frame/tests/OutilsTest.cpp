@@ -18,7 +18,11 @@
 #include "ui/ScriptedAlerts.h"
 #include "ui_Superviseur.h"
 
+#include "ui_Diplomes.h"
+
 #include <gtest/gtest.h>
+
+#include <QComboBox>
 
 #include <QFile>
 #include <QMenu>
@@ -567,11 +571,20 @@ TEST_F(OutilsTest, ReadersOfTheParameters)
     EXPECT_EQ(t.univTitre(), t.valeurSDefaut());
 }
 
+// The year the user chooses in the diploma box's combo.
+void choisirAnnee(Superviseur& s, int annee)
+{
+    QComboBox* combo = s.toDiplomes()->ui()->dipAnnee;
+    combo->setCurrentIndex(combo->findData(annee));
+    s.toDiplomes()->comboBoxSelectionDidChange();
+}
+
 TEST_F(OutilsTest, ReadersOfTheDiplomaBoxAndThePreferences)
 {
+    db->insertRow("VrelFormationAnnee", {{"fannKey", 2030}, {"fannDebut", 2030}, {"fannFin", 2031}, {"fannCourante", "N"}});
     auto& s = start();
-    EXPECT_EQ(s.anneeReference().toInt(), 0) << "no year offered yet, whatever the year in service";
-    s.toDiplomes()->setAnneeReference(2030);
+    EXPECT_EQ(s.anneeReference().toInt(), s.anneeValide()) << "the current year is offered first";
+    choisirAnnee(s, 2030);
     EXPECT_EQ(s.anneeReference().toInt(), 2030);
     EXPECT_FALSE(s.diplomeReference());
     EXPECT_EQ(s.tableurReference(), 0) << "no preference row: xls";
@@ -584,12 +597,13 @@ TEST_F(OutilsTest, DoctoralSchoolsOfTheChosenYear)
     db->insertRow("VrelFormationDiplome", {{"fdipCode", "DOC"}, {"fgraCode", "D"}});
     db->insertRow("VrelFormationSpecialisation", {{"fspnKey", 5}, {"fdipCode", "DOC"}});
     db->insertRow("VrelFormationDoctorat", {{"fspnKey", 5}, {"fannKey", 2030}, {"edocCode", "ED42"}});
+    db->insertRow("VrelFormationAnnee", {{"fannKey", 2031}, {"fannDebut", 2031}, {"fannFin", 2032}, {"fannCourante", "N"}});
     auto& s = start();
-    s.toDiplomes()->setAnneeReference(2030);
+    choisirAnnee(s, 2030);
     EXPECT_TRUE(s.estEcoleDoctorale("ED42"));
     EXPECT_FALSE(s.estEcoleDoctorale("ED43"));
     EXPECT_FALSE(s.estEcoleDoctorale("ED42' or '1' = '1"));
-    s.toDiplomes()->setAnneeReference(2031);
+    choisirAnnee(s, 2031);
     EXPECT_FALSE(s.estEcoleDoctorale("ED42"));
 }
 

@@ -201,7 +201,7 @@ TEST_F(SuperviseurTest, TheInterfaceSwitch)
     s.setTVEnabled(false);
     EXPECT_FALSE(s.ui()->ongletMatrix->isEnabled());
     EXPECT_FALSE(s.toFiche(1)->view()->isEnabled());
-    EXPECT_FALSE(s.toDiplomes()->view()->isEnabled());
+    EXPECT_FALSE(s.toDiplomes()->isTVEnabled());
     EXPECT_FALSE(s.toOutils()->managers().front()->isTVEnabled());
     s.setTVEnabled(true);
     EXPECT_TRUE(s.ui()->ongletMatrix->isEnabled());

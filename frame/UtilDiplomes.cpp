@@ -1,0 +1,169 @@
+#include "UtilDiplomes.h"
+
+#include "Diplomes.h"
+#include "Superviseur.h"
+#include "ui/Matrix.h"
+#include "ui_UtilDiplomes.h"
+
+#include <QAbstractButton>
+
+using orm::Qualifier;
+
+UtilDiplomes::UtilDiplomes(QObject* parent) : QObject(parent) {}
+
+UtilDiplomes::~UtilDiplomes()
+{
+    foundation::NotificationCenter::defaultCenter().removeObserver(this);
+    if (ui_ && panel_)
+        ui_->diplomeTBV->setTableViewDelegate(nullptr);
+    delete panel_;
+}
+
+void UtilDiplomes::ensurePanel()
+{
+    if (panel_)
+        return;
+    ui_ = std::make_unique<Ui::UtilDiplomes>();
+    panel_ = new QDialog;
+    ui_->setupUi(panel_);
+    diplomeType_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, ui_->diplomeTypeBox);
+    diplomeType_->setObjectName(QStringLiteral("diplomeType"));
+    diplomeType_->addCell(0, 0, QStringLiteral("L.M.D."), 0);
+    diplomeType_->addCell(0, 1, QStringLiteral("Classiques"), 1);
+    diplomeType_->selectCellAtRow(0, 0);
+    ui_->diplomeTypeLayout->addWidget(diplomeType_);
+    ui_->diplomeTypeLayout->addStretch();
+    ui_->arbreBoxLayout->addWidget(toUtilArbre_.view());
+    configurerTableDesDiplomes(ui_->diplomeTBV, &diplomeEOD_);
+    connect(diplomeType_, &ui::Matrix::action, this, [this] { dipTypeWillChange(); });
+    connect(ui_->validerButton, &QPushButton::clicked, this, [this] { valider(); });
+    connect(ui_->quitterButton, &QPushButton::clicked, this, [this] { quitter(); });
+}
+
+QDialog* UtilDiplomes::oconstPanel()
+{
+    ensurePanel();
+    return panel_;
+}
+
+Ui::UtilDiplomes* UtilDiplomes::ui()
+{
+    ensurePanel();
+    return ui_.get();
+}
+
+ui::Matrix* UtilDiplomes::diplomeType()
+{
+    ensurePanel();
+    return diplomeType_;
+}
+
+void UtilDiplomes::load()
+{
+    ensurePanel();
+    TVSetEnabled_ = true;
+    fdipType_ = 0;
+    fdipAnnee_ = 0;
+    toUtilArbre_.load();
+    toUtilArbre_.loadNotifications();
+    ui_->diplomeTBV->setTableViewDelegate(this);
+}
+
+void UtilDiplomes::loadNotifications()
+{
+    foundation::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("arbreDidChange"), &toUtilArbre_,
+                                                                [this](const auto& n) { executerNotification(n); });
+}
+
+void UtilDiplomes::afficher()
+{
+    ensurePanel();
+    if (!panel_->isVisible())
+        initialiserArbre();
+    afficherSimplement();
+}
+
+void UtilDiplomes::afficherSimplement()
+{
+    ensurePanel();
+    if (panel_->isVisible())
+        return;
+    panel_->show();
+    panel_->raise();
+    panel_->activateWindow();
+}
+
+void UtilDiplomes::initialiserArbre()
+{
+    toUtilArbre_.initialiserArbreGlobalDeType(fdipType_, 1, 3, QStringLiteral("0"), QStringLiteral("VVrelGlobalArbre"), fdipAnnee_);
+    toUtilArbre_.configurerArbre(QStringLiteral("Helvetica-Bold"), 10);
+}
+
+void UtilDiplomes::executerNotification(const foundation::Notification& n)
+{
+    selectionnerEOD(n.userInfo.value(QStringLiteral("Key")).toInt());
+}
+
+void UtilDiplomes::selectionnerEOD(int fspnKey)
+{
+    ensurePanel();
+    ui_->diplomeTBV->deselectAll();
+    diplomeEOD_.clearSelection();
+    Superviseur* app = Superviseur::superviseur();
+    if (!app || !app->superDataBus())
+        return;
+    app->superDataBus()->fetchTable(&diplomeEOD_, QStringLiteral("VVrelFormationHabilitation"),
+                                    Qualifier::parse(QStringLiteral("toVrelFormationAnnee.fannDebut = %d and fspnKey = %d and "
+                                                                    "toVrelFormationHabilitation.fhabOuvert = 'O'"),
+                                                     {fdipAnnee_, fspnKey}),
+                                    {}, false);
+    ui_->diplomeTBV->reloadData();
+}
+
+void UtilDiplomes::valider()
+{
+    const QList<int>& selection = diplomeEOD_.selectionIndexes();
+    if (!selection.isEmpty() && selection.first() < diplomeEOD_.count())
+        foundation::NotificationCenter::defaultCenter().post(
+            QStringLiteral("utilDiplomesIsSelected"), this,
+            {{QStringLiteral("Diplome"), orm::variantFromRecord(diplomeEOD_.displayedObjects()[selection.first()])}});
+    quitter();
+}
+
+void UtilDiplomes::quitter()
+{
+    if (panel_)
+        panel_->hide();
+}
+
+void UtilDiplomes::dipTypeWillChange()
+{
+    const int type = diplomeType_ ? qMax(0, diplomeType_->selectedColumn()) : 0;
+    if (type == fdipType_)
+        return;
+    fdipType_ = type;
+    initialiserArbre();
+}
+
+void UtilDiplomes::tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn&, int row)
+{
+    if (table && table->selectedRowIndexes().contains(row)) {
+        cell.drawsBackground = false;
+        return;
+    }
+    cell.textColor = UtilArbre::couleurParDefaut();
+    cell.drawsBackground = true;
+}
+
+void UtilDiplomes::tableViewSelectionDidChange(ui::TableView* table)
+{
+    if (!ui_ || table != ui_->diplomeTBV)
+        return;
+    diplomeEOD_.clearSelection();
+    myIndex_ = table->selectedRow();
+    if (myIndex_ >= 0 && diplomeEOD_.count() > 0) {
+        if (myIndex_ >= diplomeEOD_.count())
+            myIndex_ = 0;
+        diplomeEOD_.setSelectionIndexes({myIndex_});
+    }
+}

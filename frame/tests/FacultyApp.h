@@ -1,0 +1,65 @@
+#pragma once
+// The application started on an in-memory database with the small faculty, as the user "jdupont".
+#include "FacultyFixture.h"
+#include "Modules.h"
+#include "Superviseur.h"
+#include "TestBackends.h"
+#include "database/FirstStart.h"
+#include "database/Schema.h"
+#include "ui/ScriptedAlerts.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+
+class FacultyApp : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        registerModules();
+        db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
+        orvanel::seedNewDatabase(*db, "jdupont", "2.4");
+        faculty = testing_support::loadFacultyFixture(*db, "jdupont");
+        QFile f(dir.filePath("Application.config"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\"DEFAULT_TITLE\" = \"ORVANEL\";\n\"APP_ID\" = \"ORVANEL\";\n\"APP_ALIAS\" = \"ORVANEL\";\n");
+    }
+    void TearDown() override
+    {
+        foundation::NotificationCenter::defaultCenter().removeObserver(this);
+        app.reset();
+    }
+
+    Superviseur& start()
+    {
+        ApplicationEnvironment env;
+        env.resourceFolders = {dir.path()};
+        env.dataFolder = dir.path();
+        env.operatingSystemUser = "jdupont";
+        env.hostName = "poste1";
+        env.database = db.get();
+        env.exitProcess = [] {};
+        app = std::make_unique<Superviseur>(env);
+        EXPECT_TRUE(app->openAdaptor());
+        return *app;
+    }
+
+    // Keeps the user-info of every notification of that name.
+    QList<QVariantMap>& observe(const QString& name)
+    {
+        QList<QVariantMap>& seen = notes[name];
+        foundation::NotificationCenter::defaultCenter().addObserver(this, name, nullptr,
+                                                                    [&seen](const auto& n) { seen << n.userInfo; });
+        return seen;
+    }
+
+    ui::ScriptedAlerts alerts{[](const QString& f) { ADD_FAILURE() << f.toStdString(); }};
+    QTemporaryDir dir;
+    std::unique_ptr<database::Database> db;
+    testing_support::Faculty faculty;
+    std::unique_ptr<Superviseur> app;
+    std::map<QString, QList<QVariantMap>> notes; // node-based: the observers keep references
+};
