@@ -3,6 +3,7 @@
 // temporary folder of the test's own; alerts answered by script.
 #include "Modules.h"
 #include "Superviseur.h"
+#include "TestApplication.h"
 #include "TestBackends.h"
 #include "database/FirstStart.h"
 #include "database/Schema.h"
@@ -22,9 +23,7 @@ public:
         ASSERT_TRUE(ressources.isValid() && temporaire.isValid());
         db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
         orvanel::seedNewDatabase(*db, "jdupont", "2.4");
-        QFile f(ressources.filePath("Application.config"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\"DEFAULT_TITLE\" = \"ORVANEL\";\n\"DEFAULT_PREFIXE\" = \"VREL\";\n\"APP_ALIAS\" = \"ORVANEL\";\n");
+        ASSERT_TRUE(testing_support::writeTestConfig(ressources.path(), testing_support::standardTestConfig()));
     }
     void TearDown() override { app.reset(); }
 
@@ -36,14 +35,9 @@ public:
 
     Superviseur& demarrer()
     {
-        ApplicationEnvironment env;
-        env.resourceFolders = {ressources.path()};
-        env.dataFolder = ressources.path();
+        ApplicationEnvironment env = testing_support::testEnvironment(ressources.path(), db.get(),
+                                                                      [] { ADD_FAILURE() << "the program ended"; });
         env.temporaryFolder = temporaire.path();
-        env.operatingSystemUser = "jdupont";
-        env.hostName = "poste1";
-        env.database = db.get();
-        env.exitProcess = [] { ADD_FAILURE() << "the program ended"; };
         app = std::make_unique<Superviseur>(env);
         EXPECT_TRUE(app->openAdaptor());
         return *app;

@@ -3,6 +3,7 @@
 #include "FacultyFixture.h"
 #include "Modules.h"
 #include "Superviseur.h"
+#include "TestApplication.h"
 #include "TestBackends.h"
 #include "database/FirstStart.h"
 #include "database/Schema.h"
@@ -23,9 +24,7 @@ public:
         db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
         orvanel::seedNewDatabase(*db, "jdupont", "2.4");
         faculty = testing_support::loadFacultyFixture(*db, "jdupont");
-        QFile f(dir.filePath("Application.config"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\"DEFAULT_TITLE\" = \"ORVANEL\";\n\"APP_ID\" = \"ORVANEL\";\n\"APP_ALIAS\" = \"ORVANEL\";\n");
+        ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
     }
     void TearDown() override
     {
@@ -35,14 +34,7 @@ public:
 
     Superviseur& start()
     {
-        ApplicationEnvironment env;
-        env.resourceFolders = {dir.path()};
-        env.dataFolder = dir.path();
-        env.operatingSystemUser = "jdupont";
-        env.hostName = "poste1";
-        env.database = db.get();
-        env.exitProcess = [] {};
-        app = std::make_unique<Superviseur>(env);
+        app = std::make_unique<Superviseur>(testing_support::testEnvironment(dir.path(), db.get()));
         EXPECT_TRUE(app->openAdaptor());
         return *app;
     }

@@ -1,6 +1,7 @@
 #include "Fiche.h"
 #include "Modules.h"
 #include "Superviseur.h"
+#include "TestApplication.h"
 #include "TestBackends.h"
 #include "database/FirstStart.h"
 #include "database/Schema.h"
@@ -56,13 +57,7 @@ public:
     }
     void TearDown() override { app.reset(); }
 
-    void writeConfig()
-    {
-        QFile f(dir.filePath("Application.config"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (auto it = config.begin(); it != config.end(); ++it)
-            f.write(QString("\"%1\" = \"%2\";\n").arg(it.key(), it.value().toString()).toUtf8());
-    }
+    void writeConfig() { ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), config)); }
 
     void askPasswords()
     {
@@ -73,15 +68,10 @@ public:
     Superviseur& make(const QString& dockPort = {}, const QString& dockTicket = {})
     {
         writeConfig();
-        ApplicationEnvironment env;
-        env.resourceFolders = {dir.path()};
-        env.dataFolder = dir.path();
+        ApplicationEnvironment env = testing_support::testEnvironment(dir.path(), db.get(), [this] { ++exits; });
         env.operatingSystemUser = "JDupont";
-        env.hostName = "poste1";
         env.dockPort = dockPort;
         env.dockTicket = dockTicket;
-        env.database = db.get();
-        env.exitProcess = [this] { ++exits; };
         app = std::make_unique<Superviseur>(env);
         app->setDockClient(dock);
         return *app;

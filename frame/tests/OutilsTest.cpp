@@ -12,6 +12,7 @@
 #include "OGestionRecherches.h"
 #include "OGestionVae.h"
 #include "Superviseur.h"
+#include "TestApplication.h"
 #include "TestBackends.h"
 #include "database/FirstStart.h"
 #include "database/Schema.h"
@@ -152,9 +153,7 @@ public:
         enregistrerFenetre("OBilanPV", [](OGestionModule*) { return std::make_unique<PVEspion>(); });
         db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
         orvanel::seedNewDatabase(*db, "jdupont", "2.4");
-        QFile f(dir.filePath("Application.config"));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("\"DEFAULT_TITLE\" = \"ORVANEL\";\n\"DEFAULT_PREFIXE\" = \"VREL\";\n\"APP_ALIAS\" = \"ORVANEL\";\n");
+        EXPECT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
     }
     void TearDown() override
     {
@@ -180,14 +179,7 @@ public:
 
     Superviseur& start()
     {
-        ApplicationEnvironment env;
-        env.resourceFolders = {dir.path()};
-        env.dataFolder = dir.path();
-        env.operatingSystemUser = "jdupont";
-        env.hostName = "poste1";
-        env.database = db.get();
-        env.exitProcess = [] {};
-        app = std::make_unique<SuperviseurEspion>(env);
+        app = std::make_unique<SuperviseurEspion>(testing_support::testEnvironment(dir.path(), db.get()));
         EXPECT_TRUE(app->openAdaptor());
         journal.clear();
         FenetreEspion::fenetres.clear();

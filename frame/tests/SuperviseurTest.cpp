@@ -1,6 +1,7 @@
 #include "Fiche.h"
 #include "Modules.h"
 #include "Superviseur.h"
+#include "TestApplication.h"
 #include "TestBackends.h"
 #include "database/FirstStart.h"
 #include "database/Schema.h"
@@ -50,13 +51,7 @@ public:
         moduleFactories().managers.clear();
     }
 
-    void writeConfig(const QVariantMap& entries)
-    {
-        QFile f(dir.filePath("Application.config"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (auto it = entries.begin(); it != entries.end(); ++it)
-            f.write(QString("\"%1\" = \"%2\";\n").arg(it.key(), it.value().toString()).toUtf8());
-    }
+    void writeConfig(const QVariantMap& entries) { ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), entries)); }
 
     void parametre(const QString& key, const QString& value)
     {
@@ -66,13 +61,8 @@ public:
 
     Superviseur& start()
     {
-        ApplicationEnvironment env;
-        env.resourceFolders = {dir.path()};
-        env.dataFolder = dir.path();
+        ApplicationEnvironment env = testing_support::testEnvironment(dir.path(), db.get(), [this] { ++exits; });
         env.operatingSystemUser = "JDupont";
-        env.hostName = "poste1";
-        env.database = db.get();
-        env.exitProcess = [this] { ++exits; };
         app = std::make_unique<Superviseur>(env);
         started = app->openAdaptor();
         return *app;
