@@ -5,6 +5,7 @@
 namespace orvanel {
 
 void registerSessionProcedures(database::ProcedureRegistry& r);
+void registerConstantesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -30,6 +31,7 @@ const database::ProcedureRegistry& standardProcedures()
     static const database::ProcedureRegistry registry = [] {
         database::ProcedureRegistry r;
         registerSessionProcedures(r);
+        registerConstantesProcedures(r);
         return r;
     }();
     return registry;
