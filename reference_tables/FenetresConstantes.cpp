@@ -1,5 +1,7 @@
 #include "FenetresConstantes.h"
 
+#include "OConstanteDisciplines.h"
+#include "OConstanteSections.h"
 #include "OConstantesSimples.h"
 
 namespace {
@@ -19,6 +21,8 @@ void enregistrerFenetresConstantes()
     fenetre<OConstanteVocations>("OConstanteVocations");
     fenetre<OConstanteSpecialites>("OConstanteSpecialites");
     fenetre<OConstanteLangues>("OConstanteLangues");
+    fenetre<OConstanteSections>("OConstanteSections");
+    fenetre<OConstanteDisciplines>("OConstanteDisciplines");
     fenetre<OConstanteFilieres>("OConstanteFilieres");
     fenetre<OConstanteHoraireCodes>("OConstanteHoraireCodes");
     fenetre<OConstanteHoraireModes>("OConstanteHoraireModes");

@@ -299,10 +299,11 @@ bool OConstantePanneau::executerProcedureAjouter()
     return bus()->executerProcedure(d_.procedureAjouter, myArguments_);
 }
 
-void OConstantePanneau::ecrireFait(const QString& action)
+void OConstantePanneau::ecrireFait(const QString& action, const QString& table)
 {
-    app()->repercuterMouchard(myPrimaryKey_, d_.table, action);
-    app()->mettreAJourLesAutresModules(d_.table);
+    const QString nom = table.isEmpty() ? d_.table : table;
+    app()->repercuterMouchard(myPrimaryKey_, nom, action);
+    app()->mettreAJourLesAutresModules(nom);
 }
 
 void OConstantePanneau::ajouterConstante()

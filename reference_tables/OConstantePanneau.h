@@ -179,7 +179,8 @@ protected:
     // The row of the list's selection, or null after the "nothing selected" alert.
     orm::RecordPtr ligneSelectionnee(ui::TableView* vue, const QString& message);
     bool confirmer(const QString& titre, const QString& question, const orm::RecordPtr& row);
-    void ecrireFait(const QString& action);
+    // Audit entry and broadcast of a write done (the panel's table unless another is named).
+    void ecrireFait(const QString& action, const QString& table = {});
     void remplirChamps(Role role, const orm::RecordPtr& row);
     std::optional<QVariantMap> argumentsDesChamps() const;
     QString chaine(const QVariant& v) const;
