@@ -1,6 +1,8 @@
 #include "FenetresConstantes.h"
 
+#include "OConstanteBudgets.h"
 #include "OConstanteDisciplines.h"
+#include "OConstanteLocalisations.h"
 #include "OConstanteSections.h"
 #include "OConstantesSimples.h"
 
@@ -28,5 +30,7 @@ void enregistrerFenetresConstantes()
     fenetre<OConstanteHoraireModes>("OConstanteHoraireModes");
     fenetre<OConstanteElements>("OConstanteElements");
     fenetre<OConstanteTypeEc>("OConstanteTypeEc");
+    fenetre<OConstanteLocalisations>("OConstanteLocalisations");
+    fenetre<OConstanteBudgets>("OConstanteBudgets");
     fenetre<OConstanteResponsabilites>("OConstanteResponsabilites");
 }
