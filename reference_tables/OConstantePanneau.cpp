@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
@@ -65,6 +66,8 @@ void OConstantePanneau::chargerInterface()
     // Two windows of their own; the holder is never shown.
     for (QWidget* w : {f_.oconstPanel, f_.orechPanel}) {
         w->setWindowFlags(Qt::Window);
+        if (w->layout())
+            w->layout()->setContentsMargins(10, 10, 10, 10);
         w->resize(w->minimumSize().expandedTo(QSize(520, 440)));
     }
     f_.oconstPanel->setWindowTitle(d_.titre);
