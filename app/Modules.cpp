@@ -1,5 +1,6 @@
 #include "Modules.h"
 
+#include "FenetresConstantes.h"
 #include "Fiche.h"
 #include "OGestionBilans.h"
 #include "OGestionC2I.h"
@@ -38,4 +39,5 @@ void registerModules()
         gestionnaire<OGestionBilans>(),     gestionnaire<OGestionDiplomes>(),   gestionnaire<OGestionVae>(),
         gestionnaire<OGestionC2I>(),
     };
+    enregistrerFenetresConstantes();
 }

@@ -7,6 +7,7 @@ namespace orvanel {
 void registerSessionProcedures(database::ProcedureRegistry& r);
 void registerPersonnesProcedures(database::ProcedureRegistry& r);
 void registerPreferenceProcedures(database::ProcedureRegistry& r);
+void registerConstantesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -34,6 +35,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerSessionProcedures(r);
         registerPersonnesProcedures(r);
         registerPreferenceProcedures(r);
+        registerConstantesProcedures(r);
         return r;
     }();
     return registry;

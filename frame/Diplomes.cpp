@@ -300,6 +300,17 @@ void Diplomes::dipTypeWillChange()
     initialiserArbre();
 }
 
+bool Diplomes::selectionnerAnnee(int annee)
+{
+    view();
+    const int index = ui_->dipAnnee->findData(annee);
+    if (index < 0)
+        return false;
+    ui_->dipAnnee->setCurrentIndex(index);
+    comboBoxSelectionDidChange();
+    return true;
+}
+
 void Diplomes::comboBoxSelectionDidChange()
 {
     view();

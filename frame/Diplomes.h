@@ -63,6 +63,8 @@ public:
     void dipTypeWillChange();
     // The user chose another year.
     void comboBoxSelectionDidChange();
+    // Chooses the year as the user would in the combo; false when the combo does not offer it.
+    bool selectionnerAnnee(int annee);
     bool selectionShouldChangeInTableView(ui::TableView*) override;
     void tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn&, int row) override;
     // From the table (the user's choice) or replayed with nothing (a change of year).

@@ -19,11 +19,8 @@
 #include "ui/ScriptedAlerts.h"
 #include "ui_Superviseur.h"
 
-#include "ui_Diplomes.h"
-
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 
 #include <QFile>
 #include <QMenu>
@@ -566,9 +563,7 @@ TEST_F(OutilsTest, ReadersOfTheParameters)
 // The year the user chooses in the diploma box's combo.
 void choisirAnnee(Superviseur& s, int annee)
 {
-    QComboBox* combo = s.toDiplomes()->ui()->dipAnnee;
-    combo->setCurrentIndex(combo->findData(annee));
-    s.toDiplomes()->comboBoxSelectionDidChange();
+    ASSERT_TRUE(s.toDiplomes()->selectionnerAnnee(annee));
 }
 
 TEST_F(OutilsTest, ReadersOfTheDiplomaBoxAndThePreferences)

@@ -1,0 +1,3 @@
+#pragma once
+// Plugs the reference-table panels into their manager, by window class name.
+void enregistrerFenetresConstantes();
