@@ -136,6 +136,8 @@ public:
     virtual void rafraichirElements();
 
     virtual void initialiserConstantes();
+    // Tabs whose combo boxes depend on the diploma type empty them for the type.
+    virtual void initialiserConstantes(int type) { Q_UNUSED(type); initialiserConstantes(); }
     virtual void configurerConstantes();
 
     // The paths on a list; the actions of the form's buttons.
