@@ -24,6 +24,7 @@ std::function<std::unique_ptr<OGestionModule>(QObject*)> gestionnaire()
 
 void registerModules()
 {
+    OGestionMaquettes::enregistrerFenetres();
     auto& f = moduleFactories();
     f.fiche = [](int index, QObject* parent) -> std::unique_ptr<FicheOnglet> {
         switch (index) {

@@ -1,5 +1,7 @@
 #include "OGestionMaquettes.h"
 
+#include "OMaquetteDiplome.h"
+
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
     return {
@@ -35,4 +37,10 @@ void OGestionMaquettes::setTVEnabled(bool on)
     for (const auto& classe : fenetres())
         if (OFenetre* f = fenetre(classe))
             f->setTVEnabled(on);
+}
+
+void OGestionMaquettes::enregistrerFenetres()
+{
+    enregistrerFenetre(QStringLiteral("OMaquetteDiplome"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteDiplome>(g); });
 }

@@ -12,4 +12,6 @@ public:
     QList<Routage> routages() const override;
     // The edit state goes down to the four windows.
     void setTVEnabled(bool on) override;
+    // Registers the curriculum windows and tabs that exist by their class names.
+    static void enregistrerFenetres();
 };
