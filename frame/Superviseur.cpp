@@ -576,3 +576,14 @@ bool Superviseur::aDroitPourSaisieUe()
                                       {})
                 .isEmpty();
 }
+
+ContexteSaisie Superviseur::contexteSaisie()
+{
+    ContexteSaisie c;
+    c.dataBus = dataBus_.get();
+    c.anneeReference = [this] { return anneeReference(); };
+    c.localSemestre = [this] { return localSemestre(); };
+    c.useTirelo = [this] { return useTirelo(); };
+    c.selectionnerPhoto = [this](qlonglong noIndividu, QLabel* cadre) { toUtilAbsences_->selectionnerPhoto(noIndividu, cadre); };
+    return c;
+}

@@ -2,6 +2,7 @@
 // The application object: start-up, identification and rights, the main window with its diploma
 // box and three tabs, the interface switch, auditing and quitting.
 #include "BugFixApplication.h"
+#include "ControleurSaisie.h"
 #include "Diplomes.h"
 #include "Onglets.h"
 #include "Outils.h"
@@ -157,6 +158,9 @@ public:
     QString releveIdentite() const { return texte("VREL_BILAN_RELEVES_IDENTITE"); }
     QString releveTitre() const { return texte("VREL_BILAN_RELEVES_TITRE"); }
     QString valeurSDefaut() const { return texte("VREL_DEFAULT_STRING"); }
+
+    // What the pick panels take from the application.
+    ContexteSaisie contexteSaisie();
 
     // Absence codes, photos and logos.
     UtilAbsences* toUtilAbsences() const { return toUtilAbsences_; }
