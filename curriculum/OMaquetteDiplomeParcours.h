@@ -1,0 +1,70 @@
+#pragma once
+// The tracks of the speciality chosen in the diploma window's tree: the tracks themselves (code,
+// label, vocation, validity), the persons responsible for the selected track in the current year,
+// found in the tab's own picker, and the track's eleven descriptive texts for the year in two
+// sets, each in a country and language of its own. Set 1 sits in the tab; set 2 in the text panel,
+// which holds the whole frame while it is open.
+#include "ChoixResponsable.h"
+#include "OMaquetteOnglet.h"
+
+#include <QPointer>
+
+class QComboBox;
+#include <QDialog>
+class QPlainTextEdit;
+
+class OMaquetteDiplomeParcours : public OMaquetteOnglet {
+    Q_OBJECT
+public:
+    enum { Parcours = 0, Responsables = 1, Complement = 2 };
+    // The eleven texts: suffix of the views, attribute of the number, argument of the procedure.
+    struct Texte {
+        const char* vue;
+        const char* attribut;
+        const char* argument;
+    };
+    static const QList<Texte>& textes();
+
+    explicit OMaquetteDiplomeParcours(QObject* parent = nullptr);
+    ~OMaquetteDiplomeParcours() override;
+
+    void load() override;
+    void setTVEnabled(bool on) override;
+    void comboBoxSelectionDidChange(QComboBox* combo) override;
+
+    // Responsible persons of the selected track.
+    void ajouterConstanteResponsable() { ajouter(Responsables); }
+    void modifierConstanteResponsable() { modifier(Responsables); }
+    void supprimerConstanteResponsable() { supprimer(Responsables); }
+
+    // The text panel and the save of a set (1, or 2 for any other number).
+    void ouvrirComplement();
+    void fermerComplement();
+    void modifierComplement(int set);
+    // Shows the texts of the set of that language combo.
+    void afficherComplement(QComboBox* langue);
+    void initialiserLangues(QComboBox* combo);
+    void configurerLangues(QComboBox* combo, const QString& pays);
+    bool verifierConstantesComplement(int set);
+
+    QDialog* ocompltPanel() const { return panel_; }
+    UtilResponsables* toUtilResponsables() const { return choix_.toUtilResponsables(); }
+    QComboBox* pays(int set) const;
+    QComboBox* langue(int set) const;
+    QPlainTextEdit* vueTexte(int set, int texte) const;
+    int myFspnKey() const { return portee().toInt(); }
+    QString myPays, myLangue;
+
+protected:
+    QWidget* creerVue() override;
+    bool verifierAutres(int liste) override;
+    void selectionAffichee(int liste, const orm::RecordPtr& record) override;
+
+private:
+    ChoixResponsable choix_;
+    QPointer<QDialog> panel_;
+
+    // The buttons of the texts: the right on the speciality's texts, or on the one selected track.
+    void initialiserBoutonsComplement();
+    QString cleMouchardResponsable(Operation op);
+};
