@@ -1,6 +1,7 @@
 #include "OGestionMaquettes.h"
 
 #include "OMaquetteDiplome.h"
+#include "OMaquetteDiplomeDescriptif.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -43,4 +44,6 @@ void OGestionMaquettes::enregistrerFenetres()
 {
     enregistrerFenetre(QStringLiteral("OMaquetteDiplome"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteDiplome>(g); });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeDescriptif"),
+                                        [](QObject* p) { return std::make_unique<OMaquetteDiplomeDescriptif>(p); });
 }
