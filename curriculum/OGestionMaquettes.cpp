@@ -3,6 +3,7 @@
 #include "OMaquetteDiplome.h"
 #include "OMaquetteDiplomeParcours.h"
 #include "OMaquetteEquipe.h"
+#include "OMaquetteDiplomeDescriptif.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -49,4 +50,6 @@ void OGestionMaquettes::enregistrerFenetres()
                                         [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeEquipe>(p); });
     OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeParcours"),
                                         [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeParcours>(p); });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeDescriptif"),
+                                        [](QObject* p) { return std::make_unique<OMaquetteDiplomeDescriptif>(p); });
 }

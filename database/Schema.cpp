@@ -9,6 +9,7 @@ void registerPersonnesProcedures(database::ProcedureRegistry& r);
 void registerPreferenceProcedures(database::ProcedureRegistry& r);
 void registerConstantesProcedures(database::ProcedureRegistry& r);
 void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r);
+void registerDiplomeProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -38,6 +39,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerPreferenceProcedures(r);
         registerConstantesProcedures(r);
         registerMaquetteParcoursProcedures(r);
+        registerDiplomeProcedures(r);
         return r;
     }();
     return registry;

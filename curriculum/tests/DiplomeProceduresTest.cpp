@@ -1,0 +1,153 @@
+// The procedures behind the diploma record, on each database: a diploma created with its code,
+// speciality, habilitations and doctoral school; its modification; the intermediate title.
+#include "FacultyFixture.h"
+#include "KVADataBusOC.h"
+#include "TestBackends.h"
+#include "database/Procedures.h"
+#include "database/Schema.h"
+#include "foundation/Value.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DiplomeProceduresTest : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
+        faculty = testing_support::loadFacultyFixture(*db);
+        runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
+    }
+
+    // The arguments of a creation; the test changes what it needs.
+    static QVariantMap creation()
+    {
+        return {{"fdipcode", ""},      {"fgracode", "M"},      {"fdiplibelle", "Master Physique"}, {"fdipdepart", 3},
+                {"fdiparrivee", 5},    {"fdiptype", "H"},      {"fdipmonoposition", 0},             {"fspnkey", 0},
+                {"fspnlibelle", "Optique"}, {"fspnabreviation", ""}, {"fanndebut", 2024},          {"fannfin", 2025},
+                {"edoccode", "ED1"}};
+    }
+    int compter(const QString& table) { return db->rows("SELECT COUNT(*) FROM " + table)[0][0].toInt(); }
+
+    std::unique_ptr<database::Database> db;
+    testing_support::Faculty faculty;
+    std::unique_ptr<database::ProcedureRunner> runner;
+};
+
+TEST_P(DiplomeProceduresTest, CreationMakesTheCodeAndOpensEachLevelForEachYear)
+{
+    const auto a = runner->call("pLmdInsFdiplomeHabilite", creation());
+    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    EXPECT_EQ(a.outputs.value("fdipcode").toString(), "M0001");
+    const QVariant cle = a.outputs.value("fspnkey");
+    EXPECT_EQ(db->rows("SELECT FDIP_CODE, FSPN_LIBELLE FROM VREL_FORMATION_SPECIALISATION WHERE FSPN_KEY = ?", {cle}),
+              (QList<QVariantList>{{"M0001", "Optique"}}));
+    // Entry level 3, exit level 5: two levels of the diploma, for 2024 and 2025.
+    EXPECT_EQ(db->rows("SELECT FANN_KEY, FHAB_NIVEAU FROM VREL_FORMATION_HABILITATION WHERE FSPN_KEY = ? ORDER BY FANN_KEY, FHAB_NIVEAU", {cle}),
+              (QList<QVariantList>{{2024, 1}, {2024, 2}, {2025, 1}, {2025, 2}}));
+    EXPECT_EQ(db->rows("SELECT FANN_KEY FROM VREL_FORMATION_DOCTORAT WHERE FSPN_KEY = ? ORDER BY FANN_KEY", {cle}),
+              (QList<QVariantList>{{2024}, {2025}}));
+
+    // The next code of the grade; a single year without levels typed: level 1 of that year.
+    QVariantMap b = creation();
+    b.remove("fdipdepart");
+    b.insert("fannfin", "");
+    b.insert("edoccode", "");
+    const auto r = runner->call("pLmdInsFdiplomeHabilite", b);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.outputs.value("fdipcode").toString(), "M0002");
+    EXPECT_EQ(db->rows("SELECT FANN_KEY, FHAB_NIVEAU FROM VREL_FORMATION_HABILITATION WHERE FSPN_KEY = ?", {r.outputs.value("fspnkey")}),
+              (QList<QVariantList>{{2024, 1}}));
+}
+
+TEST_P(DiplomeProceduresTest, RefusedCreationsLeaveNothingBehind)
+{
+    const int diplomes = compter("VREL_FORMATION_DIPLOME"), specialites = compter("VREL_FORMATION_SPECIALISATION");
+    const struct {
+        QVariantMap changes;
+        const char* erreur;
+    } cas[] = {
+        {{{"fdipcode", "LINF"}}, "ORA-00001"},                 // a code in use
+        {{{"fannfin", 2023}}, "ORA-20112"},                    // the last year before the first
+        {{{"fannfin", 2026}}, "ORA-20113"},                    // a year the database does not know
+    };
+    for (const auto& c : cas) {
+        QVariantMap args = creation();
+        for (auto it = c.changes.begin(); it != c.changes.end(); ++it)
+            args.insert(it.key(), it.value());
+        const auto r = runner->call("pLmdInsFdiplomeHabilite", args);
+        EXPECT_FALSE(r.ok) << c.erreur;
+        EXPECT_TRUE(r.error.startsWith(c.erreur)) << r.error.toStdString();
+    }
+    EXPECT_EQ(compter("VREL_FORMATION_DIPLOME"), diplomes);
+    EXPECT_EQ(compter("VREL_FORMATION_SPECIALISATION"), specialites);
+}
+
+TEST_P(DiplomeProceduresTest, ModificationOpensOnlyTheMissingLevelsOfItsOwnSpeciality)
+{
+    QVariantMap args = creation();
+    args.remove("edoccode");
+    args.insert("fdipcode", "LINF");
+    args.insert("fspnkey", faculty.speLicenceInfo);
+    args.insert("fdipdepart", 0);
+    args.insert("fdiparrivee", 3);
+    args.insert("fanndebut", 2025);
+    args.insert("fannfin", "");
+    const auto r = runner->call("pLmdUpdFdiplomeHabilite", args);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(db->rows("SELECT FHAB_NIVEAU, FHAB_KEY FROM VREL_FORMATION_HABILITATION WHERE FSPN_KEY = ? AND FANN_KEY = 2025"
+                       " ORDER BY FHAB_NIVEAU", {faculty.speLicenceInfo}).mid(0, 2),
+              (QList<QVariantList>{{1, faculty.habLicenceInfo1}, {2, faculty.habLicenceInfo2}}));
+    EXPECT_EQ(db->rows("SELECT FHAB_NIVEAU FROM VREL_FORMATION_HABILITATION WHERE FSPN_KEY = ? AND FANN_KEY = 2025 ORDER BY FHAB_NIVEAU",
+                       {faculty.speLicenceInfo}),
+              (QList<QVariantList>{{1}, {2}, {3}}));
+    // The abbreviation sent empty keeps the stored one.
+    EXPECT_EQ(db->rows("SELECT FSPN_LIBELLE, FSPN_ABREVIATION FROM VREL_FORMATION_SPECIALISATION WHERE FSPN_KEY = ?",
+                       {faculty.speLicenceInfo}),
+              (QList<QVariantList>{{"Optique", "LINF"}}));
+
+    // A speciality of another diploma, or a diploma that does not exist: nothing changes.
+    args.insert("fspnkey", faculty.speMasterInfo);
+    args.insert("fspnlibelle", "Autre");
+    EXPECT_TRUE(runner->call("pLmdUpdFdiplomeHabilite", args).error.startsWith("ORA-01403"));
+    args.insert("fdipcode", "NADA");
+    EXPECT_TRUE(runner->call("pLmdUpdFdiplomeHabilite", args).error.startsWith("ORA-01403"));
+    EXPECT_EQ(db->rows("SELECT FSPN_LIBELLE FROM VREL_FORMATION_SPECIALISATION WHERE FSPN_KEY = ?", {faculty.speMasterInfo})[0][0].toString(),
+              "Genie logiciel");
+}
+
+TEST_P(DiplomeProceduresTest, TitleKeyZeroCreatesThenTheKeyChangesAndTheDiplomaFindsIt)
+{
+    QVariantMap args{{"ftitkey", 0}, {"ftitcode", "DEUG"}, {"fdipcode", "LINF"}, {"fhabniveau", 2},
+                     {"fgracode", "L"}, {"ftitlibelle", "DEUG"}, {"ftitterme", ""}, {"ftittype", "I"}};
+    const auto a = runner->call("pLmdUpdFtitre", args);
+    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    const QVariant cle = a.outputs.value("ftitkey");
+    args.insert("ftitkey", cle);
+    args.insert("ftitlibelle", "DEUG Informatique");
+    const auto b = runner->call("pLmdUpdFtitre", args);
+    ASSERT_TRUE(b.ok) << b.error.toStdString();
+    EXPECT_EQ(b.outputs.value("ftitkey").toLongLong(), cle.toLongLong());
+    EXPECT_EQ(db->rows("SELECT FTIT_LIBELLE FROM VREL_FORMATION_TITRE"), (QList<QVariantList>{{"DEUG Informatique"}}));
+
+    // Found through any speciality of its diploma.
+    KVADataBusOC bus;
+    bus.initDataBusWithModel(db.get(), &orvanel::standardProcedures());
+    const auto titres = bus.fetchArray("VrelFormationTitre", "toVrelFormationSpecialisations.fspnKey = %@ and ftitType = 'I'",
+                                       {faculty.speLicenceInfo}, {});
+    ASSERT_EQ(titres.size(), 1);
+    EXPECT_EQ(titres[0]->valueForKey("ftitKey").toLongLong(), cle.toLongLong());
+    EXPECT_TRUE(bus.fetchArray("VrelFormationTitre", "toVrelFormationSpecialisations.fspnKey = %@ and ftitType = 'I'",
+                               {faculty.speMasterInfo}, {})
+                    .isEmpty());
+
+    EXPECT_TRUE(runner->call("pLmdUpdFtitre", {{"ftitkey", cle.toLongLong() + 100}, {"fdipcode", "LINF"}}).error.startsWith("ORA-01403"));
+    ASSERT_TRUE(runner->call("pLmdDelFtitre", {{"ftitkey", cle}}).ok);
+    EXPECT_TRUE(runner->call("pLmdDelFtitre", {{"ftitkey", cle}}).error.startsWith("ORA-01403"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DiplomeProceduresTest, ::testing::ValuesIn(testing_support::backends()),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+} // namespace
