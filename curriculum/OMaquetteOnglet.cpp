@@ -404,7 +404,7 @@ void OMaquetteOnglet::modifier(int liste)
     }
     const orm::RecordPtr r = eod(liste)->selectedObject();
     myPrimaryKey = r->valueForKeyPath(l.cle);
-    myCode = chaine(r->valueForKeyPath(l.code));
+    myCode = l.nomme ? l.nomme(r) : chaine(r->valueForKeyPath(l.code));
     if (!avantModification(liste))
         return;
     if (!confirmer(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(myCode)))
@@ -424,7 +424,7 @@ void OMaquetteOnglet::supprimer(int liste)
     }
     const orm::RecordPtr r = eod(liste)->selectedObject();
     myPrimaryKey = r->valueForKeyPath(l.cle);
-    myCode = chaine(r->valueForKeyPath(l.code));
+    myCode = l.nomme ? l.nomme(r) : chaine(r->valueForKeyPath(l.code));
     if (!confirmer(QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?").arg(myCode)))
         return;
     if (!l.supprimer || !executerProcedure(liste, *l.supprimer))

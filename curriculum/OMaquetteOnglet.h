@@ -94,6 +94,7 @@ public:
         QString cle;                    // the attribute that keys a row ("mparKey")
         QString cleRetour;              // the new key answered by the add procedure ("mparkey")
         QString code;                   // key path naming a row in the questions
+        std::function<QString(const orm::RecordPtr&)> nomme; // names a row from several values; empty: code
         QString table;                  // audited and broadcast ("VREL_MAQUETTE_PARCOURS")
         QStringList tablesDependantes;  // changes that reload the lists hanging on this one
         orm::SortOrderings tri;
