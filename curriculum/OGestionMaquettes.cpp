@@ -1,6 +1,8 @@
 #include "OGestionMaquettes.h"
 
 #include "OMaquetteDiplome.h"
+#include "OMaquetteUe.h"
+#include "OMaquetteUeDescriptif.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -43,4 +45,8 @@ void OGestionMaquettes::enregistrerFenetres()
 {
     enregistrerFenetre(QStringLiteral("OMaquetteDiplome"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteDiplome>(g); });
+    enregistrerFenetre(QStringLiteral("OMaquetteUe"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteUe>(g); });
+    OMaquetteUe::enregistrerOnglet(QStringLiteral("OMaquetteUeDescriptif"),
+                                   [](OMaquetteUe* f) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteUeDescriptif>(f); });
 }
