@@ -354,3 +354,25 @@ TEST_F(UeDescriptifTest, WithoutTheCurriculumRightNothingCanBeWritten)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UeDescriptifTest, APastYearAlsoOffersTheDomainsNoLongerValid)
+{
+    demarrer();
+    QComboBox* annee = app->toDiplomes()->view()->findChild<QComboBox*>("dipAnnee");
+    ASSERT_TRUE(annee);
+    annee->setCurrentIndex(annee->findText("2024"));
+    emit annee->activated(annee->currentIndex());
+    fenetre->oconstPanel()->hide();
+    app->toOutils()->load(102);
+    QStringList domaines;
+    for (int i = 0; i < combo("oconstTDomaine")->count(); ++i)
+        domaines << combo("oconstTDomaine")->itemText(i);
+    EXPECT_EQ(domaines, (QStringList{"DEG ---> L", "OLD ---> L", "SCI ---> L", "VID ---> M"}));
+    // The window lists that year's units.
+    ASSERT_EQ(fenetre->oconstEOD()->count(), 1);
+    EXPECT_EQ(champ("oconstTCode")->text(), "UEX");
+}
+
+} // namespace
