@@ -4,6 +4,8 @@
 #include "OMaquetteDiplomeParcours.h"
 #include "OMaquetteEquipe.h"
 #include "OMaquetteDiplomeDescriptif.h"
+#include "OMaquetteUe.h"
+#include "OMaquetteUeDescriptif.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -52,4 +54,8 @@ void OGestionMaquettes::enregistrerFenetres()
                                         [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeParcours>(p); });
     OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeDescriptif"),
                                         [](QObject* p) { return std::make_unique<OMaquetteDiplomeDescriptif>(p); });
+    enregistrerFenetre(QStringLiteral("OMaquetteUe"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteUe>(g); });
+    OMaquetteUe::enregistrerOnglet(QStringLiteral("OMaquetteUeDescriptif"),
+                                   [](OMaquetteUe* f) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteUeDescriptif>(f); });
 }

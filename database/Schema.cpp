@@ -10,6 +10,7 @@ void registerPreferenceProcedures(database::ProcedureRegistry& r);
 void registerConstantesProcedures(database::ProcedureRegistry& r);
 void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r);
 void registerDiplomeProcedures(database::ProcedureRegistry& r);
+void registerMaquetteUeProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -40,6 +41,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerConstantesProcedures(r);
         registerMaquetteParcoursProcedures(r);
         registerDiplomeProcedures(r);
+        registerMaquetteUeProcedures(r);
         return r;
     }();
     return registry;
