@@ -58,4 +58,6 @@ void OGestionMaquettes::enregistrerFenetres()
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteUe>(g); });
     OMaquetteUe::enregistrerOnglet(QStringLiteral("OMaquetteUeDescriptif"),
                                    [](OMaquetteUe* f) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteUeDescriptif>(f); });
+    OMaquetteUe::enregistrerOnglet(QStringLiteral("OMaquetteUeEquipe"),
+                                   [](OMaquetteUe* f) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteUeEquipe>(f); });
 }
