@@ -1,6 +1,8 @@
 #include "OGestionMaquettes.h"
 
 #include "OMaquetteDiplome.h"
+#include "OMaquetteEc.h"
+#include "OMaquetteEcDescriptif.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -43,4 +45,8 @@ void OGestionMaquettes::enregistrerFenetres()
 {
     enregistrerFenetre(QStringLiteral("OMaquetteDiplome"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteDiplome>(g); });
+    enregistrerFenetre(QStringLiteral("OMaquetteEc"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteEc>(g); });
+    OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcDescriptif"), [](QObject* p, orm::DisplayGroup* elements) {
+        return std::make_unique<OMaquetteEcDescriptif>(p, elements);
+    });
 }
