@@ -289,6 +289,8 @@ void OMaquetteEc::limiterConstantes()
     oconstEOD_->setDelegate(this);
     if (oconstEOD_->count() > 0)
         t->selectRow(0, false);
+    else
+        tableViewSelectionDidChange(t); // the tabs must not go on showing an element no longer listed
 }
 
 void OMaquetteEc::comboBoxSelectionDidChange(QComboBox*) { limiterConstantes(); }
@@ -430,14 +432,18 @@ bool OMaquetteEc::executerProcedureEditer(const QString& liste)
                                                                                           {QStringLiteral("mecchaine"), liste}});
 }
 
-bool OMaquetteEc::remplirTravail()
+QString OMaquetteEc::mecChaine() const
 {
     QString liste;
     for (const auto& r : oconstEOD_->displayedObjects())
         liste += Superviseur::superviseur()->recupererChaine(r->valueForKey(QStringLiteral("mecKey"))) + QLatin1Char('$');
-    liste += QLatin1Char('$');
+    return liste + QLatin1Char('$');
+}
+
+bool OMaquetteEc::remplirTravail()
+{
     // On failure the data bus has told why; the panel stays for another try or a cancel.
-    if (!executerProcedureEditer(liste))
+    if (!executerProcedureEditer(mecChaine()))
         return false;
     Superviseur* app = Superviseur::superviseur();
     oeditEOD_->setObjectArray(app->superDataBus()->fetchArray(QStringLiteral("VrelExportationEcEffectifs"), QStringLiteral("dlogKey = %d"),

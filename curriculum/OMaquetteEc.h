@@ -61,6 +61,8 @@ public:
     void continuerExportation1();
     void annulerExportation();
     bool executerProcedureEditer(const QString& liste);
+    // The keys of the listed elements in their order, each followed by "$", and a closing "$".
+    QString mecChaine() const;
     void constructReportPDF();
     // The export's text: a header line and one line per workload row.
     QString texteExport1() const;
