@@ -6,6 +6,8 @@
 #include "OMaquetteDiplomeDescriptif.h"
 #include "OMaquetteUe.h"
 #include "OMaquetteUeDescriptif.h"
+#include "OMaquetteEc.h"
+#include "OMaquetteEcDescriptif.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -60,4 +62,8 @@ void OGestionMaquettes::enregistrerFenetres()
                                    [](OMaquetteUe* f) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteUeDescriptif>(f); });
     OMaquetteUe::enregistrerOnglet(QStringLiteral("OMaquetteUeEquipe"),
                                    [](OMaquetteUe* f) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteUeEquipe>(f); });
+    enregistrerFenetre(QStringLiteral("OMaquetteEc"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteEc>(g); });
+    OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcDescriptif"), [](QObject* p, orm::DisplayGroup* elements) {
+        return std::make_unique<OMaquetteEcDescriptif>(p, elements);
+    });
 }

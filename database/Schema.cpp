@@ -11,6 +11,7 @@ void registerConstantesProcedures(database::ProcedureRegistry& r);
 void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r);
 void registerDiplomeProcedures(database::ProcedureRegistry& r);
 void registerMaquetteUeProcedures(database::ProcedureRegistry& r);
+void registerMaquetteEcProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -42,6 +43,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerMaquetteParcoursProcedures(r);
         registerDiplomeProcedures(r);
         registerMaquetteUeProcedures(r);
+        registerMaquetteEcProcedures(r);
         return r;
     }();
     return registry;

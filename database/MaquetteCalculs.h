@@ -1,0 +1,19 @@
+#pragma once
+// The arithmetic of activities that the database and the windows share.
+#include <QVariant>
+
+#include <optional>
+
+namespace orvanel {
+
+// Groups an enrolment needs: the quotient enrolment / group size is written with two decimals;
+// the groups are its integer part, plus one when the decimals are not "00". 0 when either is not
+// above 0.
+int nombreDeGroupes(qlonglong effectif, qlonglong seuil);
+
+// Equivalent tutorial hours: hours x groups x numerator / denominator of the hour code, the
+// multiplications first, in single precision. Nothing when the ratio is unknown or its
+// denominator is 0.
+std::optional<float> heuresEquivalentTd(float heures, float groupes, const QVariant& numerateur, const QVariant& denominateur);
+
+} // namespace orvanel
