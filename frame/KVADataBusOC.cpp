@@ -152,16 +152,16 @@ KVADataBusOC::Records KVADataBusOC::fetchArrayWithEOC(orm::EditingContext* ec, c
                                                       int limit)
 {
     startWait();
-    orm::FetchSpecification spec;
-    spec.entityName = entity;
-    spec.qualifier = std::move(qualifier);
-    spec.sortOrderings = sort;
-    spec.refreshesRefetchedObjects = refresh;
-    spec.usesDistinct = distinct;
-    spec.fetchLimit = limit;
+    orm::FetchSpecification demande;
+    demande.entityName = entity;
+    demande.qualifier = std::move(qualifier);
+    demande.sortOrderings = sort;
+    demande.refreshesRefetchedObjects = refresh;
+    demande.usesDistinct = distinct;
+    demande.fetchLimit = limit;
     Records records;
     try {
-        records = (ec ? ec : context_)->objectsWithFetchSpecification(spec);
+        records = (ec ? ec : context_)->objectsWithFetchSpecification(demande);
     } catch (const std::exception& e) {
         fetchFailed(entity, e);
         return {};

@@ -70,20 +70,20 @@ RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, R
     return rec;
 }
 
-QList<RecordPtr> EditingContext::objectsWithFetchSpecification(const FetchSpecification& spec)
+QList<RecordPtr> EditingContext::objectsWithFetchSpecification(const FetchSpecification& demande)
 {
-    const Entity* e = model().entity(spec.entityName);
+    const Entity* e = model().entity(demande.entityName);
     if (!e)
-        throw AccessError("unknown entity " + spec.entityName.toStdString());
-    const SqlStatement st = buildSelect(model(), *e, spec.qualifier.get(), spec.sortOrderings, spec.usesDistinct,
-                                        source_->dialect(), spec.fetchLimit);
+        throw AccessError("unknown entity " + demande.entityName.toStdString());
+    const SqlStatement st = buildSelect(model(), *e, demande.qualifier.get(), demande.sortOrderings, demande.usesDistinct,
+                                        source_->dialect(), demande.fetchLimit);
     QList<RecordPtr> out;
     const KeyShape shape = keyShape(*e);
     Registry& registry = registered_[e->name];
     source_->select(st, [&](const QVariant* values, int count) {
         if (count < int(e->attributes.size()))
             throw AccessError("short row for " + e->name.toStdString());
-        out << recordForRow(*e, shape, registry, values, spec.refreshesRefetchedObjects);
+        out << recordForRow(*e, shape, registry, values, demande.refreshesRefetchedObjects);
     });
     return out;
 }
@@ -117,11 +117,11 @@ void EditingContext::invalidate(const RecordPtr& record)
         parts.push_back(Qualifier::comparison(k->name, Qualifier::Op::Equal, record->attributeValue(k->index)));
     if (parts.empty())
         return;
-    FetchSpecification spec;
-    spec.entityName = e.name;
-    spec.qualifier = Qualifier::andOf(parts);
-    spec.refreshesRefetchedObjects = true;
-    const auto rows = objectsWithFetchSpecification(spec);
+    FetchSpecification demande;
+    demande.entityName = e.name;
+    demande.qualifier = Qualifier::andOf(parts);
+    demande.refreshesRefetchedObjects = true;
+    const auto rows = objectsWithFetchSpecification(demande);
     if (rows.isEmpty())
         record->setDeleted(true);
 }
@@ -180,12 +180,12 @@ RecordPtr EditingContext::relatedRecord(const Record& source, const Relationship
             return {};
         parts.push_back(Qualifier::comparison(j.destinationAttribute, Qualifier::Op::Equal, v));
     }
-    FetchSpecification spec;
-    spec.entityName = dst.name;
-    spec.qualifier = Qualifier::andOf(parts);
-    spec.refreshesRefetchedObjects = false;
-    spec.fetchLimit = 1;
-    const auto rows = objectsWithFetchSpecification(spec);
+    FetchSpecification demande;
+    demande.entityName = dst.name;
+    demande.qualifier = Qualifier::andOf(parts);
+    demande.refreshesRefetchedObjects = false;
+    demande.fetchLimit = 1;
+    const auto rows = objectsWithFetchSpecification(demande);
     return rows.isEmpty() ? RecordPtr() : rows.first();
 }
 
@@ -198,11 +198,11 @@ QList<RecordPtr> EditingContext::relatedRecords(const Record& source, const Rela
             return {};
         parts.push_back(Qualifier::comparison(j.destinationAttribute, Qualifier::Op::Equal, v));
     }
-    FetchSpecification spec;
-    spec.entityName = r.destination;
-    spec.qualifier = Qualifier::andOf(parts);
-    spec.refreshesRefetchedObjects = false;
-    return objectsWithFetchSpecification(spec);
+    FetchSpecification demande;
+    demande.entityName = r.destination;
+    demande.qualifier = Qualifier::andOf(parts);
+    demande.refreshesRefetchedObjects = false;
+    return objectsWithFetchSpecification(demande);
 }
 
 } // namespace orm

@@ -48,7 +48,7 @@ public:
     const Model& model() const { return source_->model(); }
 
     // Throws QualifierError for a key path the entity does not have, AccessError for a database error.
-    QList<RecordPtr> objectsWithFetchSpecification(const FetchSpecification& spec);
+    QList<RecordPtr> objectsWithFetchSpecification(const FetchSpecification& demande);
 
     // Reads the record's row again; a row that is gone leaves the record marked deleted.
     void invalidate(const RecordPtr& record);

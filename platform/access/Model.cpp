@@ -164,10 +164,10 @@ void Model::loadFile(const QString& path)
 
 namespace {
 
-bool parseType(const QString& spec, Attribute& a)
+bool parseType(const QString& demande, Attribute& a)
 {
     static const QRegularExpression re(QStringLiteral(R"(^(int|decimal|text|date|datetime|data)(?:\((\d+)(?:,(\d+))?\))?$)"));
-    const auto m = re.match(spec);
+    const auto m = re.match(demande);
     if (!m.hasMatch())
         return false;
     const QString t = m.captured(1);

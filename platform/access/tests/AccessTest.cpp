@@ -23,11 +23,11 @@ protected:
 
     QList<RecordPtr> fetch(const QString& entity, QualifierPtr q, SortOrderings sort = {})
     {
-        FetchSpecification spec;
-        spec.entityName = entity;
-        spec.qualifier = std::move(q);
-        spec.sortOrderings = sort;
-        return ec->objectsWithFetchSpecification(spec);
+        FetchSpecification demande;
+        demande.entityName = entity;
+        demande.qualifier = std::move(q);
+        demande.sortOrderings = sort;
+        return ec->objectsWithFetchSpecification(demande);
     }
 
     static QStringList keys(const QList<RecordPtr>& records, const QString& key)
@@ -137,11 +137,11 @@ TEST_P(AccessTest, OneObjectPerRowAndRefreshRules)
 
     // A value changed in memory is kept by a fetch that does not refresh, replaced by one that does.
     first.first()->takeValueForKey("Changé", "speLibelle");
-    FetchSpecification spec{"Specialite", Qualifier::parse("speKey = 1"), {}, false};
-    ec->objectsWithFetchSpecification(spec);
+    FetchSpecification demande{"Specialite", Qualifier::parse("speKey = 1"), {}, false};
+    ec->objectsWithFetchSpecification(demande);
     EXPECT_EQ(first.first()->valueForKey("speLibelle").toString(), "Changé");
-    spec.refreshesRefetchedObjects = true;
-    ec->objectsWithFetchSpecification(spec);
+    demande.refreshesRefetchedObjects = true;
+    ec->objectsWithFetchSpecification(demande);
     EXPECT_EQ(first.first()->valueForKey("speLibelle").toString(), "Informatique");
 
     db->exec("UPDATE TEST_SPECIALITE SET SPE_LIBELLE = 'Réseaux' WHERE SPE_KEY = 1");

@@ -68,10 +68,10 @@ protected:
         db = testing_support::freshDatabase("sqlite", testing_support::testModel());
         testing_support::loadFixture(*db);
         ec = std::make_unique<orm::EditingContext>(db.get());
-        orm::FetchSpecification spec;
-        spec.entityName = "Specialite";
-        spec.sortOrderings = {SortOrdering::ascending("speKey")};
-        records = ec->objectsWithFetchSpecification(spec);
+        orm::FetchSpecification demande;
+        demande.entityName = "Specialite";
+        demande.sortOrderings = {SortOrdering::ascending("speKey")};
+        records = ec->objectsWithFetchSpecification(demande);
         ASSERT_EQ(records.size(), 5);
         group.setObjectArray(records);
         group.setDelegate(&controller);
