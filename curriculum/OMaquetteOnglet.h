@@ -106,6 +106,12 @@ public:
         std::optional<bool> boutonsAuChargement; // state of the buttons at load; none: the form's
         // Audit key of a write; empty: "%@" of the key written.
         std::function<QString(Operation)> cleMouchard;
+        // What the add button does when it opens a chooser rather than adding; empty: the add path.
+        std::function<void()> boutonAjouter;
+        // The text naming a row in the questions when one key path is not enough; empty: `code`.
+        std::function<QString(const orm::RecordPtr&)> nommer;
+        // A refresh of its table reloads this list alone rather than the whole scope.
+        bool rechargementSeul = false;
     };
 
     // A combo box filled with fixed items or one item per fetched row ("code ---> label").
