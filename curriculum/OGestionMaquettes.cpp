@@ -1,6 +1,7 @@
 #include "OGestionMaquettes.h"
 
 #include "OMaquetteDiplome.h"
+#include "OMaquetteDiplomeDiscipline.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -43,4 +44,6 @@ void OGestionMaquettes::enregistrerFenetres()
 {
     enregistrerFenetre(QStringLiteral("OMaquetteDiplome"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteDiplome>(g); });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeDiscipline"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeDiscipline>(p); });
 }

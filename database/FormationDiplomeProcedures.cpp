@@ -1,0 +1,40 @@
+#include "database/Schema.h"
+
+#include "foundation/Value.h"
+
+namespace orvanel {
+
+namespace {
+
+using database::ProcedureContext;
+
+QString tableDe(ProcedureContext& c, const QString& entite)
+{
+    const auto& e = c.model().entityOrThrow(entite);
+    return c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
+}
+
+// The discipline chooser answers a key: the row takes that discipline's code, minor until changed.
+void insererDisciplinaire(ProcedureContext& c)
+{
+    bool nombre = false;
+    const qlonglong cle = c.text(QStringLiteral("fdsccode")).toLongLong(&nombre);
+    const auto rows = nombre ? c.rows(QStringLiteral("SELECT FDSC_CODE FROM %1 WHERE FDSC_KEY = ?")
+                                          .arg(tableDe(c, QStringLiteral("VrelFormationDiscipline"))),
+                                      {cle})
+                             : QList<QVariantList>{};
+    if (rows.isEmpty())
+        c.refuse(20151, QStringLiteral("Discipline inconnue"));
+    c.insert(QStringLiteral("VrelFormationDisciplinaire"), {{QStringLiteral("fdipCode"), c.argument(QStringLiteral("fdipcode"))},
+                                                            {QStringLiteral("fdscCode"), rows.first().value(0)},
+                                                            {QStringLiteral("fdsaMajeure"), QStringLiteral("N")}});
+}
+
+} // namespace
+
+void registerFormationDiplomeProcedures(database::ProcedureRegistry& r)
+{
+    r.add(QStringLiteral("pLmdInsFdisciplinaire"), insererDisciplinaire);
+}
+
+} // namespace orvanel
