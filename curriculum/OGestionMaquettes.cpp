@@ -2,6 +2,7 @@
 
 #include "OMaquetteDiplome.h"
 #include "OMaquetteDiplomeDiscipline.h"
+#include "OMaquetteDiplomeDivers.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -46,4 +47,6 @@ void OGestionMaquettes::enregistrerFenetres()
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteDiplome>(g); });
     OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeDiscipline"),
                                         [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeDiscipline>(p); });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeDivers"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeDivers>(p); });
 }

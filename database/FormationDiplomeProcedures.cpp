@@ -30,11 +30,25 @@ void insererDisciplinaire(ProcedureContext& c)
                                                             {QStringLiteral("fdsaMajeure"), QStringLiteral("N")}});
 }
 
+// One school per speciality and year.
+void modifierDoctorat(ProcedureContext& c)
+{
+    if (c.isEmpty(QStringLiteral("edoccode")))
+        c.refuse(20152, QStringLiteral("L'école doctorale est obligatoire"));
+    const QString entite = QStringLiteral("VrelFormationDoctorat");
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE FSPN_KEY = ? AND FANN_KEY = ?").arg(tableDe(c, entite)),
+           {c.argument(QStringLiteral("fspnkey")), c.argument(QStringLiteral("fannkey"))});
+    c.insert(entite, {{QStringLiteral("fspnKey"), c.argument(QStringLiteral("fspnkey"))},
+                      {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))},
+                      {QStringLiteral("edocCode"), c.argument(QStringLiteral("edoccode"))}});
+}
+
 } // namespace
 
 void registerFormationDiplomeProcedures(database::ProcedureRegistry& r)
 {
     r.add(QStringLiteral("pLmdInsFdisciplinaire"), insererDisciplinaire);
+    r.add(QStringLiteral("pLmdUpdFdoctorat"), modifierDoctorat);
 }
 
 } // namespace orvanel
