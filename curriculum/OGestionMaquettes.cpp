@@ -3,6 +3,7 @@
 #include "OMaquetteDiplome.h"
 #include "OMaquetteDiplomeDiscipline.h"
 #include "OMaquetteDiplomeDivers.h"
+#include "OMaquetteDiplomePartenaire.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -49,4 +50,6 @@ void OGestionMaquettes::enregistrerFenetres()
                                         [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeDiscipline>(p); });
     OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeDivers"),
                                         [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeDivers>(p); });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomePartenaire"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomePartenaire>(p); });
 }
