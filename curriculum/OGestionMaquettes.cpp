@@ -8,6 +8,9 @@
 #include "OMaquetteUeDescriptif.h"
 #include "OMaquetteEc.h"
 #include "OMaquetteEcDescriptif.h"
+#include "OMaquetteDiplomeDiscipline.h"
+#include "OMaquetteDiplomeDivers.h"
+#include "OMaquetteDiplomePartenaire.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -66,4 +69,10 @@ void OGestionMaquettes::enregistrerFenetres()
     OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcDescriptif"), [](QObject* p, orm::DisplayGroup* elements) {
         return std::make_unique<OMaquetteEcDescriptif>(p, elements);
     });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeDiscipline"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeDiscipline>(p); });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeDivers"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeDivers>(p); });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomePartenaire"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomePartenaire>(p); });
 }

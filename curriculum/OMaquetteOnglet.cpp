@@ -68,7 +68,12 @@ QWidget* OMaquetteOnglet::view()
         }
         const int index = int(i);
         if (auto* b = bouton(index, Operation::Ajouter))
-            connect(b, &QAbstractButton::clicked, this, [this, index] { ajouter(index); });
+            connect(b, &QAbstractButton::clicked, this, [this, index] {
+                if (const auto& ouvrir = listes_[size_t(index)].boutonAjouter)
+                    ouvrir();
+                else
+                    ajouter(index);
+            });
         if (auto* b = bouton(index, Operation::Modifier))
             connect(b, &QAbstractButton::clicked, this, [this, index] { modifier(index); });
         if (auto* b = bouton(index, Operation::Supprimer))
@@ -314,8 +319,10 @@ void OMaquetteOnglet::rafraichirElements(const QString& table)
         if (table == l.table) {
             ui::TableView* t = etats_[i].tbv;
             int row = t ? qMax(0, t->selectedRow()) : 0;
-            if (l.parent < 0)
+            if (l.parent < 0 && !l.rechargementSeul)
                 selectionnerEOD(myScope.toString());
+            else if (l.parent < 0)
+                charger(liste, myScope);
             else
                 charger(liste, cles_.value(l.parent));
             // Keep the row that was shown; after a delete of the last one, the new last.

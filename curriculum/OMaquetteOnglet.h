@@ -107,6 +107,10 @@ public:
         std::optional<bool> boutonsAuChargement; // state of the buttons at load; none: the form's
         // Audit key of a write; empty: "%@" of the key written.
         std::function<QString(Operation)> cleMouchard;
+        // What the add button does when it opens a chooser rather than adding; empty: the add path.
+        std::function<void()> boutonAjouter;
+        // A refresh of its table reloads this list alone rather than the whole scope.
+        bool rechargementSeul = false;
     };
 
     // A combo box filled with fixed items or one item per fetched row ("code ---> label").
