@@ -1,6 +1,10 @@
 #include "OGestionMaquettes.h"
 
 #include "OMaquetteDiplome.h"
+#include "OMaquetteDiplomeComplement.h"
+#include "OMaquetteEcEcts.h"
+#include "OMaquetteUeAilleurs.h"
+#include "OMaquetteUeEcts.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -43,4 +47,13 @@ void OGestionMaquettes::enregistrerFenetres()
 {
     enregistrerFenetre(QStringLiteral("OMaquetteDiplome"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OMaquetteDiplome>(g); });
+    enregistrerFenetre(QStringLiteral("OMaquetteUeAilleurs"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<FenetreUeAilleurs>(g); });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeComplement"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeComplement>(p); });
+    // Tabs of the unit and element windows, created by those windows by class name.
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteUeEcts"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteUeEcts>(p); });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteEcEcts"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteEcEcts>(p); });
 }

@@ -8,6 +8,7 @@ void registerSessionProcedures(database::ProcedureRegistry& r);
 void registerPersonnesProcedures(database::ProcedureRegistry& r);
 void registerPreferenceProcedures(database::ProcedureRegistry& r);
 void registerConstantesProcedures(database::ProcedureRegistry& r);
+void registerTextesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -36,6 +37,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerPersonnesProcedures(r);
         registerPreferenceProcedures(r);
         registerConstantesProcedures(r);
+        registerTextesProcedures(r);
         return r;
     }();
     return registry;
