@@ -184,3 +184,14 @@ void OMaquetteOngletTextes::modifier(int index)
     apresEcriture(Complement, Operation::Modifier);
     auditer(Complement, Operation::Modifier);
 }
+
+void OMaquetteOngletTextes::apresEcriture(int index, Operation op)
+{
+    Q_UNUSED(op);
+    // A first write makes the rows and their numbers: without them a later display in another
+    // language, then back, would show nothing where texts are stored, and a save would blank them.
+    if (index == Complement) {
+        charger(Complement, portee());
+        charger(Traduction, portee());
+    }
+}

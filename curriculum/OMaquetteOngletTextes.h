@@ -73,6 +73,9 @@ protected:
     // Keeps what the write needs of the item (its key) before the question.
     virtual void preparerItem() {}
 
+    // After a write of the texts, the item's rows are read again (the views keep what was saved).
+    void apresEcriture(int liste, Operation op) override;
+
     // Field 1 of the selected items: what the questions and the audit keys name.
     QString libellePays() const;
     QString libelleLangue() const;
