@@ -11,6 +11,10 @@
 #include "OMaquetteDiplomeDiscipline.h"
 #include "OMaquetteDiplomeDivers.h"
 #include "OMaquetteDiplomePartenaire.h"
+#include "OMaquetteDiplomeComplement.h"
+#include "OMaquetteEcEcts.h"
+#include "OMaquetteUeAilleurs.h"
+#include "OMaquetteUeEcts.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -75,4 +79,13 @@ void OGestionMaquettes::enregistrerFenetres()
                                         [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeDivers>(p); });
     OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomePartenaire"),
                                         [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomePartenaire>(p); });
+    enregistrerFenetre(QStringLiteral("OMaquetteUeAilleurs"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<FenetreUeAilleurs>(g); });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeComplement"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeComplement>(p); });
+    // Tabs of the unit and element windows, created by those windows by class name.
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteUeEcts"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteUeEcts>(p); });
+    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteEcEcts"),
+                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteEcEcts>(p); });
 }

@@ -218,6 +218,8 @@ void OMaquetteOnglet::charger(int liste, const QVariant& cle)
         QVariantList args;
         for (ArgumentFetch a : l.argumentsFetch)
             args << (a == ArgumentFetch::Parent ? cle : app()->anneeReference());
+        if (l.argumentsEnPlus)
+            args << l.argumentsEnPlus();
         rows = bus()->fetchArray(l.entite, l.format, args, {});
     }
     group->setObjectArray(rows);

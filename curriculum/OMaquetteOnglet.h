@@ -90,6 +90,8 @@ public:
         QString entite;
         QString format;                 // the qualifier, "fspnKey = %d"
         QList<ArgumentFetch> argumentsFetch{ArgumentFetch::Parent};
+        // Values the tab adds after those, asked at each fetch (the codes of its combo boxes...).
+        std::function<QVariantList()> argumentsEnPlus;
         int parent = -1;                // -1: scoped by the tab's scope; else by that list's selected row
         QString cle;                    // the attribute that keys a row ("mparKey")
         QString cleRetour;              // the new key answered by the add procedure ("mparkey")

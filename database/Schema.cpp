@@ -13,6 +13,7 @@ void registerDiplomeProcedures(database::ProcedureRegistry& r);
 void registerMaquetteUeProcedures(database::ProcedureRegistry& r);
 void registerMaquetteEcProcedures(database::ProcedureRegistry& r);
 void registerFormationDiplomeProcedures(database::ProcedureRegistry& r);
+void registerTextesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -46,6 +47,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerMaquetteUeProcedures(r);
         registerMaquetteEcProcedures(r);
         registerFormationDiplomeProcedures(r);
+        registerTextesProcedures(r);
         return r;
     }();
     return registry;

@@ -1,0 +1,19 @@
+#pragma once
+// Writing the multilingual texts of an item: its complement row holds one text number per text;
+// each text is a row of PalstTexteMultilingue (number, country, language). Used by the update
+// procedures of every item that keeps such texts.
+#include "database/Procedures.h"
+
+#include <QList>
+#include <QPair>
+#include <QVariantMap>
+
+namespace orvanel {
+
+// Writes, for the procedure's country and language, the texts given as (attribute of the item's
+// row, procedure argument); the row keyed by `cle` is created when missing, with `autres` values
+// set in either case. A text without a number gets a new one. Refuses without a country or a language.
+void ecrireTextesMultilingues(database::ProcedureContext& c, const QString& entite, const QVariantMap& cle,
+                              const QList<QPair<QString, QString>>& textes, const QVariantMap& autres = {});
+
+} // namespace orvanel
