@@ -84,8 +84,16 @@ void OGestionMaquettes::enregistrerFenetres()
     OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteDiplomeComplement"),
                                         [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteDiplomeComplement>(p); });
     // Tabs of the unit and element windows, created by those windows by class name.
-    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteUeEcts"),
-                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteUeEcts>(p); });
-    OMaquetteDiplome::enregistrerOnglet(QStringLiteral("OMaquetteEcEcts"),
-                                        [](QObject* p) -> std::unique_ptr<OMaquetteOnglet> { return std::make_unique<OMaquetteEcEcts>(p); });
+    // The descriptive texts of a unit or an element follow the list of their window.
+    OMaquetteUe::enregistrerOnglet(QStringLiteral("OMaquetteUeEcts"), [](OMaquetteUe* f) -> std::unique_ptr<OMaquetteOnglet> {
+        auto onglet = std::make_unique<OMaquetteUeEcts>(f);
+        onglet->setOconstUeEOD(f->oconstEOD());
+        return onglet;
+    });
+    OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcEcts"),
+                                   [](QObject* p, orm::DisplayGroup* elements) -> std::unique_ptr<OMaquetteOnglet> {
+                                       auto onglet = std::make_unique<OMaquetteEcEcts>(p);
+                                       onglet->setOconstEcEOD(elements);
+                                       return onglet;
+                                   });
 }

@@ -26,11 +26,15 @@ public:
     HoteEssai(QObject* parent, QString onglet, QString entite, QString cle)
         : OFenetre(parent), entite_(std::move(entite)), cle_(std::move(cle))
     {
-        tab = dynamic_cast<OMaquetteOngletTextes*>(OMaquetteDiplome::fabriquesOnglets().value(onglet)(this).release());
-        if (auto* ue = dynamic_cast<OMaquetteUeEcts*>(tab))
+        if (onglet == QLatin1String("OMaquetteUeEcts")) {
+            auto* ue = new OMaquetteUeEcts(this);
             ue->setOconstUeEOD(&liste);
-        if (auto* ec = dynamic_cast<OMaquetteEcEcts*>(tab))
+            tab = ue;
+        } else {
+            auto* ec = new OMaquetteEcEcts(this);
             ec->setOconstEcEOD(&liste);
+            tab = ec;
+        }
     }
     void load() override { tab->load(); }
     void loadNotifications() override { tab->loadNotifications(); }
