@@ -8,6 +8,7 @@
 #include "OMaquetteUeDescriptif.h"
 #include "OMaquetteEc.h"
 #include "OMaquetteEcDescriptif.h"
+#include "OMaquetteEcMutualisation.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -66,4 +67,5 @@ void OGestionMaquettes::enregistrerFenetres()
     OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcDescriptif"), [](QObject* p, orm::DisplayGroup* elements) {
         return std::make_unique<OMaquetteEcDescriptif>(p, elements);
     });
+    OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcMutualisation"), [](QObject* p, orm::DisplayGroup* elements) { return std::make_unique<OMaquetteEcMutualisation>(p, elements); });
 }
