@@ -15,6 +15,7 @@
 #include "OMaquetteEcEcts.h"
 #include "OMaquetteUeAilleurs.h"
 #include "OMaquetteUeEcts.h"
+#include "OMaquetteEcMutualisation.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
 {
@@ -96,4 +97,5 @@ void OGestionMaquettes::enregistrerFenetres()
                                        onglet->setOconstEcEOD(elements);
                                        return onglet;
                                    });
+    OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcMutualisation"), [](QObject* p, orm::DisplayGroup* elements) { return std::make_unique<OMaquetteEcMutualisation>(p, elements); });
 }

@@ -14,6 +14,7 @@ void registerMaquetteUeProcedures(database::ProcedureRegistry& r);
 void registerMaquetteEcProcedures(database::ProcedureRegistry& r);
 void registerFormationDiplomeProcedures(database::ProcedureRegistry& r);
 void registerTextesProcedures(database::ProcedureRegistry& r);
+void registerMaquetteMutualisationProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -48,6 +49,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerMaquetteEcProcedures(r);
         registerFormationDiplomeProcedures(r);
         registerTextesProcedures(r);
+        registerMaquetteMutualisationProcedures(r);
         return r;
     }();
     return registry;
