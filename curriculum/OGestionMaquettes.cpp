@@ -7,6 +7,7 @@
 #include "OMaquetteUe.h"
 #include "OMaquetteUeDescriptif.h"
 #include "OMaquetteEc.h"
+#include "OMaquetteEcAutres.h"
 #include "OMaquetteEcDescriptif.h"
 #include "OMaquetteDiplomeDiscipline.h"
 #include "OMaquetteDiplomeDivers.h"
@@ -98,4 +99,5 @@ void OGestionMaquettes::enregistrerFenetres()
                                        return onglet;
                                    });
     OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcMutualisation"), [](QObject* p, orm::DisplayGroup* elements) { return std::make_unique<OMaquetteEcMutualisation>(p, elements); });
+    OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcAutres"), [](QObject* p, orm::DisplayGroup* elements) { return std::make_unique<OMaquetteEcAutres>(p, elements); });
 }

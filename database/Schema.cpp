@@ -15,6 +15,7 @@ void registerMaquetteEcProcedures(database::ProcedureRegistry& r);
 void registerFormationDiplomeProcedures(database::ProcedureRegistry& r);
 void registerTextesProcedures(database::ProcedureRegistry& r);
 void registerMaquetteMutualisationProcedures(database::ProcedureRegistry& r);
+void registerMaquetteEcAutresProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -50,6 +51,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerFormationDiplomeProcedures(r);
         registerTextesProcedures(r);
         registerMaquetteMutualisationProcedures(r);
+        registerMaquetteEcAutresProcedures(r);
         return r;
     }();
     return registry;

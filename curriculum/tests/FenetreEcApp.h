@@ -18,6 +18,7 @@ public:
         FacultyApp::SetUp();
         e = testing_support::chargerElements(*db);
         db->exec("UPDATE PARAMETRES SET PARAM_VALUE = '6' WHERE PARAM_KEY = 'VREL_CONSTANTE_SEMESTRE'");
+        avantDemarrage();
         auto env = testing_support::testEnvironment(dir.path(), db.get());
         env.temporaryFolder = temporaire.path();
         env.resourceFolders << QStringLiteral(":/resources");
@@ -30,6 +31,8 @@ public:
         ASSERT_TRUE(descriptif);
     }
 
+    // Rows a test needs before the windows read their reference lists at start-up.
+    virtual void avantDemarrage() {}
     QStringList codes() const
     {
         QStringList out;
