@@ -212,7 +212,7 @@ void OMaquetteOnglet::charger(int liste, const QVariant& cle)
     if (!estVide(cle) && bus()) {
         QVariantList args;
         for (ArgumentFetch a : l.argumentsFetch)
-            args << (a == ArgumentFetch::Parent ? cle : app()->anneeReference());
+            args << (a == ArgumentFetch::Parent ? cle : a == ArgumentFetch::Portee ? myScope : app()->anneeReference());
         rows = bus()->fetchArray(l.entite, l.format, args, {});
     }
     group->setObjectArray(rows);
