@@ -7,6 +7,7 @@
 #include "OMaquetteUe.h"
 #include "OMaquetteUeDescriptif.h"
 #include "OMaquetteEc.h"
+#include "OMaquetteEcCharges.h"
 #include "OMaquetteEcDescriptif.h"
 
 QList<EntreeMenu> OGestionMaquettes::menu() const
@@ -66,4 +67,5 @@ void OGestionMaquettes::enregistrerFenetres()
     OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcDescriptif"), [](QObject* p, orm::DisplayGroup* elements) {
         return std::make_unique<OMaquetteEcDescriptif>(p, elements);
     });
+    OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcCharges"), [](QObject* p, orm::DisplayGroup* e) { return std::make_unique<OMaquetteEcCharges>(p, e); });
 }

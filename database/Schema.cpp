@@ -12,6 +12,7 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r);
 void registerDiplomeProcedures(database::ProcedureRegistry& r);
 void registerMaquetteUeProcedures(database::ProcedureRegistry& r);
 void registerMaquetteEcProcedures(database::ProcedureRegistry& r);
+void registerChargesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -44,6 +45,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerDiplomeProcedures(r);
         registerMaquetteUeProcedures(r);
         registerMaquetteEcProcedures(r);
+        registerChargesProcedures(r);
         return r;
     }();
     return registry;
