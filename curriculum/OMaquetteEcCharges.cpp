@@ -203,6 +203,10 @@ void OMaquetteEcCharges::selectionnerEOD(const QString& key)
     ui_->orepartTDispose->setText(QString::asprintf("%.2f", double(depart)));
     ui_->orepartTReste->setText(QString::asprintf("%.2f", double(depart - arrivee)));
     OMaquetteOnglet::selectionnerEOD(key);
+    // The list keeps its selected member while it is there; when another user removed the member
+    // the open panel names, its charges would go to someone else: the panel closes.
+    if (panel_ && panel_->isVisible() && key.toLongLong() == panneauElement_ && mySecondaryKey() != panneauMembre_)
+        fermerAp();
 }
 
 void OMaquetteEcCharges::selectionAffichee(int liste, const orm::RecordPtr& record)
@@ -312,6 +316,8 @@ void OMaquetteEcCharges::montrerPanneau()
     // The panel is not modal: the frozen application keeps the element and the member as they are.
     if (app())
         app()->setTVEnabled(false);
+    panneauMembre_ = mySecondaryKey();
+    panneauElement_ = myMecKey();
     const orm::RecordPtr membre = eod(Personnel)->selectedObject();
     apUi_->oconstApTNom->setText(membre ? chaine(membre->valueForKeyPath(QStringLiteral("toPalstPersonne.persLibelle"))) : QString());
     apUi_->oconstApTPrenom->setText(membre ? chaine(membre->valueForKeyPath(QStringLiteral("toPalstPersonne.persLc"))) : QString());

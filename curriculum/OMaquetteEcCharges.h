@@ -90,6 +90,8 @@ private:
     std::unique_ptr<orm::DisplayGroup> apEOD_;
     ChoixResponsable choix_;
     QString modeAp_ = QStringLiteral("AJOUTER");
+    // The member and the element the open panel names.
+    qlonglong panneauMembre_ = 0, panneauElement_ = 0;
 
     bool droit() const;
     bool selectionVide(const orm::DisplayGroup* group) const;
