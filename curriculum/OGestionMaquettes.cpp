@@ -8,6 +8,7 @@
 #include "OMaquetteUeDescriptif.h"
 #include "OMaquetteEc.h"
 #include "OMaquetteEcAutres.h"
+#include "OMaquetteEcCharges.h"
 #include "OMaquetteEcDescriptif.h"
 #include "OMaquetteDiplomeDiscipline.h"
 #include "OMaquetteDiplomeDivers.h"
@@ -100,4 +101,5 @@ void OGestionMaquettes::enregistrerFenetres()
                                    });
     OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcMutualisation"), [](QObject* p, orm::DisplayGroup* elements) { return std::make_unique<OMaquetteEcMutualisation>(p, elements); });
     OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcAutres"), [](QObject* p, orm::DisplayGroup* elements) { return std::make_unique<OMaquetteEcAutres>(p, elements); });
+    OMaquetteEc::enregistrerOnglet(QStringLiteral("OMaquetteEcCharges"), [](QObject* p, orm::DisplayGroup* e) { return std::make_unique<OMaquetteEcCharges>(p, e); });
 }

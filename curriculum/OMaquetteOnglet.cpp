@@ -217,7 +217,7 @@ void OMaquetteOnglet::charger(int liste, const QVariant& cle)
     if (!estVide(cle) && bus()) {
         QVariantList args;
         for (ArgumentFetch a : l.argumentsFetch)
-            args << (a == ArgumentFetch::Parent ? cle : app()->anneeReference());
+            args << (a == ArgumentFetch::Parent ? cle : a == ArgumentFetch::Portee ? myScope : app()->anneeReference());
         if (l.argumentsEnPlus)
             args << l.argumentsEnPlus();
         rows = bus()->fetchArray(l.entite, l.format, args, {});

@@ -81,7 +81,7 @@ public:
     };
 
     // What the qualifier's placeholders receive, in order.
-    enum class ArgumentFetch { Parent, Annee };
+    enum class ArgumentFetch { Parent, Annee, Portee };
 
     enum class Operation { Ajouter, Modifier, Supprimer };
 

@@ -38,9 +38,10 @@ TEST_F(FenetreEcTest, OpensOnTheYearsElementsWithTheFirstOneShown)
     EXPECT_EQ(filtre(1)->itemText(1), QStringLiteral("LETTRES ---> %1").arg(e.budLettres));
     EXPECT_EQ(filtre(4)->itemText(5), "  ---> Rien");
 
-    // The tabs not built are absent: their column shows nothing but its title.
+    // The charges tab shows in its column.
     fenetre->oconstOnglet()->cellAtRow(0, 1)->click();
-    EXPECT_EQ(fenetre->oconstSwapView()->contentView(), nullptr);
+    ASSERT_TRUE(fenetre->onglet(1));
+    EXPECT_EQ(fenetre->oconstSwapView()->contentView(), fenetre->onglet(1)->view());
     EXPECT_EQ(fenetre->oconstTTitre()->text(), "Charges d'enseignement");
 }
 
