@@ -197,6 +197,9 @@ TEST_F(Fiche2Test, AddingAUnitPlacesItInTheTrackAndSemester)
     EXPECT_EQ(rows[0][2].toLongLong(), sem3);
     EXPECT_DOUBLE_EQ(rows[0][3].toDouble(), 1.5);
     EXPECT_EQ(f->myPrimaryKey.toLongLong(), rows[0][0].toLongLong());
+    EXPECT_EQ(compte("VREL_DROIT_MOUCHARD", QStringLiteral("DMOU_TABLE = 'VREL_MAQUETTE_REPARTITION_UE' AND DMOU_OPERATION = 'AJOUTER' "
+                                                           "AND DMOU_ENREGISTREMENT = '%1'").arg(rows[0][0].toLongLong())),
+              1);
     // The refresh the broadcast brings shows the new track in the tree.
     EXPECT_EQ(f->toUtilArbre()->browser()->numberOfRowsInColumn(0), 2);
 }
@@ -264,6 +267,45 @@ TEST_F(Fiche2Test, WithoutTheCurriculumRightTheButtonsAreOffAndActionsRefused)
     alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
     f->ajouterConstante(nullptr);
     EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE"), 1);
+}
+
+TEST_F(Fiche2Test, AUnitPlacedTwiceInTheSameTrackIsRefusedAndNothingIsBroadcast)
+{
+    Fiche2* f = ouvrir();
+    const qlonglong audits = compte("VREL_DROIT_MOUCHARD");
+    f->oconstTParcours()->setCurrentIndex(0);
+    f->selectionnerUe(ue31);
+    alerts.expect("AJOUT", {}, AlertAnswer::Alternate);
+    alerts.expect("ERREUR...");
+    f->bouton("oconstBAjouter")->click();
+    EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE"), 1);
+    EXPECT_EQ(f->champ("oconstTCode")->text(), "UE31") << "the form keeps its values";
+    EXPECT_EQ(compte("VREL_DROIT_MOUCHARD"), audits);
+}
+
+TEST_F(Fiche2Test, TheRefreshReloadsWhatTheChangedTableTouches)
+{
+    Fiche2* f = ouvrir();
+    choisir(f, 0, 0);
+    const int an = faculty.anneeCourante;
+    const QVariant ec = ins("VrelMaquetteEc", {{"fannKey", an}, {"mecCode", "EC3"}});
+    ins("VrelMaquetteRepartitionEc", {{"mueKey", ue31}, {"mecKey", ec}, {"fannKey", an}});
+    ins("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceInfo}, {"mparCode", "P3"}});
+
+    f->rafraichirElements("VREL_MAQUETTE_DIVERS");
+    EXPECT_EQ(f->orepartEOD()->displayedObjects().size(), 2);
+    EXPECT_EQ(f->oconstTParcours()->count(), 2);
+
+    f->rafraichirElements("VREL_MAQUETTE_REPARTITION_EC");
+    EXPECT_EQ(f->orepartEOD()->displayedObjects().size(), 3);
+
+    // A unit change rebuilds the tree and chooses the same track again.
+    f->rafraichirElements("VREL_MAQUETTE_UE");
+    EXPECT_EQ(f->toUtilArbre()->selectedArbreRowInColumn(0), 0);
+    EXPECT_EQ(f->toUtilArbre()->browser()->numberOfRowsInColumn(1), 1);
+
+    f->rafraichirElements("VREL_MAQUETTE_PARCOURS");
+    EXPECT_EQ(f->oconstTParcours()->count(), 3);
 }
 
 } // namespace
