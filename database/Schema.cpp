@@ -17,6 +17,7 @@ void registerTextesProcedures(database::ProcedureRegistry& r);
 void registerMaquetteMutualisationProcedures(database::ProcedureRegistry& r);
 void registerMaquetteEcAutresProcedures(database::ProcedureRegistry& r);
 void registerChargesProcedures(database::ProcedureRegistry& r);
+void registerFicheSemestresProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -54,6 +55,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerMaquetteMutualisationProcedures(r);
         registerMaquetteEcAutresProcedures(r);
         registerChargesProcedures(r);
+        registerFicheSemestresProcedures(r);
         return r;
     }();
     return registry;

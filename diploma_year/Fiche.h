@@ -1,5 +1,6 @@
 #pragma once
 // The three tabs of the main window for the chosen diploma year: students, units, examinations.
+#include "Fiche2.h"
 #include "Onglets.h"
 
 #include "foundation/NotificationCenter.h"
@@ -36,12 +37,6 @@ public:
     explicit Fiche1(QObject* parent = nullptr) : Fiche(1, QStringLiteral("Etudiants"), parent) {}
     // The student registrations the tab lists for the chosen diploma year.
     QList<orm::RecordPtr> etudiantsReference() const override { return {}; }
-};
-
-class Fiche2 : public Fiche {
-    Q_OBJECT
-public:
-    explicit Fiche2(QObject* parent = nullptr) : Fiche(2, QStringLiteral("Unités d'enseignement"), parent) {}
 };
 
 class Fiche3 : public Fiche {

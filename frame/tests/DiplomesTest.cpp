@@ -135,7 +135,10 @@ TEST_F(DiplomesTest, ChangingTheYearRebuildsTheTreeAndAnnouncesNoDiplomaYearOnce
     choose("L", "Licence Informatique", "Informatique generale");
     table()->selectRow(0, false);
     auto& selections = observe("selectionDidChange");
-    auto& trees = observe("arbreDidChange");
+    // The box's own tree only: the units tab rebuilds its tree on the announcement too.
+    QList<QVariantMap> trees;
+    foundation::NotificationCenter::defaultCenter().addObserver(this, "arbreDidChange", box().toUtilArbre(),
+                                                                [&trees](const auto& n) { trees << n.userInfo; });
 
     chooseYear(2024);
     ASSERT_EQ(selections.size(), 1) << "no stray announcement from the tree emptying the table";

@@ -281,9 +281,10 @@ TEST_F(SuperviseurTest, SelectionIsPostedAgainToTheThreeTabs)
     center.post("selectionDidChange", app->toDiplomes(), {{"Key", 12}, {"Year", 2026}, {"Level", 1}, {"Grade", "L"}});
     center.removeObserver(&key);
     EXPECT_EQ(got, (QStringList{"bySuperviseurToFiche1:12", "bySuperviseurToFiche2:12", "bySuperviseurToFiche3:12"}));
-    auto* fiche = qobject_cast<Fiche*>(app->toFiche(1));
+    auto* fiche = qobject_cast<Fiche2*>(app->toFiche(1));
     ASSERT_TRUE(fiche);
-    EXPECT_EQ(fiche->diplomeAnnonce().value("Grade").toString(), "L");
+    EXPECT_EQ(fiche->myKey.toInt(), 12);
+    EXPECT_EQ(fiche->myLevel.toInt(), 1);
 }
 
 } // namespace
