@@ -44,8 +44,5 @@ public:
     explicit Fiche2(QObject* parent = nullptr) : Fiche(2, QStringLiteral("Unités d'enseignement"), parent) {}
 };
 
-class Fiche3 : public Fiche {
-    Q_OBJECT
-public:
-    explicit Fiche3(QObject* parent = nullptr) : Fiche(3, QStringLiteral("Examens"), parent) {}
-};
+// The examinations tab has its own files.
+#include "Fiche3.h"

@@ -103,7 +103,7 @@ TEST_F(DiplomesTest, ChoosingADiplomaYearIsAnnouncedOnceAndEachTabGetsItsCopy)
         ASSERT_EQ(copies->size(), 1);
         EXPECT_EQ(copies->first(), expected);
     }
-    EXPECT_EQ(qobject_cast<Fiche*>(app->toFiche(2))->diplomeAnnonce(), expected);
+    EXPECT_EQ(qobject_cast<Fiche*>(app->toFiche(1))->diplomeAnnonce(), expected);
     EXPECT_EQ(box().ui()->dipHeure->text(), "0.00");
     ASSERT_NE(app->diplomeReference(), nullptr);
     EXPECT_EQ(app->diplomeReference()->valueForKey("fhabKey").toLongLong(), faculty.habLicenceInfo2);
@@ -135,7 +135,10 @@ TEST_F(DiplomesTest, ChangingTheYearRebuildsTheTreeAndAnnouncesNoDiplomaYearOnce
     choose("L", "Licence Informatique", "Informatique generale");
     table()->selectRow(0, false);
     auto& selections = observe("selectionDidChange");
-    auto& trees = observe("arbreDidChange");
+    // Only the box's own tree: the examinations tab's tree posts the same name.
+    QList<QVariantMap> trees;
+    foundation::NotificationCenter::defaultCenter().addObserver(this, "arbreDidChange", box().toUtilArbre(),
+                                                                [&trees](const auto& n) { trees << n.userInfo; });
 
     chooseYear(2024);
     ASSERT_EQ(selections.size(), 1) << "no stray announcement from the tree emptying the table";
