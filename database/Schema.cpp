@@ -18,6 +18,7 @@ void registerMaquetteMutualisationProcedures(database::ProcedureRegistry& r);
 void registerMaquetteEcAutresProcedures(database::ProcedureRegistry& r);
 void registerChargesProcedures(database::ProcedureRegistry& r);
 void registerFicheSemestresProcedures(database::ProcedureRegistry& r);
+void registerExamensProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -56,6 +57,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerMaquetteEcAutresProcedures(r);
         registerChargesProcedures(r);
         registerFicheSemestresProcedures(r);
+        registerExamensProcedures(r);
         return r;
     }();
     return registry;

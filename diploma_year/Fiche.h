@@ -39,8 +39,5 @@ public:
     QList<orm::RecordPtr> etudiantsReference() const override { return {}; }
 };
 
-class Fiche3 : public Fiche {
-    Q_OBJECT
-public:
-    explicit Fiche3(QObject* parent = nullptr) : Fiche(3, QStringLiteral("Examens"), parent) {}
-};
+// The units and examinations tabs have their own files.
+#include "Fiche3.h"

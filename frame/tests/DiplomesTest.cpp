@@ -103,7 +103,9 @@ TEST_F(DiplomesTest, ChoosingADiplomaYearIsAnnouncedOnceAndEachTabGetsItsCopy)
         ASSERT_EQ(copies->size(), 1);
         EXPECT_EQ(copies->first(), expected);
     }
-    EXPECT_EQ(qobject_cast<Fiche*>(app->toFiche(2))->diplomeAnnonce(), expected);
+    auto* students = qobject_cast<Fiche*>(app->toFiche(0));
+    ASSERT_NE(students, nullptr);
+    EXPECT_EQ(students->diplomeAnnonce(), expected);
     EXPECT_EQ(box().ui()->dipHeure->text(), "0.00");
     ASSERT_NE(app->diplomeReference(), nullptr);
     EXPECT_EQ(app->diplomeReference()->valueForKey("fhabKey").toLongLong(), faculty.habLicenceInfo2);
@@ -135,7 +137,7 @@ TEST_F(DiplomesTest, ChangingTheYearRebuildsTheTreeAndAnnouncesNoDiplomaYearOnce
     choose("L", "Licence Informatique", "Informatique generale");
     table()->selectRow(0, false);
     auto& selections = observe("selectionDidChange");
-    // The box's own tree only: the units tab rebuilds its tree on the announcement too.
+    // The box's own tree only: the units and examinations tabs rebuild theirs on the announcement too.
     QList<QVariantMap> trees;
     foundation::NotificationCenter::defaultCenter().addObserver(this, "arbreDidChange", box().toUtilArbre(),
                                                                 [&trees](const auto& n) { trees << n.userInfo; });

@@ -1,0 +1,534 @@
+#include "Fiche3.h"
+
+#include "ControlHelpers.h"
+#include "Superviseur.h"
+#include "UtilArbre.h"
+#include "UtilResponsables.h"
+#include "foundation/Value.h"
+#include "ui/Alert.h"
+#include "ui/Matrix.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using ui::Alert;
+using ui::AlertAnswer;
+
+namespace {
+
+const QString kTable = QStringLiteral("VREL_EXAMEN_ENTETE");
+
+Superviseur* app() { return Superviseur::superviseur(); }
+
+QString texteDe(const QVariant& v) { return app()->recupererChaine(v); }
+
+bool alerter(const QString& titre, const QString& message)
+{
+    Alert::run(titre, message, QStringLiteral("OK"));
+    return false;
+}
+
+bool confirmer(const QString& titre, const QString& message)
+{
+    return Alert::run(titre, message, QStringLiteral("NON"), QStringLiteral("OUI")) == AlertAnswer::Alternate;
+}
+
+QLineEdit* champ(const char* nom, QWidget* parent)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(QLatin1String(nom));
+    return f;
+}
+
+QComboBox* combo(const char* nom, QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(nom));
+    c->setEditable(true);
+    return c;
+}
+
+} // namespace
+
+Fiche3::Fiche3(QObject* parent) : FicheOnglet(parent) {}
+
+Fiche3::~Fiche3()
+{
+    foundation::NotificationCenter::defaultCenter().removeObserver(this);
+    delete view_;
+}
+
+QWidget* Fiche3::view()
+{
+    if (view_)
+        return view_;
+    view_ = new QWidget;
+    view_->setObjectName(QStringLiteral("fiche3"));
+    auto* layout = new QVBoxLayout(view_);
+    auto* haut = new QHBoxLayout;
+    oconstTSemestre_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::PushButton, view_);
+    oconstTSemestre_->setObjectName(QStringLiteral("oconstTSemestre"));
+    oconstTSemestre_->addCell(0, 0, QStringLiteral("Semestre"), 0);
+    oconstTSemestre_->addCell(1, 0, QStringLiteral("Semestre"), 0);
+    oconstTSemestre_->selectCellAtRow(0, 0);
+    haut->addWidget(oconstTSemestre_);
+    oconstTTitre = champ("oconstTTitre", view_);
+    oconstTTitre->setReadOnly(true);
+    haut->addWidget(oconstTTitre);
+    layout->addLayout(haut);
+
+    toUtilArbre_ = std::make_unique<UtilArbre>();
+    layout->addWidget(toUtilArbre_->view(), 1);
+
+    auto* form = new QFormLayout;
+    oconstTNumero = champ("oconstTNumero", view_);
+    oconstTNumero->setReadOnly(true);
+    oconstTLibelle = champ("oconstTLibelle", view_);
+    oconstTSession = champ("oconstTSession", view_);
+    oconstTOrdre = champ("oconstTOrdre", view_);
+    oconstTDebut = champ("oconstTDebut", view_);
+    oconstTFin = champ("oconstTFin", view_);
+    oconstTCoefficient = champ("oconstTCoefficient", view_);
+    oconstTBase = champ("oconstTBase", view_);
+    oconstTResponsable = champ("oconstTResponsable", view_);
+    oconstTType = combo("oconstTType", view_);
+    oconstTEtat = combo("oconstTEtat", view_);
+    oconstTPubliable = combo("oconstTPubliable", view_);
+    form->addRow(QStringLiteral("Numero"), oconstTNumero);
+    form->addRow(QStringLiteral("Libelle"), oconstTLibelle);
+    form->addRow(QStringLiteral("Session"), oconstTSession);
+    form->addRow(QStringLiteral("Epreuve"), oconstTOrdre);
+    form->addRow(QStringLiteral("Debut"), oconstTDebut);
+    form->addRow(QStringLiteral("Fin"), oconstTFin);
+    form->addRow(QStringLiteral("Coefficient"), oconstTCoefficient);
+    form->addRow(QStringLiteral("Base"), oconstTBase);
+    form->addRow(QStringLiteral("Type"), oconstTType);
+    form->addRow(QStringLiteral("Publication"), oconstTPubliable);
+    form->addRow(QStringLiteral("Etat"), oconstTEtat);
+    form->addRow(QStringLiteral("Responsable"), oconstTResponsable);
+    layout->addLayout(form);
+
+    auto* boutons = new QHBoxLayout;
+    auto bouton = [&](const char* nom, const QString& titre, void (Fiche3::*action)()) {
+        auto* b = new QPushButton(titre, view_);
+        b->setObjectName(QLatin1String(nom));
+        connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+        boutons->addWidget(b);
+        return b;
+    };
+    oconstBAjouter = bouton("oconstBAjouter", QStringLiteral("Ajouter"), &Fiche3::ajouterConstante);
+    oconstBModifier = bouton("oconstBModifier", QStringLiteral("Modifier"), &Fiche3::modifierConstante);
+    oconstBSupprimer = bouton("oconstBSupprimer", QStringLiteral("Supprimer"), &Fiche3::supprimerConstante);
+    layout->addLayout(boutons);
+
+    connect(oconstTSemestre_, &ui::Matrix::action, this, [this](QAbstractButton*) { semestreWillChange(); });
+    connect(oconstTDebut, &QLineEdit::returnPressed, this, &Fiche3::passerDateDebut);
+    connect(oconstTFin, &QLineEdit::returnPressed, this, &Fiche3::passerDateFin);
+    return view_;
+}
+
+void Fiche3::load()
+{
+    TVSetEnabled = true;
+    view();
+    toUtilResponsables_ = std::make_unique<UtilResponsables>(app()->contexteSaisie());
+    toUtilResponsables_->setField(oconstTResponsable);
+    toUtilResponsables_->load();
+    toUtilResponsables_->loadNotifications();
+    toUtilArbre_->load();
+    toUtilArbre_->loadNotifications();
+    oconstTTitre->clear();
+    oconstTEtat->setEnabled(false);
+    myKey = myYear = myLevel = 0;
+    mySemestre = 0;
+    estSemestriel = true;
+}
+
+void Fiche3::loadNotifications()
+{
+    auto& centre = foundation::NotificationCenter::defaultCenter();
+    auto recevoir = [this](const foundation::Notification& n) { executerNotification(n); };
+    centre.addObserver(this, QStringLiteral("bySuperviseurToFiche3"), nullptr, recevoir);
+    centre.addObserver(this, QStringLiteral("arbreDidChange"), toUtilArbre_.get(), recevoir);
+}
+
+void Fiche3::executerNotification(const foundation::Notification& n)
+{
+    if (n.name == QLatin1String("arbreDidChange")) {
+        if (n.object != toUtilArbre_.get())
+            return;
+        const QString key = texteDe(n.userInfo.value(QStringLiteral("Key")));
+        // A key that is not a number shows no examination.
+        selectionnerRepart(key == QLatin1String("0") ? 0 : key.toLongLong());
+        return;
+    }
+    if (n.object == toUtilArbre_.get())
+        return;
+    myKey = n.userInfo.value(QStringLiteral("Key"));
+    myYear = n.userInfo.value(QStringLiteral("Year"));
+    myLevel = n.userInfo.value(QStringLiteral("Level"));
+    selectionnerEOD();
+}
+
+void Fiche3::selectionnerEOD()
+{
+    const int L = myLevel.toInt();
+    int rang0 = 2 * L - 1, rang1 = 2 * L;
+    bool change = true;
+    const orm::RecordPtr habilitation = app()->diplomeReference();
+    const QVariant mono = habilitation ? habilitation->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fdipMonoSemestre")) : QVariant();
+    const QVariant semestrialisation =
+        habilitation ? habilitation->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fdipSemestrialisation")) : QVariant();
+    if (texteDe(mono) == QLatin1String("O")) {
+        const int position = texteDe(habilitation->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fdipMonoPosition"))).toInt();
+        if (position == 1)
+            rang1 = rang0;
+        else if (position == 2)
+            rang0 = rang1;
+        else if (position != 3)
+            change = false;
+    } else if (texteDe(semestrialisation) == QLatin1String("N")) {
+        rang1 = rang0;
+    }
+    if (change) {
+        const int rangs[2] = {rang0, rang1};
+        for (int r = 0; r < 2; ++r) {
+            QAbstractButton* cell = oconstTSemestre_->cellAtRow(r, 0);
+            cell->setText(QStringLiteral("Semestre %1").arg(rangs[r]));
+            ui::Matrix::setTag(cell, rangs[r]);
+        }
+    }
+    estSemestriel = true;
+    QAbstractButton* choisie = oconstTSemestre_->selectedCell();
+    mySemestre = choisie ? ui::Matrix::tag(choisie) : 0;
+    oconstTTitre->setText(choisie ? choisie->text() : QString());
+    initialiserConstantes();
+    configurerConstantes();
+    initialiserArbre();
+    setTVEnabled(true);
+}
+
+void Fiche3::initialiserArbre()
+{
+    toUtilArbre_->initialiserArbreAutoriseDeType(0, 1, 3, QStringLiteral("%1-%2").arg(texteDe(myKey)).arg(mySemestre),
+                                                 QStringLiteral("VVrelExaArbre"), myYear.toInt());
+    toUtilArbre_->configurerArbre(QStringLiteral("Helvetica-Bold"), 12);
+}
+
+void Fiche3::initialiserConstantes()
+{
+    oconstTType->clear();
+    oconstTEtat->clear();
+    oconstTPubliable->clear();
+}
+
+void Fiche3::configurerConstantes()
+{
+    configurerType();
+    configurerEtat();
+    configurerPubliable();
+}
+
+void Fiche3::configurerType()
+{
+    const QString sep = ControlHelpers::itemSeparator();
+    oconstTType->addItems({QStringLiteral("N") + sep + QStringLiteral("Examen"), QStringLiteral("O") + sep + QStringLiteral("QCM")});
+    oconstTType->setCurrentIndex(0);
+}
+
+void Fiche3::configurerEtat()
+{
+    const auto etats = app()->superDataBus()->fetchArray(QStringLiteral("VrelConstanteExamen"), orm::QualifierPtr(),
+                                                         {orm::SortOrdering::ascending(QStringLiteral("cexaKey"))});
+    for (const auto& r : etats)
+        oconstTEtat->addItem(texteDe(r->valueForKey(QStringLiteral("cexaKey"))) + ControlHelpers::itemSeparator() +
+                             texteDe(r->valueForKey(QStringLiteral("cexaLibelle"))));
+    if (oconstTEtat->count() > 0)
+        oconstTEtat->setCurrentIndex(0);
+}
+
+void Fiche3::configurerPubliable()
+{
+    const QString sep = ControlHelpers::itemSeparator();
+    oconstTPubliable->addItems(
+        {QStringLiteral("N") + sep + QStringLiteral("Non Publiable"), QStringLiteral("O") + sep + QStringLiteral("Publiable")});
+    oconstTPubliable->setCurrentIndex(0);
+}
+
+void Fiche3::selectionnerRepart(qlonglong eentKey)
+{
+    ControlHelpers::selectionnerValeur(QString(), oconstTType);
+    ControlHelpers::selectionnerValeur(QString(), oconstTEtat);
+    ControlHelpers::selectionnerValeur(QString(), oconstTPubliable);
+    // The first item stays selected under an empty text: an untouched publication passes as "N".
+    for (QComboBox* c : {oconstTEtat, oconstTPubliable})
+        if (c->count() > 0) {
+            c->setCurrentIndex(0);
+            c->setEditText(QString());
+        }
+    for (QLineEdit* f : {oconstTNumero, oconstTSession, oconstTOrdre, oconstTDebut, oconstTFin, oconstTCoefficient, oconstTBase,
+                         oconstTLibelle})
+        f->clear();
+
+    const auto lignes = app()->superDataBus()->fetchArray(QStringLiteral("VrelExamenEntete"),
+                                                          QStringLiteral("eentKey = %@ and eentSemestre = %d"),
+                                                          {eentKey, mySemestre % 2}, {});
+    examenEOD_.setObjectArray(lignes);
+    QVariant persId = 0;
+    if (!lignes.isEmpty()) {
+        examenEOD_.setSelectionIndexes({0});
+        const orm::RecordPtr r = lignes.first();
+        auto v = [&](const char* k) { return r->valueForKey(QLatin1String(k)); };
+        ControlHelpers::selectionnerValeur(texteDe(v("eentQcm")), oconstTType);
+        ControlHelpers::selectionnerValeur(texteDe(v("eentPubliable")), oconstTPubliable);
+        ControlHelpers::selectionnerValeur(texteDe(v("eentTraite")), oconstTEtat);
+        oconstTNumero->setText(texteDe(v("eentKey")));
+        oconstTSession->setText(texteDe(v("eentSession")));
+        oconstTOrdre->setText(texteDe(v("eentEpreuve")));
+        oconstTCoefficient->setText(texteDe(v("eentCoefficient")));
+        oconstTBase->setText(texteDe(v("eentNoteBase")));
+        oconstTLibelle->setText(texteDe(v("eentLibelle")));
+        const auto date = [](const QVariant& d) { return d.toDateTime().isValid() ? d.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString(); };
+        oconstTDebut->setText(date(v("eentDateDebut")));
+        oconstTFin->setText(date(v("eentDateFin")));
+        const QVariant p = app()->conversions().recupererEntier(texteDe(v("persId")));
+        persId = foundation::isEmptyValue(p) ? QVariant(0) : p;
+    }
+    toUtilResponsables_->setSelection(QVariantList{persId});
+}
+
+void Fiche3::semestreWillChange()
+{
+    QAbstractButton* cell = oconstTSemestre_->selectedCell();
+    if (!cell || ui::Matrix::tag(cell) == mySemestre)
+        return;
+    mySemestre = ui::Matrix::tag(cell);
+    oconstTTitre->setText(cell->text());
+    initialiserArbre();
+}
+
+void Fiche3::passerDateDebut()
+{
+    if (!app()->conversions().valeurCalendrierValide(oconstTDebut, true)) {
+        oconstTDebut->setFocus();
+        oconstTDebut->selectAll();
+        return;
+    }
+    oconstTFin->setText(oconstTDebut->text());
+    oconstTFin->setFocus();
+}
+
+void Fiche3::passerDateFin()
+{
+    if (!app()->conversions().valeurCalendrierValide(oconstTFin, true)) {
+        oconstTFin->setFocus();
+        oconstTFin->selectAll();
+        return;
+    }
+    oconstTCoefficient->setFocus();
+}
+
+bool Fiche3::verifierConstantes()
+{
+    const std::pair<QLineEdit*, const char*> champs[] = {
+        {oconstTSession, "VrelExamenEntete.eentSession"},         {oconstTOrdre, "VrelExamenEntete.eentEpreuve"},
+        {oconstTDebut, "VrelExamenEntete.eentDateDebut"},         {oconstTFin, "VrelExamenEntete.eentDateFin"},
+        {oconstTCoefficient, "VrelExamenEntete.eentCoefficient"}, {oconstTBase, "VrelExamenEntete.eentNoteBase"},
+        {oconstTLibelle, "VrelExamenEntete.eentLibelle"}};
+    for (const auto& [f, attribut] : champs)
+        if (!app()->valeurValide(f->text(), QLatin1String(attribut)))
+            return false;
+    const QString attention = QStringLiteral("Attention...");
+    if (ControlHelpers::recupererValeur(0, oconstTType).isEmpty())
+        return alerter(attention, QStringLiteral("De quel type est cette Epreuve : Examen, QCM ?"));
+    if (ControlHelpers::recupererValeur(0, oconstTPubliable).isEmpty())
+        return alerter(attention, QStringLiteral("Peut-on publier les RESULTATS une fois les notes lues ?"));
+    if (texteDe(oconstTSession->text()).isEmpty())
+        return alerter(attention, QStringLiteral("Il faut renseigner la SESSION !"));
+    if (texteDe(oconstTOrdre->text()).isEmpty())
+        return alerter(attention, QStringLiteral("Il faut renseigner le Numero d'Ordre de l'Epreuve !"));
+    return true;
+}
+
+orm::RecordPtr Fiche3::examen() const { return examenEOD_.selectedObject(); }
+
+QVariantMap Fiche3::argumentsSaisis() const
+{
+    auto& conv = app()->conversions();
+    QVariant persId = foundation::null();
+    if (const orm::RecordPtr p = toUtilResponsables_->selection())
+        persId = conv.recupererEntier(texteDe(p->valueForKey(QStringLiteral("persId"))));
+    return {{QStringLiteral("persid"), persId},
+            {QStringLiteral("eentlibelle"), texteDe(oconstTLibelle->text())},
+            {QStringLiteral("eentsession"), conv.recupererEntier(oconstTSession->text())},
+            {QStringLiteral("eentepreuve"), conv.recupererEntier(oconstTOrdre->text())},
+            {QStringLiteral("eentdebut"), conv.recupererDateHeure(oconstTDebut->text())},
+            {QStringLiteral("eentfin"), conv.recupererDateHeure(oconstTFin->text())},
+            {QStringLiteral("eentcoefficient"), conv.recupererDecimal(oconstTCoefficient->text())},
+            {QStringLiteral("eentbase"), conv.recupererDecimal(oconstTBase->text())},
+            {QStringLiteral("eentqcm"), ControlHelpers::recupererValeur(0, oconstTType)},
+            {QStringLiteral("eentpubliable"), ControlHelpers::recupererValeur(0, oconstTPubliable)}};
+}
+
+bool Fiche3::executerProcedureAjouter()
+{
+    QVariantMap a = argumentsSaisis();
+    a.insert(QStringLiteral("eentkey"), 0);
+    a.insert(QStringLiteral("meckey"), myEc);
+    a.insert(QStringLiteral("eeltcode"), texteDe(myElt));
+    a.insert(QStringLiteral("eentsemestre"), mySemestre % 2);
+    a.insert(QStringLiteral("fannkey"), app()->anneeReference());
+    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsEentete"), a);
+}
+
+bool Fiche3::executerProcedureModifier()
+{
+    const orm::RecordPtr r = examen();
+    QVariantMap a = argumentsSaisis();
+    for (auto [arg, attr] : {std::pair{"eentkey", "eentKey"}, {"meckey", "mecKey"}, {"eeltcode", "eeltCode"},
+                             {"eentsemestre", "eentSemestre"}, {"fannkey", "fannKey"}})
+        a.insert(QLatin1String(arg), r->valueForKey(QLatin1String(attr)));
+    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdEentete"), a);
+}
+
+bool Fiche3::executerProcedureSupprimer()
+{
+    return app()->superDataBus()->executerProcedure(
+        QStringLiteral("pLmdDelEentete"), {{QStringLiteral("eentkey"), examen()->valueForKey(QStringLiteral("eentKey"))},
+                                           {QStringLiteral("onforce"), QStringLiteral("N")}});
+}
+
+void Fiche3::ajouterConstante()
+{
+    if (!app()->aDroitPourAction(QStringLiteral("ddipExamens"))) {
+        alerter(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"));
+        return;
+    }
+    if (oconstTSemestre_->selectedColumn() == -1) {
+        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il faut choisir un SEMESTRE !"));
+        return;
+    }
+    if (toUtilArbre_->selectedArbreColumn() <= 0) {
+        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il faut choisir un Element d'un E.C. !"));
+        return;
+    }
+    if (!verifierConstantes())
+        return;
+    if (!confirmer(QStringLiteral("AJOUT"), QStringLiteral("Confirmez-vous l'ajout de l'Examen ?")))
+        return;
+    const orm::RecordPtr noeud = toUtilArbre_->recordInColumn(1);
+    myCode = noeud ? texteDe(noeud->valueForKey(QStringLiteral("code"))) : QString();
+    const QStringList parts = myCode.split(QLatin1Char('-'));
+    // The view always gives four fields; a shorter code could not name an examination element.
+    if (parts.size() < 4) {
+        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il faut choisir un Element d'un E.C. !"));
+        return;
+    }
+    myEc = parts[2].toInt();
+    myElt = parts[3];
+    if (!executerProcedureAjouter())
+        return;
+    myPrimaryKey = app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("eentkey"));
+    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("AJOUTER"));
+    app()->mettreAJourLesAutresModules(kTable);
+}
+
+// States 2 and 3: the change would undo anonymity or printed sheets, which is no longer offered.
+bool Fiche3::refuserSelonEtat(int etat)
+{
+    QString message;
+    if (etat == 2)
+        message = QStringLiteral("ANONYMAT DEJA GENERE !\nIl va etre ANNULE, il vous faudra le recommencer...\nConfirmez-vous la MODIFICATION ?");
+    else if (etat == 3)
+        message = QStringLiteral("ETIQUETTES (ou Feuilles QCM) DEJA EDITEES !\nElles vont etre ANNULEES, il vous faudra les recommencer...\nConfirmez-vous la MODIFICATION ?");
+    else
+        return false;
+    if (confirmer(QStringLiteral("CONFIRMATION"), message))
+        alerter(QStringLiteral("OUPS"), QStringLiteral("Cette action n'est plus disponible - de nombreuses BOURDES ayant ete commises !!!"));
+    return true;
+}
+
+void Fiche3::modifierConstante()
+{
+    if (!app()->aDroitPourAction(QStringLiteral("ddipExamens"))) {
+        alerter(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"));
+        return;
+    }
+    const orm::RecordPtr r = examen();
+    if (!r) {
+        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Pas d'Examen de selectionne !"));
+        return;
+    }
+    if (refuserSelonEtat(r->valueForKey(QStringLiteral("eentTraite")).toInt()))
+        return;
+    if (!confirmer(QStringLiteral("CONFIRMATION"), QStringLiteral("Vous etes VRAIMENT sur ?")) || !executerProcedureModifier())
+        return;
+    myPrimaryKey = r->valueForKey(QStringLiteral("eentKey"));
+    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("MODIFIER"));
+    app()->mettreAJourLesAutresModules(kTable);
+}
+
+void Fiche3::supprimerConstante()
+{
+    if (!app()->aDroitPourAction(QStringLiteral("ddipExamens"))) {
+        alerter(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"));
+        return;
+    }
+    const orm::RecordPtr r = examen();
+    if (!r) {
+        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Pas d'Examen de selectionne !"));
+        return;
+    }
+    if (!confirmer(QStringLiteral("ANNULATION"), QStringLiteral("Confirmez-vous la  suppression de l'Examen selectionne ?")) ||
+        !executerProcedureSupprimer())
+        return;
+    myPrimaryKey = r->valueForKey(QStringLiteral("eentKey"));
+    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("SUPPRIMER"));
+    app()->mettreAJourLesAutresModules(kTable);
+}
+
+void Fiche3::rafraichirElements(const QString& table)
+{
+    static const QStringList curriculum = {QStringLiteral("VREL_MAQUETTE_REPARTITION_UE"), QStringLiteral("VREL_MAQUETTE_UE"),
+                                           QStringLiteral("VREL_MAQUETTE_REPARTITION_EC"), QStringLiteral("VREL_MAQUETTE_EC")};
+    if (curriculum.contains(table)) {
+        const int row = toUtilArbre_->selectedArbreRowInColumn(0);
+        if (row >= 0) {
+            initialiserArbre();
+            toUtilArbre_->rafraichirArbrePourColumn(0, row);
+        }
+    }
+    if (table == kTable) {
+        const int row = toUtilArbre_->selectedArbreRowInColumn(1);
+        selectionnerRepart(0);
+        if (row >= 0)
+            toUtilArbre_->rafraichirArbrePourColumn(1, row);
+    }
+    if (table == QLatin1String("VREL_INSCRIPTION_EXAMEN")) {
+        const int row = toUtilArbre_->selectedArbreRowInColumn(2);
+        if (row >= 0)
+            toUtilArbre_->rafraichirArbrePourColumn(2, row);
+    }
+}
+
+void Fiche3::setTVEnabled(bool flag)
+{
+    TVSetEnabled = flag;
+    if (!view_)
+        return;
+    toUtilArbre_->setTVEnabled(flag);
+    oconstTSemestre_->setEnabled(flag);
+    for (QComboBox* c : {oconstTType, oconstTEtat, oconstTPubliable})
+        c->setEnabled(flag);
+    if (toUtilResponsables_)
+        toUtilResponsables_->setFieldEnabled(flag);
+    const bool droit = flag && app() && app()->aDroitPourAction(QStringLiteral("ddipExamens"));
+    for (QPushButton* b : {oconstBAjouter, oconstBSupprimer, oconstBModifier})
+        b->setEnabled(droit);
+    for (QLineEdit* f : {oconstTSession, oconstTOrdre, oconstTDebut, oconstTFin, oconstTCoefficient, oconstTBase})
+        f->setEnabled(flag);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The examinations tab of the diploma year: the tree of its elements, examination elements and
+// examinations for one semester, and the header of the chosen examination (session, test,
+// dates, coefficient, mark base, kind, publication, state), which it adds, changes and deletes.
+#include "Onglets.h"
+#include "access/DisplayGroup.h"
+#include "foundation/NotificationCenter.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class UtilArbre;
+class UtilResponsables;
+namespace ui {
+class Matrix;
+}
+
+class Fiche3 : public FicheOnglet {
+    Q_OBJECT
+public:
+    explicit Fiche3(QObject* parent = nullptr);
+    ~Fiche3() override;
+
+    void load() override;
+    void loadNotifications() override;
+    void setTVEnabled(bool flag) override;
+    QWidget* view() override;
+    void rafraichirElements(const QString& table) override;
+
+    void executerNotification(const foundation::Notification& n);
+    void selectionnerEOD();
+    void initialiserArbre();
+    void selectionnerRepart(qlonglong eentKey);
+    void initialiserConstantes();
+    void configurerConstantes();
+    void configurerType();
+    void configurerEtat();
+    void configurerPubliable();
+    bool verifierConstantes();
+    bool executerProcedureAjouter();
+    bool executerProcedureModifier();
+    bool executerProcedureSupprimer();
+
+    // Interface actions.
+    void semestreWillChange();
+    void passerDateDebut();
+    void passerDateFin();
+    void ajouterConstante();
+    void modifierConstante();
+    void supprimerConstante();
+
+    orm::DisplayGroup& examenEOD() { return examenEOD_; }
+    UtilArbre* toUtilArbre() const { return toUtilArbre_.get(); }
+    UtilResponsables* toUtilResponsables() const { return toUtilResponsables_.get(); }
+    ui::Matrix* oconstTSemestre() const { return oconstTSemestre_; }
+    QComboBox *oconstTType = nullptr, *oconstTEtat = nullptr, *oconstTPubliable = nullptr;
+    QLineEdit *oconstTTitre = nullptr, *oconstTNumero = nullptr, *oconstTLibelle = nullptr, *oconstTSession = nullptr,
+              *oconstTOrdre = nullptr, *oconstTDebut = nullptr, *oconstTFin = nullptr, *oconstTCoefficient = nullptr,
+              *oconstTBase = nullptr, *oconstTResponsable = nullptr;
+    QPushButton *oconstBAjouter = nullptr, *oconstBModifier = nullptr, *oconstBSupprimer = nullptr;
+
+    QVariant myKey, myYear, myLevel;
+    int mySemestre = 0;
+    bool estSemestriel = true;
+    QString myCode;
+    int myEc = 0;
+    QString myElt;
+    QVariant myPrimaryKey;
+    bool TVSetEnabled = true;
+
+private:
+    QPointer<QWidget> view_;
+    ui::Matrix* oconstTSemestre_ = nullptr;
+    orm::DisplayGroup examenEOD_;
+    std::unique_ptr<UtilArbre> toUtilArbre_;
+    std::unique_ptr<UtilResponsables> toUtilResponsables_;
+
+    orm::RecordPtr examen() const;
+    QVariantMap argumentsSaisis() const;
+    bool refuserSelonEtat(int etat);
+};

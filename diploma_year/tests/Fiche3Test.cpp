@@ -1,0 +1,255 @@
+// The examinations tab: semesters of the chosen diploma year, the examination tree, the header
+// of the chosen examination and its writes with their guards, audit entries and refreshes.
+#include "FacultyApp.h"
+#include "Fiche3.h"
+#include "UtilArbre.h"
+#include "ui/Browser.h"
+#include "ui/Matrix.h"
+#include "ui/TableView.h"
+
+#include "ControlHelpers.h"
+#include "Diplomes.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QLineEdit>
+
+using ui::AlertAnswer;
+
+namespace {
+
+class Fiche3Test : public FacultyApp {
+public:
+    qlonglong inf101 = 0, examenAnonyme = 0, examenRecupere = 0;
+
+    void SetUp() override
+    {
+        FacultyApp::SetUp();
+        inf101 = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "INF101"}, {"mecLibelle", "Algorithmique"}}).toLongLong();
+        db->insertRow("VrelMaquetteOrganisationEc", {{"mecKey", inf101}, {"moecSemestre", 1}});
+        db->insertRow("VrelExamenElement", {{"eeltCode", "E1"}, {"eeltLibelle", "Ecrit"}});
+        db->insertRow("VrelExamenRepartitionElt", {{"mecKey", inf101}, {"fannKey", 2025}, {"eeltCode", "E1"}});
+        for (auto [k, l] : {std::pair{0, "Cree"}, {2, "Anonyme"}, {4, "Notes recuperees"}})
+            db->insertRow("VrelConstanteExamen", {{"cexaKey", k}, {"cexaLibelle", l}});
+        auto examen = [&](int traite, const char* libelle) {
+            return db->insertRow("VrelExamenEntete", {{"mecKey", inf101}, {"fannKey", 2025}, {"eeltCode", "E1"}, {"eentSemestre", 1},
+                                                       {"eentSession", 1}, {"eentEpreuve", traite}, {"eentLibelle", libelle},
+                                                       {"eentQcm", "N"}, {"eentPubliable", "O"}, {"eentTraite", traite},
+                                                       {"eentCoefficient", 2}, {"eentNoteBase", 20},
+                                                       {"eentDateDebut", QDateTime(QDate(2026, 1, 12), QTime(9, 0))}})
+                .toLongLong();
+        };
+        examenAnonyme = examen(2, "Partiel");
+        examenRecupere = examen(4, "Terminal");
+    }
+
+    Fiche3& tab() { return *qobject_cast<Fiche3*>(app->toFiche(2)); }
+    ui::Browser* tree() { return tab().toUtilArbre()->browser(); }
+
+    // The level-1 computing licence, as the user chooses it in the diploma box.
+    void choisirLicence1()
+    {
+        start();
+        Diplomes* box = app->toDiplomes();
+        box->toUtilArbre()->browser()->clickRow(0, 0);
+        box->toUtilArbre()->browser()->clickRow(0, 1);
+        box->toUtilArbre()->browser()->clickRow(0, 2);
+        auto* table = box->view()->findChild<ui::TableView*>("diplomeTBV");
+        ASSERT_TRUE(table);
+        table->selectRow(0, false);
+        ASSERT_EQ(tab().mySemestre, 1);
+    }
+    void choisirExamen(int row)
+    {
+        tree()->clickRow(0, 0);
+        tree()->clickRow(0, 1);
+        if (row >= 0)
+            tree()->clickRow(row, 2);
+    }
+    QList<QVariantList> audits() { return db->rows("SELECT DMOU_OPERATION, DMOU_TABLE, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD ORDER BY DMOU_KEY"); }
+    QList<QVariantList> entetes()
+    {
+        return db->rows("SELECT EENT_KEY, EENT_LIBELLE, EENT_SESSION, EENT_TRAITE, EENT_QCM, EENT_PUBLIABLE, EENT_COEFFICIENT FROM VREL_EXAMEN_ENTETE ORDER BY EENT_KEY");
+    }
+};
+
+TEST_F(Fiche3Test, TheTreeShowsTheElementItsExaminationElementAndItsExaminations)
+{
+    choisirLicence1();
+    EXPECT_EQ(tab().oconstTTitre->text(), "Semestre 1");
+    ASSERT_EQ(tree()->textAt(0, 0), "INF101 - Algorithmique");
+    choisirExamen(-1);
+    EXPECT_EQ(tree()->textAt(1, 0), "E1 - Ecrit");
+    EXPECT_EQ(tree()->textAt(2, 0), "Session 1 - Epreuve 2 : Partiel");
+
+    tree()->clickRow(0, 2);
+    ASSERT_EQ(tab().examenEOD().displayedObjects().size(), 1);
+    EXPECT_EQ(tab().oconstTNumero->text(), QString::number(examenAnonyme));
+    EXPECT_EQ(tab().oconstTLibelle->text(), "Partiel");
+    EXPECT_EQ(tab().oconstTDebut->text(), "12/01/2026 09:00");
+    EXPECT_EQ(tab().oconstTType->currentText(), "N ---> Examen");
+    EXPECT_EQ(tab().oconstTPubliable->currentText(), "O ---> Publiable");
+    EXPECT_EQ(tab().oconstTEtat->currentText(), "2 ---> Anonyme");
+
+    // Going back up the tree leaves no examination chosen.
+    tree()->clickRow(0, 1);
+    EXPECT_TRUE(tab().examenEOD().displayedObjects().isEmpty());
+    EXPECT_TRUE(tab().oconstTLibelle->text().isEmpty());
+
+    // The even semester lists nothing for an element taught in the odd one.
+    tab().oconstTSemestre()->selectCellAtRow(1, 0);
+    tab().semestreWillChange();
+    EXPECT_EQ(tab().mySemestre, 2);
+    EXPECT_EQ(tab().oconstTTitre->text(), "Semestre 2");
+    EXPECT_TRUE(tree()->textAt(0, 0).isEmpty());
+}
+
+TEST_F(Fiche3Test, SemesterCellsFollowTheDiplomaKind)
+{
+    struct Cas {
+        const char* mono;
+        QVariant position;
+        const char* semestrialisation;
+        QString row0, row1;
+    };
+    const Cas cas[] = {{"O", 1, "O", "Semestre 1", "Semestre 1"},
+                       {"O", 2, "O", "Semestre 2", "Semestre 2"},
+                       {"O", 3, "O", "Semestre 1", "Semestre 2"},
+                       {"N", QVariant(), "N", "Semestre 1", "Semestre 1"},
+                       {"N", QVariant(), "O", "Semestre 1", "Semestre 2"}};
+    choisirLicence1();
+    for (const auto& c : cas) {
+        const orm::RecordPtr diplome = app->diplomeReference()->valueForKeyPath("toVrelFormationDiplome").value<orm::RecordPtr>();
+        ASSERT_TRUE(diplome);
+        diplome->takeValueForKey(QString::fromLatin1(c.mono), "fdipMonoSemestre");
+        diplome->takeValueForKey(c.position, "fdipMonoPosition");
+        diplome->takeValueForKey(QString::fromLatin1(c.semestrialisation), "fdipSemestrialisation");
+        tab().selectionnerEOD();
+        EXPECT_EQ(tab().oconstTSemestre()->cellAtRow(0, 0)->text(), c.row0) << c.mono << c.position.toInt();
+        EXPECT_EQ(tab().oconstTSemestre()->cellAtRow(1, 0)->text(), c.row1) << c.mono << c.position.toInt();
+    }
+}
+
+TEST_F(Fiche3Test, AddingChecksTheNodeAndTheFieldsThenWritesAuditsAndRelists)
+{
+    choisirLicence1();
+    alerts.expect("IMPOSSIBLE...", "Il faut choisir un Element d'un E.C. !");
+    tab().oconstTSession->setText("1");
+    tab().ajouterConstante();
+
+    choisirExamen(0);
+    tree()->clickRow(0, 1); // the examination element, no examination
+    // After a tree choice the kind is empty, the publication's first item passes as "N".
+    tab().oconstTSession->clear();
+    alerts.expect("Attention...", "De quel type est cette Epreuve : Examen, QCM ?");
+    tab().ajouterConstante();
+    ControlHelpers::selectionnerValeur("O", tab().oconstTType);
+    alerts.expect("Attention...", "Il faut renseigner la SESSION !");
+    tab().ajouterConstante();
+    tab().oconstTSession->setText("2");
+    alerts.expect("Attention...", "Il faut renseigner le Numero d'Ordre de l'Epreuve !");
+    tab().ajouterConstante();
+    tab().oconstTOrdre->setText("1");
+    tab().oconstTLibelle->setText("Rattrapage");
+    tab().oconstTCoefficient->setText("1,5");
+    tab().oconstTDebut->setText("20/06/2026 14:00");
+    tab().oconstTFin->setText("20/06/2026 16:00");
+
+    alerts.expect("AJOUT", "Confirmez-vous l'ajout de l'Examen ?", AlertAnswer::Default); // "NON"
+    tab().ajouterConstante();
+    EXPECT_EQ(entetes().size(), 2);
+
+    alerts.expect("AJOUT", "Confirmez-vous l'ajout de l'Examen ?", AlertAnswer::Alternate);
+    tab().ajouterConstante();
+    const auto rows = entetes();
+    ASSERT_EQ(rows.size(), 3);
+    const qlonglong nouveau = rows.last()[0].toLongLong();
+    EXPECT_EQ(rows.last()[1], "Rattrapage");
+    EXPECT_EQ(rows.last()[2].toInt(), 2);
+    EXPECT_EQ(rows.last()[3].toInt(), 0) << "a new examination is not anonymous yet";
+    EXPECT_EQ(rows.last()[4], "O");
+    EXPECT_EQ(rows.last()[5], "N");
+    EXPECT_DOUBLE_EQ(rows.last()[6].toDouble(), 1.5);
+    EXPECT_EQ(db->rows("SELECT MEC_KEY, EELT_CODE, EENT_SEMESTRE, FANN_KEY FROM VREL_EXAMEN_ENTETE WHERE EENT_KEY = ?", {nouveau}).first(),
+              (QVariantList{inf101, "E1", 1, 2025}));
+    EXPECT_EQ(tab().myPrimaryKey.toLongLong(), nouveau);
+    EXPECT_EQ(audits().last(), (QVariantList{"AJOUTER", "VREL_EXAMEN_ENTETE", QString::number(nouveau)}));
+    // The broadcast came back: the examinations are listed afresh, none chosen.
+    EXPECT_EQ(tree()->textAt(2, 2), "Session 2 - Epreuve 1 : Rattrapage");
+    EXPECT_TRUE(tab().examenEOD().displayedObjects().isEmpty());
+}
+
+TEST_F(Fiche3Test, ChangingIsGuardedByTheProcessingState)
+{
+    choisirLicence1();
+    alerts.expect("IMPOSSIBLE...", "Pas d'Examen de selectionne !");
+    tab().modifierConstante();
+
+    choisirExamen(0); // state 2
+    tab().oconstTLibelle->setText("Change");
+    alerts.expect("CONFIRMATION", "ANONYMAT DEJA GENERE !\nIl va etre ANNULE, il vous faudra le recommencer...\nConfirmez-vous la MODIFICATION ?",
+                  AlertAnswer::Alternate);
+    alerts.expect("OUPS", "Cette action n'est plus disponible - de nombreuses BOURDES ayant ete commises !!!");
+    tab().modifierConstante();
+    EXPECT_EQ(entetes()[0][1], "Partiel");
+    EXPECT_TRUE(audits().isEmpty() || audits().last()[0] != "MODIFIER");
+
+    tree()->clickRow(1, 2); // state 4: allowed
+    tab().oconstTLibelle->setText("Terminal bis");
+    alerts.expect("CONFIRMATION", "Vous etes VRAIMENT sur ?", AlertAnswer::Alternate);
+    tab().modifierConstante();
+    EXPECT_EQ(entetes()[1][1], "Terminal bis");
+    EXPECT_EQ(entetes()[1][3].toInt(), 4) << "the state shown is never stored";
+    EXPECT_EQ(audits().last(), (QVariantList{"MODIFIER", "VREL_EXAMEN_ENTETE", QString::number(examenRecupere)}));
+}
+
+TEST_F(Fiche3Test, DeletingAsksFirstAndRefreshesTheExaminationsOfTheElement)
+{
+    choisirLicence1();
+    choisirExamen(0);
+    alerts.expect("ANNULATION", "Confirmez-vous la  suppression de l'Examen selectionne ?", AlertAnswer::Default);
+    tab().supprimerConstante();
+    EXPECT_EQ(entetes().size(), 2);
+    alerts.expect("ANNULATION", "Confirmez-vous la  suppression de l'Examen selectionne ?", AlertAnswer::Alternate);
+    tab().supprimerConstante();
+    ASSERT_EQ(entetes().size(), 1);
+    EXPECT_EQ(audits().last(), (QVariantList{"SUPPRIMER", "VREL_EXAMEN_ENTETE", QString::number(examenAnonyme)}));
+    EXPECT_EQ(tree()->textAt(2, 0), "Session 1 - Epreuve 4 : Terminal");
+    EXPECT_EQ(tree()->selectedRowInColumn(1), 0) << "the examination element stays chosen";
+}
+
+TEST_F(Fiche3Test, RefreshesByTableName)
+{
+    choisirLicence1();
+    choisirExamen(1);
+    // A seat change chooses the examination again and reloads its header.
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET EENT_LIBELLE = 'Terminal 2' WHERE EENT_KEY = ?", {examenRecupere});
+    tab().rafraichirElements("VREL_INSCRIPTION_EXAMEN");
+    EXPECT_EQ(tab().oconstTLibelle->text(), "Terminal 2");
+    // A curriculum change rebuilds the tree on the same element.
+    db->exec("UPDATE VREL_MAQUETTE_EC SET MEC_LIBELLE = 'Algo' WHERE MEC_KEY = ?", {inf101});
+    tab().rafraichirElements("VREL_MAQUETTE_EC");
+    EXPECT_EQ(tree()->textAt(0, 0), "INF101 - Algo");
+    EXPECT_EQ(tree()->selectedRowInColumn(0), 0);
+    EXPECT_TRUE(tab().examenEOD().displayedObjects().isEmpty());
+    // Other names change nothing.
+    choisirExamen(1);
+    tab().rafraichirElements("VREL_MAQUETTE_PARCOURS");
+    EXPECT_EQ(tab().examenEOD().displayedObjects().size(), 1);
+}
+
+TEST_F(Fiche3Test, WithoutTheExaminationRightTheWritesAreRefused)
+{
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_EXAMENS = 'N'");
+    choisirLicence1();
+    EXPECT_FALSE(tab().oconstBAjouter->isEnabled());
+    EXPECT_TRUE(tab().oconstTSession->isEnabled());
+    choisirExamen(0);
+    for (auto action : {&Fiche3::ajouterConstante, &Fiche3::modifierConstante, &Fiche3::supprimerConstante}) {
+        alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+        (tab().*action)();
+    }
+    EXPECT_EQ(entetes().size(), 2);
+}
+
+} // namespace
