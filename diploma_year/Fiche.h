@@ -1,5 +1,6 @@
 #pragma once
 // The three tabs of the main window for the chosen diploma year: students, units, examinations.
+#include "Fiche1.h"
 #include "Onglets.h"
 
 #include "foundation/NotificationCenter.h"
@@ -28,14 +29,6 @@ private:
     QString title_;
     QPointer<QWidget> view_;
     QVariantMap annonce_;
-};
-
-class Fiche1 : public Fiche {
-    Q_OBJECT
-public:
-    explicit Fiche1(QObject* parent = nullptr) : Fiche(1, QStringLiteral("Etudiants"), parent) {}
-    // The student registrations the tab lists for the chosen diploma year.
-    QList<orm::RecordPtr> etudiantsReference() const override { return {}; }
 };
 
 class Fiche2 : public Fiche {
