@@ -16,6 +16,7 @@ void registerFormationDiplomeProcedures(database::ProcedureRegistry& r);
 void registerTextesProcedures(database::ProcedureRegistry& r);
 void registerMaquetteMutualisationProcedures(database::ProcedureRegistry& r);
 void registerMaquetteEcAutresProcedures(database::ProcedureRegistry& r);
+void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -52,6 +53,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerTextesProcedures(r);
         registerMaquetteMutualisationProcedures(r);
         registerMaquetteEcAutresProcedures(r);
+        registerFicheEtudiantsProcedures(r);
         return r;
     }();
     return registry;

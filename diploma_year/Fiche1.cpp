@@ -1,6 +1,7 @@
 #include "Fiche1.h"
 
 #include "ControlHelpers.h"
+#include "F1_Editer.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "ui_Fiche1.h"
@@ -59,12 +60,18 @@ void Fiche1::awakeFromNib()
     table->setSortsOnHeaderClick(false);
     table->horizontalHeader()->setSectionsMovable(true);
     table->setDisplayGroup(&etudiantEOD_);
+
+    // The panels share the tab's list and selection.
+    toEditer_ = std::make_unique<F1_Editer>(&etudiantEOD_);
+    connect(ui_->f1Imprimer, &QPushButton::clicked, toEditer_.get(), &F1_Editer::imprimerListe);
+    connect(ui_->f1Exporter, &QPushButton::clicked, toEditer_.get(), &F1_Editer::ouvrirExport);
 }
 
 void Fiche1::load()
 {
     view();
     TVSetEnabled_ = true;
+    toEditer_->load();
     ui_->etudiantTBV->setTableViewDelegate(this);
 }
 

@@ -16,6 +16,7 @@
 namespace Ui {
 class Fiche1;
 }
+class F1_Editer;
 
 class Fiche1 : public FicheOnglet, public ui::TableViewDelegate {
     Q_OBJECT
@@ -37,6 +38,7 @@ public:
     bool isTVEnabled() const { return TVSetEnabled_; }
     orm::DisplayGroup& etudiantEOD() { return etudiantEOD_; }
     Ui::Fiche1* ui() { view(); return ui_.get(); } // the form, for tests and panels
+    F1_Editer* toEditer() { view(); return toEditer_.get(); }
     int myIndex() const { return myIndex_; }
 
     // Table view delegate.
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<Ui::Fiche1> ui_;
     QPointer<QWidget> view_;
     orm::DisplayGroup etudiantEOD_;
+    std::unique_ptr<F1_Editer> toEditer_;
 
     QVariant myKey_ = 0, myYear_ = 0, myLevel_ = 0;
     QString myGrade_;
