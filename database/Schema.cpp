@@ -19,6 +19,7 @@ void registerMaquetteEcAutresProcedures(database::ProcedureRegistry& r);
 void registerChargesProcedures(database::ProcedureRegistry& r);
 void registerFicheSemestresProcedures(database::ProcedureRegistry& r);
 void registerExamensProcedures(database::ProcedureRegistry& r);
+void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -58,6 +59,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerChargesProcedures(r);
         registerFicheSemestresProcedures(r);
         registerExamensProcedures(r);
+        registerFicheEtudiantsProcedures(r);
         return r;
     }();
     return registry;

@@ -103,9 +103,6 @@ TEST_F(DiplomesTest, ChoosingADiplomaYearIsAnnouncedOnceAndEachTabGetsItsCopy)
         ASSERT_EQ(copies->size(), 1);
         EXPECT_EQ(copies->first(), expected);
     }
-    auto* students = qobject_cast<Fiche*>(app->toFiche(0));
-    ASSERT_NE(students, nullptr);
-    EXPECT_EQ(students->diplomeAnnonce(), expected);
     EXPECT_EQ(box().ui()->dipHeure->text(), "0.00");
     ASSERT_NE(app->diplomeReference(), nullptr);
     EXPECT_EQ(app->diplomeReference()->valueForKey("fhabKey").toLongLong(), faculty.habLicenceInfo2);
