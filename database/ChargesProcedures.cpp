@@ -11,16 +11,7 @@ namespace {
 
 using database::ProcedureContext;
 
-QString t(ProcedureContext& c, const QString& entite)
-{
-    const auto& e = c.model().entityOrThrow(entite);
-    return c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
 
-[[noreturn]] void introuvable(const QString& table)
-{
-    throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (%1)").arg(table));
-}
 
 // Hundredths, so that hours typed with two decimals compare exactly.
 qlonglong centiemes(const QVariant& heures) { return qRound64(heures.toDouble() * 100.0); }
@@ -30,7 +21,7 @@ qlonglong chargesSurElement(ProcedureContext& c, const QVariant& mecKey, const Q
 {
     return c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 ch WHERE ch.PERS_ID = ? AND EXISTS "
                                    "(SELECT 1 FROM %2 rap WHERE rap.MAP_KEY = ch.MAP_KEY AND rap.MEC_KEY = ?)")
-                        .arg(t(c, QStringLiteral("VrelMaquetteChargesAp")), t(c, QStringLiteral("VrelMaquetteRepartitionAp"))),
+                        .arg(c.table(QStringLiteral("VrelMaquetteChargesAp")), c.table(QStringLiteral("VrelMaquetteRepartitionAp"))),
                     {persId, mecKey})
         .toLongLong();
 }
@@ -50,12 +41,12 @@ void verifierHeures(ProcedureContext& c, const QVariant& mapKey, const QVariant&
     if (centiemes(valeur) < 0)
         c.refuse(20322, QStringLiteral("La valeur saisie est negative"));
     const auto ap = c.rows(QStringLiteral("SELECT COALESCE(MAP_VALEUR, 0) * COALESCE(MAP_GROUPE_PREVU, 1) FROM %1 WHERE MAP_KEY = ?")
-                               .arg(t(c, QStringLiteral("VrelMaquetteAp"))),
+                               .arg(c.table(QStringLiteral("VrelMaquetteAp"))),
                            {mapKey});
     if (ap.isEmpty())
         c.refuse(20323, QStringLiteral("A.P. inconnu"));
     const QVariant autres = c.scalar(QStringLiteral("SELECT COALESCE(SUM(MCAP_VALEUR), 0) FROM %1 WHERE MAP_KEY = ? AND PERS_ID <> ?")
-                                         .arg(t(c, QStringLiteral("VrelMaquetteChargesAp"))),
+                                         .arg(c.table(QStringLiteral("VrelMaquetteChargesAp"))),
                                      {mapKey, persId});
     if (centiemes(valeur) > centiemes(ap.first().value(0)) - centiemes(autres))
         c.refuse(20324, QStringLiteral("La Valeur saisie est SUPERIEURE au reste"));
@@ -75,14 +66,14 @@ void registerChargesProcedures(database::ProcedureRegistry& r)
                      {{QStringLiteral("persId"), nouveau}, {QStringLiteral("mbecType"), c.argument(QStringLiteral("mbectype"))}},
                      {{QStringLiteral("mecKey"), mec}, {QStringLiteral("persId"), ancien}, {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}})
             == 0)
-            introuvable(QStringLiteral("VREL_MAQUETTE_RESPONSABLE_EC"));
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_RESPONSABLE_EC"));
     });
     r.add(QStringLiteral("pLmdDelMresponsableEc"), [](ProcedureContext& c) {
         const QVariant mec = c.argument(QStringLiteral("meckey"));
         const QVariant pers = c.argument(QStringLiteral("persid"));
         refuserSiCharges(c, mec, pers);
         if (c.remove(QStringLiteral("VrelMaquetteResponsableEc"), {{QStringLiteral("mecKey"), mec}, {QStringLiteral("persId"), pers}}) == 0)
-            introuvable(QStringLiteral("VREL_MAQUETTE_RESPONSABLE_EC"));
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_RESPONSABLE_EC"));
     });
 
     r.add(QStringLiteral("pLmdInsMchargesAp"), [](ProcedureContext& c) {
@@ -101,7 +92,7 @@ void registerChargesProcedures(database::ProcedureRegistry& r)
         if (c.update(QStringLiteral("VrelMaquetteChargesAp"), {{QStringLiteral("mcapValeur"), c.argument(QStringLiteral("mcapvaleur"))}},
                      {{QStringLiteral("mapKey"), ap}, {QStringLiteral("persId"), pers}})
             == 0)
-            introuvable(QStringLiteral("VREL_MAQUETTE_CHARGES_AP"));
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_CHARGES_AP"));
     });
 }
 

@@ -25,16 +25,11 @@ QVariantMap valeursParAttribut(ProcedureContext& c, const QString& entite, const
     return valeurs;
 }
 
-QString tableDe(ProcedureContext& c, const QString& entite)
-{
-    const auto& e = c.model().entityOrThrow(entite);
-    return c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
 
 // A row still named elsewhere: the same refusal as a key of the database would give.
 void refuserSiUtilise(ProcedureContext& c, const QString& entite, const QString& colonne, const QVariant& valeur)
 {
-    const auto n = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(tableDe(c, entite), colonne), {valeur});
+    const auto n = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(c.table(entite), colonne), {valeur});
     if (n.toLongLong() > 0)
         throw database::DatabaseError(QStringLiteral("ORA-02292: integrity constraint violated - child record found (%1)")
                                           .arg(c.model().entityOrThrow(entite).table));
@@ -70,7 +65,7 @@ void completerDiscipline(ProcedureContext& c, QVariantMap& valeurs, const QVaria
         if (cle.isValid() && pere == cle.toLongLong())
             c.refuse(20102, QStringLiteral("Une discipline ne peut pas être son propre père"));
         const auto rows = c.rows(QStringLiteral("SELECT FDSC_CODE_COMPLET FROM %1 WHERE FDSC_KEY = ?")
-                                     .arg(tableDe(c, QStringLiteral("VrelFormationDiscipline"))),
+                                     .arg(c.table(QStringLiteral("VrelFormationDiscipline"))),
                                  {pere});
         if (rows.isEmpty())
             c.refuse(20103, QStringLiteral("Discipline père inconnue"));
@@ -83,7 +78,7 @@ void completerDiscipline(ProcedureContext& c, QVariantMap& valeurs, const QVaria
 
 QVariant libelleCourtDeStructure(ProcedureContext& c)
 {
-    return c.scalar(QStringLiteral("SELECT LC_STRUCTURE FROM %1 WHERE C_STRUCTURE = ?").arg(tableDe(c, QStringLiteral("PalstStructureBve"))),
+    return c.scalar(QStringLiteral("SELECT LC_STRUCTURE FROM %1 WHERE C_STRUCTURE = ?").arg(c.table(QStringLiteral("PalstStructureBve"))),
                     {c.text(QStringLiteral("cstructure"))});
 }
 
@@ -151,11 +146,11 @@ void registerConstantesProcedures(database::ProcedureRegistry& r)
         if (c.update(QStringLiteral("VrelFormationDiscipline"), valeurs, {{QStringLiteral("fdscKey"), cle}}) == 0)
             throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_FORMATION_DISCIPLINE)"));
         // The attachments find their discipline by its code.
-        c.exec(QStringLiteral("UPDATE %1 SET FDSC_CODE = ? WHERE FDSC_KEY = ?").arg(tableDe(c, QStringLiteral("VrelFormationRepartitionCnu"))),
+        c.exec(QStringLiteral("UPDATE %1 SET FDSC_CODE = ? WHERE FDSC_KEY = ?").arg(c.table(QStringLiteral("VrelFormationRepartitionCnu"))),
                {c.text(QStringLiteral("fdsccode")), cle});
     });
     r.add(QStringLiteral("pLmdInsFrepartitionCnu"), [](ProcedureContext& c) {
-        const auto code = c.rows(QStringLiteral("SELECT FDSC_CODE FROM %1 WHERE FDSC_KEY = ?").arg(tableDe(c, QStringLiteral("VrelFormationDiscipline"))),
+        const auto code = c.rows(QStringLiteral("SELECT FDSC_CODE FROM %1 WHERE FDSC_KEY = ?").arg(c.table(QStringLiteral("VrelFormationDiscipline"))),
                                  {c.argument(QStringLiteral("fdsckey"))});
         if (code.isEmpty())
             c.refuse(20104, QStringLiteral("Discipline inconnue"));

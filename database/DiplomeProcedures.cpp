@@ -11,11 +11,6 @@ namespace {
 
 using database::ProcedureContext;
 
-QString tableDe(ProcedureContext& c, const QString& entite)
-{
-    const auto& e = c.model().entityOrThrow(entite);
-    return c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
 
 [[noreturn]] void aucuneDonnee(const QString& table)
 {
@@ -59,7 +54,7 @@ QString nouveauCode(ProcedureContext& c)
     QString prefixe = c.text(QStringLiteral("fgracode")).toUpper().remove(QRegularExpression(QStringLiteral("[^A-Z0-9]"))).left(3);
     if (prefixe.isEmpty())
         prefixe = QStringLiteral("D");
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FDIP_CODE = ?").arg(tableDe(c, QStringLiteral("VrelFormationDiplome")));
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FDIP_CODE = ?").arg(c.table(QStringLiteral("VrelFormationDiplome")));
     for (int n = 1; n < 10000; ++n) {
         const QString code = prefixe + QString::number(n).rightJustified(4, QLatin1Char('0'));
         if (c.scalar(sql, {code}).toLongLong() == 0)
@@ -77,7 +72,7 @@ QList<QVariant> anneesTapees(ProcedureContext& c)
     const qlonglong fin = c.isEmpty(QStringLiteral("fannfin")) ? debut : c.integer(QStringLiteral("fannfin"));
     if (fin < debut)
         c.refuse(20112, QStringLiteral("La derniere annee precede la premiere"));
-    const QString sql = QStringLiteral("SELECT FANN_KEY FROM %1 WHERE FANN_DEBUT = ?").arg(tableDe(c, QStringLiteral("VrelFormationAnnee")));
+    const QString sql = QStringLiteral("SELECT FANN_KEY FROM %1 WHERE FANN_DEBUT = ?").arg(c.table(QStringLiteral("VrelFormationAnnee")));
     QList<QVariant> cles;
     for (qlonglong annee = debut; annee <= fin; ++annee) {
         const QVariant cle = c.scalar(sql, {annee});
@@ -102,7 +97,7 @@ QList<QVariant> habiliter(ProcedureContext& c, const QVariant& fspnKey)
     const QList<QVariant> annees = anneesTapees(c);
     const int niveaux = nombreDeNiveaux(c);
     const QString existe = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FSPN_KEY = ? AND FANN_KEY = ? AND FHAB_NIVEAU = ?")
-                               .arg(tableDe(c, QStringLiteral("VrelFormationHabilitation")));
+                               .arg(c.table(QStringLiteral("VrelFormationHabilitation")));
     for (const QVariant& annee : annees)
         for (int niveau = 1; niveau <= niveaux; ++niveau)
             if (c.scalar(existe, {fspnKey, annee, niveau}).toLongLong() == 0)

@@ -9,11 +9,6 @@ namespace {
 
 using database::ProcedureContext;
 
-QString t(ProcedureContext& c, const QString& entite)
-{
-    const auto& e = c.model().entityOrThrow(entite);
-    return c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
 
 // The track's attachment to the semester of the year, made when it is missing.
 QVariant attachement(ProcedureContext& c)
@@ -25,17 +20,17 @@ QVariant attachement(ProcedureContext& c)
         c.refuse(20401, QStringLiteral("Semestre invalide"));
     if (foundation::isEmptyValue(parcours) || foundation::isEmptyValue(annee))
         c.refuse(20402, QStringLiteral("Parcours ou annee manquant"));
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MPAR_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteParcours"))), {parcours})
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MPAR_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteParcours"))), {parcours})
             .toLongLong()
         == 0)
         c.refuse(20403, QStringLiteral("Parcours inconnu"));
 
-    QVariant semestre = c.scalar(QStringLiteral("SELECT MSEM_KEY FROM %1 WHERE MSEM_ORDRE = ?").arg(t(c, QStringLiteral("VrelMaquetteSemestre"))), {ordre});
+    QVariant semestre = c.scalar(QStringLiteral("SELECT MSEM_KEY FROM %1 WHERE MSEM_ORDRE = ?").arg(c.table(QStringLiteral("VrelMaquetteSemestre"))), {ordre});
     if (foundation::isEmptyValue(semestre))
         semestre = c.insert(QStringLiteral("VrelMaquetteSemestre"),
                             {{QStringLiteral("msemOrdre"), ordre}, {QStringLiteral("msemLibelle"), QStringLiteral("Semestre %1").arg(ordre.toInt())}});
     const QVariant existant = c.scalar(QStringLiteral("SELECT MRSEM_KEY FROM %1 WHERE MPAR_KEY = ? AND MSEM_KEY = ? AND FANN_KEY = ?")
-                                           .arg(t(c, QStringLiteral("VrelMaquetteRepartitionSem"))),
+                                           .arg(c.table(QStringLiteral("VrelMaquetteRepartitionSem"))),
                                        {parcours, semestre, annee});
     if (!foundation::isEmptyValue(existant))
         return existant;

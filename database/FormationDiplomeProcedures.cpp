@@ -8,11 +8,6 @@ namespace {
 
 using database::ProcedureContext;
 
-QString tableDe(ProcedureContext& c, const QString& entite)
-{
-    const auto& e = c.model().entityOrThrow(entite);
-    return c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
 
 // The discipline chooser answers a key: the row takes that discipline's code, minor until changed.
 void insererDisciplinaire(ProcedureContext& c)
@@ -20,7 +15,7 @@ void insererDisciplinaire(ProcedureContext& c)
     bool nombre = false;
     const qlonglong cle = c.text(QStringLiteral("fdsccode")).toLongLong(&nombre);
     const auto rows = nombre ? c.rows(QStringLiteral("SELECT FDSC_CODE FROM %1 WHERE FDSC_KEY = ?")
-                                          .arg(tableDe(c, QStringLiteral("VrelFormationDiscipline"))),
+                                          .arg(c.table(QStringLiteral("VrelFormationDiscipline"))),
                                       {cle})
                              : QList<QVariantList>{};
     if (rows.isEmpty())
@@ -36,7 +31,7 @@ void modifierDoctorat(ProcedureContext& c)
     if (c.isEmpty(QStringLiteral("edoccode")))
         c.refuse(20152, QStringLiteral("L'école doctorale est obligatoire"));
     const QString entite = QStringLiteral("VrelFormationDoctorat");
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE FSPN_KEY = ? AND FANN_KEY = ?").arg(tableDe(c, entite)),
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE FSPN_KEY = ? AND FANN_KEY = ?").arg(c.table(entite)),
            {c.argument(QStringLiteral("fspnkey")), c.argument(QStringLiteral("fannkey"))});
     c.insert(entite, {{QStringLiteral("fspnKey"), c.argument(QStringLiteral("fspnkey"))},
                       {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))},

@@ -13,16 +13,7 @@ namespace {
 
 using database::ProcedureContext;
 
-QString t(ProcedureContext& c, const QString& entite)
-{
-    const auto& e = c.model().entityOrThrow(entite);
-    return c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
 
-[[noreturn]] void introuvable(const QString& table)
-{
-    throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (%1)").arg(table));
-}
 
 // The element's own values, as typed; its discipline code follows its discipline.
 QVariantMap valeursElement(ProcedureContext& c)
@@ -39,14 +30,14 @@ QVariantMap valeursElement(ProcedureContext& c)
                   {QStringLiteral("cbudKey"), c.argument(QStringLiteral("cbudkey"))},
                   {QStringLiteral("fdscCode"), foundation::null()}};
     if (!c.isEmpty(QStringLiteral("fdsckey"))) {
-        const auto rows = c.rows(QStringLiteral("SELECT FDSC_CODE FROM %1 WHERE FDSC_KEY = ?").arg(t(c, QStringLiteral("VrelFormationDiscipline"))),
+        const auto rows = c.rows(QStringLiteral("SELECT FDSC_CODE FROM %1 WHERE FDSC_KEY = ?").arg(c.table(QStringLiteral("VrelFormationDiscipline"))),
                                  {c.argument(QStringLiteral("fdsckey"))});
         if (rows.isEmpty())
             c.refuse(20301, QStringLiteral("Discipline inconnue"));
         v.insert(QStringLiteral("fdscCode"), rows.first().value(0));
     }
     if (!c.isEmpty(QStringLiteral("cbudkey"))
-        && c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CBUD_KEY = ?").arg(t(c, QStringLiteral("VrelConstanteBudget"))),
+        && c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CBUD_KEY = ?").arg(c.table(QStringLiteral("VrelConstanteBudget"))),
                     {c.argument(QStringLiteral("cbudkey"))})
                    .toLongLong()
                == 0)
@@ -58,7 +49,7 @@ QVariantMap valeursElement(ProcedureContext& c)
 QVariant parite(ProcedureContext& c, const QVariant& mecKey)
 {
     QSet<int> parites;
-    for (const auto& r : c.rows(QStringLiteral("SELECT MOEC_SEMESTRE FROM %1 WHERE MEC_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteOrganisationEc"))),
+    for (const auto& r : c.rows(QStringLiteral("SELECT MOEC_SEMESTRE FROM %1 WHERE MEC_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteOrganisationEc"))),
                                 {mecKey}))
         parites.insert(int(r.value(0).toLongLong() % 2));
     return parites.size() == 1 ? QVariant(qlonglong(*parites.begin())) : foundation::null();
@@ -67,8 +58,8 @@ QVariant parite(ProcedureContext& c, const QVariant& mecKey)
 QVariant ajouterActivite(ProcedureContext& c, const QVariant& mecKey, const QVariant& code, const QVariant& mode,
                          const QVariant& valeur, const QVariant& seuil, const QVariant& groupes, const QVariant& annee)
 {
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MEC_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteEc"))), {mecKey}).toLongLong() == 0)
-        introuvable(QStringLiteral("VREL_MAQUETTE_EC"));
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MEC_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteEc"))), {mecKey}).toLongLong() == 0)
+        database::noDataFound(QStringLiteral("VREL_MAQUETTE_EC"));
     const QVariant mapKey = c.insert(QStringLiteral("VrelMaquetteAp"), {{QStringLiteral("fannKey"), annee},
                                                                          {QStringLiteral("mhcoCode"), code},
                                                                          {QStringLiteral("mhmoCode"), mode},
@@ -83,19 +74,19 @@ QVariant ajouterActivite(ProcedureContext& c, const QVariant& mecKey, const QVar
 
 QVariant activiteDuLien(ProcedureContext& c, const QVariant& mrapKey)
 {
-    const auto rows = c.rows(QStringLiteral("SELECT MAP_KEY FROM %1 WHERE MRAP_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteRepartitionAp"))), {mrapKey});
+    const auto rows = c.rows(QStringLiteral("SELECT MAP_KEY FROM %1 WHERE MRAP_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteRepartitionAp"))), {mrapKey});
     if (rows.isEmpty())
-        introuvable(QStringLiteral("VREL_MAQUETTE_REPARTITION_AP"));
+        database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_AP"));
     return rows.first().value(0);
 }
 
 // An activity that no element shares any more goes, with its groups.
 void supprimerSiOrpheline(ProcedureContext& c, const QVariant& mapKey)
 {
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MAP_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteRepartitionAp"))), {mapKey}).toLongLong() > 0)
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MAP_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteRepartitionAp"))), {mapKey}).toLongLong() > 0)
         return;
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE MAP_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteRepartitionGrp"))), {mapKey});
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE MAP_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteAp"))), {mapKey});
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE MAP_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteRepartitionGrp"))), {mapKey});
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE MAP_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteAp"))), {mapKey});
 }
 
 // Students registered to the elements of the activity for that parity and year: all of them, and
@@ -107,8 +98,8 @@ QPair<qlonglong, qlonglong> effectifs(ProcedureContext& c, const QVariant& mapKe
                       "COUNT(DISTINCT CASE WHEN COALESCE(ie.IMREC_DISPENSE, 0) = 0 THEN ie.IDIPL_NUMERO END) "
                       "FROM %1 rap JOIN %2 rec ON rec.MEC_KEY = rap.MEC_KEY AND rec.FANN_KEY = rap.FANN_KEY "
                       "JOIN %3 ie ON ie.MREC_KEY = rec.MREC_KEY WHERE rap.MAP_KEY = ? AND rap.FANN_KEY = ? AND ")
-                      .arg(t(c, QStringLiteral("VrelMaquetteRepartitionAp")), t(c, QStringLiteral("VrelMaquetteRepartitionEc")),
-                           t(c, QStringLiteral("VrelInscriptionEc")));
+                      .arg(c.table(QStringLiteral("VrelMaquetteRepartitionAp")), c.table(QStringLiteral("VrelMaquetteRepartitionEc")),
+                           c.table(QStringLiteral("VrelInscriptionEc")));
     QVariantList binds{mapKey, annee};
     if (foundation::isEmptyValue(semestre)) {
         sql += QStringLiteral("rap.MRAP_SEMESTRE IS NULL");
@@ -127,7 +118,7 @@ QString intervenants(ProcedureContext& c, const QVariant& mecKey, const QVariant
     QStringList noms;
     for (const auto& r : c.rows(QStringLiteral("SELECT p.PERS_LIBELLE FROM %1 r JOIN %2 p ON p.PERS_ID = r.PERS_ID "
                                                "WHERE r.MEC_KEY = ? AND r.FANN_KEY = ? ORDER BY p.PERS_LIBELLE")
-                                    .arg(t(c, QStringLiteral("VrelMaquetteResponsableEc")), t(c, QStringLiteral("PalstPersonne"))),
+                                    .arg(c.table(QStringLiteral("VrelMaquetteResponsableEc")), c.table(QStringLiteral("PalstPersonne"))),
                                 {mecKey, annee}))
         noms << foundation::displayText(r.value(0));
     return noms.join(QStringLiteral(", "));
@@ -154,23 +145,23 @@ void registerMaquetteEcProcedures(database::ProcedureRegistry& r)
         if (c.isEmpty(QStringLiteral("meccode")))
             v.remove(QStringLiteral("mecCode"));
         if (c.update(QStringLiteral("VrelMaquetteEc"), v, {{QStringLiteral("mecKey"), c.argument(QStringLiteral("meckey"))}}) == 0)
-            introuvable(QStringLiteral("VREL_MAQUETTE_EC"));
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_EC"));
     });
     r.add(QStringLiteral("pLmdDelMec"), [](ProcedureContext& c) {
         const QVariant mec = c.argument(QStringLiteral("meckey"));
-        const auto activites = c.rows(QStringLiteral("SELECT MAP_KEY FROM %1 WHERE MEC_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteRepartitionAp"))), {mec});
-        c.exec(QStringLiteral("DELETE FROM %1 WHERE MEC_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteRepartitionAp"))), {mec});
+        const auto activites = c.rows(QStringLiteral("SELECT MAP_KEY FROM %1 WHERE MEC_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteRepartitionAp"))), {mec});
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE MEC_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteRepartitionAp"))), {mec});
         for (const auto& a : activites)
             supprimerSiOrpheline(c, a.value(0));
-        c.exec(QStringLiteral("DELETE FROM %1 WHERE MEC_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteOrganisationEc"))), {mec});
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE MEC_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteOrganisationEc"))), {mec});
         // An element placed in a unit stays: the placement refuses it.
         if (c.remove(QStringLiteral("VrelMaquetteEc"), {{QStringLiteral("mecKey"), mec}}) == 0)
-            introuvable(QStringLiteral("VREL_MAQUETTE_EC"));
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_EC"));
     });
 
     r.add(QStringLiteral("pLmdInsMaps"), [](ProcedureContext& c) {
         const QVariant mec = c.argument(QStringLiteral("meckey"));
-        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MEC_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteRepartitionAp"))), {mec}).toLongLong() > 0)
+        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MEC_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteRepartitionAp"))), {mec}).toLongLong() > 0)
             c.refuse(20303, QStringLiteral("Il y a deja au moins un A.P."));
         struct Defaut {
             const char* argument;
@@ -180,12 +171,12 @@ void registerMaquetteEcProcedures(database::ProcedureRegistry& r)
             const QString arg = QLatin1String(d.argument);
             if (c.isEmpty(arg))
                 continue;
-            const auto code = c.rows(QStringLiteral("SELECT MHCO_SEUIL FROM %1 WHERE MHCO_CODE = ?").arg(t(c, QStringLiteral("VrelMaquetteHoraireCode"))),
+            const auto code = c.rows(QStringLiteral("SELECT MHCO_SEUIL FROM %1 WHERE MHCO_CODE = ?").arg(c.table(QStringLiteral("VrelMaquetteHoraireCode"))),
                                      {QLatin1String(d.code)});
             if (code.isEmpty())
                 c.refuse(20304, QStringLiteral("Code horaire inconnu : %1").arg(QLatin1String(d.code)));
             const auto mode = c.rows(QStringLiteral("SELECT MHMO_CODE FROM %1 WHERE MHMO_VALIDITE = 'O' ORDER BY MHMO_PRIORITE, MHMO_CODE")
-                                         .arg(t(c, QStringLiteral("VrelMaquetteHoraireMode"))));
+                                         .arg(c.table(QStringLiteral("VrelMaquetteHoraireMode"))));
             if (mode.isEmpty())
                 c.refuse(20305, QStringLiteral("Aucun mode horaire valide"));
             ajouterActivite(c, mec, QLatin1String(d.code), mode.first().value(0), c.argument(arg), code.first().value(0), 1,
@@ -218,7 +209,7 @@ void registerMaquetteEcProcedures(database::ProcedureRegistry& r)
     r.add(QStringLiteral("pLmdInsXecEffectifs"), [](ProcedureContext& c) {
         const QVariant dlog = c.argument(QStringLiteral("dlogkey"));
         const QVariant annee = c.argument(QStringLiteral("fannkey"));
-        const QString travail = t(c, QStringLiteral("VrelExportationEcEffectifs"));
+        const QString travail = c.table(QStringLiteral("VrelExportationEcEffectifs"));
         // Only the rows of the latest request stay for the user.
         c.exec(QStringLiteral("DELETE FROM %1 WHERE DLOG_KEY = ?").arg(travail), {dlog});
         for (const QString& morceau : c.text(QStringLiteral("mecchaine")).split(QLatin1Char('$'), Qt::SkipEmptyParts)) {
@@ -227,7 +218,7 @@ void registerMaquetteEcProcedures(database::ProcedureRegistry& r)
             if (!ok)
                 continue;
             const auto element = c.rows(QStringLiteral("SELECT FDSC_CODE, MEC_CODE, MEC_LIBELLE, FANN_KEY FROM %1 WHERE MEC_KEY = ?")
-                                            .arg(t(c, QStringLiteral("VrelMaquetteEc"))),
+                                            .arg(c.table(QStringLiteral("VrelMaquetteEc"))),
                                         {mec});
             if (element.isEmpty())
                 continue;
@@ -236,8 +227,8 @@ void registerMaquetteEcProcedures(database::ProcedureRegistry& r)
                                                      "hc.MHCO_LIBELLE, hm.MHMO_LIBELLE FROM %1 rap JOIN %2 ap ON ap.MAP_KEY = rap.MAP_KEY "
                                                      "LEFT JOIN %3 hc ON hc.MHCO_CODE = ap.MHCO_CODE LEFT JOIN %4 hm ON hm.MHMO_CODE = ap.MHMO_CODE "
                                                      "WHERE rap.MEC_KEY = ? ORDER BY rap.MRAP_KEY")
-                                          .arg(t(c, QStringLiteral("VrelMaquetteRepartitionAp")), t(c, QStringLiteral("VrelMaquetteAp")),
-                                               t(c, QStringLiteral("VrelMaquetteHoraireCode")), t(c, QStringLiteral("VrelMaquetteHoraireMode"))),
+                                          .arg(c.table(QStringLiteral("VrelMaquetteRepartitionAp")), c.table(QStringLiteral("VrelMaquetteAp")),
+                                               c.table(QStringLiteral("VrelMaquetteHoraireCode")), c.table(QStringLiteral("VrelMaquetteHoraireMode"))),
                                       {mec});
             for (const auto& l : liens) {
                 const auto [total, presents] = effectifs(c, l.value(1), l.value(2), l.value(3));

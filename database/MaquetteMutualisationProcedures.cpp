@@ -17,16 +17,7 @@ using database::ProcedureContext;
 const QString kMajeur = QStringLiteral("O");
 const QString kMineur = QStringLiteral("N");
 
-QString t(ProcedureContext& c, const QString& entite)
-{
-    const auto& e = c.model().entityOrThrow(entite);
-    return c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
 
-[[noreturn]] void introuvable(const QString& table)
-{
-    throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (%1)").arg(table));
-}
 
 // Hours are compared in hundredths: the column keeps two decimals.
 qlonglong centiemes(const QVariant& heures) { return qRound64(heures.toDouble() * 100.0); }
@@ -61,14 +52,14 @@ QString selectLiens(ProcedureContext& c)
     return QStringLiteral("SELECT rap.MRAP_KEY, rap.MEC_KEY, rap.MAP_KEY, rap.FANN_KEY, rap.MRAP_SEMESTRE, rap.MRAP_MAJEUR, "
                           "ap.MHCO_CODE, ap.MHMO_CODE, ap.MAP_VALEUR, ap.MAP_SEUIL, ap.MAP_GROUPE_PREVU "
                           "FROM %1 rap JOIN %2 ap ON ap.MAP_KEY = rap.MAP_KEY ")
-        .arg(t(c, QStringLiteral("VrelMaquetteRepartitionAp")), t(c, QStringLiteral("VrelMaquetteAp")));
+        .arg(c.table(QStringLiteral("VrelMaquetteRepartitionAp")), c.table(QStringLiteral("VrelMaquetteAp")));
 }
 
 Lien lireLien(ProcedureContext& c, const QVariant& mrapKey)
 {
     const auto rows = c.rows(selectLiens(c) + QStringLiteral("WHERE rap.MRAP_KEY = ?"), {mrapKey});
     if (rows.isEmpty())
-        introuvable(QStringLiteral("VREL_MAQUETTE_REPARTITION_AP"));
+        database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_AP"));
     return lien(rows.first());
 }
 
@@ -101,10 +92,10 @@ void changerHeures(ProcedureContext& c, const QVariant& mapKey, qlonglong valeur
 
 void supprimerSiOrpheline(ProcedureContext& c, const QVariant& mapKey)
 {
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MAP_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteRepartitionAp"))), {mapKey}).toLongLong() > 0)
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MAP_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteRepartitionAp"))), {mapKey}).toLongLong() > 0)
         return;
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE MAP_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteRepartitionGrp"))), {mapKey});
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE MAP_KEY = ?").arg(t(c, QStringLiteral("VrelMaquetteAp"))), {mapKey});
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE MAP_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteRepartitionGrp"))), {mapKey});
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE MAP_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteAp"))), {mapKey});
 }
 
 // Takes `v` hours of the link's activity into the pooled one: the whole link moves when it gives
@@ -230,7 +221,7 @@ void registerMaquetteMutualisationProcedures(database::ProcedureRegistry& r)
         if (c.update(QStringLiteral("VrelMaquetteAp"), {{QStringLiteral("mapLibelle"), c.argument(QStringLiteral("maplibelle"))}},
                      {{QStringLiteral("mapKey"), c.argument(QStringLiteral("mapkey"))}})
             == 0)
-            introuvable(QStringLiteral("VREL_MAQUETTE_AP"));
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_AP"));
     });
 
     r.add(QStringLiteral("pLmdDelMmutualisationAp"), [](ProcedureContext& c) {

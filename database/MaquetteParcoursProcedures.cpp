@@ -12,11 +12,6 @@ const QString kParcours = QStringLiteral("VrelMaquetteParcours");
 const QString kComplement = QStringLiteral("VrelMaquetteComplementPar");
 const QString kTexte = QStringLiteral("PalstTexteMultilingue");
 
-QString tableDe(ProcedureContext& c, const QString& entite)
-{
-    const auto& e = c.model().entityOrThrow(entite);
-    return c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
 
 QString colonne(ProcedureContext& c, const QString& entite, const QString& attribut)
 {
@@ -44,7 +39,7 @@ constexpr TexteParcours kTextes[] = {
 
 void supprimerTexte(ProcedureContext& c, const QVariant& numero, const QString& pays, const QString& langue)
 {
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableDe(c, kTexte), colonne(c, kTexte, QStringLiteral("tmuOrdre")));
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(c.table(kTexte), colonne(c, kTexte, QStringLiteral("tmuOrdre")));
     if (pays.isEmpty()) {
         c.exec(sql, {numero});
         return;
@@ -73,13 +68,13 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r)
         QStringList colonnes;
         for (const auto& t : kTextes)
             colonnes << colonne(c, kComplement, QString::fromLatin1(t.attribut));
-        for (const auto& row : c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(colonnes.join(QStringLiteral(", ")), tableDe(c, kComplement), colCle), {cle}))
+        for (const auto& row : c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(colonnes.join(QStringLiteral(", ")), c.table(kComplement), colCle), {cle}))
             for (const QVariant& numero : row)
                 if (!foundation::isEmptyValue(numero))
                     supprimerTexte(c, numero, {}, {});
-        c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableDe(c, kComplement), colCle), {cle});
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(c.table(kComplement), colCle), {cle});
         c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                   .arg(tableDe(c, QStringLiteral("VrelMaquetteResponsablePar")),
+                   .arg(c.table(QStringLiteral("VrelMaquetteResponsablePar")),
                         colonne(c, QStringLiteral("VrelMaquetteResponsablePar"), QStringLiteral("mparKey"))),
                {cle});
         if (c.remove(kParcours, {{QStringLiteral("mparKey"), cle}}) == 0)
@@ -95,7 +90,7 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r)
             c.refuse(20001, QStringLiteral("Il faut choisir un PAYS !"));
         if (langue.isEmpty())
             c.refuse(20002, QStringLiteral("Il faut choisir une LANGUE !"));
-        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(tableDe(c, kParcours), colonne(c, kParcours, QStringLiteral("mparKey"))),
+        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(c.table(kParcours), colonne(c, kParcours, QStringLiteral("mparKey"))),
                      {parcours})
                 .toLongLong() == 0)
             throw database::DatabaseError(QStringLiteral("ORA-02291: integrity constraint violated - parent key not found (%1)")
@@ -106,7 +101,7 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r)
         QStringList colonnes;
         for (const auto& t : kTextes)
             colonnes << colonne(c, kComplement, QString::fromLatin1(t.attribut));
-        auto rows = c.rows(QStringLiteral("SELECT %1 FROM %2").arg(colonnes.join(QStringLiteral(", ")), tableDe(c, kComplement)) + where,
+        auto rows = c.rows(QStringLiteral("SELECT %1 FROM %2").arg(colonnes.join(QStringLiteral(", ")), c.table(kComplement)) + where,
                            {parcours, annee});
         if (rows.isEmpty()) {
             c.insert(kComplement, {{QStringLiteral("mparKey"), parcours}, {QStringLiteral("fannKey"), annee}});
@@ -114,7 +109,7 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r)
         }
         const QVariantList numeros = rows.first();
 
-        const QString texte = tableDe(c, kTexte);
+        const QString texte = c.table(kTexte);
         const QString colOrdre = colonne(c, kTexte, QStringLiteral("tmuOrdre"));
         for (int i = 0; i < int(std::size(kTextes)); ++i) {
             const QString valeur = c.text(QString::fromLatin1(kTextes[i].argument));
@@ -128,7 +123,7 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r)
             }
             if (sansNumero) {
                 numero = c.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(colOrdre, texte)).toLongLong();
-                c.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(tableDe(c, kComplement), colonnes[i]) + where, {numero, parcours, annee});
+                c.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(c.table(kComplement), colonnes[i]) + where, {numero, parcours, annee});
             } else {
                 supprimerTexte(c, numero, pays, langue);
             }

@@ -9,11 +9,6 @@ namespace orvanel {
 
 namespace {
 
-QString table(database::ProcedureContext& c, const QString& entity)
-{
-    const auto& e = c.model().entityOrThrow(entity);
-    return c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
 
 QString dateText(const QVariant& v)
 {
@@ -72,7 +67,7 @@ void registerPersonnesProcedures(database::ProcedureRegistry& r)
             QStringLiteral("SELECT TEM_DOSSIER_A_JOUR, LL_FONCTION, LL_GRADE, C_CORPS, C_GRADE, D_DEBUT, D_FIN, C_CATEGORIE, "
                            "NB_HEURES_LIMITE FROM %1 WHERE NO_INDIVIDU = ? AND D_DEBUT <= ? AND (D_FIN IS NULL OR D_FIN >= ?) "
                            "ORDER BY D_DEBUT DESC")
-                .arg(table(c, QStringLiteral("PalstAgentFonction"))),
+                .arg(c.table(QStringLiteral("PalstAgentFonction"))),
             periodBinds(c));
         if (rows.isEmpty()) {
             c.setOutput(QStringLiteral("returnValue"), QString());
@@ -94,7 +89,7 @@ void registerPersonnesProcedures(database::ProcedureRegistry& r)
             QStringLiteral("SELECT NO_SEQ_AFFECTATION, C_STRUCTURE, LL_AFFECTATION, D_DEBUT, NUM_QUOT_AFFECTATION FROM %1 "
                            "WHERE NO_INDIVIDU = ? AND D_DEBUT <= ? AND (D_FIN IS NULL OR D_FIN >= ?) "
                            "ORDER BY NUM_QUOT_AFFECTATION DESC, NO_SEQ_AFFECTATION")
-                .arg(table(c, QStringLiteral("PalstAgentAffectation"))),
+                .arg(c.table(QStringLiteral("PalstAgentAffectation"))),
             periodBinds(c));
         QString text;
         for (const QVariantList& a : rows)

@@ -38,8 +38,7 @@ void registerPreferenceProcedures(database::ProcedureRegistry& r)
             c.refuse(20033, QStringLiteral("Couleur invalide : ") + couleur);
         const QVariant tableur = c.isEmpty(QStringLiteral("dprftableur")) ? QVariant(0) : c.argument(QStringLiteral("dprftableur"));
 
-        const auto& e = c.model().entityOrThrow(QStringLiteral("VrelDroitPreference"));
-        const QString table = c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
+        const QString table = c.table(QStringLiteral("VrelDroitPreference"));
         const auto rows = c.rows(QStringLiteral("SELECT DPRF_KEY, DPRF_CODES, DPRF_COULEURS FROM %1 WHERE DLOG_KEY = ? ORDER BY DPRF_KEY").arg(table),
                                  {c.integer(QStringLiteral("dlogkey"))});
         QStringList codes, couleurs;

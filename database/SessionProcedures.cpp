@@ -19,8 +19,7 @@ void registerSessionProcedures(database::ProcedureRegistry& r)
                                                    {QStringLiteral("dlokDebut"), QDateTime::currentDateTime()}});
     });
     r.add(QStringLiteral("pLmdUpdDlock"), [](database::ProcedureContext& c) {
-        const auto& e = c.model().entityOrThrow(QStringLiteral("VrelDroitLock"));
-        const QString table = c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
+        const QString table = c.table(QStringLiteral("VrelDroitLock"));
         // Closes the open sessions of this user, program and host; none open is not an error.
         c.exec(QStringLiteral("UPDATE %1 SET DLOK_FIN = ? WHERE DLOG_KEY = ? AND DLOK_APPLICATION = ? AND DLOK_HOSTNAME = ? AND DLOK_FIN IS NULL")
                    .arg(table),

@@ -12,11 +12,6 @@ using Textes = QList<QPair<QString, QString>>;
 
 const QString kTextes = QStringLiteral("PalstTexteMultilingue");
 
-QString tableDe(ProcedureContext& c, const QString& entite)
-{
-    const auto& e = c.model().entityOrThrow(entite);
-    return c.database().qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
 
 QString colonne(ProcedureContext& c, const QString& entite, const QString& attribut)
 {
@@ -37,7 +32,7 @@ void refuserSansPaysNiLangue(ProcedureContext& c)
 // Numbers are shared by every item and every country: a new one follows the highest in use.
 qlonglong nouveauNumero(ProcedureContext& c)
 {
-    const QVariant max = c.scalar(QStringLiteral("SELECT MAX(TMU_ORDRE) FROM %1").arg(tableDe(c, kTextes)));
+    const QVariant max = c.scalar(QStringLiteral("SELECT MAX(TMU_ORDRE) FROM %1").arg(c.table(kTextes)));
     return foundation::isEmptyValue(max) ? 1 : max.toLongLong() + 1;
 }
 
@@ -72,7 +67,7 @@ void ecrireTextesMultilingues(ProcedureContext& c, const QString& entite, const 
         binds << it.value();
     }
     const auto lignes = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                   .arg(colonnes.join(QStringLiteral(", ")), tableDe(c, entite), conditions.join(QStringLiteral(" AND "))),
+                                   .arg(colonnes.join(QStringLiteral(", ")), c.table(entite), conditions.join(QStringLiteral(" AND "))),
                                binds);
     const bool existe = !lignes.isEmpty();
     const QVariant pays = c.argument(QStringLiteral("cpays"));

@@ -28,6 +28,17 @@ QVariant ProcedureContext::argument(const QString& name) const
     return foundation::isEmptyValue(v) ? foundation::null() : v;
 }
 
+void noDataFound(const QString& table)
+{
+    throw DatabaseError(QStringLiteral("ORA-01403: no data found (%1)").arg(table));
+}
+
+QString ProcedureContext::table(const QString& entity) const
+{
+    const auto& e = model().entityOrThrow(entity);
+    return db_.qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
+}
+
 QString ProcedureContext::text(const QString& name) const { return foundation::displayText(argument(name)); }
 qlonglong ProcedureContext::integer(const QString& name) const { return argument(name).toLongLong(); }
 bool ProcedureContext::isEmpty(const QString& name) const { return foundation::isEmptyValue(argument(name)); }
@@ -142,7 +153,7 @@ void ProcedureRunner::runDeclared(ProcedureContext& ctx)
     }
     n = p.kind == ProcedureKind::Update ? ctx.update(p.entity, values, key) : ctx.remove(p.entity, key);
     if (n == 0)
-        throw DatabaseError(QStringLiteral("ORA-01403: no data found (%1)").arg(e.table));
+        noDataFound(e.table);
 }
 
 CallOutcome ProcedureRunner::call(const QString& name, const QVariantMap& arguments)

@@ -28,6 +28,8 @@ public:
     void setOutput(const QString& name, const QVariant& value);
     const QVariantMap& outputs() const { return outputs_; }
 
+    // The table of an entity as SQL text names it ("main.VREL_X" in SQLite, "vrelarite.VREL_X" in PostgreSQL).
+    QString table(const QString& entity) const;
     QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {}) { return db_.rows(sql, binds); }
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
     int exec(const QString& sql, const QVariantList& binds = {});
@@ -47,6 +49,9 @@ private:
 };
 
 using ProcedureFunction = std::function<void(ProcedureContext&)>;
+
+// The refusal of a write that finds no row of the table: "ORA-01403: no data found (TABLE)".
+[[noreturn]] void noDataFound(const QString& table);
 
 class ProcedureRegistry {
 public:
