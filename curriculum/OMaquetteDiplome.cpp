@@ -44,16 +44,7 @@ const std::array<OMaquetteDiplome::Onglet, OMaquetteDiplome::nombreOnglets>& OMa
     return o;
 }
 
-QHash<QString, FabriqueOnglet>& OMaquetteDiplome::fabriquesOnglets()
-{
-    static QHash<QString, FabriqueOnglet> f;
-    return f;
-}
 
-void OMaquetteDiplome::enregistrerOnglet(const QString& classe, FabriqueOnglet fabrique)
-{
-    fabriquesOnglets().insert(classe, std::move(fabrique));
-}
 
 OMaquetteDiplome::OMaquetteDiplome(QObject* parent) : OFenetre(parent)
 {

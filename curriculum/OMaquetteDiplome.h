@@ -1,4 +1,5 @@
 #pragma once
+#include "RegistreOnglets.h"
 // The diploma window of the curriculum: the tree of the year's whole teaching offer, filtered by a
 // diploma type, and seven tabs that describe the speciality chosen in the tree. The tabs are
 // created by class name, in column order; a tab whose class has no factory is absent.
@@ -26,7 +27,7 @@ class QLineEdit;
 
 using FabriqueOnglet = std::function<std::unique_ptr<OMaquetteOnglet>(QObject* parent)>;
 
-class OMaquetteDiplome : public OFenetre {
+class OMaquetteDiplome : public OFenetre, public RegistreOnglets<OMaquetteDiplome, FabriqueOnglet> {
     Q_OBJECT
 public:
     static constexpr int nombreOnglets = 7;
@@ -39,8 +40,6 @@ public:
     // The tabs by column of the tab matrix.
     static const std::array<Onglet, nombreOnglets>& onglets();
     // Tab factories by class name.
-    static QHash<QString, FabriqueOnglet>& fabriquesOnglets();
-    static void enregistrerOnglet(const QString& classe, FabriqueOnglet fabrique);
 
     explicit OMaquetteDiplome(QObject* parent = nullptr);
     ~OMaquetteDiplome() override;

@@ -53,13 +53,7 @@ const std::array<QString, OMaquetteEc::nombreOnglets>& OMaquetteEc::onglets()
     return o;
 }
 
-QHash<QString, FabriqueOngletEc>& OMaquetteEc::fabriquesOnglets()
-{
-    static QHash<QString, FabriqueOngletEc> f;
-    return f;
-}
 
-void OMaquetteEc::enregistrerOnglet(const QString& classe, FabriqueOngletEc fabrique) { fabriquesOnglets().insert(classe, std::move(fabrique)); }
 
 OMaquetteEc::OMaquetteEc(QObject* parent) : OFenetre(parent)
 {

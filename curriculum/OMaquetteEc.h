@@ -1,4 +1,5 @@
 #pragma once
+#include "RegistreOnglets.h"
 // The element window of the curriculum: the elements of the reference year narrowed by eight
 // filters, five tabs that show the selected element (created by class name, in column order; a
 // tab whose class has no factory is absent), the print of the listed elements' workload and its
@@ -27,14 +28,12 @@ class QLineEdit;
 // A tab of the element window: its parent, and the window's list whose selected object it shows.
 using FabriqueOngletEc = std::function<std::unique_ptr<OMaquetteOnglet>(QObject* parent, orm::DisplayGroup* elements)>;
 
-class OMaquetteEc : public OFenetre, public ui::TableViewDelegate, public orm::DisplayGroupDelegate {
+class OMaquetteEc : public OFenetre, public RegistreOnglets<OMaquetteEc, FabriqueOngletEc>, public ui::TableViewDelegate, public orm::DisplayGroupDelegate {
     Q_OBJECT
 public:
     static constexpr int nombreOnglets = 5;
     // The tabs by column of the tab matrix.
     static const std::array<QString, nombreOnglets>& onglets();
-    static QHash<QString, FabriqueOngletEc>& fabriquesOnglets();
-    static void enregistrerOnglet(const QString& classe, FabriqueOngletEc fabrique);
 
     explicit OMaquetteEc(QObject* parent = nullptr);
     ~OMaquetteEc() override;

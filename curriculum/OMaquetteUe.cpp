@@ -35,16 +35,7 @@ const std::array<QString, OMaquetteUe::nombreOnglets>& OMaquetteUe::onglets()
     return o;
 }
 
-QHash<QString, FabriqueOngletUe>& OMaquetteUe::fabriquesOnglets()
-{
-    static QHash<QString, FabriqueOngletUe> f;
-    return f;
-}
 
-void OMaquetteUe::enregistrerOnglet(const QString& classe, FabriqueOngletUe fabrique)
-{
-    fabriquesOnglets().insert(classe, std::move(fabrique));
-}
 
 OMaquetteUe::OMaquetteUe(QObject* parent) : OFenetre(parent)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "RegistreOnglets.h"
 // The window of the teaching units of the reference year: the list of units narrowed by training
 // domain, the print of the elements placed in the listed units, and three tabs that show the unit
 // selected in the list (its record and placements, its team, its descriptive texts). The window
@@ -32,14 +33,12 @@ class OMaquetteUe;
 // The tabs read the selected unit from the window's list.
 using FabriqueOngletUe = std::function<std::unique_ptr<OMaquetteOnglet>(OMaquetteUe* fenetre)>;
 
-class OMaquetteUe : public OFenetre, public ui::TableViewDelegate, public orm::DisplayGroupDelegate {
+class OMaquetteUe : public OFenetre, public RegistreOnglets<OMaquetteUe, FabriqueOngletUe>, public ui::TableViewDelegate, public orm::DisplayGroupDelegate {
     Q_OBJECT
 public:
     static constexpr int nombreOnglets = 3;
     // The tab classes by column: record, team, descriptive texts.
     static const std::array<QString, nombreOnglets>& onglets();
-    static QHash<QString, FabriqueOngletUe>& fabriquesOnglets();
-    static void enregistrerOnglet(const QString& classe, FabriqueOngletUe fabrique);
 
     explicit OMaquetteUe(QObject* parent = nullptr);
     ~OMaquetteUe() override;
