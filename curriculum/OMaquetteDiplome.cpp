@@ -184,13 +184,7 @@ void OMaquetteDiplome::loadOngletBox()
     const int colonne = onglet_->selectedColumn();
     if (colonne < 0 || colonne >= nombreOnglets)
         return;
-    ui::ViewSwapper* swap = ui_->oconstSwapView;
-    OMaquetteOnglet* o = onglet(colonne);
-    if (!o)
-        swap->clearContentView();
-    else if (swap->contentView() != o->view())
-        swap->setContentView(o->view());
-    ui_->oconstTTitre->setText(titre(colonne)->text());
+    montrerOnglet(ui_->oconstSwapView, onglet(colonne), ui_->oconstTTitre, titre(colonne)->text());
 }
 
 void OMaquetteDiplome::setTVEnabled(bool on)

@@ -321,16 +321,9 @@ void OMaquetteEc::rafraichirElements()
 {
     if (!panel_->isVisible())
         return;
-    ui::TableView* t = ui_->oconstTBV;
-    int row = qMax(0, t->selectedRow());
+    const int ligne = ui_->oconstTBV->selectedRow();
     limiterConstantes();
-    const int n = oconstEOD_->count();
-    if (row > n)
-        row = n;
-    if (row == n)
-        --row;
-    if (n > 0)
-        t->selectRow(row, false);
+    reselectionnerLigne(ui_->oconstTBV, ligne, oconstEOD_->count());
     // The ECTS texts reload on their own broadcasts.
     for (int i : {0, 1, 3, 4})
         if (OMaquetteOnglet* o = onglet(i))
@@ -342,13 +335,7 @@ void OMaquetteEc::loadOngletBox()
     const int colonne = onglet_->selectedColumn();
     if (colonne < 0 || colonne >= nombreOnglets)
         return;
-    ui::ViewSwapper* swap = ui_->oconstSwapView;
-    OMaquetteOnglet* o = onglet(colonne);
-    if (!o)
-        swap->clearContentView();
-    else if (swap->contentView() != o->view())
-        swap->setContentView(o->view());
-    ui_->oconstTTitre->setText(titre(colonne)->text());
+    montrerOnglet(ui_->oconstSwapView, onglet(colonne), ui_->oconstTTitre, titre(colonne)->text());
 }
 
 // ---------------------------------------------------------------------------------------------

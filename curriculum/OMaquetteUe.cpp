@@ -287,13 +287,7 @@ void OMaquetteUe::loadOngletBox()
     const int colonne = onglet_->selectedColumn();
     if (colonne < 0 || colonne >= nombreOnglets)
         return;
-    ui::ViewSwapper* swap = ui_->oconstSwapView;
-    OMaquetteOnglet* o = onglet(colonne);
-    if (!o)
-        swap->clearContentView();
-    else if (swap->contentView() != o->view())
-        swap->setContentView(o->view());
-    ui_->oconstTTitre->setText(titre(colonne)->text());
+    montrerOnglet(ui_->oconstSwapView, onglet(colonne), ui_->oconstTTitre, titre(colonne)->text());
 }
 
 void OMaquetteUe::setTVEnabled(bool on)
@@ -310,17 +304,9 @@ void OMaquetteUe::rafraichirElements()
 {
     if (!panel_->isVisible())
         return;
-    ui::TableView* tbv = ui_->oconstTBV;
-    int ligne = qMax(0, tbv->selectedRow());
+    const int ligne = ui_->oconstTBV->selectedRow();
     limiterConstantes();
-    // The row shown before, or the new last one when the list shrank.
-    const int n = oconstEOD_->count();
-    if (ligne > n)
-        ligne = n;
-    if (ligne == n)
-        --ligne;
-    if (n > 0)
-        tbv->selectRow(ligne, false);
+    reselectionnerLigne(ui_->oconstTBV, ligne, oconstEOD_->count());
     for (auto& o : onglets_)
         if (o)
             o->rafraichirElements();

@@ -17,3 +17,18 @@ public:
         fabriquesOnglets().insert(classe, std::move(fabrique));
     }
 };
+
+class OMaquetteOnglet;
+class QLineEdit;
+namespace ui {
+class TableView;
+class ViewSwapper;
+} // namespace ui
+
+// The tab of the chosen column in the window's swap view (emptied when the tab is absent; left
+// as it is when it shows that tab already), with the tab's title above it.
+void montrerOnglet(ui::ViewSwapper* swap, OMaquetteOnglet* onglet, QLineEdit* titre, const QString& texte);
+
+// After a window's list was fetched again: the row shown before, or the new last row when the
+// list shrank; nothing when it is empty.
+void reselectionnerLigne(ui::TableView* table, int ligneAvant, int nombre);
