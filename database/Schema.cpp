@@ -18,6 +18,7 @@ void registerMaquetteMutualisationProcedures(database::ProcedureRegistry& r);
 void registerMaquetteEcAutresProcedures(database::ProcedureRegistry& r);
 void registerChargesProcedures(database::ProcedureRegistry& r);
 void registerFicheSemestresProcedures(database::ProcedureRegistry& r);
+void registerFicheRecupererProcedures(database::ProcedureRegistry& r);
 void registerExamensProcedures(database::ProcedureRegistry& r);
 void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r);
 
@@ -58,6 +59,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerMaquetteEcAutresProcedures(r);
         registerChargesProcedures(r);
         registerFicheSemestresProcedures(r);
+        registerFicheRecupererProcedures(r);
         registerExamensProcedures(r);
         registerFicheEtudiantsProcedures(r);
         return r;

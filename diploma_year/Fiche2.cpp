@@ -1,5 +1,7 @@
 #include "Fiche2.h"
 
+#include "F2_Recuperer.h"
+
 #include "ControlHelpers.h"
 #include "Superviseur.h"
 #include "UtilArbre.h"
@@ -142,6 +144,11 @@ void Fiche2::load()
     chooser_->loadNotifications();
     table_->setTableViewDelegate(this);
     elements_->setDelegate(this);
+    if (!toRecuperer_) {
+        toRecuperer_ = std::make_unique<F2_Recuperer>(semestres_, parcours_);
+        toRecuperer_->load();
+        toRecuperer_->loadNotifications();
+    }
     champ(QStringLiteral("oconstTTitre"))->clear();
     myKey = myYear = myLevel = 0;
     mySemestre = 0;
@@ -526,7 +533,7 @@ void Fiche2::recupererConstante(QObject*)
         ui::Alert::run(kImpossible, QStringLiteral("Il faut choisir un SEMESTRE !"), QStringLiteral("OK"));
         return;
     }
-    // The copy panel of another diploma's layout opens here once it exists.
+    toRecuperer_->afficher(this);
 }
 
 void Fiche2::visualiserDetail(QObject*)

@@ -16,6 +16,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class F2_Recuperer;
 class UtilArbre;
 class UtilMaquetteUe;
 namespace ui {
@@ -73,6 +74,7 @@ public:
     orm::DisplayGroup* orepartEOD() const { return elements_; }
     UtilArbre* toUtilArbre() const { return arbre_.get(); }
     UtilMaquetteUe* toUtilMaquetteUe() const { return chooser_.get(); }
+    F2_Recuperer* toRecuperer() const { return toRecuperer_.get(); }
 
     QVariant myKey = 0, myYear = 0, myLevel = 0;
     int mySemestre = 0;
@@ -89,6 +91,7 @@ private:
     orm::DisplayGroup* elements_ = nullptr;
     std::unique_ptr<UtilArbre> arbre_;
     std::unique_ptr<UtilMaquetteUe> chooser_;
+    std::unique_ptr<F2_Recuperer> toRecuperer_;
 
     QString texte(const QString& name) const;
     QString libelleParcours() const;
