@@ -11,6 +11,7 @@
 #include "OGestionMaquettes.h"
 #include "OGestionMasques.h"
 #include "OGestionRecherches.h"
+#include "ORecherches.h"
 #include "OGestionVae.h"
 #include "Onglets.h"
 
@@ -25,6 +26,7 @@ std::function<std::unique_ptr<OGestionModule>(QObject*)> gestionnaire()
 void registerModules()
 {
     OGestionMaquettes::enregistrerFenetres();
+    enregistrerFenetresRecherches();
     auto& f = moduleFactories();
     f.fiche = [](int index, QObject* parent) -> std::unique_ptr<FicheOnglet> {
         switch (index) {
