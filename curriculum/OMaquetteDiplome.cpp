@@ -69,23 +69,16 @@ OMaquetteDiplome::OMaquetteDiplome(QObject* parent) : OFenetre(parent)
     connect(type_, &ui::Matrix::action, this, [this] { dipTypeWillChange(); });
     connect(onglet_, &ui::Matrix::action, this, [this] { loadOngletBox(); });
 
-    const auto& fabriques = fabriquesOnglets();
-    for (int i = 0; i < nombreOnglets; ++i) {
-        const auto it = fabriques.constFind(onglets()[size_t(i)].classe);
-        if (it != fabriques.constEnd() && *it)
-            onglets_[size_t(i)] = (*it)(this);
-    }
+    std::array<QString, nombreOnglets> classes;
+    for (int i = 0; i < nombreOnglets; ++i)
+        classes[size_t(i)] = onglets()[size_t(i)].classe;
+    creerOnglets(classes, onglets_, static_cast<QObject*>(this));
 }
 
 OMaquetteDiplome::~OMaquetteDiplome()
 {
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
-    // The tabs' views belong to the container; the tabs go first, then the panel with the views.
-    for (auto& o : onglets_)
-        if (o && o->view())
-            o->view()->setParent(nullptr);
-    for (auto& o : onglets_)
-        o.reset();
+    libererOnglets(onglets_);
     delete panel_;
 }
 

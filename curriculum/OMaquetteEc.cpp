@@ -95,12 +95,7 @@ OMaquetteEc::OMaquetteEc(QObject* parent) : OFenetre(parent)
     alerteImpPanel_ = creerPanneau(QStringLiteral("Impression"), &impCombien_, [this] { continuerImpression(); }, [this] { annulerImpression(); });
     alerteExpPanel1_ = creerPanneau(QStringLiteral("Exportation"), &expCombien1_, [this] { continuerExportation1(); }, [this] { annulerExportation(); });
 
-    const auto& fabriques = fabriquesOnglets();
-    for (int i = 0; i < nombreOnglets; ++i) {
-        const auto it = fabriques.constFind(onglets()[size_t(i)]);
-        if (it != fabriques.constEnd() && *it)
-            onglets_[size_t(i)] = (*it)(this, oconstEOD_.get());
-    }
+    creerOnglets(onglets(), onglets_, static_cast<QObject*>(this), oconstEOD_.get());
 }
 
 OMaquetteEc::~OMaquetteEc()
@@ -108,12 +103,7 @@ OMaquetteEc::~OMaquetteEc()
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     ui_->oconstTBV->setTableViewDelegate(nullptr);
     oconstEOD_->setDelegate(nullptr);
-    // The tabs' views belong to the container; the tabs go first, then the panels with the views.
-    for (auto& o : onglets_)
-        if (o && o->view())
-            o->view()->setParent(nullptr);
-    for (auto& o : onglets_)
-        o.reset();
+    libererOnglets(onglets_);
     delete alerteImpPanel_;
     delete alerteExpPanel1_;
     delete panel_;

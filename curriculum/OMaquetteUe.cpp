@@ -95,12 +95,7 @@ OMaquetteUe::OMaquetteUe(QObject* parent) : OFenetre(parent)
             comboBoxSelectionDidChange();
     });
 
-    const auto& fabriques = fabriquesOnglets();
-    for (int i = 0; i < nombreOnglets; ++i) {
-        const auto it = fabriques.constFind(onglets()[size_t(i)]);
-        if (it != fabriques.constEnd() && *it)
-            onglets_[size_t(i)] = (*it)(this);
-    }
+    creerOnglets(onglets(), onglets_, this);
 }
 
 OMaquetteUe::~OMaquetteUe()
@@ -108,12 +103,7 @@ OMaquetteUe::~OMaquetteUe()
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     ui_->oconstTBV->setTableViewDelegate(nullptr);
     oconstEOD_->setDelegate(nullptr);
-    // The tabs' views belong to the container; the tabs go first, then the panel with the views.
-    for (auto& o : onglets_)
-        if (o && o->view())
-            o->view()->setParent(nullptr);
-    for (auto& o : onglets_)
-        o.reset();
+    libererOnglets(onglets_);
     delete impression_;
     delete panel_;
 }

@@ -15,6 +15,13 @@ void montrerOnglet(ui::ViewSwapper* swap, OMaquetteOnglet* onglet, QLineEdit* ti
     titre->setText(texte);
 }
 
+void libererOnglet(std::unique_ptr<OMaquetteOnglet>& onglet)
+{
+    if (onglet && onglet->view())
+        onglet->view()->setParent(nullptr);
+    onglet.reset();
+}
+
 void reselectionnerLigne(ui::TableView* table, int ligneAvant, int nombre)
 {
     if (nombre > 0)

@@ -110,15 +110,7 @@ QWidget* OConstanteDisciplines::construireInterface(Fenetres& f)
     auto* holder = new QWidget;
     Ui::OConstanteDisciplines form;
     form.setupUi(holder);
-    f.oconstPanel = form.oconstPanel;
-    f.orechPanel = form.orechPanel;
-    f.oconstTBV = form.oconstTBV;
-    f.orechTBV = form.orechTBV;
-    f.oconstBAjouter = form.oconstBAjouter;
-    f.oconstBSupprimer = form.oconstBSupprimer;
-    f.oconstBModifier = form.oconstBModifier;
-    f.orechBChoisir = form.orechBChoisir;
-    f.orechBQuitter = form.orechBQuitter;
+    prendreFenetres(f, form);
     orepartTBV_ = form.orepartTBV;
     orechRepTBV_ = form.orechRepTBV;
     oconstBAttacher_ = form.oconstBAttacher;

@@ -44,15 +44,7 @@ QWidget* OConstantePanneau::construireInterface(Fenetres& f)
     auto* holder = new QWidget;
     Ui::OConstantePanneau form;
     form.setupUi(holder);
-    f.oconstPanel = form.oconstPanel;
-    f.orechPanel = form.orechPanel;
-    f.oconstTBV = form.oconstTBV;
-    f.orechTBV = form.orechTBV;
-    f.oconstBAjouter = form.oconstBAjouter;
-    f.oconstBSupprimer = form.oconstBSupprimer;
-    f.oconstBModifier = form.oconstBModifier;
-    f.orechBChoisir = form.orechBChoisir;
-    f.orechBQuitter = form.orechBQuitter;
+    prendreFenetres(f, form);
     f.oconstChamps = form.oconstChamps;
     f.orechChamps = form.orechChamps;
     return holder;

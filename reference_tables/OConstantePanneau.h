@@ -152,6 +152,20 @@ protected:
     // Builds the form and names its outlets; answers the widget that owns both windows. By
     // default the shared form, whose fields are made from the description.
     virtual QWidget* construireInterface(Fenetres& f);
+    // The outlets every panel's form has.
+    template <typename Form>
+    static void prendreFenetres(Fenetres& f, const Form& form)
+    {
+        f.oconstPanel = form.oconstPanel;
+        f.orechPanel = form.orechPanel;
+        f.oconstTBV = form.oconstTBV;
+        f.orechTBV = form.orechTBV;
+        f.oconstBAjouter = form.oconstBAjouter;
+        f.oconstBSupprimer = form.oconstBSupprimer;
+        f.oconstBModifier = form.oconstBModifier;
+        f.orechBChoisir = form.orechBChoisir;
+        f.orechBQuitter = form.orechBQuitter;
+    }
     // Sort orderings, fonts and row heights, once the form exists.
     virtual void awakeFromNib();
     // A further list of the panel (its own group, sort and columns).
