@@ -404,16 +404,24 @@ void OMaquetteOnglet::ajouter(int liste)
     auditer(liste, Operation::Ajouter);
 }
 
-void OMaquetteOnglet::modifier(int liste)
+bool OMaquetteOnglet::prendreSelection(int liste)
 {
     const Liste& l = listes_[size_t(liste)];
     if (selectionVide(liste)) {
         refuser(kImpossible, l.messageSelection);
-        return;
+        return false;
     }
     const orm::RecordPtr r = eod(liste)->selectedObject();
     myPrimaryKey = r->valueForKeyPath(l.cle);
     myCode = l.nommer ? l.nommer(r) : chaine(r->valueForKeyPath(l.code));
+    return true;
+}
+
+void OMaquetteOnglet::modifier(int liste)
+{
+    const Liste& l = listes_[size_t(liste)];
+    if (!prendreSelection(liste))
+        return;
     if (!avantModification(liste))
         return;
     if (!confirmer(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(myCode)))
@@ -427,13 +435,8 @@ void OMaquetteOnglet::modifier(int liste)
 void OMaquetteOnglet::supprimer(int liste)
 {
     const Liste& l = listes_[size_t(liste)];
-    if (selectionVide(liste)) {
-        refuser(kImpossible, l.messageSelection);
+    if (!prendreSelection(liste))
         return;
-    }
-    const orm::RecordPtr r = eod(liste)->selectedObject();
-    myPrimaryKey = r->valueForKeyPath(l.cle);
-    myCode = l.nommer ? l.nommer(r) : chaine(r->valueForKeyPath(l.code));
     if (!confirmer(QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?").arg(myCode)))
         return;
     if (!l.supprimer || !executerProcedure(liste, *l.supprimer))

@@ -246,4 +246,6 @@ private:
     int listeDe(const ui::TableView* table) const;
     int listeDe(const orm::DisplayGroup* group) const;
     bool selectionVide(int liste) const;
+    // The selected row's key and name for the question; false (after the refusal) when none is selected.
+    bool prendreSelection(int liste);
 };
