@@ -18,7 +18,6 @@ void registerMaquetteMutualisationProcedures(database::ProcedureRegistry& r);
 void registerMaquetteEcAutresProcedures(database::ProcedureRegistry& r);
 void registerChargesProcedures(database::ProcedureRegistry& r);
 void registerFicheSemestresProcedures(database::ProcedureRegistry& r);
-void registerFicheRecupererProcedures(database::ProcedureRegistry& r);
 void registerExamensProcedures(database::ProcedureRegistry& r);
 void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r);
 
@@ -59,7 +58,6 @@ const database::ProcedureRegistry& standardProcedures()
         registerMaquetteEcAutresProcedures(r);
         registerChargesProcedures(r);
         registerFicheSemestresProcedures(r);
-        registerFicheRecupererProcedures(r);
         registerExamensProcedures(r);
         registerFicheEtudiantsProcedures(r);
         return r;

@@ -10,5 +10,7 @@ namespace orvanel {
 std::shared_ptr<const orm::Model> standardModel();
 // Every procedure with logic, by name.
 const database::ProcedureRegistry& standardProcedures();
+// The steps that bring a database made by an older version to the model's shape.
+database::SchemaUpgrade standardUpgrade();
 
 } // namespace orvanel

@@ -206,11 +206,9 @@ void F2_Recuperer::selectionnerEODBas(qlonglong parcours, qlonglong semestre, ql
     const auto piste = bus->fetchEntityName(QStringLiteral("VrelMaquetteParcours"), Qualifier::parse(QStringLiteral("mparKey = %@"), {parcours}), {});
     if (!piste.isEmpty())
         champ(QStringLiteral("oconstTParcours"))->setText(foundation::displayText(piste.first()->valueForKey(QStringLiteral("mparLibelle"))));
-    // The same unit may sit in several tracks of the semester: the track tells them apart.
     const auto placement = bus->fetchEntityName(
         QStringLiteral("VrelMaquetteRepartitionUe"),
-        Qualifier::parse(QStringLiteral("toVrelMaquetteRepartitionSem.msemKey = %@ and toVrelMaquetteRepartitionSem.mparKey = %@ and mueKey = %@"),
-                         {semestre, parcours, ue}),
+        Qualifier::parse(QStringLiteral("msemKey = %@ and mueKey = %@"), {semestre, ue}),
         {});
     if (placement.isEmpty())
         return;
@@ -285,7 +283,7 @@ void F2_Recuperer::ajouterConstante(QObject*)
 
 bool F2_Recuperer::executerProcedureAjouter()
 {
-    // The source track and semester record come from the first unit listed for the chosen track:
+    // The source track and its semester block come from the first unit listed for the chosen track:
     // "<fspnKey>-<semester>-<mparKey>-<msemKey>-<mueKey>".
     QStringList clef;
     const auto& colonnes = bas_->listeClefs();

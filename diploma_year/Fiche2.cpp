@@ -297,11 +297,9 @@ void Fiche2::selectionnerRepart(qlonglong parcours, qlonglong semestre, qlonglon
                 if (parcours_->itemText(i).section(QStringLiteral(" ---> "), 0, 0) == code)
                     parcours_->setCurrentIndex(i);
         }
-        // The same unit may sit in several tracks of the semester: the track tells them apart.
         const auto placement = bus->fetchEntityName(
             QStringLiteral("VrelMaquetteRepartitionUe"),
-            Qualifier::parse(QStringLiteral("toVrelMaquetteRepartitionSem.msemKey = %@ and toVrelMaquetteRepartitionSem.mparKey = %@ and mueKey = %@"),
-                             {semestre, parcours, ue}),
+            Qualifier::parse(QStringLiteral("msemKey = %@ and mueKey = %@"), {semestre, ue}),
             {});
         if (!placement.isEmpty()) {
             const orm::RecordPtr r = placement.first();

@@ -189,7 +189,7 @@ bool KVAApplicationOC::openDatabase()
         if (url.startsWith(QLatin1String("sqlite:"))) {
             s.path = url.mid(7);
             QDir().mkpath(QFileInfo(s.path).absolutePath());
-            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel());
+            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), orvanel::standardUpgrade());
             const QString login = env_.operatingSystemUser.toLower();
             orvanel::seedNewDatabase(*ownDatabase_, login, QCoreApplication::applicationVersion());
         } else {
@@ -200,7 +200,7 @@ bool KVAApplicationOC::openDatabase()
             s.databaseName = u.path().mid(1);
             s.user = connectionDictionary_.value(QStringLiteral("userName"), connectionDictionary_.value(QStringLiteral("username"))).toString();
             s.password = connectionDictionary_.value(QStringLiteral("password")).toString();
-            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel());
+            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), orvanel::standardUpgrade());
         }
     } catch (const database::DatabaseError& e) {
         ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));

@@ -35,9 +35,9 @@ public:
         ue2 = ins("VrelMaquetteUe", {{"fannKey", an}, {"mueCode", "UE42"}, {"mueLibelle", "Systemes"}, {"fdomCode", "SCI"}}).toLongLong();
         sem3 = ins("VrelMaquetteSemestre", {{"msemOrdre", 3}}).toLongLong();
         ins("VrelMaquetteSemestre", {{"msemOrdre", 4}});
-        const QVariant mrsem = ins("VrelMaquetteRepartitionSem", {{"mparKey", source}, {"msemKey", sem3}, {"fannKey", an}});
-        ins("VrelMaquetteRepartitionUe", {{"mrsemKey", mrsem}, {"mueKey", ue1}, {"fannKey", an}, {"mrueOrdre", 1}, {"mrueCoefficient", 3}, {"mrueNoteBase", 20}, {"mrueNoteObtention", 10}});
-        ins("VrelMaquetteRepartitionUe", {{"mrsemKey", mrsem}, {"mueKey", ue2}, {"fannKey", an}, {"mrueOrdre", 2}});
+        ins("VrelMaquetteRepartitionSem", {{"mparKey", source}, {"msemKey", sem3}, {"fannKey", an}});
+        ins("VrelMaquetteRepartitionUe", {{"msemKey", sem3}, {"mueKey", ue1}, {"fannKey", an}, {"mrueOrdre", 1}, {"mrueCoefficient", 3}, {"mrueNoteBase", 20}, {"mrueNoteObtention", 10}});
+        ins("VrelMaquetteRepartitionUe", {{"msemKey", sem3}, {"mueKey", ue2}, {"fannKey", an}, {"mrueOrdre", 2}});
     }
 
     // Starts the program on the computing licence at level 2 and opens the panel.
@@ -78,7 +78,7 @@ public:
     {
         QStringList out;
         for (const auto& row : db->rows(QStringLiteral("SELECT u.MUE_CODE, ru.MRUE_COEFFICIENT FROM %1.VREL_MAQUETTE_REPARTITION_UE ru "
-                                                       "JOIN %1.VREL_MAQUETTE_REPARTITION_SEM rs ON rs.MRSEM_KEY = ru.MRSEM_KEY "
+                                                       "JOIN %1.VREL_MAQUETTE_REPARTITION_SEM rs ON rs.MSEM_KEY = ru.MSEM_KEY "
                                                        "JOIN %1.VREL_MAQUETTE_UE u ON u.MUE_KEY = ru.MUE_KEY WHERE rs.MPAR_KEY = ? ORDER BY u.MUE_CODE")
                                             .arg(db->qualifierFor("vrelarite")),
                                         {parcours}))
@@ -133,11 +133,44 @@ TEST_F(F2_RecupererTest, TheCopyGivesTheTargetTrackTheSourceUnits)
     EXPECT_EQ(arbre->numberOfRowsInColumn(1), 2);
     EXPECT_TRUE(r->oconstPanel()->isVisible());
 
-    // A second copy adds nothing twice.
+    // Both tracks share the source's block: one placement per unit, and a unit placed later in the
+    // block reaches both.
+    EXPECT_EQ(db->rows(QStringLiteral("SELECT COUNT(*) FROM %1.VREL_MAQUETTE_REPARTITION_UE").arg(db->qualifierFor("vrelarite"))).first().first().toInt(), 2);
+    const QVariant ue3 = ins("VrelMaquetteUe", {{"fannKey", faculty.anneeCourante}, {"mueCode", "UE43"}, {"fdomCode", "SCI"}});
+    ins("VrelMaquetteRepartitionUe", {{"msemKey", sem3}, {"mueKey", ue3}, {"fannKey", faculty.anneeCourante}, {"mrueCoefficient", 1}});
+    EXPECT_EQ(unitesDe(cible), (QStringList{"UE41:3", "UE42:0", "UE43:1"}));
+
+    // A second copy onto the same block is refused.
     f->oconstTParcours()->setCurrentIndex(0);
     alerts.expect("AJOUT", {}, AlertAnswer::Alternate);
+    alerts.expect("ERREUR...");
     r->oconstBAjouter()->click();
-    EXPECT_EQ(unitesDe(cible).size(), 2);
+    EXPECT_EQ(unitesDe(cible).size(), 3);
+}
+
+TEST_F(F2_RecupererTest, ATargetWithUnitsOfItsOwnIsNotCopiedOnto)
+{
+    const int an = faculty.anneeCourante;
+    const QVariant propre = ins("VrelMaquetteSemestre", {{"msemOrdre", 3}});
+    ins("VrelMaquetteRepartitionSem", {{"mparKey", cible}, {"msemKey", propre}, {"fannKey", an}});
+    ins("VrelMaquetteRepartitionUe", {{"msemKey", propre}, {"mueKey", ue2}, {"fannKey", an}, {"mrueCoefficient", 5}});
+    auto [f, r] = ouvrir();
+    choisirMaster(r);
+    ui::Browser* b = r->toUtilArbreBas()->browser();
+    b->clickRow(0, 0);
+    b->clickRow(0, 1);
+    f->oconstTParcours()->setCurrentIndex(0);
+    alerts.expect("AJOUT", {}, AlertAnswer::Alternate);
+    alerts.expect("ERREUR...");
+    r->oconstBAjouter()->click();
+    EXPECT_EQ(unitesDe(cible), (QStringList{"UE42:5"}));
+
+    // Once emptied, the target moves to the source's block and its own empty block goes.
+    db->exec(QStringLiteral("DELETE FROM %1.VREL_MAQUETTE_REPARTITION_UE WHERE MSEM_KEY = ?").arg(db->qualifierFor("vrelarite")), {propre});
+    alerts.expect("AJOUT", {}, AlertAnswer::Alternate);
+    r->oconstBAjouter()->click();
+    EXPECT_EQ(unitesDe(cible), (QStringList{"UE41:3", "UE42:0"}));
+    EXPECT_TRUE(db->rows(QStringLiteral("SELECT MSEM_KEY FROM %1.VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = ?").arg(db->qualifierFor("vrelarite")), {propre}).isEmpty());
 }
 
 TEST_F(F2_RecupererTest, RefusalsWriteNothing)

@@ -37,7 +37,7 @@ public:
         sem3 = ins("VrelMaquetteSemestre", {{"msemOrdre", 3}}).toLongLong();
         ins("VrelMaquetteSemestre", {{"msemOrdre", 4}});
         mrsem = ins("VrelMaquetteRepartitionSem", {{"mparKey", p1}, {"msemKey", sem3}, {"fannKey", an}}).toLongLong();
-        mrue = ins("VrelMaquetteRepartitionUe", {{"mrsemKey", mrsem}, {"mueKey", ue31}, {"fannKey", an}, {"mrueOrdre", 1}, {"mrueCoefficient", 2},
+        mrue = ins("VrelMaquetteRepartitionUe", {{"msemKey", sem3}, {"mueKey", ue31}, {"fannKey", an}, {"mrueOrdre", 1}, {"mrueCoefficient", 2},
                                                  {"mrueNoteBase", 20}, {"mrueNoteObtention", 10}})
                    .toLongLong();
     }
@@ -189,12 +189,14 @@ TEST_F(Fiche2Test, AddingAUnitPlacesItInTheTrackAndSemester)
     alerts.expect("AJOUT", {}, AlertAnswer::Alternate);
     ajouter->click();
     const auto rows = db->rows(QStringLiteral("SELECT ru.MRUE_KEY, rs.MPAR_KEY, rs.MSEM_KEY, ru.MRUE_COEFFICIENT, ru.MRUE_ORDRE FROM %1.VREL_MAQUETTE_REPARTITION_UE ru "
-                                              "JOIN %1.VREL_MAQUETTE_REPARTITION_SEM rs ON rs.MRSEM_KEY = ru.MRSEM_KEY WHERE ru.MUE_KEY = ?")
+                                              "JOIN %1.VREL_MAQUETTE_REPARTITION_SEM rs ON rs.MSEM_KEY = ru.MSEM_KEY WHERE ru.MUE_KEY = ?")
                                    .arg(db->qualifierFor("vrelarite")),
                                {ue32});
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][1].toLongLong(), p2);
-    EXPECT_EQ(rows[0][2].toLongLong(), sem3);
+    // The second track had no block of semester 3: it gets one of its own.
+    EXPECT_NE(rows[0][2].toLongLong(), sem3);
+    EXPECT_EQ(compte("VREL_MAQUETTE_SEMESTRE", QStringLiteral("MSEM_KEY = %1 AND MSEM_ORDRE = 3").arg(rows[0][2].toLongLong())), 1);
     EXPECT_DOUBLE_EQ(rows[0][3].toDouble(), 1.5);
     EXPECT_EQ(f->myPrimaryKey.toLongLong(), rows[0][0].toLongLong());
     EXPECT_EQ(compte("VREL_DROIT_MOUCHARD", QStringLiteral("DMOU_TABLE = 'VREL_MAQUETTE_REPARTITION_UE' AND DMOU_OPERATION = 'AJOUTER' "
@@ -235,6 +237,66 @@ TEST_F(Fiche2Test, ATrackIsDetachedOnlyOnceEmpty)
     f->bouton("oconstBSupprimerParcours")->click();
     EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_SEM"), 0);
     EXPECT_EQ(f->toUtilArbre()->browser()->numberOfRowsInColumn(0), 0);
+}
+
+TEST_F(Fiche2Test, TracksSharingABlockSeeOnePlacement)
+{
+    const qlonglong mrsem2 = ins("VrelMaquetteRepartitionSem", {{"mparKey", p2}, {"msemKey", sem3}, {"fannKey", faculty.anneeCourante}}).toLongLong();
+    Fiche2* f = ouvrir();
+    ui::Browser* b = f->toUtilArbre()->browser();
+    ASSERT_EQ(b->numberOfRowsInColumn(0), 2);
+    choisir(f, 1, 0);
+    EXPECT_TRUE(f->oconstTParcours()->currentText().startsWith("P2 ---> "));
+    EXPECT_EQ(f->myRueKey, mrue);
+
+    // A unit placed through the second track is in the block, so the first track has it too.
+    f->oconstTParcours()->setCurrentIndex(1);
+    f->selectionnerUe(ue32);
+    alerts.expect("AJOUT", "Confirmez-vous l'ajout de l'U.E. UE32 dans Parcours B - Semestre 3 ?", AlertAnswer::Alternate);
+    f->bouton("oconstBAjouter")->click();
+    EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE"), 2);
+    EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE", QStringLiteral("MSEM_KEY = %1").arg(sem3)), 2);
+    choisir(f, 0);
+    EXPECT_EQ(b->numberOfRowsInColumn(1), 2);
+
+    // Detaching one track keeps the block for the other; the last one takes the block with it.
+    KVADataBusOC* bus = app->superDataBus();
+    ASSERT_TRUE(bus->executerProcedure("pLmdDelMrepartitionSem", {{"mrsemkey", mrsem2}}));
+    EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE", QStringLiteral("MSEM_KEY = %1").arg(sem3)), 2);
+    ASSERT_TRUE(bus->executerProcedure("pLmdDelMrepartitionSem", {{"mrsemkey", mrsem}}));
+    EXPECT_EQ(compte("VREL_MAQUETTE_SEMESTRE", QStringLiteral("MSEM_KEY = %1").arg(sem3)), 0);
+    EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE"), 0);
+}
+
+TEST_F(Fiche2Test, AnotherDiplomaHasABlockOfItsOwnForTheSameSemester)
+{
+    const int an = faculty.anneeCourante;
+    const qlonglong maths = ins("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceMath}, {"mparCode", "PM"}, {"mparLibelle", "Maths"}}).toLongLong();
+    Fiche2* f = ouvrir();
+    KVADataBusOC* bus = app->superDataBus();
+    const QVariantMap placement{{"mruekey", 0},         {"mparkey", maths},     {"msemordre", 3},       {"muekey", ue32},
+                                {"mrueordre", "1"},     {"mruecoefficient", 4}, {"mruebase", QVariant()}, {"mrueobtention", QVariant()},
+                                {"mrueelimination", QVariant()}, {"fannkey", an}};
+    ASSERT_TRUE(bus->executerProcedure("pLmdInsMrepartitionUe", placement));
+    const qlonglong bloc = db->rows(QStringLiteral("SELECT rs.MSEM_KEY FROM %1.VREL_MAQUETTE_REPARTITION_SEM rs WHERE rs.MPAR_KEY = ?")
+                                        .arg(db->qualifierFor("vrelarite")),
+                                    {maths})
+                               .first()
+                               .first()
+                               .toLongLong();
+    EXPECT_NE(bloc, sem3);
+    EXPECT_EQ(compte("VREL_MAQUETTE_SEMESTRE", "MSEM_ORDRE = 3"), 2);
+
+    // What the other diploma places and sets in its block stays out of this one's.
+    QVariantMap change = placement;
+    change["mruekey"] = bus->myExecutedProcResult().value("mruekey");
+    change["mruecoefficient"] = 7;
+    ASSERT_TRUE(bus->executerProcedure("pLmdUpdMrepartitionUe", change));
+    EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE", QStringLiteral("MSEM_KEY = %1").arg(sem3)), 1);
+    EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE", QStringLiteral("MSEM_KEY = %1 AND MRUE_COEFFICIENT = 2").arg(sem3)), 1);
+    f->rafraichirElements("VREL_MAQUETTE_REPARTITION_UE");
+    choisir(f, 0);
+    EXPECT_EQ(f->toUtilArbre()->browser()->numberOfRowsInColumn(1), 1);
 }
 
 TEST_F(Fiche2Test, TheDetailOfOneElementOpensTheUnitAndTheElement)

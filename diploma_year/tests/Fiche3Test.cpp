@@ -27,6 +27,7 @@ public:
         FacultyApp::SetUp();
         inf101 = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "INF101"}, {"mecLibelle", "Algorithmique"}}).toLongLong();
         db->insertRow("VrelMaquetteOrganisationEc", {{"mecKey", inf101}, {"moecSemestre", 1}});
+        placer(faculty.speLicenceInfo, "UE11", inf101);
         db->insertRow("VrelExamenElement", {{"eeltCode", "E1"}, {"eeltLibelle", "Ecrit"}});
         db->insertRow("VrelExamenRepartitionElt", {{"mecKey", inf101}, {"fannKey", 2025}, {"eeltCode", "E1"}});
         for (auto [k, l] : {std::pair{0, "Cree"}, {2, "Anonyme"}, {4, "Notes recuperees"}})
@@ -41,6 +42,17 @@ public:
         };
         examenAnonyme = examen(2, "Partiel");
         examenRecupere = examen(4, "Terminal");
+    }
+
+    // The element placed in a unit of the semester-1 block of a track of the speciality.
+    void placer(qlonglong specialite, const char* unite, qlonglong element)
+    {
+        const QVariant parcours = db->insertRow("VrelMaquetteParcours", {{"fspnKey", specialite}, {"mparCode", unite}});
+        const QVariant ue = db->insertRow("VrelMaquetteUe", {{"fannKey", 2025}, {"mueCode", unite}});
+        const QVariant bloc = db->insertRow("VrelMaquetteSemestre", {{"msemOrdre", 1}});
+        db->insertRow("VrelMaquetteRepartitionSem", {{"mparKey", parcours}, {"msemKey", bloc}, {"fannKey", 2025}});
+        db->insertRow("VrelMaquetteRepartitionUe", {{"msemKey", bloc}, {"mueKey", ue}, {"fannKey", 2025}});
+        db->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ue}, {"mecKey", element}, {"fannKey", 2025}});
     }
 
     Fiche3& tab() { return *qobject_cast<Fiche3*>(app->toFiche(2)); }
@@ -102,6 +114,20 @@ TEST_F(Fiche3Test, TheTreeShowsTheElementItsExaminationElementAndItsExaminations
     EXPECT_EQ(tab().mySemestre, 2);
     EXPECT_EQ(tab().oconstTTitre->text(), "Semestre 2");
     EXPECT_TRUE(tree()->textAt(0, 0).isEmpty());
+}
+
+TEST_F(Fiche3Test, TheTreeListsOnlyTheElementsOfTheDiplomaYearsOwnUnits)
+{
+    // An element of the mathematics licence, taught at the same level and semester.
+    const qlonglong mat101 = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "MAT101"}, {"mecLibelle", "Analyse"}}).toLongLong();
+    db->insertRow("VrelMaquetteOrganisationEc", {{"mecKey", mat101}, {"moecSemestre", 1}});
+    placer(faculty.speLicenceMath, "UEM1", mat101);
+    // An element organised in the semester but placed nowhere.
+    const qlonglong libre = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "LIB101"}}).toLongLong();
+    db->insertRow("VrelMaquetteOrganisationEc", {{"mecKey", libre}, {"moecSemestre", 1}});
+    choisirLicence1();
+    ASSERT_EQ(tree()->numberOfRowsInColumn(0), 1);
+    EXPECT_EQ(tree()->textAt(0, 0), "INF101 - Algorithmique");
 }
 
 TEST_F(Fiche3Test, SemesterCellsFollowTheDiplomaKind)

@@ -17,14 +17,13 @@ public:
 
     QVariant ins(const char* entity, const QVariantMap& v) { return db->insertRow(QLatin1String(entity), v); }
 
-    // A unit of the year placed in a track of the speciality at that semester; the element in it.
+    // A unit of the year placed in the block of a track of the speciality at that semester.
     qlonglong placer(int annee, qlonglong spe, const char* parcours, int semestre, const QVariant& unite)
     {
         const QVariant p = ins("VrelMaquetteParcours", {{"fspnKey", spe}, {"mparCode", parcours}, {"mparLibelle", parcours}});
-        const auto trouve = db->rows(QStringLiteral("SELECT MSEM_KEY FROM VREL_MAQUETTE_SEMESTRE WHERE MSEM_ORDRE = ?"), {semestre});
-        const QVariant sem = trouve.isEmpty() ? ins("VrelMaquetteSemestre", {{"msemOrdre", semestre}}) : trouve.first().first();
-        const QVariant rs = ins("VrelMaquetteRepartitionSem", {{"mparKey", p}, {"msemKey", sem}, {"fannKey", annee}});
-        return ins("VrelMaquetteRepartitionUe", {{"mrsemKey", rs}, {"mueKey", unite}, {"fannKey", annee}}).toLongLong();
+        const QVariant bloc = ins("VrelMaquetteSemestre", {{"msemOrdre", semestre}});
+        ins("VrelMaquetteRepartitionSem", {{"mparKey", p}, {"msemKey", bloc}, {"fannKey", annee}});
+        return ins("VrelMaquetteRepartitionUe", {{"msemKey", bloc}, {"mueKey", unite}, {"fannKey", annee}}).toLongLong();
     }
 
     void inscrire(int annee, int numero, const char* nom, const char* prenom, const char* marital, const char* type, const char* res)

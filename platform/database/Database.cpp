@@ -96,7 +96,7 @@ QAtomicInt connectionCounter;
 
 } // namespace
 
-Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model)
+Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model, const SchemaUpgrade& upgrade)
     : settings_(settings), model_(std::move(model)),
       dialect_(settings.kind == ConnectionSettings::Kind::SQLite ? SqlDialect::SQLite : SqlDialect::PostgreSQL)
 {
@@ -149,7 +149,22 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
         exec(QStringLiteral("SET search_path TO %1").arg(path.join(QStringLiteral(", "))));
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
-    createSchema();
+    if (!upgrade.before && !upgrade.after) {
+        createSchema();
+        return;
+    }
+    beginTransaction();
+    try {
+        if (upgrade.before)
+            upgrade.before(*this);
+        createSchema();
+        if (upgrade.after)
+            upgrade.after(*this);
+        commitTransaction();
+    } catch (...) {
+        rollbackTransaction();
+        throw;
+    }
 }
 
 Database::~Database()
@@ -296,6 +311,31 @@ QStringList Database::existingColumns(const Entity& e)
             cols << r.value(0).toString().toUpper();
     }
     return cols;
+}
+
+void Database::setTableAside(const QString& entityName, const QString& asideTable)
+{
+    const Entity& e = model_->entityOrThrow(entityName);
+    const QString ns = qualifierFor(e.nameSpace);
+    const QString prefix = QStringLiteral("IX_%1_").arg(e.table);
+    QStringList indexes;
+    if (dialect_ == SqlDialect::SQLite) {
+        for (const auto& r : rows(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND tbl_name = ?").arg(ns), {e.table}))
+            indexes << r.value(0).toString();
+    } else {
+        for (const auto& r : rows(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = ? AND tablename = ?"), {e.nameSpace, e.table.toLower()}))
+            indexes << r.value(0).toString();
+    }
+    for (const QString& index : indexes)
+        if (index.startsWith(prefix, Qt::CaseInsensitive))
+            exec(QStringLiteral("DROP INDEX %1.%2").arg(ns, index));
+    exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(ns, e.table, asideTable));
+}
+
+void Database::moveIdentityPastRows(const QString& entityName)
+{
+    if (dialect_ == SqlDialect::PostgreSQL)
+        ensureIdentityAfterFixture(model_->entityOrThrow(entityName));
 }
 
 void Database::createSchema()

@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 
+#include <functional>
+
 #include <memory>
 #include <stdexcept>
 
@@ -39,10 +41,19 @@ enum class StatementKind { Select, Insert, Update, Delete, Other };
 // "ORA-NNNNN: message" for a driver error.
 QString oraTextFor(const QString& driverText, const QString& nativeCode, StatementKind kind);
 
+class Database;
+
+// Steps that reshape a database made by an older model where adding columns is not enough: `before`
+// runs before the schema is made or completed, `after` once it is, in one transaction with it.
+struct SchemaUpgrade {
+    std::function<void(Database&)> before;
+    std::function<void(Database&)> after;
+};
+
 class Database : public orm::DataSource {
 public:
     // Opens the connection and makes or completes the schema. Throws DatabaseError.
-    Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model);
+    Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model, const SchemaUpgrade& upgrade = {});
     ~Database() override;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -73,6 +84,14 @@ public:
     // The schema qualifier of a namespace in SQL text ("main"/"palst" in SQLite).
     QString qualifierFor(const QString& nameSpace) const;
 
+    // The columns an entity's table has in the database (upper case); empty when it has no table.
+    QStringList existingColumns(const orm::Entity& e);
+    // Renames an entity's table to `asideTable` (same namespace) and drops the indexes the schema
+    // made for it, so that the schema makes the table anew in the model's shape.
+    void setTableAside(const QString& entityName, const QString& asideTable);
+    // After rows were copied with their keys: the next generated key follows the largest one.
+    void moveIdentityPastRows(const QString& entityName);
+
 private:
     ConnectionSettings settings_;
     std::shared_ptr<const orm::Model> model_;
@@ -83,7 +102,6 @@ private:
 
     void createSchema();
     void createViews();
-    QStringList existingColumns(const orm::Entity& e);
     QString columnDefinition(const orm::Entity& e, const orm::Attribute& a, bool inlineKey) const;
     void ensureIdentityAfterFixture(const orm::Entity& e);
 };
