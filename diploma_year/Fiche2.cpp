@@ -489,6 +489,19 @@ QVariant Fiche2::recupererRepartitionSemestreAvecCode(const QString& code)
     return r.isEmpty() ? QVariant(-1) : r.first()->valueForKey(QStringLiteral("mrsemKey"));
 }
 
+bool Fiche2::blocPartage(const QVariant& mrsemKey)
+{
+    if (mrsemKey.toLongLong() <= 0)
+        return false;
+    KVADataBusOC* bus = app().superDataBus();
+    const auto attachement = bus->fetchEntityName(QStringLiteral("VrelMaquetteRepartitionSem"), Qualifier::parse(QStringLiteral("mrsemKey = %@"), {mrsemKey}), {});
+    if (attachement.isEmpty())
+        return false;
+    const QVariant bloc = attachement.first()->valueForKey(QStringLiteral("msemKey"));
+    return !bus->fetchEntityName(QStringLiteral("VrelMaquetteRepartitionSem"), Qualifier::parse(QStringLiteral("msemKey = %@ and mrsemKey <> %@"), {bloc, mrsemKey}), {})
+                .isEmpty();
+}
+
 void Fiche2::supprimerParcours(QObject*)
 {
     if (!droitMaquettes())
@@ -499,14 +512,15 @@ void Fiche2::supprimerParcours(QObject*)
         ui::Alert::run(kImpossible, kRien, QStringLiteral("OK"));
         return;
     }
-    if (colonne > 0 || (clefs.size() > 1 && !clefs[1].isEmpty())) {
+    const orm::RecordPtr noeud = arbre_->recordInColumn(0);
+    const QVariant mrsem = colonne > 0 ? QVariant(-1) : recupererRepartitionSemestreAvecCode(foundation::displayText(noeud->valueForKey(QStringLiteral("code"))));
+    // The units of a block other tracks still use stay with them: only an unshared one must be emptied.
+    if (colonne > 0 || (clefs.size() > 1 && !clefs[1].isEmpty() && !blocPartage(mrsem))) {
         ui::Alert::run(kImpossible, QStringLiteral("Il faut vider le Parcours !"), QStringLiteral("OK"));
         return;
     }
-    const orm::RecordPtr noeud = arbre_->recordInColumn(0);
     myCode = foundation::displayText(noeud->valueForKey(QStringLiteral("code")));
     myParcours = foundation::displayText(noeud->valueForKey(QStringLiteral("libelle")));
-    const QVariant mrsem = recupererRepartitionSemestreAvecCode(myCode);
     if (mrsem.toLongLong() == -1) {
         ui::Alert::run(kImpossible, QStringLiteral("Pas de correspondance en base !"), QStringLiteral("OK"));
         return;

@@ -99,5 +99,6 @@ private:
     void viderFormulaire();
     void remplirUe(const orm::RecordPtr& ue);
     bool droitMaquettes();
+    bool blocPartage(const QVariant& mrsemKey);
     bool ecrire(bool ok, const QString& table, const QString& action);
 };

@@ -259,10 +259,18 @@ TEST_F(Fiche2Test, TracksSharingABlockSeeOnePlacement)
     choisir(f, 0);
     EXPECT_EQ(b->numberOfRowsInColumn(1), 2);
 
-    // Detaching one track keeps the block for the other; the last one takes the block with it.
-    KVADataBusOC* bus = app->superDataBus();
-    ASSERT_TRUE(bus->executerProcedure("pLmdDelMrepartitionSem", {{"mrsemkey", mrsem2}}));
+    // A track that shares its block is detached with its units in the tree: they stay for the other.
+    choisir(f, 1);
+    alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression du Parcours P2 - Parcours B du Semestre 3 ?", AlertAnswer::Alternate);
+    f->bouton("oconstBSupprimerParcours")->click();
+    EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_SEM", QStringLiteral("MRSEM_KEY = %1").arg(mrsem2)), 0);
     EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE", QStringLiteral("MSEM_KEY = %1").arg(sem3)), 2);
+    ASSERT_EQ(b->numberOfRowsInColumn(0), 1);
+    // The last track of the block must be emptied first; the procedure takes the block with it.
+    choisir(f, 0);
+    alerts.expect("IMPOSSIBLE...", "Il faut vider le Parcours !");
+    f->bouton("oconstBSupprimerParcours")->click();
+    KVADataBusOC* bus = app->superDataBus();
     ASSERT_TRUE(bus->executerProcedure("pLmdDelMrepartitionSem", {{"mrsemkey", mrsem}}));
     EXPECT_EQ(compte("VREL_MAQUETTE_SEMESTRE", QStringLiteral("MSEM_KEY = %1").arg(sem3)), 0);
     EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE"), 0);
