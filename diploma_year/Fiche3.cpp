@@ -48,7 +48,7 @@ QComboBox* combo(const char* nom, QWidget* parent)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(nom));
-    c->setEditable(true);
+    ControlHelpers::rendreSaisissable(c);
     return c;
 }
 

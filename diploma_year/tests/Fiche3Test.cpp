@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QTest>
 
 using ui::AlertAnswer;
 
@@ -236,6 +237,29 @@ TEST_F(Fiche3Test, RefreshesByTableName)
     choisirExamen(1);
     tab().rafraichirElements("VREL_MAQUETTE_PARCOURS");
     EXPECT_EQ(tab().examenEOD().displayedObjects().size(), 1);
+}
+
+TEST_F(Fiche3Test, TypedTextInTheComboBoxesChoosesAnItemAndAddsNone)
+{
+    choisirLicence1();
+    choisirExamen(0);
+    QComboBox* type = tab().oconstTType;
+    ASSERT_EQ(type->currentText(), "N ---> Examen");
+    const auto taper = [](QComboBox* c, const char* texte) {
+        c->lineEdit()->clear();
+        QTest::keyClicks(c->lineEdit(), QString::fromLatin1(texte));
+        QTest::keyClick(c->lineEdit(), Qt::Key_Return);
+    };
+    taper(type, "Oral");
+    EXPECT_EQ(type->count(), 2);
+    EXPECT_EQ(type->currentText(), "N ---> Examen") << "the choice shows again";
+    taper(type, "O");
+    EXPECT_EQ(type->count(), 2);
+    EXPECT_EQ(ControlHelpers::recupererValeur(0, type), "O");
+    EXPECT_EQ(type->currentText(), "O ---> QCM");
+    taper(tab().oconstTPubliable, "Publiable"); // by its label
+    EXPECT_EQ(ControlHelpers::recupererValeur(0, tab().oconstTPubliable), "O");
+    EXPECT_EQ(tab().oconstTPubliable->count(), 2);
 }
 
 TEST_F(Fiche3Test, WithoutTheExaminationRightTheWritesAreRefused)
