@@ -304,7 +304,7 @@ TEST_F(Fiche3Test, TabInADateFieldCompletesItAsReturnDoes)
     choisirExamen(0);
     QLineEdit* debut = tab().oconstTDebut;
     QLineEdit* fin = tab().oconstTFin;
-    for (Qt::Key touche : {Qt::Key_Return, Qt::Key_Tab}) {
+    for (Qt::Key touche : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab}) {
         SCOPED_TRACE(touche);
         debut->setText("20/06/2026 9");
         fin->setText("01/01/2026 00:00");
