@@ -177,11 +177,11 @@ void Fiche1::setTVEnabled(bool on)
     Superviseur* s = application();
     auto droit = [&](const char* flag) { return s && s->aDroitPourAction(QLatin1String(flag)); };
     ui_->f1Imprimer->setEnabled(on);
-    ui_->f1Historiser->setEnabled(on);
     ui_->f1Exporter->setEnabled(on && droit("ddipStatistiques"));
-    const bool pedagogiques = on && droit("ddipIpedagogiques");
-    ui_->f1Identifier->setEnabled(pedagogiques);
-    ui_->f1Recuperer->setEnabled(pedagogiques);
+    // The student file, identification and recovery panels are not built yet: their buttons
+    // would do nothing, whatever the rights.
+    for (QPushButton* b : {ui_->f1Historiser, ui_->f1Identifier, ui_->f1Recuperer})
+        b->setEnabled(false);
 }
 
 void Fiche1::tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn& column, int row)

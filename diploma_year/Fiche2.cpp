@@ -75,7 +75,7 @@ QWidget* Fiche2::view()
     auto* form = new QFormLayout;
     parcours_ = new QComboBox(view_);
     parcours_->setObjectName(QStringLiteral("oconstTParcours"));
-    parcours_->setEditable(true);
+    ControlHelpers::rendreSaisissable(parcours_);
     form->addRow(QStringLiteral("Parcours"), parcours_);
     auto ajouterChamp = [&](const char* name, const QString& titre, bool editable) {
         auto* f = new QLineEdit(view_);

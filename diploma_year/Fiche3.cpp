@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,7 +49,7 @@ QComboBox* combo(const char* nom, QWidget* parent)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(nom));
-    c->setEditable(true);
+    ControlHelpers::rendreSaisissable(c);
     return c;
 }
 
@@ -128,6 +129,8 @@ QWidget* Fiche3::view()
     connect(oconstTSemestre_, &ui::Matrix::action, this, [this](QAbstractButton*) { semestreWillChange(); });
     connect(oconstTDebut, &QLineEdit::returnPressed, this, &Fiche3::passerDateDebut);
     connect(oconstTFin, &QLineEdit::returnPressed, this, &Fiche3::passerDateFin);
+    oconstTDebut->installEventFilter(this);
+    oconstTFin->installEventFilter(this);
     return view_;
 }
 
@@ -311,25 +314,59 @@ void Fiche3::semestreWillChange()
     initialiserArbre();
 }
 
+// A date and time completed in its field, or refused with an alert, the field keeping the focus.
+// An empty field passes: the examination then has no date.
+bool Fiche3::verifierDate(QLineEdit* champ)
+{
+    auto& conv = app()->conversions();
+    // The calendar check refuses a bad time without a word: the user is told here why.
+    const QStringList parts = texteDe(champ->text()).replace(QLatin1Char('\t'), QLatin1Char(' ')).split(QLatin1Char(' '));
+    QLineEdit heure;
+    const bool ok = parts.size() == 2 && !conv.verificationHoraire(&heure, parts[1])
+                        ? alerter(QStringLiteral("Date non valide"), QStringLiteral("Date au format jj/mm/aaaa HH:MM"))
+                        : conv.valeurCalendrierValide(champ, true);
+    if (!ok) {
+        champ->setFocus();
+        champ->selectAll();
+    }
+    return ok;
+}
+
+// Return or Tab in a date field: the start, once completed, is also the end.
+bool Fiche3::completerDate(QLineEdit* champ)
+{
+    if (!verifierDate(champ))
+        return false;
+    if (champ == oconstTDebut)
+        oconstTFin->setText(oconstTDebut->text());
+    return true;
+}
+
 void Fiche3::passerDateDebut()
 {
-    if (!app()->conversions().valeurCalendrierValide(oconstTDebut, true)) {
-        oconstTDebut->setFocus();
-        oconstTDebut->selectAll();
-        return;
-    }
-    oconstTFin->setText(oconstTDebut->text());
-    oconstTFin->setFocus();
+    if (completerDate(oconstTDebut))
+        oconstTFin->setFocus();
 }
 
 void Fiche3::passerDateFin()
 {
-    if (!app()->conversions().valeurCalendrierValide(oconstTFin, true)) {
-        oconstTFin->setFocus();
-        oconstTFin->selectAll();
-        return;
+    if (completerDate(oconstTFin))
+        oconstTCoefficient->setFocus();
+}
+
+// Leaving a date field by Tab completes it as Return does; a refused date keeps the focus.
+bool Fiche3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == oconstTDebut || watched == oconstTFin)) {
+        const int touche = static_cast<QKeyEvent*>(event)->key();
+        if (touche == Qt::Key_Tab) {
+            watched == oconstTDebut ? passerDateDebut() : passerDateFin();
+            return true;
+        }
+        if (touche == Qt::Key_Backtab)
+            return !completerDate(static_cast<QLineEdit*>(watched));
     }
-    oconstTCoefficient->setFocus();
+    return FicheOnglet::eventFilter(watched, event);
 }
 
 bool Fiche3::verifierConstantes()
@@ -342,6 +379,9 @@ bool Fiche3::verifierConstantes()
     for (const auto& [f, attribut] : champs)
         if (!app()->valeurValide(f->text(), QLatin1String(attribut)))
             return false;
+    // A mistyped date would reach the database as no date at all.
+    if (!verifierDate(oconstTDebut) || !verifierDate(oconstTFin))
+        return false;
     const QString attention = QStringLiteral("Attention...");
     if (ControlHelpers::recupererValeur(0, oconstTType).isEmpty())
         return alerter(attention, QStringLiteral("De quel type est cette Epreuve : Examen, QCM ?"));
@@ -464,6 +504,8 @@ void Fiche3::modifierConstante()
         return;
     }
     if (refuserSelonEtat(r->valueForKey(QStringLiteral("eentTraite")).toInt()))
+        return;
+    if (!verifierDate(oconstTDebut) || !verifierDate(oconstTFin))
         return;
     if (!confirmer(QStringLiteral("CONFIRMATION"), QStringLiteral("Vous etes VRAIMENT sur ?")) || !executerProcedureModifier())
         return;

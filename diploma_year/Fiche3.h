@@ -79,6 +79,9 @@ private:
     std::unique_ptr<UtilArbre> toUtilArbre_;
     std::unique_ptr<UtilResponsables> toUtilResponsables_;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool verifierDate(QLineEdit* champ);
+    bool completerDate(QLineEdit* champ);
     orm::RecordPtr examen() const;
     QVariantMap argumentsSaisis() const;
     bool refuserSelonEtat(int etat);

@@ -43,6 +43,39 @@ void ControlHelpers::selectionnerValeur(const QString& code, QComboBox* duComboB
         duComboBox->setEditText(QString());
 }
 
+void ControlHelpers::rendreSaisissable(QComboBox* comboBox)
+{
+    if (!comboBox)
+        return;
+    comboBox->setEditable(true);
+    comboBox->setInsertPolicy(QComboBox::NoInsert);
+    QLineEdit* saisie = comboBox->lineEdit();
+    QObject::connect(saisie, &QLineEdit::editingFinished, comboBox, [comboBox, saisie] {
+        // Only what the user typed is read: a text set by the program (an empty text over a
+        // chosen item) stays as it is.
+        if (!saisie->isModified())
+            return;
+        const QString tape = saisie->text();
+        int trouve = -1;
+        for (int champ = -1; champ <= 1 && trouve < 0 && !tape.isEmpty(); ++champ)
+            for (int i = 0; i < comboBox->count() && trouve < 0; ++i) {
+                const QString texte = comboBox->itemText(i);
+                if ((champ < 0 ? texte : texte.section(itemSeparator(), champ, champ)) == tape)
+                    trouve = i;
+            }
+        if (trouve >= 0) {
+            const bool change = trouve != comboBox->currentIndex();
+            comboBox->setCurrentIndex(trouve);
+            comboBox->setEditText(comboBox->itemText(trouve));
+            if (change)
+                emit comboBox->activated(trouve);
+        } else {
+            comboBox->setEditText(comboBox->currentIndex() < 0 ? QString() : comboBox->itemText(comboBox->currentIndex()));
+        }
+        saisie->setModified(false);
+    });
+}
+
 void ControlHelpers::nettoyerMatrice(ui::Matrix* matrix)
 {
     if (!matrix)

@@ -27,6 +27,10 @@ public:
     // Selects the first item whose code is exactly the given one (case and blanks count) and shows
     // its text; with none, nothing is selected and the text is empty.
     static void selectionnerValeur(const QString& code, QComboBox* duComboBox);
+    // Makes the combo box editable without ever turning typed text into an item: on leaving the
+    // text, an item whose whole text, code or label is exactly what was typed is chosen;
+    // anything else is dropped and the chosen item's text (or none) comes back.
+    static void rendreSaisissable(QComboBox* comboBox);
 
     // Every cell off.
     static void nettoyerMatrice(ui::Matrix* matrix);

@@ -152,9 +152,9 @@ TEST_F(Fiche1Test, ButtonsFollowTheFlagAndTheRightsOfTheDiplomaYear)
 {
     struct Cas {
         const char *statistiques, *pedagogiques;
-        bool exporter, identifier;
+        bool exporter;
     };
-    for (const Cas& c : {Cas{"N", "A", false, true}, Cas{"A", "N", true, false}}) {
+    for (const Cas& c : {Cas{"N", "A", false}, Cas{"A", "N", true}, Cas{"A", "A", true}}) {
         SCOPED_TRACE(std::string(c.statistiques) + c.pedagogiques);
         db->exec("update VREL_DROIT_DIPLOME set DDIP_STATISTIQUES = ?, DDIP_IPEDAGOGIQUES = ?", {c.statistiques, c.pedagogiques});
         app.reset();
@@ -162,10 +162,11 @@ TEST_F(Fiche1Test, ButtonsFollowTheFlagAndTheRightsOfTheDiplomaYear)
         choisirLicenceInfo(1);
         auto* u = fiche().ui();
         EXPECT_TRUE(u->f1Imprimer->isEnabled());
-        EXPECT_TRUE(u->f1Historiser->isEnabled());
         EXPECT_EQ(u->f1Exporter->isEnabled(), c.exporter);
-        EXPECT_EQ(u->f1Identifier->isEnabled(), c.identifier);
-        EXPECT_EQ(u->f1Recuperer->isEnabled(), c.identifier);
+        // The file, identification and recovery panels are not there: their buttons stay off.
+        const QList<QPushButton*> sansPanneau{u->f1Historiser, u->f1Identifier, u->f1Recuperer};
+        for (QPushButton* b : sansPanneau)
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 
         // A window that takes the diploma year freezes the tab; nothing is enabled then.
         app->setTVEnabled(false);
@@ -174,6 +175,8 @@ TEST_F(Fiche1Test, ButtonsFollowTheFlagAndTheRightsOfTheDiplomaYear)
         EXPECT_FALSE(fiche().selectionShouldChangeInTableView(table()));
         app->setTVEnabled(true);
         EXPECT_EQ(u->f1Exporter->isEnabled(), c.exporter);
+        for (QPushButton* b : sansPanneau)
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QTest>
 
 using ui::AlertAnswer;
 
@@ -262,6 +263,113 @@ TEST_F(Fiche3Test, RefreshesByTableName)
     choisirExamen(1);
     tab().rafraichirElements("VREL_MAQUETTE_PARCOURS");
     EXPECT_EQ(tab().examenEOD().displayedObjects().size(), 1);
+}
+
+TEST_F(Fiche3Test, DatesAreCheckedAsDateAndTimeOnAddAndOnChange)
+{
+    const struct {
+        const char *texte, *message;
+    } refus[] = {
+        {"20/06/2026", "Date au format jj/mm/aaaa HH:MM"},     // no time
+        {"20/06/2026 25:00", "Date au format jj/mm/aaaa HH:MM"}, // a time that does not exist
+        {"20/06/2026 14h30", "Date au format jj/mm/aaaa HH:MM"}, // a letter in the time
+        {"31/02/2026 10:00", "Cette date n existe pas "},
+        {"2O/06/2026 10:00", "Date au format ddmmaaaa"}, // a letter for a digit
+    };
+    choisirLicence1();
+    choisirExamen(-1);
+    ControlHelpers::selectionnerValeur("N", tab().oconstTType);
+    tab().oconstTSession->setText("2");
+    tab().oconstTOrdre->setText("1");
+    for (const auto& r : refus) {
+        SCOPED_TRACE(r.texte);
+        tab().oconstTDebut->setText(QString::fromUtf8(r.texte));
+        tab().oconstTFin->clear();
+        alerts.expect("Date non valide", QString::fromUtf8(r.message));
+        tab().ajouterConstante();
+        EXPECT_EQ(tab().oconstTDebut->text(), QString::fromUtf8(r.texte)) << "the typed text stays to be mended";
+        // The end is checked as well as the start.
+        tab().oconstTDebut->clear();
+        tab().oconstTFin->setText(QString::fromUtf8(r.texte));
+        alerts.expect("Date non valide", QString::fromUtf8(r.message));
+        tab().ajouterConstante();
+    }
+    EXPECT_EQ(entetes().size(), 2) << "nothing added";
+
+    // A short time is completed before it is stored.
+    tab().oconstTDebut->setText("20/06/2026 14");
+    tab().oconstTFin->setText("20/06/2026 16.3");
+    alerts.expect("AJOUT", "Confirmez-vous l'ajout de l'Examen ?", AlertAnswer::Alternate);
+    tab().ajouterConstante();
+    ASSERT_EQ(entetes().size(), 3);
+    const QVariantList dates = db->rows("SELECT EENT_DATE_DEBUT, EENT_DATE_FIN FROM VREL_EXAMEN_ENTETE ORDER BY EENT_KEY DESC").first();
+    EXPECT_EQ(dates[0].toDateTime(), QDateTime(QDate(2026, 6, 20), QTime(14, 0)));
+    EXPECT_EQ(dates[1].toDateTime(), QDateTime(QDate(2026, 6, 20), QTime(16, 3)));
+
+    // On change: refused before the question, the stored date untouched.
+    tree()->clickRow(1, 2); // state 4
+    for (const auto& r : refus) {
+        SCOPED_TRACE(r.texte);
+        tab().oconstTDebut->setText(QString::fromUtf8(r.texte));
+        alerts.expect("Date non valide", QString::fromUtf8(r.message));
+        tab().modifierConstante();
+    }
+    EXPECT_EQ(db->rows("SELECT EENT_DATE_DEBUT FROM VREL_EXAMEN_ENTETE WHERE EENT_KEY = ?", {examenRecupere}).first()[0].toDateTime(),
+              QDateTime(QDate(2026, 1, 12), QTime(9, 0)));
+    EXPECT_TRUE(audits().isEmpty() || audits().last()[0] != "MODIFIER");
+    tab().oconstTDebut->setText("13/01/2026 8");
+    alerts.expect("CONFIRMATION", "Vous etes VRAIMENT sur ?", AlertAnswer::Alternate);
+    tab().modifierConstante();
+    EXPECT_EQ(db->rows("SELECT EENT_DATE_DEBUT FROM VREL_EXAMEN_ENTETE WHERE EENT_KEY = ?", {examenRecupere}).first()[0].toDateTime(),
+              QDateTime(QDate(2026, 1, 13), QTime(8, 0)));
+}
+
+TEST_F(Fiche3Test, TabInADateFieldCompletesItAsReturnDoes)
+{
+    choisirLicence1();
+    choisirExamen(0);
+    QLineEdit* debut = tab().oconstTDebut;
+    QLineEdit* fin = tab().oconstTFin;
+    for (Qt::Key touche : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(touche);
+        debut->setText("20/06/2026 9");
+        fin->setText("01/01/2026 00:00");
+        QTest::keyClick(debut, touche);
+        EXPECT_EQ(debut->text(), "20/06/2026 09:00");
+        EXPECT_EQ(fin->text(), "20/06/2026 09:00") << "the start is also the end";
+        fin->setText("20/06/2026 11.3");
+        QTest::keyClick(fin, touche);
+        EXPECT_EQ(fin->text(), "20/06/2026 11:03");
+
+        debut->setText("20/06/2026 25");
+        alerts.expect("Date non valide", "Date au format jj/mm/aaaa HH:MM");
+        QTest::keyClick(debut, touche);
+        EXPECT_EQ(debut->text(), "20/06/2026 25");
+        EXPECT_EQ(fin->text(), "20/06/2026 11:03");
+    }
+}
+
+TEST_F(Fiche3Test, TypedTextInTheComboBoxesChoosesAnItemAndAddsNone)
+{
+    choisirLicence1();
+    choisirExamen(0);
+    QComboBox* type = tab().oconstTType;
+    ASSERT_EQ(type->currentText(), "N ---> Examen");
+    const auto taper = [](QComboBox* c, const char* texte) {
+        c->lineEdit()->clear();
+        QTest::keyClicks(c->lineEdit(), QString::fromLatin1(texte));
+        QTest::keyClick(c->lineEdit(), Qt::Key_Return);
+    };
+    taper(type, "Oral");
+    EXPECT_EQ(type->count(), 2);
+    EXPECT_EQ(type->currentText(), "N ---> Examen") << "the choice shows again";
+    taper(type, "O");
+    EXPECT_EQ(type->count(), 2);
+    EXPECT_EQ(ControlHelpers::recupererValeur(0, type), "O");
+    EXPECT_EQ(type->currentText(), "O ---> QCM");
+    taper(tab().oconstTPubliable, "Publiable"); // by its label
+    EXPECT_EQ(ControlHelpers::recupererValeur(0, tab().oconstTPubliable), "O");
+    EXPECT_EQ(tab().oconstTPubliable->count(), 2);
 }
 
 TEST_F(Fiche3Test, WithoutTheExaminationRightTheWritesAreRefused)

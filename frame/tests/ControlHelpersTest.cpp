@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,54 @@ TEST(ComboHelpers, SelectingByCode)
     ControlHelpers::selectionnerValeur("X", &popUp);
     EXPECT_EQ(popUp.currentIndex(), -1);
     EXPECT_EQ(popUp.currentText(), "");
+}
+
+TEST(ComboHelpers, TypedTextChoosesAnItemAndNeverAddsOne)
+{
+    QWidget w;
+    auto* combo = new QComboBox(&w);
+    ControlHelpers::rendreSaisissable(combo);
+    combo->addItems({"UE1 ---> Analyse", "UE2 ---> Algebre ---> S1", "UE4", " UE5 ---> Blanc"});
+    int choix = 0;
+    QObject::connect(combo, &QComboBox::activated, [&choix] { ++choix; });
+    const struct {
+        const char* tape;
+        int index; // the item chosen after Return, from item 0
+    } cases[] = {
+        {"UE9", 0},                      // no such item: ignored
+        {"", 0},                         // emptied: the choice shows again
+        {"UE2", 1},                      // by code
+        {"Blanc", 3},                    // by label
+        {"UE4", 2},                      // a whole item
+        {"UE2 ---> Algebre ---> S1", 1}, // a whole item of three fields
+        {"ue2", 0},                      // case counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tape);
+        combo->setCurrentIndex(0);
+        combo->lineEdit()->clear();
+        QTest::keyClicks(combo->lineEdit(), QString::fromLatin1(c.tape));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(combo->count(), 4) << "no item added";
+        EXPECT_EQ(combo->currentIndex(), c.index);
+        EXPECT_EQ(combo->currentText(), combo->itemText(c.index));
+    }
+    EXPECT_EQ(choix, 4) << "a typed choice of another item is a choice";
+
+    // With nothing chosen, a text that matches nothing leaves nothing.
+    combo->setCurrentIndex(-1);
+    QTest::keyClicks(combo->lineEdit(), "XYZ");
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(combo->currentText(), "");
+    EXPECT_EQ(combo->count(), 4);
+
+    // A text the program set is not the user's: an empty text over a chosen item stays.
+    combo->setCurrentIndex(0);
+    combo->setEditText(QString());
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->currentText(), "");
 }
 
 TEST(MatrixHelpers, CellsSetAndReadByTagAndKeyEquivalent)

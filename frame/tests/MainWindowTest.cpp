@@ -6,6 +6,8 @@
 #include "ui_Diplomes.h"
 #include "ui_Superviseur.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QTest>
 
 namespace {
@@ -36,6 +38,21 @@ TEST_F(MainWindowTest, TheDiplomaBoxFilledFromTheFaculty)
     const int hold = qEnvironmentVariableIntValue("ORVANEL_HOLD_SECONDS");
     if (hold > 0)
         QTest::qWait(hold * 1000);
+}
+
+// Every window is loaded at start: an editable combo box anywhere must refuse to add typed text.
+TEST_F(MainWindowTest, NoEditableComboBoxOfTheProgramTakesTypedTextAsAnItem)
+{
+    start();
+    int editables = 0;
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (!combo || !combo->isEditable())
+            continue;
+        ++editables;
+        EXPECT_EQ(combo->insertPolicy(), QComboBox::NoInsert) << combo->objectName().toStdString();
+    }
+    EXPECT_GE(editables, 4) << "the examinations and units tabs have editable combo boxes";
 }
 
 } // namespace
