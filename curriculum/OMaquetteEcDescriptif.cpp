@@ -227,7 +227,7 @@ void OMaquetteEcDescriptif::selectionnerEOD(const QString& key)
     const orm::RecordPtr ec = elements_ ? elements_->selectedObject() : nullptr;
     if (cle > 0 && ec) {
         ControlHelpers::selectionnerValeur(chaine(ec->valueForKey(QStringLiteral("fdscKey"))), ui_->oconstTDiscipline);
-        ControlHelpers::selectionnerValeur(chaine(ec->valueForKeyPath(QStringLiteral("toVrelConstanteBudget.lcStructure"))), ui_->oconstTComposante);
+        selectionnerBudget(chaine(ec->valueForKey(QStringLiteral("cbudKey"))));
         const QList<QPair<QLineEdit*, const char*>> champs = {
             {ui_->oconstTCode, "mecCode"},       {ui_->oconstTLibelle, "mecLibelle"}, {ui_->oconstTAbrev, "mecLibelleCourt"},
             {ui_->oconstTVHoraire, "mecHoraireEtu"}, {ui_->oconstTPoints, "mecPoints"}, {ui_->oconstTBase, "mecBase"},
@@ -241,6 +241,17 @@ void OMaquetteEcDescriptif::selectionnerEOD(const QString& key)
     OMaquetteOnglet::selectionnerEOD(key);
     preparerActivites();
     ui_->oconstApTVolume->setText(QStringLiteral("Volume Etudiant : %1").arg(calculerVolume()));
+}
+
+void OMaquetteEcDescriptif::selectionnerBudget(const QString& cbudKey)
+{
+    // Items are "short label ---> key": two budgets may share a short label, never a key.
+    QComboBox* combo = ui_->oconstTComposante;
+    int index = -1;
+    for (int i = 0; i < combo->count() && index < 0; ++i)
+        if (combo->itemText(i).section(ControlHelpers::itemSeparator(), 1, 1) == cbudKey)
+            index = i;
+    combo->setCurrentIndex(index);
 }
 
 void OMaquetteEcDescriptif::initialiserSemestres()
