@@ -129,6 +129,9 @@ void OMaquetteOngletTextes::comboBoxSelectionDidChange(QComboBox* combo)
     if (combo && combo == oconstTPays()) {
         initialiserLangues();
         configurerLangues(codePays());
+        // The language chosen with the country: its texts, so that a save never writes one
+        // language's texts under another.
+        rafraichirElements();
     } else if (combo && combo == oconstTLangue()) {
         rafraichirElements();
     }
