@@ -38,7 +38,7 @@ const std::array<OMaquetteDiplome::Onglet, OMaquetteDiplome::nombreOnglets>& OMa
         {"OMaquetteDiplomeEquipe", CleOnglet::Key},
         {"OMaquetteDiplomeParcours", CleOnglet::Key},
         {"OMaquetteDiplomeComplement", CleOnglet::LesDeux},
-        {"OMaquetteDiplomeDiscipline", CleOnglet::KeyBis},
+        {"OMaquetteDiplomeDiscipline", CleOnglet::LesDeux},
         {"OMaquetteDiplomeDivers", CleOnglet::Key},
     }};
     return o;

@@ -191,6 +191,8 @@ void OMaquetteDiplomeComplement::modifier(int index)
         refuser(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il faut un RANG !"));
         return;
     }
+    if (!peutEcrire(Liens))
+        return;
     myCode = QStringLiteral("%1 - %2 %3, %4").arg(nomItem(), rang, libellePays(), libelleLangue());
     if (!confirmer(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(myCode)))
         return;
@@ -215,6 +217,8 @@ void OMaquetteDiplomeComplement::supprimer(int index)
         refuser(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il n'y a rien dans la SELECTION !"));
         return;
     }
+    if (!peutEcrire(Liens))
+        return;
     const QString rang = chaine(lien->valueForKey(QStringLiteral("fcolRang")));
     const QString pays = chaine(lien->valueForKey(QStringLiteral("cPays")));
     const QString langue = chaine(lien->valueForKey(QStringLiteral("cLangue")));

@@ -391,6 +391,8 @@ void OMaquetteDiplomeDescriptif::modifier(int liste)
         refuser(QStringLiteral("IMPOSSIBLE..."), kSelection);
         return;
     }
+    if (!peutEcrire(liste))
+        return;
     if (!confirmer(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous l' Ajout / Modification de  : %1 ?").arg(myCode)))
         return;
     if (!verifierConstantes(Intermediaire) || !executerProcedure(Intermediaire, *OMaquetteOnglet::liste(Intermediaire).modifier))
@@ -416,6 +418,8 @@ void OMaquetteDiplomeDescriptif::supprimer(int liste)
         refuser(QStringLiteral("IMPOSSIBLE..."), kSelection);
         return;
     }
+    if (!peutEcrire(liste))
+        return;
     if (!confirmer(QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?").arg(myCode)))
         return;
     myPrimaryKey = myFtitKey_;

@@ -40,6 +40,7 @@ OMaquetteDiplomeDiscipline::OMaquetteDiplomeDiscipline(QObject* parent) : OMaque
                             Argument::combo(QStringLiteral("fdsamajeure"), QStringLiteral("oconstTType"))}};
     d.supprimer = Procedure{QStringLiteral("pLmdDelFdisciplinaire"), {Argument::portee(QStringLiteral("fdipcode")), discipline}};
     d.enGras = [](const orm::RecordPtr& r) { return r->valueForKey(QStringLiteral("fdsaMajeure")).toString() == QLatin1String("O"); };
+    d.droit = [this] { return droitSurDiplome(); };
     d.cleMouchard = cleDiscipline;
     d.boutonAjouter = [this] {
         if (toOConstanteDisciplines_)
@@ -65,7 +66,7 @@ OMaquetteDiplomeDiscipline::OMaquetteDiplomeDiscipline(QObject* parent) : OMaque
                             {Argument::ligne(QStringLiteral("codesise"), QStringLiteral("codeSise")),
                              Argument::ligne(QStringLiteral("domcode"), QStringLiteral("domCode"))}};
     // Only a configured portal publishes domains.
-    x.droit = [this] { return yaPortail_; };
+    x.droit = [this] { return yaPortail_ && droitSurDiplome(); };
     x.cleMouchard = [this](Operation op) {
         return op == Operation::Ajouter ? QStringLiteral("%1-%2").arg(myFdipCode(), domaineChoisi_) : myCode;
     };
@@ -110,7 +111,8 @@ void OMaquetteDiplomeDiscipline::load()
         toUtilDomaines_->loadNotifications();
     }
     OMaquetteOnglet::load();
-    initialiserBoutons(Disciplines, true);
+    myFspnKey = 0;
+    initialiserBoutons(Disciplines, false);
     initialiserBoutons(Domaines, false);
     // A portal is configured when its parameter is neither empty nor the value of absent parameters.
     const QString portail = app()->nomPortail();
@@ -118,8 +120,18 @@ void OMaquetteDiplomeDiscipline::load()
         yaPortail_ = true;
         if (auto* box = outlet<QGroupBox>(QStringLiteral("orepartBox")))
             box->setTitle(QStringLiteral("%1 : %2").arg(box->title(), portail));
-        initialiserBoutons(Domaines, true);
     }
+}
+
+void OMaquetteDiplomeDiscipline::selectionnerEOD(const QString& key, const QString& keyBis)
+{
+    myFspnKey = key.toInt();
+    selectionnerEOD(keyBis);
+}
+
+bool OMaquetteDiplomeDiscipline::droitSurDiplome() const
+{
+    return aDroitPourDiplome(myFspnKey);
 }
 
 void OMaquetteDiplomeDiscipline::loadNotifications()

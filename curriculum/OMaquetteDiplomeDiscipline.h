@@ -19,6 +19,9 @@ public:
 
     void load() override;
     void loadNotifications() override;
+    // The speciality of the tree's leaf, which carries the right, and the code of its diploma.
+    void selectionnerEOD(const QString& key, const QString& keyBis) override;
+    using OMaquetteOnglet::selectionnerEOD;
     void executerNotification(const foundation::Notification& n);
     // Attaches the discipline chosen in the chooser (mySecondaryKey), at once.
     void attacherConstante();
@@ -30,11 +33,13 @@ public:
     UtilDomaines* toUtilDomaines() const { return toUtilDomaines_; }
     bool yaPortail() const { return yaPortail_; }
     QString myFdipCode() const { return myScope.toString(); }
+    int myFspnKey = 0;
 
     // The discipline of the operation: the chooser's value before an attach, else the selected row's code.
     QString mySecondaryKey;
 
 protected:
+    bool droitSurDiplome() const;
     QWidget* creerVue() override;
     void selectionAffichee(int liste, const orm::RecordPtr& record) override;
 

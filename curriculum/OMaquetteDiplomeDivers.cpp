@@ -249,6 +249,8 @@ void OMaquetteDiplomeDivers::modifier(int liste)
 
 void OMaquetteDiplomeDivers::modifierEcole()
 {
+    if (!peutEcrire(Ecoles))
+        return;
     const QString annee = chaine(texteDuChamp(QStringLiteral("oedoTAnnee")));
     if (annee.isEmpty() || ControlHelpers::recupererValeur(0, outlet<QComboBox>(QStringLiteral("oedoTEcole"))).isEmpty()) {
         refuser(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il n'y a rien dans la SELECTION !"));

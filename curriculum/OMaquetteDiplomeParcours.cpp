@@ -65,7 +65,7 @@ OMaquetteDiplomeParcours::OMaquetteDiplomeParcours(QObject* parent) : OMaquetteO
                                       + QList<Argument>{Argument::combo(QStringLiteral("mparvalidite"), QStringLiteral("oconstTType"))}};
     parcours.supprimer = Procedure{QStringLiteral("pLmdDelMparcours"), {Argument::cle(QStringLiteral("mparkey"))}};
     parcours.enGras = [](const orm::RecordPtr& r) { return r->valueForKey(QStringLiteral("mparValidite")).toString() == QLatin1String("O"); };
-    parcours.droit = [this] { return app() && app()->toUtilAgent() && app()->toUtilAgent()->aDroitPourDiplome(myFspnKey()); };
+    parcours.droit = [this] { return aDroitPourDiplome(myFspnKey()); };
     ajouterListe(std::move(parcours));
 
     Liste responsables;
@@ -110,6 +110,7 @@ OMaquetteDiplomeParcours::OMaquetteDiplomeParcours(QObject* parent) : OMaquetteO
     complement.argumentsFetch = {ArgumentFetch::Parent, ArgumentFetch::Annee};
     complement.parent = Parcours;
     complement.cle = QStringLiteral("mparKey");
+    complement.droit = [this] { return droitComplement(); };
     ajouterListe(std::move(complement));
 
     ajouterCombo({QStringLiteral("oconstTType"), {QStringLiteral("O ---> Valide"), QStringLiteral("N ---> Non Valide")}, {}, {}, {}, {}, {}, true});
@@ -146,6 +147,8 @@ QWidget* OMaquetteDiplomeParcours::creerVue()
     connect(panneau.ocompltBFermer, &QPushButton::clicked, this, [this] { fermerComplement(); });
     connect(form.ocompltB1Modifier, &QPushButton::clicked, this, [this] { modifierComplement(1); });
     connect(panneau.ocompltB2Modifier, &QPushButton::clicked, this, [this] { modifierComplement(2); });
+    // Escape and the window's own button close the panel too: the frame comes back all the same.
+    connect(panel, &QDialog::finished, this, [this] { fermerComplement(); });
     return w;
 }
 
@@ -181,19 +184,38 @@ void OMaquetteDiplomeParcours::setTVEnabled(bool on)
     initialiserBoutonsComplement();
 }
 
+bool OMaquetteDiplomeParcours::droitComplement() const
+{
+    UtilAgent* agent = app() ? app()->toUtilAgent() : nullptr;
+    if (!agent)
+        return false;
+    if (agent->aDroitPourComplements(myFspnKey()))
+        return true;
+    const auto choisis = eod(Parcours)->selectedObjects();
+    return choisis.size() == 1 && agent->aDroitCommeResponsableParcours(choisis.first()->valueForKey(QStringLiteral("mparKey")).toLongLong());
+}
+
 void OMaquetteDiplomeParcours::initialiserBoutonsComplement()
 {
-    bool droit = false;
-    if (TVSetEnabled && app() && app()->toUtilAgent()) {
-        UtilAgent* agent = app()->toUtilAgent();
-        droit = agent->aDroitPourComplements(myFspnKey());
-        const auto choisis = eod(Parcours)->selectedObjects();
-        if (!droit && choisis.size() == 1)
-            droit = agent->aDroitCommeResponsableParcours(choisis.first()->valueForKey(QStringLiteral("mparKey")).toLongLong());
-    }
+    const bool droit = TVSetEnabled && droitComplement();
     for (const char* b : {"ocompltBOuvrir", "ocompltB1Modifier"})
         if (auto* bouton = outlet<QPushButton>(QString::fromLatin1(b)))
             bouton->setEnabled(droit);
+}
+
+bool OMaquetteDiplomeParcours::droitEcriture(int liste, Operation op)
+{
+    if (liste != Responsables)
+        return true;
+    // A person of type "R" holds the rights of the track: giving or taking that type needs the
+    // right on the speciality's curriculum.
+    const auto estResponsable = [](const QString& type) { return type == QLatin1String("R"); };
+    const orm::RecordPtr ligne = eod(Responsables)->selectedObject();
+    const bool ligneR = op != Operation::Ajouter && ligne && estResponsable(chaine(ligne->valueForKey(QStringLiteral("mbparType"))));
+    const bool typeR = op != Operation::Supprimer && estResponsable(ControlHelpers::recupererValeur(0, outlet<QComboBox>(QStringLiteral("orepartTType"))));
+    if (!ligneR && !typeR)
+        return true;
+    return aDroitPourDiplome(myFspnKey());
 }
 
 bool OMaquetteDiplomeParcours::verifierAutres(int liste) { return liste != Responsables || choix_.verifier(); }
@@ -278,7 +300,11 @@ void OMaquetteDiplomeParcours::ouvrirComplement()
         refuser(QStringLiteral("IMPOSSIBLE..."), kRienMinuscule);
         return;
     }
+    // The frame held by another window or panel is not this panel's to give back.
+    if (panneauOuvert_ || !app()->isTVEnabled())
+        return;
     // The panel holds the whole frame, this tab included, until it is closed.
+    panneauOuvert_ = true;
     app()->setTVEnabled(false);
     panel_->setWindowTitle(QStringLiteral("COMPLEMENTS du Parcours : %1").arg(chaine(eod(Parcours)->selectedObject()->valueForKey(QStringLiteral("mparLibelle")))));
     panel_->show();
@@ -287,7 +313,10 @@ void OMaquetteDiplomeParcours::ouvrirComplement()
 
 void OMaquetteDiplomeParcours::fermerComplement()
 {
-    app()->setTVEnabled(true);
+    if (panneauOuvert_) {
+        panneauOuvert_ = false;
+        app()->setTVEnabled(true);
+    }
     panel_->hide();
 }
 
@@ -311,6 +340,8 @@ void OMaquetteDiplomeParcours::modifierComplement(int set)
         refuser(QStringLiteral("IMPOSSIBLE..."), kRienMinuscule);
         return;
     }
+    if (!peutEcrire(Complement))
+        return;
     const orm::RecordPtr parcours = eod(Parcours)->selectedObject();
     myCode = QStringLiteral("%1 - %2, %3")
                  .arg(chaine(parcours->valueForKey(QStringLiteral("mparCode"))), ControlHelpers::recupererValeur(1, pays(set)),

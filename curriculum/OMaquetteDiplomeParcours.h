@@ -58,13 +58,18 @@ public:
 protected:
     QWidget* creerVue() override;
     bool verifierAutres(int liste) override;
+    bool panneauOuvert() const override { return panneauOuvert_; }
+    bool droitEcriture(int liste, Operation op) override;
     void selectionAffichee(int liste, const orm::RecordPtr& record) override;
 
 private:
     ChoixResponsable choix_;
     QPointer<QDialog> panel_;
+    // The text panel holds the frame.
+    bool panneauOuvert_ = false;
 
-    // The buttons of the texts: the right on the speciality's texts, or on the one selected track.
+    // The right on the texts: on the speciality's texts, or as responsible of the one selected track.
+    bool droitComplement() const;
     void initialiserBoutonsComplement();
     QString cleMouchardResponsable(Operation op);
 };

@@ -93,7 +93,7 @@ QComboBox* OMaquetteEcAutres::oconstLangueTLangue() const { return outlet<QCombo
 QLineEdit* OMaquetteEcAutres::oconstDureeTF() const { return outlet<QLineEdit>(QStringLiteral("oconstDureeTF")); }
 QAbstractButton* OMaquetteEcAutres::oconstBModifier() const { return outlet<QAbstractButton>(QStringLiteral("oconstBModifier")); }
 
-bool OMaquetteEcAutres::droit() const { return app() && app()->toUtilAgent() && app()->toUtilAgent()->aDroitPourMaquette(); }
+bool OMaquetteEcAutres::droit() const { return aDroitPourMaquette(); }
 
 // ---------------------------------------------------------------------------------------------
 // Life cycle
@@ -208,7 +208,7 @@ bool OMaquetteEcAutres::verifierConstantesLangue() const { return !ControlHelper
 
 void OMaquetteEcAutres::modifierConstante()
 {
-    if (!droit())
+    if (!peutEcrire(Durees))
         return;
     if (!elements_ || elements_->count() == 0 || elements_->selectedObjects().isEmpty()) {
         refuser(QStringLiteral("IMPOSSIBLE..."), kRien);
@@ -233,7 +233,7 @@ bool OMaquetteEcAutres::executerProcedureModifier()
 // The paths of the lists keep the key of the element shown, and write nothing without the right.
 void OMaquetteEcAutres::ajouter(int liste)
 {
-    if (!droit() || (liste == Langues && !verifierConstantesLangue()))
+    if (!peutEcrire(liste) || (liste == Langues && !verifierConstantesLangue()))
         return;
     const QVariant cle = myPrimaryKey;
     OMaquetteOnglet::ajouter(liste);
@@ -242,7 +242,7 @@ void OMaquetteEcAutres::ajouter(int liste)
 
 void OMaquetteEcAutres::modifier(int liste)
 {
-    if (!droit())
+    if (!peutEcrire(liste))
         return;
     const QVariant cle = myPrimaryKey;
     OMaquetteOnglet::modifier(liste);
@@ -251,7 +251,7 @@ void OMaquetteEcAutres::modifier(int liste)
 
 void OMaquetteEcAutres::supprimer(int liste)
 {
-    if (!droit())
+    if (!peutEcrire(liste))
         return;
     const QVariant cle = myPrimaryKey;
     OMaquetteOnglet::supprimer(liste);

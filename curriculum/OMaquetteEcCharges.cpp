@@ -284,8 +284,12 @@ bool OMaquetteEcCharges::selectionVide(const orm::DisplayGroup* group) const
     return !group || group->count() == 0 || group->selectedObjects().isEmpty();
 }
 
+bool OMaquetteEcCharges::panneauOuvert() const { return panel_ && panel_->isVisible(); }
+
 void OMaquetteEcCharges::ouvrirAjouterAp()
 {
+    if (!peutEcrire(Charges))
+        return;
     if (selectionVide(eod(Personnel))) {
         refuser(kImpossible, kRien);
         return;
@@ -298,6 +302,8 @@ void OMaquetteEcCharges::ouvrirAjouterAp()
 
 void OMaquetteEcCharges::ouvrirModifierAp()
 {
+    if (!peutEcrire(Charges))
+        return;
     if (selectionVide(eod(Charges))) {
         refuser(kImpossible, kRien);
         return;

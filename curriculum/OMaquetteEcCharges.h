@@ -81,6 +81,8 @@ public:
 protected:
     QWidget* creerVue() override;
     bool verifierAutres(int liste) override;
+    // The charge panel holds the application while its charges are written.
+    bool panneauOuvert() const override;
     void selectionAffichee(int liste, const orm::RecordPtr& record) override;
 
 private:

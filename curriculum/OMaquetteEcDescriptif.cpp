@@ -29,7 +29,7 @@ bool declareIgnore(const QString& texte) { return texte.isEmpty() || texte == QL
 
 OMaquetteEcDescriptif::OMaquetteEcDescriptif(QObject* parent, orm::DisplayGroup* elements) : OMaquetteOnglet(parent), elements_(elements)
 {
-    const auto droit = [this] { return app() && app()->toUtilAgent() && app()->toUtilAgent()->aDroitPourMaquette(); };
+    const auto droit = [this] { return aDroitPourMaquette(); };
 
     Liste ap;
     ap.prefixe = QStringLiteral("oconstAp");
@@ -137,7 +137,7 @@ void OMaquetteEcDescriptif::load()
 void OMaquetteEcDescriptif::setTVEnabled(bool on)
 {
     OMaquetteOnglet::setTVEnabled(on);
-    const bool droit = app() && app()->toUtilAgent() && app()->toUtilAgent()->aDroitPourMaquette();
+    const bool droit = aDroitPourMaquette();
     initialiserOConstBoutons(on && droit);
     initialiserOConstApBoutons(on && droit);
 }
@@ -227,7 +227,7 @@ void OMaquetteEcDescriptif::selectionnerEOD(const QString& key)
     const orm::RecordPtr ec = elements_ ? elements_->selectedObject() : nullptr;
     if (cle > 0 && ec) {
         ControlHelpers::selectionnerValeur(chaine(ec->valueForKey(QStringLiteral("fdscKey"))), ui_->oconstTDiscipline);
-        ControlHelpers::selectionnerValeur(chaine(ec->valueForKeyPath(QStringLiteral("toVrelConstanteBudget.lcStructure"))), ui_->oconstTComposante);
+        selectionnerBudget(chaine(ec->valueForKey(QStringLiteral("cbudKey"))));
         const QList<QPair<QLineEdit*, const char*>> champs = {
             {ui_->oconstTCode, "mecCode"},       {ui_->oconstTLibelle, "mecLibelle"}, {ui_->oconstTAbrev, "mecLibelleCourt"},
             {ui_->oconstTVHoraire, "mecHoraireEtu"}, {ui_->oconstTPoints, "mecPoints"}, {ui_->oconstTBase, "mecBase"},
@@ -241,6 +241,17 @@ void OMaquetteEcDescriptif::selectionnerEOD(const QString& key)
     OMaquetteOnglet::selectionnerEOD(key);
     preparerActivites();
     ui_->oconstApTVolume->setText(QStringLiteral("Volume Etudiant : %1").arg(calculerVolume()));
+}
+
+void OMaquetteEcDescriptif::selectionnerBudget(const QString& cbudKey)
+{
+    // Items are "short label ---> key": two budgets may share a short label, never a key.
+    QComboBox* combo = ui_->oconstTComposante;
+    int index = -1;
+    for (int i = 0; i < combo->count() && index < 0; ++i)
+        if (combo->itemText(i).section(ControlHelpers::itemSeparator(), 1, 1) == cbudKey)
+            index = i;
+    combo->setCurrentIndex(index);
 }
 
 void OMaquetteEcDescriptif::initialiserSemestres()
@@ -430,6 +441,9 @@ void OMaquetteEcDescriptif::questionGroupe(const QString& titre, bool seulementS
 
 bool OMaquetteEcDescriptif::ecrire(const QString& procedure, const QVariantMap& arguments)
 {
+    // The element and its activities are guarded by the same right.
+    if (!peutEcrire(Activites))
+        return false;
     myKeysArray = arguments.keys();
     myObjectsArray = arguments.values();
     return bus()->executerProcedure(procedure, arguments);
@@ -456,6 +470,8 @@ QVariantMap OMaquetteEcDescriptif::argumentsElement() const
 
 void OMaquetteEcDescriptif::ajouterConstante()
 {
+    if (!peutEcrire(Activites))
+        return;
     if (!verifierConstantes(QStringLiteral("AJOUTER")))
         return;
     const QString code = ui_->oconstTCode->text();
@@ -493,6 +509,8 @@ bool OMaquetteEcDescriptif::aucuneSelection(int liste) const
 
 void OMaquetteEcDescriptif::modifierConstante()
 {
+    if (!peutEcrire(Activites))
+        return;
     if (aucuneSelection(-1)) {
         refuser(kImpossible, kRien);
         return;
@@ -520,6 +538,8 @@ void OMaquetteEcDescriptif::modifierConstante()
 
 void OMaquetteEcDescriptif::supprimerConstante()
 {
+    if (!peutEcrire(Activites))
+        return;
     if (aucuneSelection(-1)) {
         refuser(kImpossible, kRien);
         return;
@@ -566,6 +586,8 @@ void OMaquetteEcDescriptif::apresEcriture(int liste, Operation op)
 
 void OMaquetteEcDescriptif::rectifierAp()
 {
+    if (!peutEcrire(Activites))
+        return;
     if (aucuneSelection(Activites)) {
         refuser(kImpossible, kRien);
         return;
@@ -584,6 +606,8 @@ void OMaquetteEcDescriptif::rectifierAp()
 
 void OMaquetteEcDescriptif::ajouterAps()
 {
+    if (!peutEcrire(Activites))
+        return;
     if (estVide(myMecKey)) {
         refuser(kImpossible, kRien);
         return;
@@ -607,6 +631,8 @@ void OMaquetteEcDescriptif::ajouterAps()
 
 void OMaquetteEcDescriptif::modifierGroupe()
 {
+    if (!peutEcrire(Groupes))
+        return;
     if (estVide(myMecKey)) {
         refuser(kImpossible, QStringLiteral("Il n'y a rien dans la sélection : E.C. !"));
         return;

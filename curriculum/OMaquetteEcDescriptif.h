@@ -37,6 +37,8 @@ public:
     void selectionnerEOD(const QString& key) override;
     using OMaquetteOnglet::selectionnerEOD;
     void initialiserSemestres();
+    // Selects the budget of that key in the budget combo.
+    void selectionnerBudget(const QString& cbudKey);
 
     // The hours of the activities of one parity (even when there is one) and of those without.
     QString calculerVolume() const;

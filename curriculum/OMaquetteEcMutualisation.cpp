@@ -61,7 +61,7 @@ OMaquetteEcMutualisation::OMaquetteEcMutualisation(QObject* parent, orm::Display
                  orm::SortOrdering::ascending(QStringLiteral("toVrelMaquetteAp.toVrelMaquetteHoraireCode.mhcoPriorite")),
                  orm::SortOrdering::ascending(QStringLiteral("toVrelMaquetteAp.toVrelMaquetteHoraireMode.mhmoPriorite"))};
     liens.colonnes = colonnes;
-    liens.droit = [this] { return app() && app()->toUtilAgent() && app()->toUtilAgent()->aDroitPourMaquette(); };
+    liens.droit = [this] { return aDroitPourMaquette(); };
     ajouterListe(liens);
 
     // Filled by the tab itself: the element's selection loads only the upper list.
@@ -361,6 +361,8 @@ void OMaquetteEcMutualisation::supprimer(int) { supprimerConstante(); }
 
 void OMaquetteEcMutualisation::ajouterConstante()
 {
+    if (!peutEcrire(Liens))
+        return;
     if (panierIncomplet()) {
         alerte(kImpossible, kPanier);
         return;
@@ -397,6 +399,8 @@ bool OMaquetteEcMutualisation::executerProcedureAjouter()
 
 void OMaquetteEcMutualisation::modifierConstante()
 {
+    if (!peutEcrire(Liens))
+        return;
     if (panierIncomplet()) {
         alerte(kImpossible, kPanier);
         return;
@@ -421,6 +425,8 @@ bool OMaquetteEcMutualisation::executerProcedureModifier()
 
 void OMaquetteEcMutualisation::supprimerConstante()
 {
+    if (!peutEcrire(Liens))
+        return;
     orm::DisplayGroup* panier = eod(Panier);
     const orm::RecordPtr lien = panier->count() > 0 ? panier->selectedObject() : nullptr;
     if (!lien) {

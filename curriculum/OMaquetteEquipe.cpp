@@ -1,6 +1,7 @@
 #include "OMaquetteEquipe.h"
 
 #include "ControlHelpers.h"
+#include "Superviseur.h"
 #include "ui_OMaquetteDiplomeEquipe.h"
 #include "ui_OMaquetteUeEquipe.h"
 
@@ -44,7 +45,9 @@ OMaquetteEquipe::OMaquetteEquipe(Description d, QObject* parent) : OMaquetteOngl
                             {Argument::portee(d_.argument), Argument::ligne(QStringLiteral("persid"), QStringLiteral("persId")),
                              Argument::ligne(QStringLiteral("fannkey"), QStringLiteral("fannKey"))}};
     l.enGras = [this](const orm::RecordPtr& r) { return d_.typesEnGras.contains(r->valueForKey(d_.type).toString()); };
-    l.boutonsAuChargement = true;
+    l.droit = [this] { return droitSurItem(); };
+    // Disabled until the edit state and the right on a chosen item enable them.
+    l.boutonsAuChargement = false;
     l.cleMouchard = [this](Operation op) {
         // The removed row's person; the picker's for an add or a change.
         const QVariant personne = op == Operation::Supprimer ? cleSelection(0) : choix_.persId();
@@ -90,6 +93,11 @@ OMaquetteDiplomeEquipe::OMaquetteDiplomeEquipe(QObject* parent)
 {
 }
 
+bool OMaquetteDiplomeEquipe::droitSurItem() const
+{
+    return aDroitPourDiplome(myFspnKey());
+}
+
 QWidget* OMaquetteDiplomeEquipe::creerVue()
 {
     auto* w = new QWidget;
@@ -107,6 +115,8 @@ OMaquetteUeEquipe::OMaquetteUeEquipe(QObject* parent)
                       parent)
 {
 }
+
+bool OMaquetteUeEquipe::droitSurItem() const { return aDroitPourMaquette(); }
 
 QWidget* OMaquetteUeEquipe::creerVue()
 {

@@ -34,6 +34,8 @@ public:
     QVariant mySecondaryKey() const { return cleSelection(0); }
 
 protected:
+    // The curriculum right on the item: its members of type "R" hold rights on it.
+    virtual bool droitSurItem() const = 0;
     bool verifierAutres(int liste) override;
     void selectionAffichee(int liste, const orm::RecordPtr& record) override;
 
@@ -48,6 +50,7 @@ public:
     int myFspnKey() const { return portee().toInt(); }
 
 protected:
+    bool droitSurItem() const override;
     QWidget* creerVue() override;
 };
 
@@ -58,5 +61,6 @@ public:
     QVariant myMueKey() const { return portee(); }
 
 protected:
+    bool droitSurItem() const override;
     QWidget* creerVue() override;
 };

@@ -44,6 +44,13 @@ void OMaquetteOnglet::ajouterCombo(Combo c) { combos_ << std::move(c); }
 
 Superviseur* OMaquetteOnglet::app() const { return Superviseur::superviseur(); }
 
+bool OMaquetteOnglet::aDroitPourDiplome(qlonglong fspnKey) const
+{
+    return app() && app()->toUtilAgent() && app()->toUtilAgent()->aDroitPourDiplome(fspnKey);
+}
+
+bool OMaquetteOnglet::aDroitPourMaquette() const { return app() && app()->toUtilAgent() && app()->toUtilAgent()->aDroitPourMaquette(); }
+
 KVADataBusOC* OMaquetteOnglet::bus() const { return app() ? app()->superDataBus() : nullptr; }
 
 QString OMaquetteOnglet::chaine(const QVariant& v) const { return app() ? app()->recupererChaine(v) : foundation::displayText(v); }
@@ -377,6 +384,14 @@ bool OMaquetteOnglet::selectionVide(int liste) const
     return g->count() == 0 || g->selectedObjects().isEmpty();
 }
 
+bool OMaquetteOnglet::peutEcrire(int liste)
+{
+    const Liste& l = listes_[size_t(liste)];
+    if (!app() || (!app()->isTVEnabled() && !panneauOuvert()))
+        return false;
+    return !l.droit || l.droit();
+}
+
 bool OMaquetteOnglet::verifierConstantes(int liste)
 {
     for (const Champ& c : listes_[size_t(liste)].champs)
@@ -393,6 +408,8 @@ void OMaquetteOnglet::ajouter(int liste)
         refuser(kImpossible, l.messageSelection);
         return;
     }
+    if (!peutEcrire(liste) || !droitEcriture(liste, Operation::Ajouter))
+        return;
     if (!l.ajouter || !verifierConstantes(liste) || !confirmerAjout(liste))
         return;
     myPrimaryKey = 0;
@@ -420,7 +437,7 @@ bool OMaquetteOnglet::prendreSelection(int liste)
 void OMaquetteOnglet::modifier(int liste)
 {
     const Liste& l = listes_[size_t(liste)];
-    if (!prendreSelection(liste))
+    if (!prendreSelection(liste) || !peutEcrire(liste) || !droitEcriture(liste, Operation::Modifier))
         return;
     if (!avantModification(liste))
         return;
@@ -435,7 +452,7 @@ void OMaquetteOnglet::modifier(int liste)
 void OMaquetteOnglet::supprimer(int liste)
 {
     const Liste& l = listes_[size_t(liste)];
-    if (!prendreSelection(liste))
+    if (!prendreSelection(liste) || !peutEcrire(liste) || !droitEcriture(liste, Operation::Supprimer))
         return;
     if (!confirmer(QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?").arg(myCode)))
         return;
@@ -483,6 +500,9 @@ QVariant OMaquetteOnglet::valeurArgument(int liste, const Argument& a) const
 
 bool OMaquetteOnglet::executerProcedure(int liste, const Procedure& procedure)
 {
+    // The tabs' own paths come here too.
+    if (!peutEcrire(liste))
+        return false;
     myKeysArray.clear();
     myObjectsArray.clear();
     for (const Argument& a : procedure.arguments) {

@@ -155,6 +155,10 @@ public:
     void modifierConstante() { modifier(0); }
     void supprimerConstante() { supprimer(0); }
 
+    // Whether a write on the list may run now: its right, and the application held by no window
+    // or panel but this tab's own. A refused write does nothing and says nothing: the buttons are
+    // disabled for the same reasons.
+    bool peutEcrire(int liste);
     // Answers YES when every field of the list passes the model's checks, then the tab's own.
     bool verifierConstantes(int liste);
     // Builds the arguments, calls the procedure, answers the data bus's answer.
@@ -201,6 +205,11 @@ protected:
     // Adds need no scope (a tab that creates the record it is scoped to).
     bool ajoutSansPortee = false;
 
+    // A panel of this tab holds the application: the writes it makes go on.
+    virtual bool panneauOuvert() const { return false; }
+    // The right of one write beyond its list's (what the write gives, not only where).
+    virtual bool droitEcriture(int liste, Operation op) { Q_UNUSED(liste); Q_UNUSED(op); return true; }
+
     // Steps of the tab's own. Each answers whether the path goes on.
     virtual bool verifierAutres(int liste) { Q_UNUSED(liste); return true; }
     virtual bool confirmerAjout(int liste) { Q_UNUSED(liste); return true; }
@@ -225,6 +234,9 @@ protected:
     static bool estVide(const QVariant& cle);
 
     Superviseur* app() const;
+    // The curriculum right: on that speciality; on any diploma of the year (units, elements).
+    bool aDroitPourDiplome(qlonglong fspnKey) const;
+    bool aDroitPourMaquette() const;
     KVADataBusOC* bus() const;
     QString chaine(const QVariant& v) const;
 

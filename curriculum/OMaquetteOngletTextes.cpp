@@ -129,6 +129,9 @@ void OMaquetteOngletTextes::comboBoxSelectionDidChange(QComboBox* combo)
     if (combo && combo == oconstTPays()) {
         initialiserLangues();
         configurerLangues(codePays());
+        // The language chosen with the country: its texts, so that a save never writes one
+        // language's texts under another.
+        rafraichirElements();
     } else if (combo && combo == oconstTLangue()) {
         rafraichirElements();
     }
@@ -175,6 +178,8 @@ void OMaquetteOngletTextes::modifier(int index)
         refuser(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il n'y a rien dans la sélection !"));
         return;
     }
+    if (!peutEcrire(Complement))
+        return;
     myCode = QStringLiteral("%1 - %2, %3").arg(nomItem(), libellePays(), libelleLangue());
     preparerItem();
     if (!confirmer(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(myCode)))

@@ -20,6 +20,8 @@ const char* const kClesSite[] = {"etabCode", "clocLibelle", "toPalstAdresse.adrA
 OMaquetteUeAilleurs::OMaquetteUeAilleurs(QObject* parent) : OMaquetteOnglet(parent)
 {
     const auto toujoursEnGras = [](const orm::RecordPtr&) { return true; };
+    // The curriculum right, as for the units of the institution.
+    const auto droit = [this] { return aDroitPourMaquette(); };
     const QString site = QStringLiteral("toVrelConstanteLocalisation.");
     Liste unites;
     unites.prefixe = QStringLiteral("oconst");
@@ -51,7 +53,7 @@ OMaquetteUeAilleurs::OMaquetteUeAilleurs(QObject* parent) : OMaquetteOnglet(pare
     unites.modifier = Procedure{QStringLiteral("pLmdUpdMux"), QList<Argument>{Argument::cle(QStringLiteral("muxkey"))} + valeurs};
     unites.supprimer = Procedure{QStringLiteral("pLmdDelMux"), {Argument::cle(QStringLiteral("muxkey"))}};
     unites.enGras = toujoursEnGras;
-    unites.boutonsAuChargement = true;
+    unites.droit = droit;
     ajouterListe(unites);
 
     Liste langues;
@@ -80,7 +82,7 @@ OMaquetteUeAilleurs::OMaquetteUeAilleurs(QObject* parent) : OMaquetteOnglet(pare
         return QStringLiteral("%1-%2").arg(chaine(cleSelection(Unites)), langue);
     };
     langues.enGras = toujoursEnGras;
-    langues.boutonsAuChargement = true;
+    langues.droit = droit;
     ajouterListe(langues);
 
     auto pays = [](const QString& outlet, bool suivi) {
@@ -126,6 +128,7 @@ void OMaquetteUeAilleurs::load()
     ControlHelpers::selectionnerValeur(pays, outlet<QComboBox>(QStringLiteral("oconstTPays")));
     ControlHelpers::selectionnerValeur(pays, outlet<QComboBox>(QStringLiteral("oconstLangTPays")));
     initialiserLangues(pays);
+    setTVEnabled(TVSetEnabled);
 }
 
 void OMaquetteUeAilleurs::loadNotifications()

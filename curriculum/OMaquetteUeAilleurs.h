@@ -17,8 +17,6 @@ public:
 
     void load() override;
     void loadNotifications() override;
-    // Stores the flag only: the buttons and the rights do not follow it.
-    void setTVEnabled(bool on) override { TVSetEnabled = on; }
     // A hidden window lists the units of the reference year and comes forward.
     void afficher();
     // The units of the reference year.

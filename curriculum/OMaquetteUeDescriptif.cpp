@@ -52,6 +52,7 @@ OMaquetteUeDescriptif::OMaquetteUeDescriptif(OMaquetteUe* fenetre) : OMaquetteOn
                                                              + valeursUe};
     ue.modifier = Procedure{QStringLiteral("pLmdUpdMue"), QList<Argument>{Argument::cle(QStringLiteral("muekey"))} + valeursUe};
     ue.supprimer = Procedure{QStringLiteral("pLmdDelMue"), {Argument::cle(QStringLiteral("muekey"))}};
+    ue.droit = [this] { return aDroitPourMaquette(); };
     ajouterListe(ue);
 
     Liste rep;
@@ -106,6 +107,7 @@ OMaquetteUeDescriptif::OMaquetteUeDescriptif(OMaquetteUe* fenetre) : OMaquetteOn
     // The placement removed is the one selected, whatever element the finder shows.
     rep.supprimer = Procedure{QStringLiteral("pLmdDelMrepartitionEc"),
                               {Argument::cle(QStringLiteral("mreckey")), Argument::ligne(QStringLiteral("meckey"), QStringLiteral("mecKey"))}};
+    rep.droit = [this] { return aDroitPourMaquette(); };
     ajouterListe(rep);
 
     Combo type;
@@ -170,11 +172,6 @@ void OMaquetteUeDescriptif::configurerOrganisation()
             cell->setSizePolicy(p);
             cell->hide();
         }
-}
-
-bool OMaquetteUeDescriptif::aDroitPourMaquette() const
-{
-    return app() && app()->toUtilAgent() && app()->toUtilAgent()->aDroitPourMaquette();
 }
 
 void OMaquetteUeDescriptif::setTVEnabled(bool on)

@@ -64,7 +64,6 @@ private:
     orm::DisplayGroup* oconstEcEOD_;
     std::unique_ptr<UtilMaquetteEc> toUtilMaquetteEc_;
 
-    bool aDroitPourMaquette() const;
     orm::RecordPtr elementMontre() const;
     bool refuserSansElement();
     bool refuserSansUnite();

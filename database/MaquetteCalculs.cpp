@@ -8,9 +8,8 @@ int nombreDeGroupes(qlonglong effectif, qlonglong seuil)
 {
     if (effectif <= 0 || seuil <= 0)
         return 0;
-    // Hundredths of the quotient, rounded as "%.2f" would on the exact value.
-    const qlonglong centiemes = (effectif * 200 + seuil) / (2 * seuil);
-    return int(centiemes / 100 + (centiemes % 100 != 0 ? 1 : 0));
+    // The quotient rounded up, in integers: a single student over the size makes one more group.
+    return int((effectif + seuil - 1) / seuil);
 }
 
 std::optional<float> heuresEquivalentTd(float heures, float groupes, const QVariant& numerateur, const QVariant& denominateur)

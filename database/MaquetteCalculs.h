@@ -6,9 +6,7 @@
 
 namespace orvanel {
 
-// Groups an enrolment needs: the quotient enrolment / group size is written with two decimals;
-// the groups are its integer part, plus one when the decimals are not "00". 0 when either is not
-// above 0.
+// Groups an enrolment needs: enrolment / group size rounded up. 0 when either is not above 0.
 int nombreDeGroupes(qlonglong effectif, qlonglong seuil);
 
 // Equivalent tutorial hours: hours x groups x numerator / denominator of the hour code, the

@@ -12,13 +12,15 @@
 
 namespace {
 
-TEST(MaquetteCalculs, GroupsFollowTheQuotientWrittenWithTwoDecimals)
+TEST(MaquetteCalculs, GroupsAreTheQuotientRoundedUpExactly)
 {
     struct Cas {
         qlonglong effectif, seuil;
         int groupes;
     };
-    for (const Cas& c : {Cas{31, 30, 2}, Cas{60, 30, 2}, Cas{3001, 1000, 3}, Cas{3006, 1000, 4}, Cas{29, 30, 1}, Cas{10, 0, 0}, Cas{0, 30, 0}})
+    // One student over the size makes one more group, however large the size.
+    for (const Cas& c : {Cas{31, 30, 2}, Cas{60, 30, 2}, Cas{3001, 1000, 4}, Cas{3006, 1000, 4}, Cas{3000, 1000, 3}, Cas{200001, 100000, 3},
+                         Cas{29, 30, 1}, Cas{1, 30, 1}, Cas{10, 0, 0}, Cas{0, 30, 0}})
         EXPECT_EQ(orvanel::nombreDeGroupes(c.effectif, c.seuil), c.groupes) << c.effectif << "/" << c.seuil;
 }
 

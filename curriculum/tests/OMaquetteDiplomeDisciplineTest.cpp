@@ -48,13 +48,15 @@ public:
                 choix->orechTBV()->selectRow(i, false);
         choix->orechBChoisir()->click();
     }
+    // The leaf of the computing licence: its speciality carries the user's right, its code the lists.
+    void choisirLicence() { tab->selectionnerEOD(QString::number(faculty.speLicenceInfo), "LINF"); }
     static constexpr int D = OMaquetteDiplomeDiscipline::Disciplines, X = OMaquetteDiplomeDiscipline::Domaines;
 };
 
 TEST_F(DisciplineTest, ListsTheDiplomaDisciplinesAndDomains)
 {
     ouvrir(5);
-    tab->selectionnerEOD("LINF");
+    choisirLicence();
     EXPECT_EQ(colonne(D, "fdscCode"), (QStringList{"INFO", "MATH"}));
     EXPECT_EQ(champ("oconstTCode")->text(), "INFO");
     EXPECT_EQ(combo("oconstTType")->currentText(), "O ---> Majeure");
@@ -69,27 +71,66 @@ TEST_F(DisciplineTest, ListsTheDiplomaDisciplinesAndDomains)
     EXPECT_EQ(colonne(X, "domCode"), (QStringList{"D1", "D3"}));
 
     // No leaf chosen: both lists and the code are empty, and attaching is refused.
-    tab->selectionnerEOD("");
+    tab->selectionnerEOD("0", "");
     EXPECT_EQ(tab->eod(D)->count(), 0);
     EXPECT_EQ(tab->eod(X)->count(), 0);
     EXPECT_EQ(champ("oconstTCode")->text(), "");
+    tab->toOConstanteDisciplines()->rechercher();
     alerts.expect("IMPOSSIBLE...", "Il n'y a rien dans la SELECTION !");
-    tab->bouton(D, Op::Ajouter)->click();
     choisirDiscipline("PHYS");
     alerts.expect("IMPOSSIBLE...", "Il n'y a rien dans la sélection DIPLOME !");
     tab->attacherDomaine();
-    for (Op op : {Op::Modifier, Op::Supprimer}) {
-        alerts.expect("IMPOSSIBLE...", "Il n'y a rien dans la SELECTION !");
-        bouton(D, op)->click();
-    }
+    // The buttons are disabled without a leaf; the paths are called.
+    alerts.expect("IMPOSSIBLE...", "Il n'y a rien dans la SELECTION !");
+    tab->modifier(D);
+    alerts.expect("IMPOSSIBLE...", "Il n'y a rien dans la SELECTION !");
+    tab->supprimer(D);
     alerts.verify();
     EXPECT_TRUE(audits().isEmpty());
+}
+
+TEST_F(DisciplineTest, TheChoosersWriteOnlyWithTheRightOnTheDiplomaAndTheFrameFree)
+{
+    parametre("VREL_PORTAIL", "ENT");
+    db->insertRow("PalstXmlRepartitionDomaine", {{"codeSise", "LMAT"}, {"domCode", "D2"}});
+    ouvrir(5);
+    struct Cas {
+        const char* quoi;
+        qlonglong specialite;
+        const char* code;
+        bool libre;
+    };
+    // The chooser and the picker are used as the user would; the buttons are no check.
+    for (const Cas& c : {Cas{"without the right on the diploma", faculty.speLicenceMath, "LMAT", true},
+                         Cas{"held by another window", faculty.speLicenceInfo, "LINF", false}}) {
+        SCOPED_TRACE(c.quoi);
+        tab->selectionnerEOD(QString::number(c.specialite), c.code);
+        app->setTVEnabled(c.libre);
+        tab->toOConstanteDisciplines()->rechercher();
+        choisirDiscipline("PHYS");
+        tab->toUtilDomaines()->chercher(bouton(X, Op::Ajouter));
+        tab->toUtilDomaines()->tbv()->selectRow(1, false);
+        tab->toUtilDomaines()->fermerWindow(nullptr);
+        tab->tbv(X)->selectRow(0, false);
+        tab->supprimer(X);
+        app->setTVEnabled(true);
+    }
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_FORMATION_DISCIPLINAIRE").value(0).value(0).toInt(), 2);
+    EXPECT_EQ(db->rows("SELECT CODE_SISE, DOM_CODE FROM PALST.PALST_XML_REPARTITION_DOMAINE ORDER BY CODE_SISE, DOM_CODE"),
+              (QList<QVariantList>{{"LINF", "D1"}, {"LINF", "D3"}, {"LMAT", "D2"}}));
+
+    // The mathematics licence's buttons stay disabled whatever the edit state.
+    tab->selectionnerEOD(QString::number(faculty.speLicenceMath), "LMAT");
+    tab->setTVEnabled(true);
+    for (int liste : {D, X})
+        EXPECT_FALSE(bouton(liste, Op::Ajouter)->isEnabled());
 }
 
 TEST_F(DisciplineTest, ChoosingInTheChooserAttachesAtOnceWithTheDatabaseFlag)
 {
     ouvrir(5);
-    tab->selectionnerEOD("LINF");
+    choisirLicence();
     ASSERT_EQ(combo("oconstTType")->currentText(), "O ---> Majeure");
     bouton(D, Op::Ajouter)->click();
     ASSERT_TRUE(tab->toOConstanteDisciplines()->orechPanel()->isVisible());
@@ -120,7 +161,7 @@ TEST_F(DisciplineTest, ChoosingInTheChooserAttachesAtOnceWithTheDatabaseFlag)
 TEST_F(DisciplineTest, ChangeAndDetachGoOnOnlyOnYes)
 {
     ouvrir(5);
-    tab->selectionnerEOD("LINF");
+    choisirLicence();
     tab->tbv(D)->selectRow(1, false);
     combo("oconstTType")->setCurrentIndex(0);
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : MATH ?");
@@ -173,6 +214,7 @@ TEST_F(DisciplineTest, DomainHalfFollowsThePortal)
         ouvrir(5);
         EXPECT_EQ(tab->yaPortail(), c.edition);
         EXPECT_EQ(tab->outlet<QGroupBox>("orepartBox")->title(), c.titre);
+        choisirLicence();
         for (bool etat : {true, false, true}) {
             tab->setTVEnabled(etat);
             for (Op op : {Op::Ajouter, Op::Supprimer})
@@ -180,7 +222,6 @@ TEST_F(DisciplineTest, DomainHalfFollowsThePortal)
             for (Op op : {Op::Ajouter, Op::Modifier, Op::Supprimer})
                 EXPECT_EQ(bouton(D, op)->isEnabled(), etat);
         }
-        tab->selectionnerEOD("LINF");
         EXPECT_EQ(tab->eod(X)->count(), 2);
     }
 }
@@ -189,7 +230,7 @@ TEST_F(DisciplineTest, DomainsAttachFromThePickerAndDetachOnYes)
 {
     parametre("VREL_PORTAIL", "ENT");
     ouvrir(5);
-    tab->selectionnerEOD("LINF");
+    choisirLicence();
     // Nothing chosen in the picker yet.
     alerts.expect("IMPOSSIBLE...", "Il n'y a rien dans la sélection DOMAINE !");
     tab->attacherDomaine();

@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -339,6 +342,84 @@ TEST_F(ParcoursTest, TheTextPanelHoldsTheFrameAndRightsGuardTheButtons)
     EXPECT_TRUE(app->isTVEnabled());
     EXPECT_TRUE(bouton("ocompltB1Modifier")->isEnabled());
     EXPECT_TRUE(tab->pays(1)->isEnabled());
+}
+
+TEST_F(ParcoursTest, TheTextPanelGivesTheFrameBackHoweverItClosesAndIsTheOnlyOneToWriteWhileItHoldsIt)
+{
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_COMPLEMENTS = 'A'");
+    tab->setTVEnabled(true);
+    struct Fermeture {
+        const char* quoi;
+        std::function<void(QDialog*)> fermer;
+    };
+    for (const Fermeture& f : {Fermeture{"Escape", [](QDialog* p) { QTest::keyClick(p, Qt::Key_Escape); }},
+                               Fermeture{"the window's button", [](QDialog* p) { p->close(); }}}) {
+        SCOPED_TRACE(f.quoi);
+        bouton("ocompltBOuvrir")->click();
+        ASSERT_TRUE(tab->ocompltPanel()->isVisible());
+        ASSERT_FALSE(app->isTVEnabled());
+        f.fermer(tab->ocompltPanel());
+        EXPECT_FALSE(tab->ocompltPanel()->isVisible());
+        EXPECT_TRUE(app->isTVEnabled());
+        EXPECT_TRUE(bouton("ocompltB1Modifier")->isEnabled());
+    }
+
+    // While the panel holds the frame, its own set saves.
+    bouton("ocompltBOuvrir")->click();
+    tab->vueTexte(2, 0)->setPlainText("Former des chercheurs");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : pa - France, Francais ?", ui::AlertAnswer::Other);
+    tab->outlet<QPushButton>("ocompltB2Modifier")->click();
+    alerts.verify();
+    EXPECT_EQ(audits().size(), 1);
+    tab->outlet<QPushButton>("ocompltBFermer")->click();
+
+    // Held by another window: the panel does not open, its close gives back nothing of another's,
+    // and no set of texts saves (no question either).
+    app->setTVEnabled(false);
+    tab->ouvrirComplement();
+    EXPECT_FALSE(tab->ocompltPanel()->isVisible());
+    tab->fermerComplement();
+    EXPECT_FALSE(app->isTVEnabled());
+    for (int set : {1, 2})
+        tab->modifierComplement(set);
+    EXPECT_EQ(audits().size(), 1);
+    app->setTVEnabled(true);
+}
+
+TEST_F(ParcoursTest, OnlyTheCurriculumRightGivesOrTakesTheResponsibleType)
+{
+    const int n = faculty.anneeCourante;
+    // A track of the mathematics licence, on which the user holds no right; FONTAINE is its responsible.
+    const qlonglong parM = db->insertRow("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceMath}, {"mparCode", "PM"},
+                                                                  {"mparLibelle", "Parcours maths"}, {"fvocCode", "13"}, {"mparValidite", "O"}})
+                               .toLongLong();
+    db->insertRow("VrelMaquetteResponsablePar", {{"mparKey", parM}, {"persId", faculty.persFontaine}, {"fannKey", n}, {"mbparType", "R"}});
+    tab->selectionnerEOD(QString::number(faculty.speLicenceMath));
+    ASSERT_EQ(lignes(Responsables, {"toPalstPersonne.persLibelle", "mbparType"}), QStringList{"de la FONTAINE/R"});
+    ASSERT_TRUE(bouton("orepartBAjouter")->isEnabled());
+
+    // Making oneself responsible, making a member something else, removing the responsible: nothing
+    // is written and nothing asked.
+    choisirPersonne("dur");
+    combo("orepartTType")->setCurrentIndex(combo("orepartTType")->findText("R ---> Responsable"));
+    bouton("orepartBAjouter")->click();
+    combo("orepartTType")->setCurrentIndex(combo("orepartTType")->findText("E ---> Enseignant"));
+    bouton("orepartBModifier")->click();
+    bouton("orepartBSupprimer")->click();
+    EXPECT_EQ(responsablesEnBase(parM), (QList<QVariantList>{{faculty.persFontaine, n, "R"}}));
+    EXPECT_TRUE(audits().isEmpty());
+
+    // The other types follow the edit state alone.
+    bouton("orepartBAjouter")->click();
+    EXPECT_EQ(responsablesEnBase(parM), (QList<QVariantList>{{faculty.persDurand, n, "E"}, {faculty.persFontaine, n, "R"}}));
+
+    // With the right on the speciality, a responsible is made.
+    tab->selectionnerEOD(QString::number(faculty.speLicenceInfo));
+    tab->tbv(Parcours)->selectRow(1, false);
+    choisirPersonne("dur");
+    combo("orepartTType")->setCurrentIndex(combo("orepartTType")->findText("R ---> Responsable"));
+    bouton("orepartBAjouter")->click();
+    EXPECT_EQ(responsablesEnBase(parB), (QList<QVariantList>{{faculty.persDurand, n, "R"}}));
 }
 
 // The user is DURAND, responsible ("R") for track A this year only.

@@ -95,7 +95,7 @@ TEST_F(DiplomeTest, OpeningBuildsTheTreeAndTheLeafKeysGoToEachTab)
     ASSERT_TRUE(fenetre->oconstPanel()->isVisible());
     EXPECT_EQ(arbre()->numberOfRowsInColumn(0), 2); // the grades L and M of 2025
     const QStringList vide = {"Descriptif:selectionnerEOD(0)", "Partenaire:selectionnerEOD()", "Equipe:selectionnerEOD(0)",
-                              "Parcours:selectionnerEOD(0)",   "Complement:selectionnerEOD(0,)", "Discipline:selectionnerEOD()",
+                              "Parcours:selectionnerEOD(0)",   "Complement:selectionnerEOD(0,)", "Discipline:selectionnerEOD(0,)",
                               "Divers:selectionnerEOD(0)"};
     EXPECT_EQ(journal, vide);
 
@@ -104,7 +104,7 @@ TEST_F(DiplomeTest, OpeningBuildsTheTreeAndTheLeafKeysGoToEachTab)
     const QString k = QString::number(faculty.speLicenceInfo);
     EXPECT_EQ(journal, (QStringList{"Descriptif:selectionnerEOD(" + k + ")", "Partenaire:selectionnerEOD(LINF)",
                                     "Equipe:selectionnerEOD(" + k + ")", "Parcours:selectionnerEOD(" + k + ")",
-                                    "Complement:selectionnerEOD(" + k + ",LINF)", "Discipline:selectionnerEOD(LINF)",
+                                    "Complement:selectionnerEOD(" + k + ",LINF)", "Discipline:selectionnerEOD(" + k + ",LINF)",
                                     "Divers:selectionnerEOD(" + k + ")"}));
 
     // Open already: the tag leaves the tree and the tabs alone.

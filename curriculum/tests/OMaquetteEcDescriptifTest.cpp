@@ -376,4 +376,33 @@ TEST_F(DescriptifTest, WithoutTheCurriculumRightEveryButtonIsDisabled)
         EXPECT_FALSE(bouton(b)->isEnabled()) << b;
 }
 
+// A second budget with the short label of the first, MAT101's.
+class BudgetsHomonymesTest : public DescriptifTest {
+public:
+    void avantDemarrage() override
+    {
+        budSciences2 = db->insertRow("VrelConstanteBudget", {{"fannKey", faculty.anneeCourante}, {"cStructure", "SC2"}, {"lcStructure", "SCIENCES"}}).toLongLong();
+        db->exec("UPDATE VREL_MAQUETTE_EC SET CBUD_KEY = ? WHERE MEC_KEY = ?", {budSciences2, e.mat101});
+    }
+    qlonglong budSciences2 = 0;
+};
+
+TEST_F(BudgetsHomonymesTest, TheBudgetIsShownByItsKeyAndAnUnchangedSaveKeepsIt)
+{
+    struct Cas {
+        int ligne;
+        const char* code;
+        qlonglong element, budget;
+    };
+    for (const Cas& c : {Cas{0, "INF101", e.inf101, e.budSciences}, Cas{2, "MAT101", e.mat101, budSciences2}}) {
+        SCOPED_TRACE(c.code);
+        fenetre->oconstTBV()->selectRow(c.ligne, false);
+        EXPECT_EQ(combo("oconstTComposante")->currentText(), QStringLiteral("SCIENCES ---> %1").arg(c.budget));
+        alerts.expect("MODIFICATION", QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(c.code), ui::AlertAnswer::Other);
+        descriptif->modifierConstante();
+        alerts.verify();
+        EXPECT_EQ(scalaire("SELECT CBUD_KEY FROM VREL_MAQUETTE_EC WHERE MEC_KEY = ?", {c.element}).toLongLong(), c.budget);
+    }
+}
+
 } // namespace

@@ -123,8 +123,8 @@ TEST_F(EquipeTest, AddTakesThePickersPersonWithoutAQuestion)
         const char* table;
         QString cle;
     };
-    diplome->selectionnerEOD(QString::number(faculty.speLicenceMath));
-    for (const Cas& c : {Cas{diplome, "VREL_FORMATION_RESPONSABILITE", QString::number(faculty.speLicenceMath)},
+    diplome->selectionnerEOD(QString::number(faculty.speMasterInfo));
+    for (const Cas& c : {Cas{diplome, "VREL_FORMATION_RESPONSABILITE", QString::number(faculty.speMasterInfo)},
                          Cas{unite, "VREL_MAQUETTE_RESPONSABLE_UE", QString::number(ue)}}) {
         SCOPED_TRACE(c.table);
         c.tab->toUtilResponsables()->setSelection(QVariantList{0});
@@ -137,7 +137,7 @@ TEST_F(EquipeTest, AddTakesThePickersPersonWithoutAQuestion)
         bouton(c.tab, Op::Ajouter)->click();
         EXPECT_EQ(audits().last(), (QVariantList{"AJOUTER", c.table, c.cle + "-" + QString::number(faculty.persDurand)}));
     }
-    EXPECT_EQ(equipeDiplome(faculty.speLicenceMath), (QList<QVariantList>{{faculty.persDurand, 2025, "R"}}));
+    EXPECT_EQ(equipeDiplome(faculty.speMasterInfo), (QList<QVariantList>{{faculty.persDurand, 2025, "R"}}));
     // The unit's new row is of the current year; the broadcast reloaded both lists.
     EXPECT_TRUE(equipeUe().contains(QVariantList{faculty.persDurand, 2025, "R"}));
     EXPECT_EQ(lignes(diplome, "fresType"), QStringList{"DURAND/R/2025"});
@@ -219,17 +219,44 @@ TEST_F(EquipeTest, RemoveTakesTheSelectedRowsPersonOfItsYear)
     EXPECT_EQ(unite->tbv(0)->selectedRow(), 1);
 }
 
-TEST_F(EquipeTest, EditStateGuardsTheButtonsWithoutRights)
+TEST_F(EquipeTest, TheCurriculumRightOfTheItemGuardsEveryWrite)
 {
-    // A speciality without the user's rights: the buttons follow the edit state alone.
+    // A speciality without the user's curriculum right: the buttons stay disabled whatever the edit
+    // state, and nobody makes himself responsible by calling the paths.
     diplome->selectionnerEOD(QString::number(faculty.speLicenceMath));
+    for (Op op : {Op::Ajouter, Op::Modifier, Op::Supprimer})
+        EXPECT_FALSE(bouton(diplome, op)->isEnabled());
+    choisir(diplome, "dur");
+    type(diplome)->setCurrentIndex(0);
+    diplome->ajouterConstante();
+    EXPECT_TRUE(equipeDiplome(faculty.speLicenceMath).isEmpty());
+
+    // With the right, the buttons follow the edit state; held by another window, nothing writes.
+    diplome->selectionnerEOD(QString::number(faculty.speLicenceInfo));
     for (Op op : {Op::Ajouter, Op::Modifier, Op::Supprimer})
         EXPECT_TRUE(bouton(diplome, op)->isEnabled());
     app->setTVEnabled(false);
     for (Op op : {Op::Ajouter, Op::Modifier, Op::Supprimer})
         EXPECT_FALSE(bouton(diplome, op)->isEnabled());
+    for (OMaquetteEquipe* t : {static_cast<OMaquetteEquipe*>(diplome), static_cast<OMaquetteEquipe*>(unite)}) {
+        choisir(t, "dur");
+        t->ajouterConstante();
+        t->supprimerConstante();
+    }
     app->setTVEnabled(true);
     EXPECT_TRUE(bouton(diplome, Op::Ajouter)->isEnabled());
+    EXPECT_EQ(equipeDiplome(faculty.speLicenceInfo).size(), 3);
+    EXPECT_EQ(equipeUe().size(), 3);
+
+    // The unit's team takes the curriculum right, as the unit's record does.
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_MAQUETTES = 'N'");
+    unite->selectionnerEOD(QString::number(ue));
+    EXPECT_FALSE(bouton(unite, Op::Ajouter)->isEnabled());
+    choisir(unite, "dur");
+    type(unite)->setCurrentIndex(0);
+    unite->ajouterConstante();
+    EXPECT_EQ(equipeUe().size(), 3);
+    EXPECT_TRUE(audits().isEmpty());
 }
 
 } // namespace

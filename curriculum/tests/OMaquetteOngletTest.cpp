@@ -323,6 +323,48 @@ TEST_F(OngletTest, EditStateFreezesSelectionAndButtonsAndAsksRightsEachTime)
     EXPECT_TRUE(tab->bouton(1, Op::Ajouter)->isEnabled());
 }
 
+TEST_F(OngletTest, WritesNeedTheirRightAndAFreeApplicationAndRefuseSilently)
+{
+    tab->selectionnerEOD("LINF");
+    champ("oconstTLibelle")->setText("Reseaux");
+    champ("oconstTAbrev")->setText("RES");
+    champ("orepartTNiveau")->setText("3");
+    combo("orepartTOuverture")->setCurrentIndex(0);
+    const auto compter = [this] {
+        return QList<int>{scalaire("SELECT COUNT(*) FROM VREL_FORMATION_SPECIALISATION").toInt(),
+                          scalaire("SELECT COUNT(*) FROM VREL_FORMATION_HABILITATION").toInt()};
+    };
+    const QList<int> avant = compter();
+    struct Cas {
+        const char* quoi;
+        bool droit, libre;
+        QList<int> listes; // the lists refused
+    };
+    // A disabled button is no check: the paths are called as a chooser's notification would.
+    // No question and no alert either: the responder fails the test on any.
+    for (const Cas& c : {Cas{"without the right", false, true, {0}}, Cas{"held by another window", true, false, {0, 1}}}) {
+        SCOPED_TRACE(c.quoi);
+        tab->droitAccorde = c.droit;
+        app->setTVEnabled(c.libre);
+        for (int liste : c.listes) {
+            tab->ajouter(liste);
+            tab->modifier(liste);
+            tab->supprimer(liste);
+            // The tabs' own paths meet the same guard.
+            EXPECT_FALSE(tab->executerProcedure(liste, *tab->liste(liste).ajouter));
+        }
+        EXPECT_EQ(compter(), avant);
+    }
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_TRUE(fenetre->recus.isEmpty());
+
+    // Given back, the same add goes through.
+    tab->droitAccorde = true;
+    app->setTVEnabled(true);
+    tab->ajouter(0);
+    EXPECT_EQ(compter(), (QList<int>{avant[0] + 1, avant[1]}));
+}
+
 TEST_F(OngletTest, TablesDrawTheirMarkedRowsBoldAndSortByMovedColumns)
 {
     tab->selectionnerEOD("LINF");

@@ -173,11 +173,11 @@ TEST_F(TextesTest, SpecialityTextsAreKeptPerCountryAndLanguageUnderOneNumberPerT
     EXPECT_EQ(texte(libelle, "FR", "FR"), "Informatique");
     EXPECT_EQ(dernierAudit(), (QVariantList{"MODIFIER", "VREL_FORMATION_COMPLEMENT", spe + "-France-Français"}));
 
-    // Another country: its languages, without the installation's, so no language; nothing redisplayed.
+    // Another country: its languages, without the installation's, so no language and no texts.
     choisir(tab->oconstTPays(), "GB");
     EXPECT_EQ(items(tab->oconstTLangue()), (QStringList{"EN ---> Anglais", "CY ---> Gallois"}));
     EXPECT_EQ(tab->oconstTLangue()->currentIndex(), -1);
-    EXPECT_EQ(vue(tab, "oconstTV01_01")->toPlainText(), "Origine");
+    EXPECT_EQ(vue(tab, "oconstTV01_01")->toPlainText(), " ");
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : " + spe + " - Royaume-Uni,  ?", ui::AlertAnswer::Other);
     alerts.expect("Attention...", "Il faut choisir une LANGUE !");
     tab->bouton(0, OMaquetteOnglet::Operation::Modifier)->click();
@@ -196,6 +196,28 @@ TEST_F(TextesTest, SpecialityTextsAreKeptPerCountryAndLanguageUnderOneNumberPerT
     choisir(tab->oconstTLangue(), "FR");
     EXPECT_EQ(vue(tab, "oconstTV01_01")->toPlainText(), "Origine");
     EXPECT_EQ(champ(tab, "oconstTLibelle")->text(), "Informatique");
+}
+
+TEST_F(TextesTest, ACountryThatChoosesItsLanguageShowsThatLanguagesTexts)
+{
+    const QString spe = QString::number(faculty.speLicenceInfo);
+    tab->selectionnerEOD(spe, "LINF");
+    vue(tab, "oconstTV01_01")->setPlainText("Origine");
+    modifier(tab, spe + " - France, Français");
+    choisir(tab->oconstTPays(), "GB");
+    choisir(tab->oconstTLangue(), "EN");
+    vue(tab, "oconstTV01_01")->setPlainText("Origin");
+    modifier(tab, spe + " - Royaume-Uni, Anglais");
+
+    // Back in France the installation's language comes with the country, and its texts with it:
+    // a save then keeps each language's own.
+    choisir(tab->oconstTPays(), "FR");
+    ASSERT_EQ(tab->oconstTLangue()->currentText(), "FR ---> Français");
+    EXPECT_EQ(vue(tab, "oconstTV01_01")->toPlainText(), "Origine");
+    modifier(tab, spe + " - France, Français");
+    const QVariant origine = scalaire("SELECT FCOM_POL_ORIGINE FROM VREL_FORMATION_COMPLEMENT WHERE FSPN_KEY = ?", {faculty.speLicenceInfo});
+    EXPECT_EQ(texte(origine, "FR", "FR"), "Origine");
+    EXPECT_EQ(texte(origine, "GB", "EN"), "Origin");
 }
 
 TEST_F(TextesTest, SpecialityRefusalsWriteNothing)

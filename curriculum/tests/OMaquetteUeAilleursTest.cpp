@@ -110,14 +110,42 @@ TEST_F(UeAilleursTest, ListsTheUnitsOfTheYearWithTheirEstablishmentAndLanguages)
     choisirPays("GB");
     EXPECT_EQ(combo("oconstLangTLangue")->currentText(), "EN ---> Anglais");
 
-    // The open window is neither refetched by its tag nor frozen by the edit state.
+    // The open window is not refetched by its tag; its buttons follow the edit state.
     db->insertRow("VrelMaquetteUeX", {{"fannKey", 2025}, {"mueCode", "UEX0"}});
     gestion->load(104);
     EXPECT_EQ(w->eod(U::Unites)->count(), 2);
     gestion->setTVEnabled(false);
+    EXPECT_FALSE(w->outlet<QAbstractButton>("oconstBAjouter")->isEnabled());
+    EXPECT_FALSE(w->outlet<QAbstractButton>("oconstLangBSupprimer")->isEnabled());
+    gestion->setTVEnabled(true);
     EXPECT_TRUE(w->outlet<QAbstractButton>("oconstBAjouter")->isEnabled());
     EXPECT_TRUE(w->outlet<QAbstractButton>("oconstLangBSupprimer")->isEnabled());
+}
+
+TEST_F(UeAilleursTest, WritesNeedTheCurriculumRightAndAFreeApplication)
+{
+    const auto unites = [this] { return db->rows("SELECT COUNT(*) FROM VREL_MAQUETTE_UE_X").value(0).value(0).toInt(); };
+    const int avant = unites();
+    // The unit with a language.
+    w->tbv(U::Unites)->selectRow(1, false);
+    ASSERT_EQ(w->eod(U::Langues)->count(), 1);
+    champ("oconstTCode")->setText("UEX9");
+    champ("oconstTLibelle")->setText("Stage");
+    // Held by another window: nothing asked, nothing written.
+    app->setTVEnabled(false);
+    w->ajouter(U::Unites);
+    w->supprimer(U::Langues);
+    app->setTVEnabled(true);
+    // Without the curriculum right the buttons are disabled and the paths do nothing.
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_MAQUETTES = 'N'");
     gestion->setTVEnabled(true);
+    for (const char* b : {"oconstBAjouter", "oconstBModifier", "oconstBSupprimer", "oconstLangBAjouter", "oconstLangBSupprimer"})
+        EXPECT_FALSE(w->outlet<QAbstractButton>(b)->isEnabled()) << b;
+    w->ajouter(U::Unites);
+    w->modifier(U::Unites);
+    EXPECT_EQ(unites(), avant);
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_MAQUETTE_UE_X_LANGUES").value(0).value(0).toInt(), 1);
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_DROIT_MOUCHARD").value(0).value(0).toInt(), 0);
 }
 
 TEST_F(UeAilleursTest, UnitsAreAddedModifiedAndDeletedWithTheirLanguages)

@@ -66,6 +66,16 @@ public:
                 r->diplomeTBV()->selectRow(i, false);
     }
 
+    // The master's second unit of semester 3 as the source, the tab's first track as the target.
+    void choisirSourceEtCible(Fiche2* f, F2_Recuperer* r)
+    {
+        choisirMaster(r);
+        ui::Browser* b = r->toUtilArbreBas()->browser();
+        b->clickRow(0, 0);
+        b->clickRow(1, 1);
+        f->oconstTParcours()->setCurrentIndex(0);
+    }
+
     QStringList cellules(ui::Matrix* m)
     {
         QStringList out;
@@ -112,11 +122,7 @@ TEST_F(F2_RecupererTest, TheSourceOffersBothSemestersOfItsLevelAndShowsThePlacem
 TEST_F(F2_RecupererTest, TheCopyGivesTheTargetTrackTheSourceUnits)
 {
     auto [f, r] = ouvrir();
-    choisirMaster(r);
-    ui::Browser* b = r->toUtilArbreBas()->browser();
-    b->clickRow(0, 0);
-    b->clickRow(1, 1);
-    f->oconstTParcours()->setCurrentIndex(0);
+    choisirSourceEtCible(f, r);
     alerts.expect("AJOUT", "Confirmez-vous la récupération de\n>>> Semestre 3 / Genie logiciel\nvers\n>>> Semestre 3 / Parcours A ?", AlertAnswer::Default);
     r->oconstBAjouter()->click();
     EXPECT_TRUE(unitesDe(cible).isEmpty());
@@ -198,6 +204,22 @@ TEST_F(F2_RecupererTest, RefusalsWriteNothing)
     r->oconstBAjouter()->click();
     EXPECT_EQ(alerts.pending(), 0);
     EXPECT_TRUE(unitesDe(cible).isEmpty());
+}
+
+TEST_F(F2_RecupererTest, TheCopyNeedsTheRightOnTheDiplomaYearAndAFreeApplication)
+{
+    auto [f, r] = ouvrir();
+    choisirSourceEtCible(f, r);
+    // Held by another window: no question, no copy.
+    app->setTVEnabled(false);
+    r->ajouterConstante(nullptr);
+    app->setTVEnabled(true);
+    // The right on the chosen diploma year taken away while the panel is open.
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_MAQUETTES = 'N'");
+    app->superEditingContext()->invalidateAll();
+    r->ajouterConstante(nullptr);
+    EXPECT_TRUE(unitesDe(cible).isEmpty());
+    EXPECT_EQ(alerts.pending(), 0);
 }
 
 TEST_F(F2_RecupererTest, AnotherDiplomaTypeRebuildsTheTreeOnce)
