@@ -2,6 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "ControleurSaisie.h"
+#include "KVAConversions.h"
 #include "Superviseur.h"
 #include "ui_OMaquetteDiplomeDescriptif.h"
 
@@ -355,6 +356,14 @@ bool OMaquetteDiplomeDescriptif::confirmerAjout(int liste)
 {
     if (liste != Specialite)
         return true;
+    // Without a year the diploma would be shown nowhere and could not be deleted.
+    if (KVAConversions::estVide(ui_->orepartTDebut->text().trimmed())) {
+        refuser(QStringLiteral("IMPOSSIBLE..."),
+                QStringLiteral("Un diplôme se crée avec ses années d'habilitation : remplissez « %1 » (et « %2 » s'il est habilité "
+                               "plusieurs années) !")
+                    .arg(ui_->debutLabel->text(), ui_->finLabel->text()));
+        return false;
+    }
     myCode = ui_->oconstTCode->text();
     return confirmer(QStringLiteral("AJOUT"), myCode.isEmpty()
                                                   ? QStringLiteral("Confirmez-vous l'ajout (le code sera cree par l'application) ?")

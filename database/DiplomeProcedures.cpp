@@ -113,6 +113,9 @@ QList<QVariant> habiliter(ProcedureContext& c, const QVariant& fspnKey)
 void registerDiplomeProcedures(database::ProcedureRegistry& r)
 {
     r.add(QStringLiteral("pLmdInsFdiplomeHabilite"), [](ProcedureContext& c) {
+        // A diploma without a year is shown nowhere and could no longer be deleted.
+        if (c.isEmpty(QStringLiteral("fanndebut")))
+            c.refuse(20114, QStringLiteral("Un diplome se cree avec ses annees d'habilitation : premiere annee manquante"));
         const QString code = c.isEmpty(QStringLiteral("fdipcode")) ? nouveauCode(c) : c.text(QStringLiteral("fdipcode"));
         QVariantMap diplome = valeursDiplome(c);
         diplome.insert(QStringLiteral("fdipCode"), code);

@@ -71,6 +71,8 @@ TEST_P(DiplomeProceduresTest, RefusedCreationsLeaveNothingBehind)
         {{{"fdipcode", "LINF"}}, "ORA-00001"},                 // a code in use
         {{{"fannfin", 2023}}, "ORA-20112"},                    // the last year before the first
         {{{"fannfin", 2026}}, "ORA-20113"},                    // a year the database does not know
+        {{{"fanndebut", ""}, {"fannfin", ""}}, "ORA-20114"},   // no habilitation year
+        {{{"fanndebut", ""}}, "ORA-20114"},                    // a last year without a first
     };
     for (const auto& c : cas) {
         QVariantMap args = creation();

@@ -238,6 +238,26 @@ TEST_F(DescriptifTest, CreationMakesTheCodeTheSpecialityAndTheHabilitationsOfThe
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_FORMATION_DIPLOME")[0][0].toInt(), 4);
 }
 
+TEST_F(DescriptifTest, CreationWithoutHabilitationYearsIsRefusedBeforeAnyQuestion)
+{
+    ouvrir();
+    choisirLicenceInfo();
+    champ("oconstTCode")->setText("LNEW");
+    champ("oconstTLibelle")->setText("Licence Physique");
+    const QString refus = "Un diplôme se crée avec ses années d'habilitation : remplissez « Première année » (et « Dernière année »"
+                          " s'il est habilité plusieurs années) !";
+    // No year at all, then a last year alone: neither names a first year.
+    for (const char* fin : {"", "2025"}) {
+        champ("orepartTDebut")->setText(" ");
+        champ("orepartTFin")->setText(fin);
+        alerts.expect("IMPOSSIBLE...", refus);
+        bouton("oconstBAjouter")->click();
+        alerts.verify();
+    }
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_TRUE(db->rows("SELECT FDIP_CODE FROM VREL_FORMATION_DIPLOME WHERE FDIP_CODE = 'LNEW'").isEmpty());
+}
+
 TEST_F(DescriptifTest, ModificationKeepsTheCodeAndRereadsTheDiploma)
 {
     ouvrir();
