@@ -173,7 +173,10 @@ void OMaquetteDiplomeComplement::rafraichirElements(const QString& table)
 
 bool OMaquetteDiplomeComplement::verifierConstantesLink()
 {
-    return verifierConstantes() && app()->valeurValide(texteDuChamp(QStringLiteral("oconstTRang")), QStringLiteral("VrelFormationComplementLink.fcolRang"));
+    const QString rang = QStringLiteral("oconstTRang");
+    return verifierConstantes()
+           && app()->valeurValide(texteDuChamp(rang), QStringLiteral("VrelFormationComplementLink.fcolRang"),
+                                  ControlHelpers::libelleDuChamp(outlet<QWidget>(rang)));
 }
 
 void OMaquetteDiplomeComplement::modifier(int index)

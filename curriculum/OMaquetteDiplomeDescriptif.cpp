@@ -33,8 +33,9 @@ OMaquetteDiplomeDescriptif::OMaquetteDiplomeDescriptif(QObject* parent) : OMaque
     spe.table = QStringLiteral("VREL_FORMATION_SPECIALISATION");
     // The fields checked, in the order of the checks; then those only shown.
     spe.champs = {
-        {QStringLiteral("oconstTCode"), diplome("fdipCode"), QStringLiteral("VrelFormationDiplome.fdipCode")},
-        {QStringLiteral("oconstTSise"), diplome("fdipCodeSise"), QStringLiteral("VrelFormationDiplomeSise.fdipCodeSise")},
+        // An empty code is made by the procedure.
+        {QStringLiteral("oconstTCode"), diplome("fdipCode"), QStringLiteral("VrelFormationDiplome.fdipCode"), {}, KVAConversions::Vide::Permis},
+        {QStringLiteral("oconstTSise"), diplome("fdipCodeSise"), QStringLiteral("VrelFormationDiplome.fdipCodeSise")},
         {QStringLiteral("oconstTLibelle"), diplome("fdipLibelle"), QStringLiteral("VrelFormationDiplome.fdipLibelle")},
         {QStringLiteral("oconstTMention"), diplome("fdipMention"), QStringLiteral("VrelFormationDiplome.fdipMention")},
         {QStringLiteral("oconstTSpecialite"), diplome("fdipSpecialite"), QStringLiteral("VrelFormationDiplome.fdipSpecialite")},
@@ -45,9 +46,9 @@ OMaquetteDiplomeDescriptif::OMaquetteDiplomeDescriptif(QObject* parent) : OMaque
         {QStringLiteral("oconstTModele"), diplome("fdipModele"), QStringLiteral("VrelFormationDiplome.fdipModele")},
         {QStringLiteral("oconstTDroits"), diplome("fdipTypeDroit"), QStringLiteral("VrelFormationDiplome.fdipTypeDroit")},
         {QStringLiteral("oconstTSanRemo"), diplome("sremoCode"), QStringLiteral("VrelFormationDiplome.sremoCode")},
-        // The years typed stay across specialities.
-        {QStringLiteral("orepartTDebut"), QString(), QStringLiteral("VrelFormationAnnee.fannDebut")},
-        {QStringLiteral("orepartTFin"), QString(), QStringLiteral("VrelFormationAnnee.fannFin")},
+        // The years typed stay across specialities. Only a creation needs them (confirmerAjout).
+        {QStringLiteral("orepartTDebut"), QString(), QStringLiteral("VrelFormationAnnee.fannDebut"), {}, KVAConversions::Vide::Permis},
+        {QStringLiteral("orepartTFin"), QString(), QStringLiteral("VrelFormationAnnee.fannFin"), {}, KVAConversions::Vide::Permis},
         {QStringLiteral("oconstTKey"), QStringLiteral("fspnKey"), QString()},
         {QStringLiteral("oconstTSemestre"), diplome("fdipSemestrialisation"), QString()},
         {QStringLiteral("oconstTDeliberation"), diplome("fdipDeliberation"), QString()},

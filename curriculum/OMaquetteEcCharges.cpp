@@ -358,7 +358,7 @@ void OMaquetteEcCharges::fermerAp()
 bool OMaquetteEcCharges::verifierConstantesAp()
 {
     const QString texte = apUi_->oconstApTValeur->text();
-    if (!app()->valeurValide(texte, QStringLiteral("VVrelEcChargesAp.mcapValeur")))
+    if (!app()->valeurValide(texte, QStringLiteral("VVrelEcChargesAp.mcapValeur"), ControlHelpers::libelleDuChamp(apUi_->oconstApTValeur)))
         return false;
     if (chaine(texte).isEmpty()) {
         refuser(kImpossible, QStringLiteral("Pas de VALEUR saisie !"));

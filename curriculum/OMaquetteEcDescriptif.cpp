@@ -349,7 +349,7 @@ bool OMaquetteEcDescriptif::verifierConstantes(const QString& action)
         {ui_->oconstTAbrev, "VrelMaquetteEc.mecLibelleCourt"}, {ui_->oconstTVHoraire, "VrelMaquetteEc.mecHoraireEtu"},
         {ui_->oconstTPoints, "VrelMaquetteEc.mecPoints"},      {ui_->oconstTBase, "VrelMaquetteEc.mecBase"}};
     for (const auto& [f, attribut] : champs)
-        if (!app()->valeurValide(f->text(), QLatin1String(attribut)))
+        if (!app()->valeurValide(f->text(), QLatin1String(attribut), ControlHelpers::libelleDuChamp(f)))
             return false;
     // Formulas are kept in upper case.
     for (QLineEdit* f : {ui_->oconstTSession1, ui_->oconstTSession2})
@@ -370,7 +370,7 @@ bool OMaquetteEcDescriptif::verifierConstantes(const QString& action)
 bool OMaquetteEcDescriptif::verifierAp(const QString& action)
 {
     for (const Champ& c : liste(Activites).champs)
-        if (!app()->valeurValide(texteDuChamp(c.outlet), c.controle))
+        if (!app()->valeurValide(texteDuChamp(c.outlet), c.controle, libelleDe(c), c.vide))
             return false;
     return verifierVolumeAp(action);
 }
@@ -390,7 +390,7 @@ bool OMaquetteEcDescriptif::verifierAps()
 {
     float total = 0;
     for (QLineEdit* f : {ui_->oconstTCm, ui_->oconstTTd, ui_->oconstTTp}) {
-        if (!app()->valeurValide(f->text(), QStringLiteral("VrelMaquetteAp.mapValeur")))
+        if (!app()->valeurValide(f->text(), QStringLiteral("VrelMaquetteAp.mapValeur"), ControlHelpers::libelleDuChamp(f)))
             return false;
         total += float(app()->conversions().recupererValeur(f->text()));
     }
@@ -399,7 +399,8 @@ bool OMaquetteEcDescriptif::verifierAps()
 
 bool OMaquetteEcDescriptif::verifierGrp()
 {
-    return app()->valeurValide(ui_->oconstGrpTGroupe->text(), QStringLiteral("VrelMaquetteRepartitionGrp.mrgrpGroupe"));
+    return app()->valeurValide(ui_->oconstGrpTGroupe->text(), QStringLiteral("VrelMaquetteRepartitionGrp.mrgrpGroupe"),
+                               ControlHelpers::libelleDuChamp(ui_->oconstGrpTGroupe));
 }
 
 // The base's model checks of the activity fields come first.

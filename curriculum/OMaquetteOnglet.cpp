@@ -394,10 +394,21 @@ bool OMaquetteOnglet::peutEcrire(int liste)
 
 bool OMaquetteOnglet::verifierConstantes(int liste)
 {
-    for (const Champ& c : listes_[size_t(liste)].champs)
-        if (!c.controle.isEmpty() && !app()->valeurValide(texteDuChamp(c.outlet), c.controle))
+    for (const Champ& c : listes_[size_t(liste)].champs) {
+        if (c.controle.isEmpty())
+            continue;
+        // A combo box writes the code of its item, not the text shown.
+        const auto* combo = outlet<QComboBox>(c.outlet);
+        const QString valeur = combo ? ControlHelpers::recupererValeur(0, combo) : texteDuChamp(c.outlet);
+        if (!app()->valeurValide(valeur, c.controle, libelleDe(c), c.vide))
             return false;
+    }
     return verifierAutres(liste);
+}
+
+QString OMaquetteOnglet::libelleDe(const Champ& champ) const
+{
+    return champ.libelle.isEmpty() ? ControlHelpers::libelleDuChamp(outlet<QWidget>(champ.outlet)) : champ.libelle;
 }
 
 void OMaquetteOnglet::ajouter(int liste)

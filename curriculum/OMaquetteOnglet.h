@@ -9,6 +9,7 @@
 // its combo boxes; the few steps of its own are small overrides. Outlets are found in the tab's
 // form by their object names: <prefix>TBV, <prefix>BAjouter, <prefix>BModifier, <prefix>BSupprimer
 // and the fields named in the lists.
+#include "KVAConversions.h"
 #include "access/DisplayGroup.h"
 #include "ui/TableView.h"
 
@@ -78,6 +79,9 @@ public:
         QString outlet;   // a line edit, a combo box (its item's code) or a text edit
         QString cle;      // key path shown; empty: the field is not filled from the row
         QString controle; // "Entity.attribute" checked before writes; empty: no check
+        QString libelle = {}; // its name in the alerts; empty: the label the form gives it
+        // Permis: left empty although the model requires it, the procedure fills it.
+        KVAConversions::Vide vide = KVAConversions::Vide::SelonModele;
     };
 
     // What the qualifier's placeholders receive, in order.
@@ -159,8 +163,11 @@ public:
     // or panel but this tab's own. A refused write does nothing and says nothing: the buttons are
     // disabled for the same reasons.
     bool peutEcrire(int liste);
-    // Answers YES when every field of the list passes the model's checks, then the tab's own.
+    // Answers YES when every field of the list passes the model's checks (required, a number, its
+    // length), named as the form labels it, then the tab's own.
     bool verifierConstantes(int liste);
+    // The name of a field in the alerts.
+    QString libelleDe(const Champ& champ) const;
     // Builds the arguments, calls the procedure, answers the data bus's answer.
     bool executerProcedure(int liste, const Procedure& procedure);
     void initialiserBoutons(int liste, bool on);

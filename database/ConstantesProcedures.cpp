@@ -31,8 +31,7 @@ void refuserSiUtilise(ProcedureContext& c, const QString& entite, const QString&
 {
     const auto n = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(c.table(entite), colonne), {valeur});
     if (n.toLongLong() > 0)
-        throw database::DatabaseError(QStringLiteral("ORA-02292: integrity constraint violated - child record found (%1)")
-                                          .arg(c.model().entityOrThrow(entite).table));
+        throw database::DatabaseError(database::texteRefus(database::Refus::EnfantTrouve, c.model().entityOrThrow(entite).table));
 }
 
 // A new reference row is valid; the key of a coded table comes back as given.
@@ -116,7 +115,7 @@ void registerConstantesProcedures(database::ProcedureRegistry& r)
     r.add(QStringLiteral("pLmdDelFgrade"), [](ProcedureContext& c) {
         refuserSiUtilise(c, QStringLiteral("VrelFormationDiplome"), QStringLiteral("FGRA_CODE"), c.text(QStringLiteral("fgracode")));
         if (c.remove(QStringLiteral("VrelFormationGrade"), {{QStringLiteral("fgraCode"), c.argument(QStringLiteral("fgracode"))}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_FORMATION_GRADE)"));
+            database::noDataFound(QStringLiteral("VREL_FORMATION_GRADE"));
     });
 
     r.add(QStringLiteral("pLmdInsMhoraireCode"), [](ProcedureContext& c) {
@@ -130,7 +129,7 @@ void registerConstantesProcedures(database::ProcedureRegistry& r)
         verifierDenominateur(c);
         const QVariantMap valeurs = valeursParAttribut(c, QStringLiteral("VrelMaquetteHoraireCode"), {QStringLiteral("mhcocode")});
         if (c.update(QStringLiteral("VrelMaquetteHoraireCode"), valeurs, {{QStringLiteral("mhcoCode"), c.argument(QStringLiteral("mhcocode"))}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_MAQUETTE_HORAIRE_CODE)"));
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_HORAIRE_CODE"));
     });
 
     r.add(QStringLiteral("pLmdInsFdiscipline"), [](ProcedureContext& c) {
@@ -144,7 +143,7 @@ void registerConstantesProcedures(database::ProcedureRegistry& r)
         QVariantMap valeurs = valeursParAttribut(c, QStringLiteral("VrelFormationDiscipline"), {QStringLiteral("fdsckey")});
         completerDiscipline(c, valeurs, cle);
         if (c.update(QStringLiteral("VrelFormationDiscipline"), valeurs, {{QStringLiteral("fdscKey"), cle}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_FORMATION_DISCIPLINE)"));
+            database::noDataFound(QStringLiteral("VREL_FORMATION_DISCIPLINE"));
         // The attachments find their discipline by its code.
         c.exec(QStringLiteral("UPDATE %1 SET FDSC_CODE = ? WHERE FDSC_KEY = ?").arg(c.table(QStringLiteral("VrelFormationRepartitionCnu"))),
                {c.text(QStringLiteral("fdsccode")), cle});
@@ -171,11 +170,11 @@ void registerConstantesProcedures(database::ProcedureRegistry& r)
         else
             c.update(QStringLiteral("PalstAdresse"), adresse(c), {{QStringLiteral("adrOrdre"), c.argument(QStringLiteral("adrordre"))}});
         if (c.update(QStringLiteral("VrelConstanteLocalisation"), valeurs, {{QStringLiteral("clocKey"), c.argument(QStringLiteral("clockey"))}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_CONSTANTE_LOCALISATION)"));
+            database::noDataFound(QStringLiteral("VREL_CONSTANTE_LOCALISATION"));
     });
     r.add(QStringLiteral("pLmdDelClocalisation"), [](ProcedureContext& c) {
         if (c.remove(QStringLiteral("VrelConstanteLocalisation"), {{QStringLiteral("clocKey"), c.argument(QStringLiteral("clockey"))}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_CONSTANTE_LOCALISATION)"));
+            database::noDataFound(QStringLiteral("VREL_CONSTANTE_LOCALISATION"));
         if (!c.isEmpty(QStringLiteral("adrordre")))
             c.remove(QStringLiteral("PalstAdresse"), {{QStringLiteral("adrOrdre"), c.argument(QStringLiteral("adrordre"))}});
     });
@@ -189,7 +188,7 @@ void registerConstantesProcedures(database::ProcedureRegistry& r)
         QVariantMap valeurs = valeursParAttribut(c, QStringLiteral("VrelConstanteBudget"), {QStringLiteral("cbudkey")});
         valeurs.insert(QStringLiteral("lcStructure"), libelleCourtDeStructure(c));
         if (c.update(QStringLiteral("VrelConstanteBudget"), valeurs, {{QStringLiteral("cbudKey"), c.argument(QStringLiteral("cbudkey"))}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_CONSTANTE_BUDGET)"));
+            database::noDataFound(QStringLiteral("VREL_CONSTANTE_BUDGET"));
     });
 }
 

@@ -12,11 +12,6 @@ namespace {
 using database::ProcedureContext;
 
 
-[[noreturn]] void aucuneDonnee(const QString& table)
-{
-    throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (%1)").arg(table));
-}
-
 // The attributes of the diploma that both procedures write, by argument.
 QVariantMap valeursDiplome(ProcedureContext& c)
 {
@@ -138,7 +133,7 @@ void registerDiplomeProcedures(database::ProcedureRegistry& r)
     r.add(QStringLiteral("pLmdUpdFdiplomeHabilite"), [](ProcedureContext& c) {
         const QVariant code = c.argument(QStringLiteral("fdipcode"));
         if (c.update(QStringLiteral("VrelFormationDiplome"), valeursDiplome(c), {{QStringLiteral("fdipCode"), code}}) == 0)
-            aucuneDonnee(QStringLiteral("VREL_FORMATION_DIPLOME"));
+            database::noDataFound(QStringLiteral("VREL_FORMATION_DIPLOME"));
         // The speciality must be one of that diploma. Its abbreviation is not shown in the
         // record, so an empty one keeps what it was.
         QVariantMap specialite{{QStringLiteral("fspnLibelle"), c.argument(QStringLiteral("fspnlibelle"))}};
@@ -148,7 +143,7 @@ void registerDiplomeProcedures(database::ProcedureRegistry& r)
         if (c.update(QStringLiteral("VrelFormationSpecialisation"), specialite,
                      {{QStringLiteral("fspnKey"), fspnKey}, {QStringLiteral("fdipCode"), code}})
             == 0)
-            aucuneDonnee(QStringLiteral("VREL_FORMATION_SPECIALISATION"));
+            database::noDataFound(QStringLiteral("VREL_FORMATION_SPECIALISATION"));
         habiliter(c, fspnKey);
     });
 
@@ -167,7 +162,7 @@ void registerDiplomeProcedures(database::ProcedureRegistry& r)
         }
         const QVariant cle = c.argument(QStringLiteral("ftitkey"));
         if (c.update(QStringLiteral("VrelFormationTitre"), valeurs, {{QStringLiteral("ftitKey"), cle}}) == 0)
-            aucuneDonnee(QStringLiteral("VREL_FORMATION_TITRE"));
+            database::noDataFound(QStringLiteral("VREL_FORMATION_TITRE"));
         c.setOutput(QStringLiteral("ftitkey"), cle);
     });
 }

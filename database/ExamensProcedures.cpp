@@ -31,7 +31,7 @@ void registerExamensProcedures(database::ProcedureRegistry& r)
     // onforce is kept for the callers; the header alone is ours to delete.
     r.add(QStringLiteral("pLmdDelEentete"), [](ProcedureContext& c) {
         if (c.remove(QStringLiteral("VrelExamenEntete"), {{QStringLiteral("eentKey"), c.argument(QStringLiteral("eentkey"))}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_EXAMEN_ENTETE)"));
+            database::noDataFound(QStringLiteral("VREL_EXAMEN_ENTETE"));
     });
 }
 

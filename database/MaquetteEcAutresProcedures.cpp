@@ -14,7 +14,7 @@ void registerMaquetteEcAutresProcedures(database::ProcedureRegistry& r)
         if (etat != QLatin1String("O") && etat != QLatin1String("N"))
             c.refuse(20311, QStringLiteral("Etat d'ouverture inconnu : %1").arg(etat));
         if (c.update(QStringLiteral("VrelMaquetteEc"), {{QStringLiteral("mecLibre"), etat}}, {{QStringLiteral("mecKey"), mec}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_MAQUETTE_EC)"));
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_EC"));
         c.remove(QStringLiteral("VrelMaquetteEcLibre"), {{QStringLiteral("mecKey"), mec}});
         if (etat == QLatin1String("O"))
             c.insert(QStringLiteral("VrelMaquetteEcLibre"), {{QStringLiteral("mecKey"), mec}, {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}});

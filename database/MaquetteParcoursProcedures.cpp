@@ -78,7 +78,7 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r)
                         colonne(c, QStringLiteral("VrelMaquetteResponsablePar"), QStringLiteral("mparKey"))),
                {cle});
         if (c.remove(kParcours, {{QStringLiteral("mparKey"), cle}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (%1)").arg(c.model().entityOrThrow(kParcours).table));
+            database::noDataFound(c.model().entityOrThrow(kParcours).table);
     });
 
     r.add(QStringLiteral("pLmdUpdMcomplementPar"), [](ProcedureContext& c) {
@@ -93,8 +93,7 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r)
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(c.table(kParcours), colonne(c, kParcours, QStringLiteral("mparKey"))),
                      {parcours})
                 .toLongLong() == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-02291: integrity constraint violated - parent key not found (%1)")
-                                              .arg(c.model().entityOrThrow(kParcours).table));
+            throw database::DatabaseError(database::texteRefus(database::Refus::ParentAbsent, c.model().entityOrThrow(kParcours).table));
 
         const QString where = QStringLiteral(" WHERE %1 = ? AND %2 = ?")
                                   .arg(colonne(c, kComplement, QStringLiteral("mparKey")), colonne(c, kComplement, QStringLiteral("fannKey")));

@@ -64,7 +64,7 @@ void registerMaquetteUeProcedures(database::ProcedureRegistry& r)
         const QList<int> liste = semestres(c);
         const QVariant cle = c.argument(QStringLiteral("muekey"));
         if (c.update(kUe, valeursUe(c), {{QStringLiteral("mueKey"), cle}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_MAQUETTE_UE)"));
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_UE"));
         ecrireSemestres(c, cle, liste);
     });
 
@@ -73,7 +73,7 @@ void registerMaquetteUeProcedures(database::ProcedureRegistry& r)
         // The semesters belong to the unit; its placements and team do not go with it.
         c.remove(kOrganisation, {{QStringLiteral("mueKey"), cle}});
         if (c.remove(kUe, {{QStringLiteral("mueKey"), cle}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_MAQUETTE_UE)"));
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_UE"));
     });
 }
 

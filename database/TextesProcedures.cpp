@@ -170,7 +170,7 @@ void registerTextesProcedures(database::ProcedureRegistry& r)
         const QVariant cle = c.argument(QStringLiteral("muxkey"));
         c.remove(QStringLiteral("VrelMaquetteUeXLangues"), {{QStringLiteral("muxKey"), cle}});
         if (c.remove(QStringLiteral("VrelMaquetteUeX"), {{QStringLiteral("muxKey"), cle}}) == 0)
-            throw database::DatabaseError(QStringLiteral("ORA-01403: no data found (VREL_MAQUETTE_UE_X)"));
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_UE_X"));
     });
 }
 

@@ -356,7 +356,8 @@ bool Fiche2::verifierConstantes()
                   {"oconstTBase", "mrueNoteBase"},
                   {"oconstTElimination", "mrueNoteElimination"}};
     for (const auto& c : champs)
-        if (!app().valeurValide(texte(QLatin1String(c.champ)), QStringLiteral("VrelMaquetteRepartitionUe.") + QLatin1String(c.attribut)))
+        if (!app().valeurValide(texte(QLatin1String(c.champ)), QStringLiteral("VrelMaquetteRepartitionUe.") + QLatin1String(c.attribut),
+                                ControlHelpers::libelleDuChamp(champ(QLatin1String(c.champ)))))
             return false;
     const KVAConversions& conv = app().conversions();
     const QVariant obtention = conv.recupererDecimal(texte(QStringLiteral("oconstTObtention")));

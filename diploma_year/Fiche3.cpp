@@ -377,7 +377,7 @@ bool Fiche3::verifierConstantes()
         {oconstTCoefficient, "VrelExamenEntete.eentCoefficient"}, {oconstTBase, "VrelExamenEntete.eentNoteBase"},
         {oconstTLibelle, "VrelExamenEntete.eentLibelle"}};
     for (const auto& [f, attribut] : champs)
-        if (!app()->valeurValide(f->text(), QLatin1String(attribut)))
+        if (!app()->valeurValide(f->text(), QLatin1String(attribut), ControlHelpers::libelleDuChamp(f)))
             return false;
     // A mistyped date would reach the database as no date at all.
     if (!verifierDate(oconstTDebut) || !verifierDate(oconstTFin))

@@ -4,7 +4,11 @@
 #include "foundation/Value.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSet>
 
@@ -181,4 +185,60 @@ void ControlHelpers::tableViewWillDisplayCell(ui::TableView* tableView, ui::Cell
             break;
         }
     cell.drawsBackground = true;
+}
+
+namespace {
+
+QString texteDuLibelle(const QLabel* label)
+{
+    if (!label)
+        return {};
+    QString t = label->text();
+    t.remove(QLatin1Char('&'));
+    t = t.trimmed();
+    while (t.endsWith(QLatin1Char(':')))
+        t = t.chopped(1).trimmed();
+    return t;
+}
+
+QString texteDuLibelle(const QLayoutItem* item) { return texteDuLibelle(item ? qobject_cast<const QLabel*>(item->widget()) : nullptr); }
+
+// The label beside the field in the layout that holds it, searched through nested layouts.
+QString libelleDansLayout(const QLayout* layout, const QWidget* champ)
+{
+    if (!layout)
+        return {};
+    const int index = layout->indexOf(champ);
+    if (index >= 0) {
+        if (const auto* form = qobject_cast<const QFormLayout*>(layout)) {
+            int row = -1;
+            QFormLayout::ItemRole role = QFormLayout::LabelRole;
+            form->getItemPosition(index, &row, &role);
+            return role == QFormLayout::FieldRole ? texteDuLibelle(form->itemAt(row, QFormLayout::LabelRole)) : QString();
+        }
+        if (const auto* grid = qobject_cast<const QGridLayout*>(layout)) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+            return column > 0 ? texteDuLibelle(grid->itemAtPosition(row, column - 1)) : QString();
+        }
+        return index > 0 ? texteDuLibelle(layout->itemAt(index - 1)) : QString();
+    }
+    for (int i = 0; i < layout->count(); ++i) {
+        const QString t = libelleDansLayout(layout->itemAt(i)->layout(), champ);
+        if (!t.isEmpty())
+            return t;
+    }
+    return {};
+}
+
+} // namespace
+
+QString ControlHelpers::libelleDuChamp(const QWidget* champ)
+{
+    if (!champ)
+        return {};
+    for (const QLabel* label : champ->window()->findChildren<QLabel*>())
+        if (label->buddy() == champ)
+            return texteDuLibelle(label);
+    return champ->parentWidget() ? libelleDansLayout(champ->parentWidget()->layout(), champ) : QString();
 }

@@ -14,6 +14,7 @@
 class KVADataBusOC;
 class QComboBox;
 class QLineEdit;
+class QWidget;
 
 class ControlHelpers {
 public:
@@ -38,6 +39,11 @@ public:
     static void selectionnerMatrice(ui::Matrix* matrix, int avecTag, const QString& etKey);
     // "%@%d" (key equivalent, tag) of each cell that is on, row by row.
     static QStringList recupererValeursDeMatrice(const ui::Matrix* matrix);
+
+    // The label the form shows for a field: the label whose buddy it is, else the label beside it
+    // (the form row's, the grid cell to its left, the box item before it), without "&" and ":";
+    // "" when it has none.
+    static QString libelleDuChamp(const QWidget* champ);
 
     // An editable cell on white, or a read-only one on the inactive blue; vide empties it.
     static void initialiserCellule(QLineEdit* cell, bool active, bool vide);

@@ -101,7 +101,11 @@ public:
 
     // Conversions and checks (the conversions helper answers them).
     QString recupererChaine(const QVariant& v) const { return conversions_.recupererChaine(v); }
-    bool valeurValide(const QString& valeur, const QString& pourChamp) const { return conversions_.valeurValide(valeur, pourChamp); }
+    bool valeurValide(const QString& valeur, const QString& pourChamp, const QString& libelle = {},
+                      KVAConversions::Vide vide = KVAConversions::Vide::SelonModele) const
+    {
+        return conversions_.valeurValide(valeur, pourChamp, libelle, vide);
+    }
 
     // Resource lookup, temporary files, printing and exports.
     documents::Printing& printing() { return *printing_; }

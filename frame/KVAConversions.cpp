@@ -217,7 +217,7 @@ QString KVAConversions::recupererTexteDe(const QString& cle, const orm::DisplayG
     return recupererLong(rows.first()->valueForKey(QStringLiteral("tmuTexte")));
 }
 
-bool KVAConversions::valeurValide(const QString& valeur, const QString& pourChamp) const
+bool KVAConversions::valeurValide(const QString& valeur, const QString& pourChamp, const QString& libelle, Vide vide) const
 {
     const QStringList parts = pourChamp.split(QLatin1Char('.'));
     const orm::Entity* entity = dataBus_ && parts.size() == 2 ? dataBus_->dataBusModel().entity(parts[0]) : nullptr;
@@ -227,16 +227,27 @@ bool KVAConversions::valeurValide(const QString& valeur, const QString& pourCham
         foundation::platformLog(QStringLiteral("valeurValide: champ inconnu du modele %1").arg(pourChamp));
         return true;
     }
+    const QString nom = libelle.trimmed().isEmpty() ? attribute->name : libelle.trimmed();
+
+    // Blanks alone are nothing typed: the database would keep them as a value.
+    const bool requis = !attribute->allowsNull && !attribute->generated && vide == Vide::SelonModele;
+    if (requis && estVide(valeur.trimmed()))
+        return refuse(kAttention, QStringLiteral("Le champ « %1 » est obligatoire : remplissez-le !").arg(nom));
 
     if (attribute->type == orm::AttributeType::Text) {
         if (attribute->width > 0 && valeur.size() > attribute->width)
             return refuse(kAttention, QStringLiteral("Erreur sur la longueur du champ : %1 - %2 maximum")
-                                          .arg(attribute->name)
+                                          .arg(nom)
                                           .arg(attribute->width));
         return true;
     }
     if (attribute->type != orm::AttributeType::Integer && attribute->type != orm::AttributeType::Decimal)
         return true;
+
+    // The conversions read the leading number and would write "12abc" as 12 and "abc" as 0.
+    static const QRegularExpression nombre(QStringLiteral(R"(^[+-]?(\d+([.,]\d*)?|[.,]\d+)$)"));
+    if (!estVide(valeur.trimmed()) && !nombre.match(valeur.trimmed()).hasMatch())
+        return refuse(kAttention, QStringLiteral("Le champ « %1 » attend un nombre : « %2 » n'en est pas un !").arg(nom, valeur.trimmed()));
 
     const QString text = valeur.trimmed();
     const int mark = [&] {
@@ -255,13 +266,13 @@ bool KVAConversions::valeurValide(const QString& valeur, const QString& pourCham
     const int maxEntiere = qMax(0, attribute->precision - attribute->scale);
     if (bounded && entiere.size() > maxEntiere)
         return refuse(kAttention, QStringLiteral("Erreur sur la longueur de la partie ENTIERE : %1 - %2 maximum")
-                                      .arg(attribute->name)
+                                      .arg(nom)
                                       .arg(maxEntiere));
     // An integer column takes no decimals even when its precision is not given.
     const bool decimalesBornees = bounded || attribute->type == orm::AttributeType::Integer;
     if (mark >= 0 && decimalesBornees && text.size() - mark - 1 > attribute->scale)
         return refuse(kAttention, QStringLiteral("Erreur sur la longueur de la partie DECIMALE : %1 - %2 maximum")
-                                      .arg(attribute->name)
+                                      .arg(nom)
                                       .arg(attribute->scale));
     return true;
 }

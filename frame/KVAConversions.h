@@ -60,9 +60,14 @@ public:
     QString recupererTexteDe(const QString& cle, const orm::DisplayGroup* dansTable, const QString& pourLangue,
                              const QString& duPays) const;
 
-    // Checks the typed text against the width, precision and scale of the attribute
-    // "Entity.attribute" of the model.
-    bool valeurValide(const QString& valeur, const QString& pourChamp) const;
+    // Whether a field may be left empty although the model requires its attribute (the procedure
+    // then fills it, as a code it makes).
+    enum class Vide { SelonModele, Permis };
+    // Checks the typed text against the attribute "Entity.attribute" of the model: required, a number
+    // for a numeric one, its width, precision and scale. The alert names the field by `libelle`, its
+    // label in the form (the attribute's name when none is given).
+    bool valeurValide(const QString& valeur, const QString& pourChamp, const QString& libelle = {},
+                      Vide vide = Vide::SelonModele) const;
     // Completes the date (and time) typed in the field; refuses what is not a date.
     bool valeurCalendrierValide(QLineEdit* field, bool avecHoraire) const;
     bool verificationDate(QLineEdit* field, const QString& avecValeur) const;

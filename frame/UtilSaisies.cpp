@@ -1,5 +1,6 @@
 // The simple pick panels, each told as data.
 #include "ControleurSaisie.h"
+#include "ControlHelpers.h"
 
 #include "ui_ControleurSaisie.h"
 #include "ui_UtilEtablissements.h"
@@ -207,8 +208,12 @@ void UtilEtablissements::limiterEnregistrements(QObject*)
     const QString code = chaine(etabForm_->codeRecherche->text());
     const QString libelle = chaine(etabForm_->libelleRecherche->text());
     const QString ville = chaine(etabForm_->villeRecherche->text());
-    if (!conversions_.valeurValide(code, "PalstRne.cRne") || !conversions_.valeurValide(libelle, "PalstRne.llRne")
-        || !conversions_.valeurValide(ville, "PalstRne.ville"))
+    // Search texts: their widths are checked, none is required.
+    const auto valide = [this](const QString& t, const char* champ, const QLineEdit* f) {
+        return conversions_.valeurValide(t, QLatin1String(champ), ControlHelpers::libelleDuChamp(f), KVAConversions::Vide::Permis);
+    };
+    if (!valide(code, "PalstRne.cRne", etabForm_->codeRecherche) || !valide(libelle, "PalstRne.llRne", etabForm_->libelleRecherche)
+        || !valide(ville, "PalstRne.ville", etabForm_->villeRecherche))
         return;
     const orm::Entity& rne = bus().dataBusModel().entityOrThrow("PalstRne");
     // A text as long as its column is matched whole; shorter, it is widened by "*".

@@ -250,7 +250,12 @@ bool OConstantePanneau::verifierConstantes()
         if (c.controle.isEmpty() || c.genre != ChampConstante::Genre::Texte)
             continue;
         const QLineEdit* t = texte(c.outlet);
-        if (t && !app()->valeurValide(t->text(), c.controle))
+        if (!t)
+            continue;
+        // A key the add procedure makes may be left empty.
+        const auto vide = d_.cleGeneree && c.argument == d_.argumentCle ? KVAConversions::Vide::Permis : KVAConversions::Vide::SelonModele;
+        const QString libelle = c.titre.isEmpty() ? ControlHelpers::libelleDuChamp(t) : c.titre;
+        if (!app()->valeurValide(t->text(), c.controle, libelle, vide))
             return false;
     }
     return verifierEnPlus();

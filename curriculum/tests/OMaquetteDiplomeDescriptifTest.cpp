@@ -272,7 +272,7 @@ TEST_F(DescriptifTest, ModificationKeepsTheCodeAndRereadsTheDiploma)
     champ("oconstTCode")->setText("LINF");
     champ("oconstTMention")->setText(QString(201, 'm'));
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : LINF ?", ui::AlertAnswer::Other);
-    alerts.expect("Attention...", "Erreur sur la longueur du champ : fdipMention - 200 maximum");
+    alerts.expect("Attention...", "Erreur sur la longueur du champ : Mention - 200 maximum");
     bouton("oconstBModifier")->click();
     alerts.verify();
     EXPECT_TRUE(audits().isEmpty());

@@ -176,7 +176,7 @@ TEST_F(ParcoursTest, TracksAreAddedChangedAndDeletedWithTheirPersonsAndTexts)
     tab->tbv(Parcours)->selectRow(2, false);
     champ("oconstTCode")->setText(QString(21, 'X'));
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : PC ?", ui::AlertAnswer::Other);
-    alerts.expect("Attention...", "Erreur sur la longueur du champ : mparCode - 20 maximum");
+    alerts.expect("Attention...", "Erreur sur la longueur du champ : Code - 20 maximum");
     bouton("oconstBModifier")->click();
     champ("oconstTCode")->setText("PC");
     combo("oconstTType")->setCurrentIndex(1);

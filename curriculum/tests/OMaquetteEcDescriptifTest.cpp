@@ -296,7 +296,7 @@ TEST_F(DescriptifTest, AddingAnElementAsksWhatWillBeMadeAndMakesItsDefaultActivi
 
     // Checked before the question: the model's widths, the declared hours.
     ligne("oconstTLibelle")->setText(QString(201, 'x'));
-    alerts.expect("Attention...", "Erreur sur la longueur du champ : mecLibelle - 200 maximum");
+    alerts.expect("Attention...", "Erreur sur la longueur du champ : Libellé - 200 maximum");
     descriptif->ajouterConstante();
     ligne("oconstTLibelle")->setText("Court");
     ligne("oconstTVHoraire")->setText("12");

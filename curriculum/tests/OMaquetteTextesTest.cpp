@@ -267,7 +267,7 @@ TEST_F(TextesTest, LinksAreNamedByTheRankTypedAndRemovedAsListed)
     // A rank wider than the column.
     rang->setText("1234");
     alerts.expect("MODIFICATION", {}, ui::AlertAnswer::Other);
-    alerts.expect("Attention...", "Erreur sur la longueur de la partie ENTIERE : fcolRang - 3 maximum");
+    alerts.expect("Attention...", "Erreur sur la longueur de la partie ENTIERE : Rang - 3 maximum");
     tab->modifierConstanteLink();
 
     // The combo boxes move to English without reloading the list: the removal takes the link as

@@ -152,11 +152,11 @@ TEST_F(UeAilleursTest, UnitsAreAddedModifiedAndDeletedWithTheirLanguages)
 {
     // The field checks come before the question.
     champ("oconstTCode")->setText(QString(21, 'X'));
-    alerts.expect("Attention...", "Erreur sur la longueur du champ : mueCode - 20 maximum");
+    alerts.expect("Attention...", "Erreur sur la longueur du champ : Code - 20 maximum");
     cliquer("oconstBAjouter");
     champ("oconstTCode")->setText("UEX3");
     champ("oconstTVHoraire")->setText("12345");
-    alerts.expect("Attention...", "Erreur sur la longueur de la partie ENTIERE : mueHoraireEtu - 4 maximum");
+    alerts.expect("Attention...", "Erreur sur la longueur de la partie ENTIERE : Heures étudiant - 4 maximum");
     cliquer("oconstBAjouter");
     alerts.verify();
 

@@ -18,6 +18,21 @@ using orm::AttributeType;
 using orm::Entity;
 using orm::SqlDialect;
 
+QString texteRefus(Refus refus, const QString& detail)
+{
+    const char* sens = "";
+    switch (refus) {
+    case Refus::Unique: sens = "cette valeur existe déjà, elle doit être unique"; break;
+    case Refus::EnfantTrouve: sens = "cette ligne est encore utilisée ailleurs, supprimez d'abord ce qui s'y rattache"; break;
+    case Refus::ParentAbsent: sens = "la ligne à laquelle celle-ci se rattache n'existe pas"; break;
+    case Refus::ValeurManquante: sens = "une valeur obligatoire n'est pas remplie"; break;
+    case Refus::TropLong: sens = "une valeur est trop longue pour sa colonne"; break;
+    case Refus::NombreInvalide: sens = "une valeur n'est pas un nombre valide"; break;
+    case Refus::AucuneDonnee: sens = "la ligne n'existe pas ou plus"; break;
+    }
+    return QStringLiteral("ORA-%1: %2 (%3)").arg(int(refus), 5, 10, QLatin1Char('0')).arg(QString::fromUtf8(sens), detail);
+}
+
 QString oraTextFor(const QString& driverText, const QString& nativeCode, StatementKind kind)
 {
     const QString t = driverText.trimmed();
@@ -29,18 +44,17 @@ QString oraTextFor(const QString& driverText, const QString& nativeCode, Stateme
         return t.mid(ora);
     auto has = [&](const char* s) { return t.contains(QLatin1String(s), Qt::CaseInsensitive); };
     if (nativeCode == QLatin1String("23505") || has("UNIQUE constraint failed") || has("PRIMARY KEY must be unique"))
-        return QStringLiteral("ORA-00001: unique constraint violated (%1)").arg(t);
+        return texteRefus(Refus::Unique, t);
     if (nativeCode == QLatin1String("23503") || has("FOREIGN KEY constraint failed")) {
         const bool child = kind == StatementKind::Delete || has("is still referenced") || has("update or delete on table");
-        return child ? QStringLiteral("ORA-02292: integrity constraint violated - child record found (%1)").arg(t)
-                     : QStringLiteral("ORA-02291: integrity constraint violated - parent key not found (%1)").arg(t);
+        return texteRefus(child ? Refus::EnfantTrouve : Refus::ParentAbsent, t);
     }
     if (nativeCode == QLatin1String("23502") || has("NOT NULL constraint failed"))
-        return QStringLiteral("ORA-01400: cannot insert NULL (%1)").arg(t);
+        return texteRefus(Refus::ValeurManquante, t);
     if (nativeCode == QLatin1String("22001") || (has("CHECK constraint failed") && has("length")))
-        return QStringLiteral("ORA-12899: value too large for column (%1)").arg(t);
+        return texteRefus(Refus::TropLong, t);
     if (nativeCode.startsWith(QLatin1String("22")))
-        return QStringLiteral("ORA-01722: invalid number (%1)").arg(t);
+        return texteRefus(Refus::NombreInvalide, t);
     return QStringLiteral("ORA-00600: %1").arg(t);
 }
 

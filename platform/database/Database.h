@@ -41,6 +41,19 @@ enum class StatementKind { Select, Insert, Update, Delete, Other };
 // "ORA-NNNNN: message" for a driver error.
 QString oraTextFor(const QString& driverText, const QString& nativeCode, StatementKind kind);
 
+// The refusals of the database as users read them: the code kept as the program matches it, then
+// what it means in French and the table or the driver's words: "ORA-00001: cette valeur existe deja (...)".
+enum class Refus {
+    Unique = 1,              // ORA-00001
+    EnfantTrouve = 2292,     // ORA-02292
+    ParentAbsent = 2291,     // ORA-02291
+    ValeurManquante = 1400,  // ORA-01400
+    TropLong = 12899,        // ORA-12899
+    NombreInvalide = 1722,   // ORA-01722
+    AucuneDonnee = 1403,     // ORA-01403
+};
+QString texteRefus(Refus refus, const QString& detail);
+
 class Database;
 
 // Steps that reshape a database made by an older model where adding columns is not enough: `before`

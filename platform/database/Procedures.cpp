@@ -30,7 +30,7 @@ QVariant ProcedureContext::argument(const QString& name) const
 
 void noDataFound(const QString& table)
 {
-    throw DatabaseError(QStringLiteral("ORA-01403: no data found (%1)").arg(table));
+    throw DatabaseError(texteRefus(Refus::AucuneDonnee, table));
 }
 
 QString ProcedureContext::table(const QString& entity) const

@@ -50,7 +50,7 @@ private:
 
 using ProcedureFunction = std::function<void(ProcedureContext&)>;
 
-// The refusal of a write that finds no row of the table: "ORA-01403: no data found (TABLE)".
+// The refusal of a write that finds no row of the table: "ORA-01403: ... (TABLE)".
 [[noreturn]] void noDataFound(const QString& table);
 
 class ProcedureRegistry {

@@ -57,7 +57,7 @@ TEST_F(DifferencesTest, RoadOfOneChangeOnABudgetRow)
     EXPECT_TRUE(audit().isEmpty());
     saisir(p, "oconstTLibelle", QString(201, 'x'));
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification ?", AlertAnswer::Alternate)
-        .expect("Attention...", "Erreur sur la longueur du champ : llStructure - 200 maximum");
+        .expect("Attention...", "Erreur sur la longueur du champ : Libellé long - 200 maximum");
     p->oconstBModifier()->click();
     EXPECT_TRUE(audit().isEmpty());
 
@@ -225,18 +225,20 @@ TEST_F(DifferencesTest, HourCodeDenominatorOfZeroIsRefusedBeforeWriting)
     gestionnaire()->load(9);
     saisir(p, "oconstTCode", "CM");
     saisir(p, "oconstTNumerateur", "3");
+    const QString zero = "Le dénominateur ne peut pas être égal à 0 !";
     struct Cas {
         const char* denominateur;
-        bool refuse;
-    } cas[] = {{"0", true}, {"00", true}, {"x", true}, {"", false}};
+        QString refus;
+    } cas[] = {{"0", zero}, {"00", zero}, {"x", "Le champ « Dénominateur » attend un nombre : « x » n'en est pas un !"}, {"", {}}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.denominateur);
+        const bool refuse = !c.refus.isEmpty();
         db->exec("DELETE FROM VREL_MAQUETTE_HORAIRE_CODE");
         saisir(p, "oconstTDenominateur", c.denominateur);
-        if (c.refuse)
-            alerts.expect("Attention...", "Le dénominateur ne peut pas être égal à 0 !");
+        if (refuse)
+            alerts.expect("Attention...", c.refus);
         p->oconstBAjouter()->click();
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM VREL_MAQUETTE_HORAIRE_CODE").toInt(), c.refuse ? 0 : 1);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM VREL_MAQUETTE_HORAIRE_CODE").toInt(), refuse ? 0 : 1);
     }
     EXPECT_TRUE(foundation::isNullValue(p->myArguments().value("mhcodenominateur"))) << "an empty field sends the null value";
     EXPECT_EQ(p->myArguments().value("mhconumerateur"), 3);

@@ -89,7 +89,7 @@ TEST_P(PanneauTest, AddModifyDeleteWithAuditBroadcastAndRefresh)
     p->oconstBSupprimer()->click();
     saisir(p, "oconstTCode", "N1");
     saisir(p, "oconstTLibelle", QString(101, 'x'));
-    alerts.expect("Attention...", QString("Erreur sur la longueur du champ : %1 - 100 maximum").arg(attr("Libelle")));
+    alerts.expect("Attention...", "Erreur sur la longueur du champ : Libellé - 100 maximum");
     p->oconstBAjouter()->click();
     saisir(p, "oconstTCode", "A1");
     saisir(p, "oconstTLibelle", "Doublon");
