@@ -258,6 +258,38 @@ TEST_F(DescriptifTest, CreationWithoutHabilitationYearsIsRefusedBeforeAnyQuestio
     EXPECT_TRUE(db->rows("SELECT FDIP_CODE FROM VREL_FORMATION_DIPLOME WHERE FDIP_CODE = 'LNEW'").isEmpty());
 }
 
+TEST_F(DescriptifTest, TypedValuesAreRefusedByTheirLabelBeforeTheQuestion)
+{
+    ouvrir();
+    choisirLicenceInfo();
+    const struct {
+        const char* champ;
+        QString texte;
+        QString refus;
+    } cas[] = {
+        {"oconstTDepart", "deux", "Le champ « Niveau de départ » attend un nombre : « deux » n'en est pas un !"},
+        {"oconstTArrivee", "3e", "Le champ « Niveau d'arrivée » attend un nombre : « 3e » n'en est pas un !"},
+        {"orepartTDebut", "2O24", "Le champ « Première année » attend un nombre : « 2O24 » n'en est pas un !"},
+        {"orepartTFin", "fin", "Le champ « Dernière année » attend un nombre : « fin » n'en est pas un !"},
+        {"oconstTLibelle", QString(201, 'x'), "Erreur sur la longueur du champ : Libellé - 200 maximum"},
+        {"oconstTCode", "LPHYSIQUE", "Erreur sur la longueur du champ : Code - 8 maximum"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.champ);
+        champ("oconstTCode")->setText("");
+        champ("oconstTLibelle")->setText("Licence Physique");
+        for (const char* n : {"oconstTDepart", "oconstTArrivee", "orepartTFin"})
+            champ(n)->setText("");
+        champ("orepartTDebut")->setText("2024");
+        champ(c.champ)->setText(c.texte);
+        alerts.expect("Attention...", c.refus);
+        bouton("oconstBAjouter")->click();
+        alerts.verify();
+    }
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_FORMATION_DIPLOME")[0][0].toInt(), 3);
+}
+
 TEST_F(DescriptifTest, ModificationKeepsTheCodeAndRereadsTheDiploma)
 {
     ouvrir();

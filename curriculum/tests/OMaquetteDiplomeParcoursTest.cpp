@@ -172,12 +172,19 @@ TEST_F(ParcoursTest, TracksAreAddedChangedAndDeletedWithTheirPersonsAndTexts)
     EXPECT_EQ(audits().last(), (QVariantList{"AJOUTER", "VREL_MAQUETTE_PARCOURS", QString::number(parC)}));
     EXPECT_EQ(lignes(Parcours, {"mparCode"}), (QStringList{"pa", "PB", "PC"}));
 
-    // A code longer than the model's column is refused before anything is written.
+    // A code empty or longer than the model's column is refused before anything is written.
     tab->tbv(Parcours)->selectRow(2, false);
-    champ("oconstTCode")->setText(QString(21, 'X'));
-    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : PC ?", ui::AlertAnswer::Other);
-    alerts.expect("Attention...", "Erreur sur la longueur du champ : Code - 20 maximum");
-    bouton("oconstBModifier")->click();
+    for (const auto& [code, refus] : {std::pair<QString, QString>{QString(21, 'X'), "Erreur sur la longueur du champ : Code - 20 maximum"},
+                                      {" ", "Le champ « Code » est obligatoire : remplissez-le !"}}) {
+        champ("oconstTCode")->setText(code);
+        alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : PC ?", ui::AlertAnswer::Other);
+        alerts.expect("Attention...", refus);
+        bouton("oconstBModifier")->click();
+    }
+    champ("oconstTCode")->setText("");
+    alerts.expect("Attention...", "Le champ « Code » est obligatoire : remplissez-le !");
+    bouton("oconstBAjouter")->click();
+    EXPECT_EQ(lignes(Parcours, {"mparCode"}), (QStringList{"pa", "PB", "PC"}));
     champ("oconstTCode")->setText("PC");
     combo("oconstTType")->setCurrentIndex(1);
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : PC ?", ui::AlertAnswer::Other);

@@ -158,6 +158,11 @@ TEST_F(UeAilleursTest, UnitsAreAddedModifiedAndDeletedWithTheirLanguages)
     champ("oconstTVHoraire")->setText("12345");
     alerts.expect("Attention...", "Erreur sur la longueur de la partie ENTIERE : Heures étudiant - 4 maximum");
     cliquer("oconstBAjouter");
+    // Letters would be written as 0 hours.
+    champ("oconstTVHoraire")->setText("12h");
+    alerts.expect("Attention...", "Le champ « Heures étudiant » attend un nombre : « 12h » n'en est pas un !");
+    cliquer("oconstBAjouter");
+    champ("oconstTVHoraire")->clear();
     alerts.verify();
 
     // The establishment chosen in the window's own chooser.

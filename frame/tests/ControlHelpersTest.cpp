@@ -6,6 +6,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -133,6 +137,41 @@ TEST(ComboHelpers, TypedTextChoosesAnItemAndNeverAddsOne)
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(combo->currentText(), "");
+}
+
+TEST(ComboHelpers, FieldsAreNamedByTheirLabelInTheForm)
+{
+    QWidget form;
+    auto* outer = new QVBoxLayout(&form);
+    auto* rows = new QFormLayout;
+    auto* grid = new QGridLayout;
+    auto* box = new QHBoxLayout;
+    outer->addLayout(rows);
+    outer->addLayout(grid);
+    outer->addLayout(box);
+    auto* code = new QLineEdit;
+    rows->addRow("&Code :", code);
+    auto* annee = new QLineEdit;
+    grid->addWidget(new QLabel("Première année"), 0, 0);
+    grid->addWidget(annee, 0, 1);
+    auto* seul = new QLineEdit;
+    grid->addWidget(seul, 1, 0); // nothing to its left
+    auto* heures = new QLineEdit;
+    box->addWidget(new QLabel("Heures"));
+    box->addWidget(heures);
+    // A buddy names its field wherever it sits.
+    auto* points = new QLineEdit;
+    auto* libellePoints = new QLabel("Points:");
+    libellePoints->setBuddy(points);
+    box->addWidget(points);
+    box->addWidget(libellePoints);
+
+    EXPECT_EQ(ControlHelpers::libelleDuChamp(code), "Code");
+    EXPECT_EQ(ControlHelpers::libelleDuChamp(annee), "Première année");
+    EXPECT_EQ(ControlHelpers::libelleDuChamp(seul), "");
+    EXPECT_EQ(ControlHelpers::libelleDuChamp(heures), "Heures");
+    EXPECT_EQ(ControlHelpers::libelleDuChamp(points), "Points");
+    EXPECT_EQ(ControlHelpers::libelleDuChamp(nullptr), "");
 }
 
 TEST(MatrixHelpers, CellsSetAndReadByTagAndKeyEquivalent)

@@ -147,7 +147,8 @@ protected:
         auto model = std::make_shared<orm::Model>();
         model->loadText(QStringLiteral(R"(
 entity Note
-  noteKey int key
+  noteKey int key generated
+  code text(4) required
   libelle text(3)
   valeur decimal(5,2)
   fraction decimal(2,2)
@@ -201,6 +202,38 @@ TEST_F(FieldChecks, TypedValuesAgainstWidthPrecisionAndScale)
         if (!t.refusal.isEmpty())
             alerts.expect("Attention...", t.refusal);
         EXPECT_EQ(c.valeurValide(QString::fromUtf8(t.value), QString::fromUtf8(t.field)), t.refusal.isEmpty());
+    }
+}
+
+TEST_F(FieldChecks, RequiredFieldsAndNumbersAreNamedAsTheFormLabelsThem)
+{
+    using V = KVAConversions::Vide;
+    const QString ok;
+    const struct { const char* value; const char* field; const char* label; V vide; QString refusal; } cases[] = {
+        {"", "Note.code", "Code", V::SelonModele, "Le champ « Code » est obligatoire : remplissez-le !"},
+        {"  ", "Note.code", "Code", V::SelonModele, "Le champ « Code » est obligatoire : remplissez-le !"},
+        {"<null>", "Note.code", "", V::SelonModele, "Le champ « code » est obligatoire : remplissez-le !"},
+        {"", "Note.code", "Code", V::Permis, ok},           // the procedure makes it
+        {"", "Note.noteKey", "Clé", V::SelonModele, ok},     // made by the database
+        {"", "Note.annee", "Année", V::SelonModele, ok},     // not required
+        {"abcde", "Note.code", "Code", V::Permis, "Erreur sur la longueur du champ : Code - 4 maximum"},
+        {"20a4", "Note.annee", "Année", V::SelonModele, "Le champ « Année » attend un nombre : « 20a4 » n'en est pas un !"},
+        {"douze", "Note.valeur", "Note", V::SelonModele, "Le champ « Note » attend un nombre : « douze » n'en est pas un !"},
+        {"12,5x", "Note.valeur", "Note", V::SelonModele, "Le champ « Note » attend un nombre : « 12,5x » n'en est pas un !"},
+        {"1.2.3", "Note.libre", "Libre", V::SelonModele, "Le champ « Libre » attend un nombre : « 1.2.3 » n'en est pas un !"},
+        {"-", "Note.rang", "Rang", V::SelonModele, "Le champ « Rang » attend un nombre : « - » n'en est pas un !"},
+        {" 12,5 ", "Note.valeur", "Note", V::SelonModele, ok},
+        {",5", "Note.valeur", "Note", V::SelonModele, ok},
+        {"+3", "Note.rang", "Rang", V::SelonModele, ok},
+        {"12345", "Note.annee", "Année", V::SelonModele, "Erreur sur la longueur de la partie ENTIERE : Année - 4 maximum"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::string(t.value) + " on " + t.field);
+        ui::ScriptedAlerts alerts(failOnMismatch());
+        if (!t.refusal.isEmpty())
+            alerts.expect("Attention...", t.refusal);
+        EXPECT_EQ(c.valeurValide(QString::fromUtf8(t.value), QString::fromUtf8(t.field), QString::fromUtf8(t.label), t.vide),
+                  t.refusal.isEmpty());
     }
 }
 

@@ -95,7 +95,8 @@ TEST_P(PanneauTest, AddModifyDeleteWithAuditBroadcastAndRefresh)
     saisir(p, "oconstTLibelle", "Doublon");
     alerts.expect("ERREUR...");
     p->oconstBAjouter()->click();
-    EXPECT_TRUE(alerts.seen().last().message.startsWith("ORA-00001"));
+    EXPECT_TRUE(alerts.seen().last().message.startsWith("ORA-00001: cette valeur existe déjà, elle doit être unique"))
+        << alerts.seen().last().message.toStdString();
     EXPECT_EQ(lignes(), 3);
     EXPECT_TRUE(audit().isEmpty());
     EXPECT_TRUE(app->diffusions.isEmpty());
@@ -159,6 +160,46 @@ TEST_P(PanneauTest, AddModifyDeleteWithAuditBroadcastAndRefresh)
         EXPECT_TRUE(p->oconstBAjouter()->isEnabled());
     }
     alerts.verify();
+}
+
+TEST_P(PanneauTest, TypedValuesAreRefusedByTheirLabelBeforeAnyWrite)
+{
+    ligne("A1", "Alpha", "O");
+    start();
+    OConstantePanneau* p = panneau(GetParam().classe);
+    ASSERT_NE(p, nullptr);
+    gestionnaire()->load(GetParam().tag);
+    const struct {
+        const char* outlet;
+        QString texte;
+        QString refus;
+    } cas[] = {
+        {"oconstTCode", "", "Le champ « Code » est obligatoire : remplissez-le !"},
+        {"oconstTCode", "   ", "Le champ « Code » est obligatoire : remplissez-le !"},
+        {"oconstTCode", QString(41, 'C'), "Erreur sur la longueur du champ : Code - %1 maximum"},
+        {"oconstTLibelle", QString(101, 'x'), "Erreur sur la longueur du champ : Libellé - 100 maximum"},
+        // The panels with numbers.
+        {"oconstTNumerateur", "3x", "Le champ « Numérateur » attend un nombre : « 3x » n'en est pas un !"},
+        {"oconstTSeuil", "dix", "Le champ « Seuil » attend un nombre : « dix » n'en est pas un !"},
+    };
+    const orm::Attribute* code = app->superDataBus()->dataBusModel().entity(GetParam().entite)->attribute(attr("Code"));
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.outlet);
+        if (!p->texte(c.outlet))
+            continue;
+        for (const auto& autre : cas)
+            if (QLineEdit* t = p->texte(autre.outlet))
+                t->clear();
+        saisir(p, "oconstTCode", "N1");
+        saisir(p, "oconstTLibelle", "Nouveau");
+        saisir(p, c.outlet, c.texte);
+        alerts.expect("Attention...", c.refus.contains("%1") ? c.refus.arg(code->width) : c.refus);
+        p->oconstBAjouter()->click();
+        alerts.verify();
+    }
+    EXPECT_EQ(lignes(), 1);
+    EXPECT_TRUE(audit().isEmpty());
+    EXPECT_TRUE(app->diffusions.isEmpty());
 }
 
 TEST_P(PanneauTest, ChooserAnnouncesTheChosenCodeToItsOwnObservers)
