@@ -31,7 +31,13 @@ QList<EntreeMenu> OGestionMaquettes::menu() const
 
 QList<Routage> OGestionMaquettes::routages() const
 {
+    // The reference tables the windows' combo boxes list, changed in their panels.
+    const QStringList references = {"VREL_FORMATION_GRADE",  "VREL_FORMATION_DOMAINE", "VREL_FORMATION_VOCATION",
+                                    "VREL_FORMATION_FILIERE", "VREL_MAQUETTE_TYPE_EC",  "VREL_CONSTANTE_RESPONSABILITE"};
     return {
+        {references, "OMaquetteDiplome", true},
+        {references, "OMaquetteUe", true},
+        {references, "OMaquetteEc", true},
         {{"VREL_FORMATION_SPECIALISATION", "VREL_FORMATION_HABILITATION", "VREL_FORMATION_INTERMEDIAIRE",
           "VREL_FORMATION_RESPONSABILITE", "VREL_FORMATION_COHABILITATION", "VREL_FORMATION_DISCIPLINAIRE", "VREL_FORMATION_XML",
           "VREL_FORMATION_COMPLEMENT_LINK", "VREL_FORMATION_ADMISSION", "VREL_FORMATION_DOCTORAT", "VREL_FORMATION_PROGRESSION",

@@ -191,6 +191,10 @@ void OMaquetteDiplome::setTVEnabled(bool on)
 
 void OMaquetteDiplome::rafraichirElements(const QString& table)
 {
+    // The combo boxes are filled once: hidden or not, they follow their reference tables.
+    for (auto& o : onglets_)
+        if (o)
+            o->rafraichirCombos(table);
     // Hidden: the tabs reload at the next opening.
     if (!panel_->isVisible())
         return;

@@ -307,6 +307,16 @@ void OMaquetteEc::executerNotification(const foundation::Notification& n)
     t->scrollTo(t->model()->index(selection.first(), 0));
 }
 
+void OMaquetteEc::rafraichirElements(const QString& table)
+{
+    bool listee = false;
+    for (auto& o : onglets_)
+        if (o && o->rafraichirCombos(table))
+            listee = true;
+    if (!listee)
+        rafraichirElements();
+}
+
 void OMaquetteEc::rafraichirElements()
 {
     if (!panel_->isVisible())

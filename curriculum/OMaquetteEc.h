@@ -43,7 +43,8 @@ public:
     void setTVEnabled(bool on) override;
     void afficher() override;
     void rafraichirElements() override;
-    void rafraichirElements(const QString& table) override { Q_UNUSED(table); rafraichirElements(); }
+    // A reference table its tabs list refills their combo boxes; any other reloads the window.
+    void rafraichirElements(const QString& table) override;
 
     void initialiserConstantes();
     void configurerConstantes();

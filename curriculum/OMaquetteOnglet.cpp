@@ -155,6 +155,21 @@ void OMaquetteOnglet::initialiserConstantes()
             combo->clear();
 }
 
+bool OMaquetteOnglet::rafraichirCombos(const QString& table)
+{
+    if (!view_ || !tablesDesCombos_.contains(table))
+        return false;
+    QList<QPair<QComboBox*, QString>> choix;
+    for (QComboBox* combo : view_->findChildren<QComboBox*>())
+        choix << qMakePair(combo, ControlHelpers::recupererValeur(0, combo));
+    initialiserConstantes();
+    configurerConstantes();
+    for (const auto& [combo, code] : choix)
+        if (!code.isEmpty())
+            ControlHelpers::selectionnerValeur(code, combo);
+    return true;
+}
+
 void OMaquetteOnglet::configurerConstantes()
 {
     for (const Combo& c : combos_) {
@@ -183,6 +198,8 @@ void OMaquetteOnglet::remplirCombo(QComboBox* combo, const QString& entite, cons
     orm::SortOrderings ordre;
     if (!tri.isEmpty())
         ordre << orm::SortOrdering::ascending(tri);
+    if (const orm::Entity* e = bus()->dataBusModel().entity(entite); e && !tablesDesCombos_.contains(e->table))
+        tablesDesCombos_ << e->table;
     const auto rows = format.isEmpty() ? bus()->fetchEntityName(entite, nullptr, ordre) : bus()->fetchArray(entite, format, {}, ordre);
     for (const auto& r : rows)
         combo->addItem(chaine(r->valueForKeyPath(cleCode)) + ControlHelpers::itemSeparator() + chaine(r->valueForKeyPath(cleLibelle)));

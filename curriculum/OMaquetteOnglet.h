@@ -147,6 +147,9 @@ public:
     virtual void rafraichirElements();
 
     virtual void initialiserConstantes();
+    // A reference table changed: the combo boxes that list it are filled again, each keeping the
+    // item it showed. Answers whether the tab lists that table.
+    bool rafraichirCombos(const QString& table);
     // Tabs whose combo boxes depend on the diploma type empty them for the type.
     virtual void initialiserConstantes(int type) { Q_UNUSED(type); initialiserConstantes(); }
     virtual void configurerConstantes();
@@ -258,6 +261,7 @@ private:
     std::vector<Liste> listes_;
     std::vector<EtatListe> etats_;
     QList<Combo> combos_;
+    QStringList tablesDesCombos_; // the tables the combo boxes were filled from
     QVariantList cles_;
     QPointer<QWidget> view_;
 

@@ -290,6 +290,16 @@ void OMaquetteUe::setTVEnabled(bool on)
             o->setTVEnabled(on);
 }
 
+void OMaquetteUe::rafraichirElements(const QString& table)
+{
+    bool listee = false;
+    for (auto& o : onglets_)
+        if (o && o->rafraichirCombos(table))
+            listee = true;
+    if (!listee)
+        rafraichirElements();
+}
+
 void OMaquetteUe::rafraichirElements()
 {
     if (!panel_->isVisible())

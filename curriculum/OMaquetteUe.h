@@ -48,7 +48,8 @@ public:
     void setTVEnabled(bool on) override;
     void afficher() override;
     void rafraichirElements() override;
-    void rafraichirElements(const QString&) override { rafraichirElements(); }
+    // A reference table its tabs list refills their combo boxes; any other reloads the window.
+    void rafraichirElements(const QString& table) override;
 
     // Actions of the form.
     void loadOngletBox();

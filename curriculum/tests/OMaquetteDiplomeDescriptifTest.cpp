@@ -7,6 +7,7 @@
 #include "FacultyApp.h"
 #include "OMaquetteDiplome.h"
 #include "OMaquetteDiplomeDescriptif.h"
+#include "OConstantePanneau.h"
 #include "ui/Browser.h"
 #include "ui/Matrix.h"
 
@@ -288,6 +289,44 @@ TEST_F(DescriptifTest, TypedValuesAreRefusedByTheirLabelBeforeTheQuestion)
     }
     EXPECT_TRUE(audits().isEmpty());
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_FORMATION_DIPLOME")[0][0].toInt(), 3);
+}
+
+TEST_F(DescriptifTest, GradesAndDomainsAddedInTheirPanelsAppearInTheOpenWindow)
+{
+    ouvrir();
+    choisirLicenceInfo();
+    choisir("oconstTGrade", "M");
+    choisir("oconstTDomaine", "STS");
+    OGestionModule* constantes = app->toOutils()->manager("OGestionConstantes");
+    ASSERT_TRUE(constantes);
+    const struct {
+        int tag;
+        const char* classe;
+        const char* code;
+        const char* libelle;
+        const char* combo;
+        QString item;
+        QString garde;
+    } cas[] = {
+        {1, "OConstanteGrades", "D", "Doctorat", "oconstTGrade", "D ---> Doctorat", "M ---> Master"},
+        {2, "OConstanteDomaines", "SHS", "Sciences humaines", "oconstTDomaine", "SHS ---> Sciences humaines", "STS ---> Sciences"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.classe);
+        constantes->load(c.tag);
+        auto* panneau = qobject_cast<OConstantePanneau*>(constantes->fenetre(c.classe));
+        ASSERT_TRUE(panneau);
+        ASSERT_FALSE(items(combo(c.combo)).contains(c.item));
+        panneau->texte("oconstTCode")->setText(c.code);
+        panneau->texte("oconstTLibelle")->setText(c.libelle);
+        // Domains of the diploma window are those of type "D".
+        if (QComboBox* type = panneau->combo("oconstTType"))
+            type->setCurrentIndex(type->findText("D", Qt::MatchStartsWith));
+        panneau->oconstBAjouter()->click();
+        EXPECT_TRUE(items(combo(c.combo)).contains(c.item)) << items(combo(c.combo)).join(", ").toStdString();
+        EXPECT_EQ(combo(c.combo)->currentText(), c.garde) << "the item shown stays";
+    }
+    alerts.verify();
 }
 
 TEST_F(DescriptifTest, ModificationKeepsTheCodeAndRereadsTheDiploma)
