@@ -399,8 +399,11 @@ void OMaquetteEc::tableViewColumnDidMove(ui::TableView* table) { table->sortByCo
 
 void OMaquetteEc::imprimerListe()
 {
-    if (oconstEOD_->count() == 0)
+    if (oconstEOD_->count() == 0) {
+        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il n'y a aucun E.C. dans la liste : rien à imprimer !"),
+                       QStringLiteral("OK"));
         return;
+    }
     impCombien_->setText(QStringLiteral("selection de %1 E.C.").arg(oconstEOD_->count()));
     ui::ModalSessions::instance().runModalForWindow(alerteImpPanel_);
 }
@@ -440,6 +443,9 @@ void OMaquetteEc::continuerImpression()
         constructReportPDF();
     ui::ModalSessions::instance().stopModal();
     alerteImpPanel_->hide();
+    if (oeditEOD_->count() == 0)
+        ui::Alert::run(QStringLiteral("ATTENTION"), QStringLiteral("Aucun effectif pour les E.C. de la liste : rien à imprimer."),
+                       QStringLiteral("OK"));
 }
 
 void OMaquetteEc::annulerImpression()

@@ -368,8 +368,11 @@ void OMaquetteUe::tableViewColumnDidMove(ui::TableView* table) { table->sortByCo
 
 void OMaquetteUe::imprimerListe()
 {
-    if (oconstEOD_->count() == 0)
+    if (oconstEOD_->count() == 0) {
+        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il n'y a aucune U.E. dans la liste : rien à imprimer !"),
+                       QStringLiteral("OK"));
         return;
+    }
     combien_->setText(QStringLiteral("selection de %1 U.E.").arg(oconstEOD_->count()));
     app()->runModalForWindow(impression_);
 }
@@ -387,6 +390,9 @@ void OMaquetteUe::continuerImpression()
         constructReportPDF();
     app()->stopModal();
     impression_->hide();
+    if (oeditEOD_->count() == 0)
+        ui::Alert::run(QStringLiteral("ATTENTION"), QStringLiteral("Les U.E. de la liste ne contiennent aucun E.C. : rien à imprimer."),
+                       QStringLiteral("OK"));
 }
 
 void OMaquetteUe::annulerImpression()

@@ -56,8 +56,12 @@ void F1_Editer::load() {}
 
 void F1_Editer::imprimerListe()
 {
-    if (etudiantEOD_->count() > 0)
-        constructReportPDF();
+    if (etudiantEOD_->count() == 0) {
+        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il n'y a aucun étudiant dans la liste : rien à imprimer !"),
+                       QStringLiteral("OK"));
+        return;
+    }
+    constructReportPDF();
 }
 
 QVariantMap F1_Editer::informationsImpression() const

@@ -169,9 +169,11 @@ TEST_F(FenetreEcTest, PrintFillsTheUsersRowsThenRendersTheReport)
     EXPECT_FALSE(fenetre->alerteImpPanel()->isVisible());
     EXPECT_EQ(workspace.opened().size(), 1);
 
-    // An empty list prints nothing and asks nothing.
+    // An empty list prints nothing, asks nothing and says so.
     choisir(6, itemDe(6, "-"));
+    alerts.expect("IMPOSSIBLE...", "Il n'y a aucun E.C. dans la liste : rien à imprimer !");
     fenetre->imprimerListe();
+    alerts.verify();
     EXPECT_FALSE(ui::ModalSessions::instance().isRunningModal());
 }
 

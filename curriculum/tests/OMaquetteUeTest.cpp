@@ -280,15 +280,20 @@ TEST_F(UeTest, PrintListsThePlacedElementsUnitByUnit)
     const QString pdf = workspace.opened().first();
     EXPECT_EQ(QFileInfo(pdf).absolutePath(), QFileInfo(temporaire.path()).absoluteFilePath());
 
-    // Units that hold no element: the panel closes and nothing is printed; cancelling prints nothing.
+    // Units that hold no element: the panel closes, nothing is printed and the user is told why;
+    // cancelling prints nothing.
     choisirDomaine("DEG");
+    alerts.expect("ATTENTION", "Les U.E. de la liste ne contiennent aucun E.C. : rien à imprimer.");
     EXPECT_EQ(imprimer(), "selection de 1 U.E.");
+    alerts.verify();
     choisirDomaine("SCI");
     imprimer(false);
     EXPECT_EQ(workspace.opened().size(), 1);
-    // An empty list asks nothing.
+    // An empty list asks nothing and says so.
     choisirDomaine("VID");
+    alerts.expect("IMPOSSIBLE...", "Il n'y a aucune U.E. dans la liste : rien à imprimer !");
     fenetre->imprimerListe();
+    alerts.verify();
     EXPECT_FALSE(fenetre->alerteImpPanel()->isVisible());
 
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())

@@ -103,6 +103,17 @@ TEST_F(F1_EditerTest, ExportRefusalsWriteNoFile)
     EXPECT_FALSE(editer().expPanel()->isVisible());
 }
 
+TEST_F(F1_EditerTest, PrintingAnEmptyListSaysSoAndPrintsNothing)
+{
+    start();
+    choisirLicenceInfo(1);
+    ui::RecordingWorkspace workspace;
+    alerts.expect("IMPOSSIBLE...", "Il n'y a aucun étudiant dans la liste : rien à imprimer !");
+    fiche().ui()->f1Imprimer->click();
+    alerts.verify();
+    EXPECT_TRUE(workspace.opened().isEmpty());
+}
+
 TEST_F(F1_EditerTest, PrintedListCountsResignationsApartFromRegistrationTypes)
 {
     const qlonglong info = faculty.speLicenceInfo;
