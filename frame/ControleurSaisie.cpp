@@ -283,8 +283,11 @@ void ControleurSaisieListe::apresRecherche(QObject* sender)
 {
     const int n = liste_->count();
     if (n == 0) {
+        // A search that finds nothing says so rather than leaving the list as it was.
         if (!d_.messageAucun.isEmpty())
             ui::Alert::run(QStringLiteral("PROBLEME..."), d_.messageAucun, QStringLiteral("OK"));
+        else
+            ui::Alert::run(QStringLiteral("ATTENTION"), QStringLiteral("Aucun résultat pour cette recherche."), QStringLiteral("OK"));
         if (auto* f = qobject_cast<QLineEdit*>(sender)) {
             f->setFocus();
             f->selectAll();

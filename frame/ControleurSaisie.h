@@ -137,7 +137,7 @@ struct DescriptionSaisie {
     QList<ui::TableColumn> colonnes;
     QList<RechercheSaisie> recherches; // none: the action lists every record
     QList<QPair<QString, QString>> champs; // outlet filled <- key path
-    QString messageAucun;                  // "PROBLEME..." alert when nothing matches; empty: none
+    QString messageAucun;                  // "PROBLEME..." alert when nothing matches; empty: the plain "ATTENTION" one
     bool listeToujours = false;            // even one match goes to the list window
     bool notifie = true;                   // "ChampSuivant" on a choice
     bool fenetreResteOuverte = false;      // the choice leaves the list window open and fills nothing

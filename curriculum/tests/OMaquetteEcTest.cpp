@@ -156,6 +156,17 @@ TEST_F(FenetreEcTest, PrintFillsTheUsersRowsThenRendersTheReport)
         EXPECT_TRUE(sortie.contains("Travaux diriges Presentiel"));
     }
 
+    // Elements without students: the panel closes, nothing is printed and the user is told why.
+    choisir(4, itemDe(4, " "));
+    ASSERT_EQ(codes(), QStringList{"MAT101"});
+    pendantLaSession([&] { fenetre->continuerImpression(); });
+    alerts.expect("ATTENTION", "Aucun effectif pour les E.C. de la liste : rien à imprimer.");
+    fenetre->imprimerListe();
+    alerts.verify();
+    EXPECT_FALSE(fenetre->alerteImpPanel()->isVisible());
+    EXPECT_EQ(workspace.opened().size(), 1);
+    choisir(4, 0);
+
     // A failed fill keeps the panel for another try or a cancel; nothing is printed.
     db->exec("DROP TABLE VREL_EXPORTATION_EC_EFFECTIFS");
     alerts.expect("ERREUR...");

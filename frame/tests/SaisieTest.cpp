@@ -115,8 +115,12 @@ TEST_P(SaisieTest, StructureSearchesByPrefixOrContainsAndOneMatchFillsAtOnce)
         {rechLibelle, "%", {}},
     };
     for (const auto& c : cases) {
+        // A search without result says so.
+        if (c.found.isEmpty())
+            alerts.expect("ATTENTION", "Aucun résultat pour cette recherche.");
         c.field->setText(c.text);
         panel.chercher(c.field);
+        alerts.verify();
         EXPECT_EQ(valeurs(panel.liste()->displayedObjects(), "cStructure"), c.found) << c.text;
     }
     EXPECT_EQ(*suivant, 1) << "only the single match of \"a*\" was chosen at once";
