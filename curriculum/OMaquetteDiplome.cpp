@@ -192,9 +192,7 @@ void OMaquetteDiplome::setTVEnabled(bool on)
 void OMaquetteDiplome::rafraichirElements(const QString& table)
 {
     // The combo boxes are filled once: hidden or not, they follow their reference tables.
-    for (auto& o : onglets_)
-        if (o)
-            o->rafraichirCombos(table);
+    OMaquetteOnglet::rafraichirCombosDes(onglets_, table);
     // Hidden: the tabs reload at the next opening.
     if (!panel_->isVisible())
         return;

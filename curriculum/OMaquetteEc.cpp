@@ -309,11 +309,7 @@ void OMaquetteEc::executerNotification(const foundation::Notification& n)
 
 void OMaquetteEc::rafraichirElements(const QString& table)
 {
-    bool listee = false;
-    for (auto& o : onglets_)
-        if (o && o->rafraichirCombos(table))
-            listee = true;
-    if (!listee)
+    if (!OMaquetteOnglet::rafraichirCombosDes(onglets_, table))
         rafraichirElements();
 }
 

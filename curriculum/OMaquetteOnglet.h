@@ -150,6 +150,16 @@ public:
     // A reference table changed: the combo boxes that list it are filled again, each keeping the
     // item it showed. Answers whether the tab lists that table.
     bool rafraichirCombos(const QString& table);
+    // The same for every tab of a window; answers whether one of them lists the table.
+    template <class Onglets>
+    static bool rafraichirCombosDes(const Onglets& onglets, const QString& table)
+    {
+        bool listee = false;
+        for (const auto& o : onglets)
+            if (o && o->rafraichirCombos(table))
+                listee = true;
+        return listee;
+    }
     // Tabs whose combo boxes depend on the diploma type empty them for the type.
     virtual void initialiserConstantes(int type) { Q_UNUSED(type); initialiserConstantes(); }
     virtual void configurerConstantes();

@@ -292,11 +292,7 @@ void OMaquetteUe::setTVEnabled(bool on)
 
 void OMaquetteUe::rafraichirElements(const QString& table)
 {
-    bool listee = false;
-    for (auto& o : onglets_)
-        if (o && o->rafraichirCombos(table))
-            listee = true;
-    if (!listee)
+    if (!OMaquetteOnglet::rafraichirCombosDes(onglets_, table))
         rafraichirElements();
 }
 
