@@ -43,6 +43,23 @@ const std::array<Filtre, 8> kFiltres = {{{"fdscKey = %@", 0},
 
 QString deuxDecimales(float v) { return QString::asprintf("%.2f", double(v)); }
 
+// A print or export of an empty list, or of elements without students, says so rather than doing nothing.
+bool listeVide(const orm::DisplayGroup* liste, const char* action)
+{
+    if (liste->count() > 0)
+        return false;
+    ui::Alert::run(QStringLiteral("IMPOSSIBLE..."),
+                   QStringLiteral("Il n'y a aucun E.C. dans la liste : rien à %1 !").arg(QLatin1String(action)), QStringLiteral("OK"));
+    return true;
+}
+
+void sansEffectif(const orm::DisplayGroup* travail, const char* action)
+{
+    if (travail->count() == 0)
+        ui::Alert::run(QStringLiteral("ATTENTION"),
+                       QStringLiteral("Aucun effectif pour les E.C. de la liste : rien à %1.").arg(QLatin1String(action)), QStringLiteral("OK"));
+}
+
 } // namespace
 
 const std::array<QString, OMaquetteEc::nombreOnglets>& OMaquetteEc::onglets()
@@ -395,11 +412,8 @@ void OMaquetteEc::tableViewColumnDidMove(ui::TableView* table) { table->sortByCo
 
 void OMaquetteEc::imprimerListe()
 {
-    if (oconstEOD_->count() == 0) {
-        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il n'y a aucun E.C. dans la liste : rien à imprimer !"),
-                       QStringLiteral("OK"));
+    if (listeVide(oconstEOD_.get(), "imprimer"))
         return;
-    }
     impCombien_->setText(QStringLiteral("selection de %1 E.C.").arg(oconstEOD_->count()));
     ui::ModalSessions::instance().runModalForWindow(alerteImpPanel_);
 }
@@ -439,9 +453,7 @@ void OMaquetteEc::continuerImpression()
         constructReportPDF();
     ui::ModalSessions::instance().stopModal();
     alerteImpPanel_->hide();
-    if (oeditEOD_->count() == 0)
-        ui::Alert::run(QStringLiteral("ATTENTION"), QStringLiteral("Aucun effectif pour les E.C. de la liste : rien à imprimer."),
-                       QStringLiteral("OK"));
+    sansEffectif(oeditEOD_.get(), "imprimer");
 }
 
 void OMaquetteEc::annulerImpression()
@@ -462,8 +474,14 @@ void OMaquetteEc::constructReportPDF()
 
 void OMaquetteEc::exporterListe()
 {
-    if (oconstEOD_->count() == 0 || ui_->oconstTComposante->currentIndex() <= 0)
+    if (listeVide(oconstEOD_.get(), "exporter"))
         return;
+    if (ui_->oconstTComposante->currentIndex() <= 0) {
+        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."),
+                       QStringLiteral("Choisissez d'abord une composante : les charges s'exportent composante par composante !"),
+                       QStringLiteral("OK"));
+        return;
+    }
     expCombien1_->setText(QStringLiteral("selection de %1 E.C.").arg(oconstEOD_->count()));
     ui::ModalSessions::instance().runModalForWindow(alerteExpPanel1_);
 }
@@ -476,6 +494,7 @@ void OMaquetteEc::continuerExportation1()
         constructExport1();
     ui::ModalSessions::instance().stopModal();
     alerteExpPanel1_->hide();
+    sansEffectif(oeditEOD_.get(), "exporter");
 }
 
 void OMaquetteEc::annulerExportation()

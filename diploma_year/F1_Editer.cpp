@@ -25,6 +25,16 @@ const Colonne kColonnes[3][3] = {{{"Numéro", "etud_numero"}, {"Nom", "adr_nom"}
                                  {{"Statut", "res_code"}, {"Type", "idipl_type_inscription"}, {"Niveau", "idipl_annee_suivie"}},
                                  {{"Grade", "fgra_code"}, {"Diplôme", "fdip_abreviation"}, {"Inscription", "idipl_numero"}}};
 
+// An action on an empty list says so rather than doing nothing.
+bool listeVide(const orm::DisplayGroup* liste, const char* action)
+{
+    if (liste->count() > 0)
+        return false;
+    ui::Alert::run(QStringLiteral("IMPOSSIBLE..."),
+                   QStringLiteral("Il n'y a aucun étudiant dans la liste : rien à %1 !").arg(QLatin1String(action)), QStringLiteral("OK"));
+    return true;
+}
+
 } // namespace
 
 F1_Editer::F1_Editer(orm::DisplayGroup* etudiantEOD, QObject* parent) : QObject(parent), etudiantEOD_(etudiantEOD)
@@ -56,12 +66,8 @@ void F1_Editer::load() {}
 
 void F1_Editer::imprimerListe()
 {
-    if (etudiantEOD_->count() == 0) {
-        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il n'y a aucun étudiant dans la liste : rien à imprimer !"),
-                       QStringLiteral("OK"));
-        return;
-    }
-    constructReportPDF();
+    if (!listeVide(etudiantEOD_, "imprimer"))
+        constructReportPDF();
 }
 
 QVariantMap F1_Editer::informationsImpression() const
@@ -131,7 +137,7 @@ void F1_Editer::fermerExport()
 
 void F1_Editer::willConstructExport()
 {
-    if (etudiantEOD_->count() == 0)
+    if (listeVide(etudiantEOD_, "exporter"))
         return;
     const QString texte = construireDonnees();
     if (texte.isEmpty()) {

@@ -201,8 +201,10 @@ TEST_F(FenetreEcTest, WorkloadExportNeedsABudgetAndWritesEighteenColumns)
     });
     app->toOutils()->load(103);
 
-    // Without a budget the button does nothing.
+    // Without a faculty chosen the export says what to choose.
+    alerts.expect("IMPOSSIBLE...", "Choisissez d'abord une composante : les charges s'exportent composante par composante !");
     fenetre->exporterListe();
+    alerts.verify();
     EXPECT_FALSE(ui::ModalSessions::instance().isRunningModal());
     EXPECT_FALSE(QFile::exists(fichier));
 

@@ -82,9 +82,11 @@ TEST_F(F1_EditerTest, ExportRefusalsWriteNoFile)
     inscrire("Martin", "Paul", faculty.speLicenceInfo, 1);
     start();
 
-    // No list: the export button does nothing.
+    // No list: the export says there is nothing to export.
     cocher({"Nom"});
+    alerts.expect("IMPOSSIBLE...", "Il n'y a aucun étudiant dans la liste : rien à exporter !");
     EXPECT_EQ(exporter(), "");
+    alerts.verify();
 
     choisirLicenceInfo(1);
     db->exec("drop table VREL_EXPORTATION_DOSSIER");
