@@ -43,16 +43,7 @@ const std::array<Filtre, 8> kFiltres = {{{"fdscKey = %@", 0},
 
 QString deuxDecimales(float v) { return QString::asprintf("%.2f", double(v)); }
 
-// A print or export of an empty list, or of elements without students, says so rather than doing nothing.
-bool listeVide(const orm::DisplayGroup* liste, const char* action)
-{
-    if (liste->count() > 0)
-        return false;
-    ui::Alert::run(QStringLiteral("IMPOSSIBLE..."),
-                   QStringLiteral("Il n'y a aucun E.C. dans la liste : rien à %1 !").arg(QLatin1String(action)), QStringLiteral("OK"));
-    return true;
-}
-
+// A print or export of elements without students says so rather than doing nothing.
 void sansEffectif(const orm::DisplayGroup* travail, const char* action)
 {
     if (travail->count() == 0)
@@ -412,7 +403,7 @@ void OMaquetteEc::tableViewColumnDidMove(ui::TableView* table) { table->sortByCo
 
 void OMaquetteEc::imprimerListe()
 {
-    if (listeVide(oconstEOD_.get(), "imprimer"))
+    if (ControlHelpers::listeVide(oconstEOD_.get(), QStringLiteral("aucun E.C."), QStringLiteral("imprimer")))
         return;
     impCombien_->setText(QStringLiteral("selection de %1 E.C.").arg(oconstEOD_->count()));
     ui::ModalSessions::instance().runModalForWindow(alerteImpPanel_);
@@ -474,7 +465,7 @@ void OMaquetteEc::constructReportPDF()
 
 void OMaquetteEc::exporterListe()
 {
-    if (listeVide(oconstEOD_.get(), "exporter"))
+    if (ControlHelpers::listeVide(oconstEOD_.get(), QStringLiteral("aucun E.C."), QStringLiteral("exporter")))
         return;
     if (ui_->oconstTComposante->currentIndex() <= 0) {
         ui::Alert::run(QStringLiteral("IMPOSSIBLE..."),

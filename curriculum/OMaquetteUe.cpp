@@ -364,11 +364,8 @@ void OMaquetteUe::tableViewColumnDidMove(ui::TableView* table) { table->sortByCo
 
 void OMaquetteUe::imprimerListe()
 {
-    if (oconstEOD_->count() == 0) {
-        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il n'y a aucune U.E. dans la liste : rien à imprimer !"),
-                       QStringLiteral("OK"));
+    if (ControlHelpers::listeVide(oconstEOD_, QStringLiteral("aucune U.E."), QStringLiteral("imprimer")))
         return;
-    }
     combien_->setText(QStringLiteral("selection de %1 U.E.").arg(oconstEOD_->count()));
     app()->runModalForWindow(impression_);
 }

@@ -1,5 +1,6 @@
 #include "F1_Editer.h"
 
+#include "ControlHelpers.h"
 #include "Superviseur.h"
 #include "documents/RowSource.h"
 #include "foundation/Value.h"
@@ -24,16 +25,6 @@ struct Colonne {
 const Colonne kColonnes[3][3] = {{{"Numéro", "etud_numero"}, {"Nom", "adr_nom"}, {"Prénom", "adr_prenom"}},
                                  {{"Statut", "res_code"}, {"Type", "idipl_type_inscription"}, {"Niveau", "idipl_annee_suivie"}},
                                  {{"Grade", "fgra_code"}, {"Diplôme", "fdip_abreviation"}, {"Inscription", "idipl_numero"}}};
-
-// An action on an empty list says so rather than doing nothing.
-bool listeVide(const orm::DisplayGroup* liste, const char* action)
-{
-    if (liste->count() > 0)
-        return false;
-    ui::Alert::run(QStringLiteral("IMPOSSIBLE..."),
-                   QStringLiteral("Il n'y a aucun étudiant dans la liste : rien à %1 !").arg(QLatin1String(action)), QStringLiteral("OK"));
-    return true;
-}
 
 } // namespace
 
@@ -66,7 +57,7 @@ void F1_Editer::load() {}
 
 void F1_Editer::imprimerListe()
 {
-    if (!listeVide(etudiantEOD_, "imprimer"))
+    if (!ControlHelpers::listeVide(etudiantEOD_, QStringLiteral("aucun étudiant"), QStringLiteral("imprimer")))
         constructReportPDF();
 }
 
@@ -137,7 +128,7 @@ void F1_Editer::fermerExport()
 
 void F1_Editer::willConstructExport()
 {
-    if (listeVide(etudiantEOD_, "exporter"))
+    if (ControlHelpers::listeVide(etudiantEOD_, QStringLiteral("aucun étudiant"), QStringLiteral("exporter")))
         return;
     const QString texte = construireDonnees();
     if (texte.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "KVADataBusOC.h"
 #include "foundation/Value.h"
+#include "ui/Alert.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -241,4 +242,13 @@ QString ControlHelpers::libelleDuChamp(const QWidget* champ)
         if (label->buddy() == champ)
             return texteDuLibelle(label);
     return champ->parentWidget() ? libelleDansLayout(champ->parentWidget()->layout(), champ) : QString();
+}
+
+bool ControlHelpers::listeVide(const orm::DisplayGroup* liste, const QString& aucun, const QString& action)
+{
+    if (liste && liste->count() > 0)
+        return false;
+    ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il n'y a %1 dans la liste : rien à %2 !").arg(aucun, action),
+                   QStringLiteral("OK"));
+    return true;
 }

@@ -45,6 +45,10 @@ public:
     // "" when it has none.
     static QString libelleDuChamp(const QWidget* champ);
 
+    // An action on an empty list says so ("IMPOSSIBLE...": "Il n'y a <aucun> dans la liste : rien à
+    // <action> !") rather than doing nothing; answers whether the list is empty.
+    static bool listeVide(const orm::DisplayGroup* liste, const QString& aucun, const QString& action);
+
     // An editable cell on white, or a read-only one on the inactive blue; vide empties it.
     static void initialiserCellule(QLineEdit* cell, bool active, bool vide);
 
