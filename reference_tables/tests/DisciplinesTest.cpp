@@ -82,6 +82,12 @@ TEST_F(DisciplinesTest, AddModifyAndDeleteByTheGeneratedKey)
     ControlHelpers::selectionnerValeur(QString::number(info), p->combo("oconstTPere"));
     saisir(p, "oconstTCode", "ALGO");
     saisir(p, "oconstTLibelle", "Algorithmique");
+    // Fields named by the labels of the panel's own form; nothing is written.
+    saisir(p, "oconstTDebut", "deux mille");
+    alerts.expect("Attention...", "Le champ « Première année » attend un nombre : « deux mille » n'en est pas un !");
+    p->oconstBAjouter()->click();
+    alerts.verify();
+    EXPECT_TRUE(audit().isEmpty());
     saisir(p, "oconstTDebut", "");
     saisir(p, "oconstTFin", QString::number(annee + 2));
     p->oconstBAjouter()->click();
