@@ -217,6 +217,11 @@ QString KVAConversions::recupererTexteDe(const QString& cle, const orm::DisplayG
     return recupererLong(rows.first()->valueForKey(QStringLiteral("tmuTexte")));
 }
 
+bool KVAConversions::refuserChampVide(const QString& libelle)
+{
+    return refuse(kAttention, QStringLiteral("Le champ « %1 » est obligatoire : remplissez-le !").arg(libelle));
+}
+
 bool KVAConversions::valeurValide(const QString& valeur, const QString& pourChamp, const QString& libelle, Vide vide) const
 {
     const QStringList parts = pourChamp.split(QLatin1Char('.'));
@@ -232,7 +237,7 @@ bool KVAConversions::valeurValide(const QString& valeur, const QString& pourCham
     // Blanks alone are nothing typed: the database would keep them as a value.
     const bool requis = !attribute->allowsNull && !attribute->generated && vide == Vide::SelonModele;
     if (requis && estVide(valeur.trimmed()))
-        return refuse(kAttention, QStringLiteral("Le champ « %1 » est obligatoire : remplissez-le !").arg(nom));
+        return refuserChampVide(nom);
 
     if (attribute->type == orm::AttributeType::Text) {
         if (attribute->width > 0 && valeur.size() > attribute->width)

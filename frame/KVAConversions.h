@@ -68,6 +68,8 @@ public:
     // label in the form (the attribute's name when none is given).
     bool valeurValide(const QString& valeur, const QString& pourChamp, const QString& libelle = {},
                       Vide vide = Vide::SelonModele) const;
+    // The refusal of a required field left empty, named by its label; answers false.
+    static bool refuserChampVide(const QString& libelle);
     // Completes the date (and time) typed in the field; refuses what is not a date.
     bool valeurCalendrierValide(QLineEdit* field, bool avecHoraire) const;
     bool verificationDate(QLineEdit* field, const QString& avecValeur) const;

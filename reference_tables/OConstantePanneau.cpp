@@ -246,7 +246,12 @@ void OConstantePanneau::rafraichirElements()
 
 bool OConstantePanneau::verifierConstantes()
 {
+    const auto libelle = [](const ChampConstante& c, const QWidget* w) { return c.titre.isEmpty() ? ControlHelpers::libelleDuChamp(w) : c.titre; };
     for (const auto& c : d_.champs) {
+        // A letter is written only when one is chosen: without it the add would do nothing.
+        if (c.envoi == ChampConstante::Envoi::Lettre && !c.argument.isEmpty())
+            if (const QComboBox* cb = combo(c.outlet); cb && cb->currentIndex() < 0)
+                return KVAConversions::refuserChampVide(libelle(c, cb));
         if (c.controle.isEmpty() || c.genre != ChampConstante::Genre::Texte)
             continue;
         const QLineEdit* t = texte(c.outlet);
@@ -254,8 +259,7 @@ bool OConstantePanneau::verifierConstantes()
             continue;
         // A key the add procedure makes may be left empty.
         const auto vide = d_.cleGeneree && c.argument == d_.argumentCle ? KVAConversions::Vide::Permis : KVAConversions::Vide::SelonModele;
-        const QString libelle = c.titre.isEmpty() ? ControlHelpers::libelleDuChamp(t) : c.titre;
-        if (!app()->valeurValide(t->text(), c.controle, libelle, vide))
+        if (!app()->valeurValide(t->text(), c.controle, libelle(c, t), vide))
             return false;
     }
     return verifierEnPlus();

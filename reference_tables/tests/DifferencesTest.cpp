@@ -262,8 +262,9 @@ TEST_F(DifferencesTest, LetterCombosFollowTheRowAndColourTheList)
     EXPECT_EQ(modes->myArguments().value("mhmopayable"), "N");
     modes->combo("oconstTPayable")->setCurrentIndex(-1);
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : PRES ?", AlertAnswer::Alternate);
+    alerts.expect("Attention...", "Le champ « Payable » est obligatoire : remplissez-le !");
     modes->oconstBModifier()->click();
-    EXPECT_EQ(audit().size(), 1) << "no payable item: nothing is written";
+    EXPECT_EQ(audit().size(), 1) << "no payable item: nothing is written, and the user is told";
 
     OConstantePanneau* domaines = panneau("OConstanteDomaines");
     gestionnaire()->load(2);

@@ -197,6 +197,21 @@ TEST_P(PanneauTest, TypedValuesAreRefusedByTheirLabelBeforeAnyWrite)
         p->oconstBAjouter()->click();
         alerts.verify();
     }
+    // A letter chosen from a list: none chosen is refused too.
+    saisir(p, "oconstTCode", "N1");
+    saisir(p, "oconstTLibelle", "Nouveau");
+    for (const auto& c : p->description().champs)
+        if (c.envoi == ChampConstante::Envoi::Lettre) {
+            SCOPED_TRACE(c.outlet.toStdString());
+            QComboBox* lettre = p->combo(c.outlet);
+            ASSERT_TRUE(lettre);
+            const int avant = lettre->currentIndex();
+            lettre->setCurrentIndex(-1);
+            alerts.expect("Attention...", QString("Le champ « %1 » est obligatoire : remplissez-le !").arg(c.titre));
+            p->oconstBAjouter()->click();
+            alerts.verify();
+            lettre->setCurrentIndex(avant);
+        }
     EXPECT_EQ(lignes(), 1);
     EXPECT_TRUE(audit().isEmpty());
     EXPECT_TRUE(app->diffusions.isEmpty());
