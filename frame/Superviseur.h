@@ -179,6 +179,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A shared (PostgreSQL) database, where no one's word is taken for who he is.
+    virtual bool sharedDatabase() const;
     // One delivery of the refresh broadcast.
     virtual void transmettre(Destinataire d, const QString& table);
 
@@ -217,5 +219,7 @@ private:
     bool listeNommeLeDiplome(const QString& modele, const QString& fdipCode);
     QString codeDuDiplomeReference() const;
     QString localCalculSpecifique_, localCalculExceptionnel_;
-    bool sharedDatabase() const;
+    // The authentication service's verdict on the password of the field; a refusal is told,
+    // counted, and at the third (or for an empty password) ends the program.
+    bool verifierMotDePasse(const QString& login, QLineEdit* champ, QDialog* panneau);
 };
