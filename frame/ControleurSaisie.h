@@ -36,6 +36,8 @@ struct ContexteSaisie {
     std::function<QString()> useTirelo;                      // "OUI" when the human-resources link is on
     std::function<void(qlonglong, QLabel*)> selectionnerPhoto; // 0 clears the view
     std::function<QDate()> aujourdhui;                       // today by default
+    // The audit entry of a write (key, table, action).
+    std::function<void(const QVariant&, const QString&, const QString&)> repercuterMouchard;
 };
 
 class ControleurSaisie : public QObject, public ui::TableViewDelegate {

@@ -604,5 +604,8 @@ ContexteSaisie Superviseur::contexteSaisie()
     c.localSemestre = [this] { return localSemestre(); };
     c.useTirelo = [this] { return useTirelo(); };
     c.selectionnerPhoto = [this](qlonglong noIndividu, QLabel* cadre) { toUtilAbsences_->selectionnerPhoto(noIndividu, cadre); };
+    c.repercuterMouchard = [this](const QVariant& cle, const QString& table, const QString& action) {
+        repercuterMouchard(cle, table, action);
+    };
     return c;
 }

@@ -460,7 +460,12 @@ TEST_P(PersonneTest, CreationChecksThenPostsTheNewPersonToEveryPicker)
     autre.attacherFormulaire(autreForm.get());
     autre.loadNotifications();
 
-    CreationPersonne* creation = picker->toCreation();
+    QStringList audits;
+    contexte.repercuterMouchard = [&](const QVariant& cle, const QString& table, const QString& action) {
+        audits << QStringLiteral("%1 %2 %3").arg(cle.toString(), table, action);
+    };
+    UtilResponsables audite(contexte);
+    CreationPersonne* creation = audite.toCreation();
     auto* f = creation->form();
     QVariantMap cree;
     foundation::NotificationCenter::defaultCenter().addObserver(this, "IndividuCree", creation,
@@ -494,6 +499,7 @@ TEST_P(PersonneTest, CreationChecksThenPostsTheNewPersonToEveryPicker)
     const qlonglong persId = cree.value("persid").toLongLong();
     EXPECT_GT(persId, 8);
     EXPECT_FALSE(creation->panelCreationPersonne()->isVisible());
+    EXPECT_EQ(audits, QStringList{QStringLiteral("%1 PALST_PERSONNE AJOUTER").arg(persId)}) << "a creation is audited like every write";
     const auto ind = bus.fetchObject("PalstIndividu", "persId = %@", {persId});
     ASSERT_TRUE(ind);
     EXPECT_EQ(ind->valueForKey("nomUsuel").toString(), QString(79, 'N'));
@@ -516,6 +522,7 @@ TEST_P(PersonneTest, CreationChecksThenPostsTheNewPersonToEveryPicker)
     alerts.expect("ERREUR...").expect("PROBLEME", "L'enregistrement n'a pas ete effectue !");
     creation->validerCreation(nullptr);
     EXPECT_TRUE(cree.isEmpty());
+    EXPECT_EQ(audits.size(), 1) << "nothing written, nothing audited";
     EXPECT_TRUE(creation->panelCreationPersonne()->isVisible());
     EXPECT_EQ(f->tfIndNomJF->text(), "Petit");
 }
