@@ -143,6 +143,7 @@ struct DescriptionSaisie {
     bool listeToujours = false;            // even one match goes to the list window
     bool notifie = true;                   // "ChampSuivant" on a choice
     bool fenetreResteOuverte = false;      // the choice leaves the list window open and fills nothing
+    bool annulationVideLaListe = true;     // a cancel empties the list, so that selection answers nothing
     QString champAnnulation;               // search text selected again after a cancel
     QString formatSelection;               // setSelection's fetch, with the list's first items
     int argumentsSelection = 1;

@@ -278,6 +278,17 @@ TEST_P(SaisieTest, MembersDifferAsTheirDescriptionsSay)
     alerts.expect("PROBLEME...", "Aucun ETUDIANT trouvé");
     etudiants.champ("adrNom")->setText("zz");
     etudiants.chercher(etudiants.champ("adrNom"));
+
+    // A cancel hides the list window and keeps the students listed.
+    db->insertRow("VrelInscriptionEtudiant", {{"idiplNumero", 3}, {"etudNumero", 903}, {"fannKey", 2026}, {"adrNom", "BLANCHET"}});
+    etudiants.champ("adrNom")->setText("bl");
+    etudiants.chercher(etudiants.champ("adrNom"));
+    ASSERT_TRUE(etudiants.window()->isVisible());
+    etudiants.quitterWindow(nullptr);
+    EXPECT_FALSE(etudiants.window()->isVisible());
+    EXPECT_EQ(etudiants.liste()->count(), 2);
+    EXPECT_TRUE(etudiants.selection());
+    EXPECT_EQ(f2->findChild<QLineEdit*>("etudNumero")->text(), "901") << "the fields keep what they show";
 }
 
 TEST_P(SaisieTest, RegistrationsToAnElementLeaveExemptionsOut)
@@ -306,6 +317,12 @@ TEST_P(SaisieTest, RegistrationsToAnElementLeaveExemptionsOut)
     panel.chercher(panel.champ("adrNom"));
     EXPECT_EQ(valeurs(panel.liste()->displayedObjects(), "idiplNumero"), QStringList({"50", "52", "53", "54"}));
     EXPECT_TRUE(panel.window()->isVisible());
+
+    // A cancel hides the list window, keeps the list and gives the name field its text back.
+    panel.quitterWindow(nullptr);
+    EXPECT_FALSE(panel.window()->isVisible());
+    EXPECT_EQ(valeurs(panel.liste()->displayedObjects(), "idiplNumero"), QStringList({"50", "52", "53", "54"}));
+    EXPECT_EQ(panel.champ("adrNom")->selectedText(), "nom");
 }
 
 // ---------------------------------------------------------------------------------------------
