@@ -1,5 +1,7 @@
 #include "Superviseur.h"
 
+#include "UtilFormules.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui_PanneauIdentification.h"
@@ -424,6 +426,13 @@ void Superviseur::quitterApplication()
 {
     delegate_ = false;
     terminate();
+}
+
+void Superviseur::testerImpression()
+{
+    UtilFormules formules(dataBus_.get(), env_.resourceFolders.value(0),
+                          [this](const QString& nom, const QString& type) { return creerFichierTemporaire(nom, type); });
+    foundation::platformLog(formules.lancerImpression() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
 }
 
 void Superviseur::miniaturiserApplication() { myWindow_->showMinimized(); }

@@ -68,6 +68,8 @@ public:
     void miniaturiserApplication();
     void deminiaturiserApplication();
     void rien() {}
+    // The print test of the formula engine; its verdict goes to the platform log.
+    void testerImpression();
 
     // Audit and refresh.
     void repercuterMouchard(const QVariant& record, const QString& pourEOD, const QString& etAction);
@@ -165,6 +167,12 @@ public:
     // Absence codes, photos and logos.
     UtilAbsences* toUtilAbsences() const { return toUtilAbsences_; }
     QString recupererAbsence(const QString& mot, const QVariant& pourCle) const { return toUtilAbsences_->recupererAbsence(mot, pourCle); }
+    QString codeAbsence() const { return toUtilAbsences_->recupererCodeAbsence(); }
+    QString abreviationAbsence() const { return toUtilAbsences_->recupererAbreviationAbsence(); }
+    QString codeAbsenceJustifiee() const { return toUtilAbsences_->recupererCodeJustifiee(); }
+    QString abreviationAbsenceJustifiee() const { return toUtilAbsences_->recupererAbreviationJustifiee(); }
+    QString codeIncident() const { return toUtilAbsences_->recupererCodeIncident(); }
+    QString abreviationIncident() const { return toUtilAbsences_->recupererAbreviationIncident(); }
     QByteArray selectionnerLogoPourEtablissement(const QString& code) { return toUtilAbsences_->selectionnerLogoPourEtablissement(code); }
 
     Ui::Superviseur* ui() const { return ui_.get(); }
