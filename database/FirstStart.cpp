@@ -1,5 +1,6 @@
 #include "database/FirstStart.h"
 
+#include "database/ReferenceData.h"
 #include "foundation/Value.h"
 
 #include <QDate>
@@ -13,8 +14,7 @@ bool seedNewDatabase(database::Database& db, const QString& login, const QString
     if (!existing.isEmpty() && existing.first().value(0).toLongLong() > 0)
         return false;
     const QDate today = QDate::currentDate();
-    // The academic year is named by its first calendar year and starts in September.
-    const int year = today.month() >= 9 ? today.year() : today.year() - 1;
+    const int year = academicYearOf(today);
     db.beginTransaction();
     try {
         const QList<QPair<QString, QString>> parameters = {

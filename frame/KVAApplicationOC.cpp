@@ -3,9 +3,11 @@
 #include "DataBusWindowHooks.h"
 #include "ServiceClients.h"
 #include "database/FirstStart.h"
+#include "database/ReferenceData.h"
 #include "database/Schema.h"
 #include "foundation/PlatformLog.h"
 #include "foundation/PropertyList.h"
+#include "foundation/SystemUser.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 
@@ -45,7 +47,7 @@ ApplicationEnvironment ApplicationEnvironment::fromSystem()
             e.resourceFolders << QDir(candidate).absolutePath();
     e.resourceFolders << QStringLiteral(":/resources");
     e.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    e.operatingSystemUser = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    e.operatingSystemUser = foundation::operatingSystemUser();
     e.hostName = QSysInfo::machineHostName();
     QSettings settings;
     e.dockPort = settings.value(QStringLiteral("ZWAppDockPort")).toString();
@@ -191,7 +193,14 @@ bool KVAApplicationOC::openDatabase()
             QDir().mkpath(QFileInfo(s.path).absolutePath());
             ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), orvanel::standardUpgrade());
             const QString login = env_.operatingSystemUser.toLower();
-            orvanel::seedNewDatabase(*ownDatabase_, login, QCoreApplication::applicationVersion());
+            const int year = orvanel::academicYearOf(QDate::currentDate());
+            if (orvanel::seedNewDatabase(*ownDatabase_, login, QCoreApplication::applicationVersion())) {
+                // A diploma is habilitated for several years, and sites and texts need their lists.
+                orvanel::addAcademicYears(*ownDatabase_, year - 1, year + 5, year);
+                orvanel::seedCountriesAndLanguages(*ownDatabase_);
+            } else {
+                orvanel::addAcademicYears(*ownDatabase_, year, year, year);
+            }
         } else {
             const QUrl u(url);
             s.kind = database::ConnectionSettings::Kind::PostgreSQL;

@@ -1,0 +1,114 @@
+// The first start of an embedded database, as a new user meets it: no settings, an empty data
+// folder, perhaps no USER in the environment.
+#include "KVAApplicationOC.h"
+#include "TestApplication.h"
+#include "database/ReferenceData.h"
+#include "foundation/SystemUser.h"
+#include "ui/ScriptedAlerts.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Restores an environment variable however the test ends.
+struct SansVariable {
+    QByteArray name, saved;
+    bool was;
+    explicit SansVariable(const char* n) : name(n), saved(qgetenv(n)), was(qEnvironmentVariableIsSet(n)) { qunsetenv(n); }
+    ~SansVariable()
+    {
+        if (was)
+            qputenv(name, saved);
+    }
+};
+
+QString compteCourant() { return QString::fromLocal8Bit(getpwuid(geteuid())->pw_name); }
+
+TEST(PremierDemarrage, UtilisateurSansVariableUserVientDeLaBaseDesComptes)
+{
+    SansVariable user("USER"), username("USERNAME");
+    EXPECT_EQ(foundation::operatingSystemUser(), compteCourant());
+    EXPECT_FALSE(ApplicationEnvironment::fromSystem().operatingSystemUser.isEmpty());
+}
+
+class BaseEmbarquee : public ::testing::Test {
+public:
+    QTemporaryDir dir;
+    SansVariable url{"ORVANEL_DB_URL"};
+    ui::ScriptedAlerts alerts{[](const QString& t) { ADD_FAILURE() << t.toStdString(); }};
+
+    // Starts the application object on the data folder as the program does, without a database
+    // given by the test, and answers a query's rows.
+    std::unique_ptr<KVAApplicationOC> demarrer()
+    {
+        auto env = testing_support::testEnvironment(dir.path(), nullptr);
+        env.operatingSystemUser = compteCourant();
+        auto app = std::make_unique<KVAApplicationOC>(env);
+        EXPECT_TRUE(app->initAccesBase());
+        return app;
+    }
+    static QList<QVariantList> lignes(KVAApplicationOC& app, const QString& sql) { return app.superAdaptor()->rows(sql); }
+};
+
+TEST_F(BaseEmbarquee, PremierDemarrageDonneLesAnneesLesPaysEtLesLangues)
+{
+    ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
+    const int annee = orvanel::academicYearOf(QDate::currentDate());
+    {
+        auto app = demarrer();
+        const auto annees = lignes(*app, "SELECT FANN_KEY, FANN_COURANTE FROM VREL_FORMATION_ANNEE ORDER BY FANN_KEY");
+        ASSERT_EQ(annees.size(), 7);
+        EXPECT_EQ(annees.first().value(0).toInt(), annee - 1);
+        EXPECT_EQ(annees.last().value(0).toInt(), annee + 5);
+        for (const auto& a : annees)
+            EXPECT_EQ(a.value(1).toString(), a.value(0).toInt() == annee ? "O" : "N");
+
+        const struct {
+            const char* sql;
+            QVariant attendu;
+        } cas[] = {
+            {"SELECT LL_PAYS FROM palst.PALST_PAYS WHERE C_PAYS = 'FR'", "France"},
+            {"SELECT LL_PAYS FROM palst.PALST_PAYS WHERE C_PAYS = 'DE'", "Allemagne"},
+            {"SELECT LL_LANGUE FROM palst.PALST_LANGUE WHERE C_LANGUE = 'FR'", QString::fromUtf8("Français")},
+            {"SELECT C_PAYS FROM palst.PALST_LANGUE WHERE C_LANGUE = 'FR'", "FR"},
+            {"SELECT COUNT(*) FROM palst.PALST_REPART_PAYS_LANGUE WHERE C_PAYS = 'FR' AND C_LANGUE IN ('FR', 'BR', 'OC')", 3},
+            {"SELECT COUNT(*) FROM palst.PALST_REPART_PAYS_LANGUE WHERE C_PAYS = 'BE' AND C_LANGUE IN ('FR', 'NL', 'DE')", 3},
+            {"SELECT COUNT(*) FROM palst.PALST_PAYS WHERE D_FIN_VAL IS NULL", 249},
+        };
+        for (const auto& c : cas) {
+            const auto r = lignes(*app, c.sql);
+            ASSERT_EQ(r.size(), 1) << c.sql;
+            EXPECT_EQ(r.first().value(0).toString(), c.attendu.toString()) << c.sql;
+        }
+        // Every code fits the shared tables and is upper case, like the installation's own.
+        EXPECT_TRUE(lignes(*app, "SELECT C_LANGUE FROM palst.PALST_LANGUE WHERE C_LANGUE <> UPPER(C_LANGUE) OR LENGTH(C_LANGUE) > 3").isEmpty());
+        // The owner of the file is the login with the rights.
+        EXPECT_EQ(lignes(*app, "SELECT DLOG_LOGIN FROM VREL_DROIT_LOGIN").value(0).value(0).toString(), compteCourant().toLower());
+        app->superAdaptor()->exec("DELETE FROM VREL_FORMATION_ANNEE WHERE FANN_KEY = ?", {annee});
+    }
+    // A later start adds the current year back, and nothing twice.
+    auto app = demarrer();
+    EXPECT_EQ(lignes(*app, "SELECT COUNT(*) FROM VREL_FORMATION_ANNEE WHERE FANN_KEY = " + QString::number(annee)).value(0).value(0).toInt(), 1);
+    EXPECT_EQ(lignes(*app, "SELECT COUNT(*) FROM VREL_FORMATION_ANNEE").value(0).value(0).toInt(), 7);
+    EXPECT_EQ(lignes(*app, "SELECT COUNT(*) FROM palst.PALST_PAYS WHERE C_PAYS = 'FR'").value(0).value(0).toInt(), 1);
+}
+
+TEST(DonneesDeReference, CatalogueIlliseOuAbsentNeDonneRien)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("faux.mo"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(64, '\xff'));
+    f.close();
+    EXPECT_TRUE(orvanel::readGettextCatalogue(dir.filePath("faux.mo")).isEmpty());
+    EXPECT_TRUE(orvanel::readGettextCatalogue(dir.filePath("absent.mo")).isEmpty());
+    EXPECT_EQ(orvanel::readGettextCatalogue("/usr/share/locale/fr/LC_MESSAGES/iso_3166-1.mo").value("Germany"), "Allemagne");
+}
+
+} // namespace
