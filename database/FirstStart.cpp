@@ -1,5 +1,6 @@
 #include "database/FirstStart.h"
 
+#include "database/DroitsProprietaire.h"
 #include "database/ReferenceData.h"
 #include "foundation/Value.h"
 
@@ -69,6 +70,22 @@ bool seedNewDatabase(database::Database& db, const QString& login, const QString
         throw;
     }
     return true;
+}
+
+void prepareDatabase(database::Database& db, const QString& login, const QString& programVersion, bool embedded)
+{
+    const int year = academicYearOf(QDate::currentDate());
+    if (seedNewDatabase(db, login, programVersion)) {
+        // A diploma is habilitated for several years, and sites and texts need their lists.
+        addAcademicYears(db, year - 1, year + 5, year);
+        seedCountriesAndLanguages(db);
+    } else {
+        addAcademicYears(db, year, year, year);
+    }
+    if (embedded) {
+        designerProprietaire(db, login);
+        accorderDroitsProprietaire(db);
+    }
 }
 
 } // namespace orvanel

@@ -3,7 +3,6 @@
 #include "DataBusWindowHooks.h"
 #include "ServiceClients.h"
 #include "database/FirstStart.h"
-#include "database/ReferenceData.h"
 #include "database/Schema.h"
 #include "foundation/PlatformLog.h"
 #include "foundation/PropertyList.h"
@@ -193,14 +192,7 @@ bool KVAApplicationOC::openDatabase()
             QDir().mkpath(QFileInfo(s.path).absolutePath());
             ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), orvanel::standardUpgrade());
             const QString login = env_.operatingSystemUser.toLower();
-            const int year = orvanel::academicYearOf(QDate::currentDate());
-            if (orvanel::seedNewDatabase(*ownDatabase_, login, QCoreApplication::applicationVersion())) {
-                // A diploma is habilitated for several years, and sites and texts need their lists.
-                orvanel::addAcademicYears(*ownDatabase_, year - 1, year + 5, year);
-                orvanel::seedCountriesAndLanguages(*ownDatabase_);
-            } else {
-                orvanel::addAcademicYears(*ownDatabase_, year, year, year);
-            }
+            orvanel::prepareDatabase(*ownDatabase_, login, QCoreApplication::applicationVersion(), true);
         } else {
             const QUrl u(url);
             s.kind = database::ConnectionSettings::Kind::PostgreSQL;

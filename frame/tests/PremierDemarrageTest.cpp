@@ -2,7 +2,10 @@
 // folder, perhaps no USER in the environment.
 #include "KVAApplicationOC.h"
 #include "TestApplication.h"
+#include "TestBackends.h"
+#include "database/FirstStart.h"
 #include "database/ReferenceData.h"
+#include "database/Schema.h"
 #include "foundation/SystemUser.h"
 #include "ui/ScriptedAlerts.h"
 
@@ -97,6 +100,52 @@ TEST_F(BaseEmbarquee, PremierDemarrageDonneLesAnneesLesPaysEtLesLangues)
     EXPECT_EQ(lignes(*app, "SELECT COUNT(*) FROM VREL_FORMATION_ANNEE WHERE FANN_KEY = " + QString::number(annee)).value(0).value(0).toInt(), 1);
     EXPECT_EQ(lignes(*app, "SELECT COUNT(*) FROM VREL_FORMATION_ANNEE").value(0).value(0).toInt(), 7);
     EXPECT_EQ(lignes(*app, "SELECT COUNT(*) FROM palst.PALST_PAYS WHERE C_PAYS = 'FR'").value(0).value(0).toInt(), 1);
+}
+
+// A diploma opened for two years, through the procedure the diploma window calls.
+void creerDiplome(KVAApplicationOC& app, const QString& code, int annee)
+{
+    ASSERT_TRUE(app.superDataBus()->executerProcedure("pLmdInsFdiplomeHabilite", {{"fdipcode", code},
+                                                                                  {"fgracode", "L"},
+                                                                                  {"fdiplibelle", "Licence " + code},
+                                                                                  {"fspnlibelle", "Generale"},
+                                                                                  {"fdipdepart", 0},
+                                                                                  {"fdiparrivee", 1},
+                                                                                  {"fanndebut", annee},
+                                                                                  {"fannfin", annee + 1}}));
+}
+
+TEST_F(BaseEmbarquee, LeProprietaireADesDroitsSurToutesLesAnneesDeDiplome)
+{
+    ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
+    const int annee = orvanel::academicYearOf(QDate::currentDate());
+    const QString droits = "SELECT COUNT(*) FROM VREL_DROIT_DIPLOME d JOIN VREL_DROIT_LOGIN l ON l.DLOG_KEY = d.DLOG_KEY "
+                           "WHERE l.DLOG_LOGIN = ? AND d.DDIP_MAQUETTES = 'A' AND d.DDIP_BILAN = 'A' AND d.DDIP_IPEDAGOGIQUES = 'A'";
+    {
+        auto app = demarrer();
+        creerDiplome(*app, "INFO", annee);
+        // Both years at once, without a restart.
+        EXPECT_EQ(app->superAdaptor()->rows(droits, {compteCourant().toLower()}).value(0).value(0).toInt(), 2);
+        // A habilitation that reached the file another way waits for the next start.
+        app->superAdaptor()->exec("INSERT INTO VREL_FORMATION_HABILITATION (FSPN_KEY, FANN_KEY, FHAB_NIVEAU) "
+                                  "SELECT FSPN_KEY, ?, 1 FROM VREL_FORMATION_SPECIALISATION",
+                                  {annee + 2});
+    }
+    auto app = demarrer();
+    EXPECT_EQ(app->superAdaptor()->rows(droits, {compteCourant().toLower()}).value(0).value(0).toInt(), 3);
+}
+
+TEST(BasePartagee, LesDroitsRestentCeuxQueLesAdministrateursDonnent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
+    auto db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
+    orvanel::prepareDatabase(*db, "admin", "2.4", false);
+    KVAApplicationOC app(testing_support::testEnvironment(dir.path(), db.get()));
+    ASSERT_TRUE(app.initAccesBase());
+    creerDiplome(app, "INFO", orvanel::academicYearOf(QDate::currentDate()));
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_FORMATION_HABILITATION").value(0).value(0).toInt(), 2);
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_DROIT_DIPLOME").value(0).value(0).toInt(), 0);
 }
 
 TEST(DonneesDeReference, CatalogueIlliseOuAbsentNeDonneRien)
