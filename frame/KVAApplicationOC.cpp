@@ -98,6 +98,9 @@ void KVAApplicationOC::initApplication()
     timeZone_ = zoneNamed(QStringLiteral("WEST"));
     const QString path = resourcePath(QStringLiteral("Application"), QStringLiteral("config"));
     parameters_ = path.isEmpty() ? QVariantMap() : foundation::readStringsFile(path);
+    // The accounts of a shared database may be named at start, as --set-password names them.
+    if (!qEnvironmentVariable("ORVANEL_PLIV_URL").isEmpty())
+        parameters_.insert(QStringLiteral("PLIV_URL"), qEnvironmentVariable("ORVANEL_PLIV_URL"));
     initTimeZone();
 }
 

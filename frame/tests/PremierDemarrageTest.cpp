@@ -4,13 +4,17 @@
 #include "TestApplication.h"
 #include "TestBackends.h"
 #include "database/FirstStart.h"
+#include "database/InitDatabase.h"
 #include "database/ReferenceData.h"
 #include "database/Schema.h"
 #include "foundation/SystemUser.h"
+#include "services/PLIVClient.h"
+#include "services/SetPassword.h"
 #include "ui/ScriptedAlerts.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDate>
 #include <QTemporaryDir>
 
@@ -146,6 +150,60 @@ TEST(BasePartagee, LesDroitsRestentCeuxQueLesAdministrateursDonnent)
     creerDiplome(app, "INFO", orvanel::academicYearOf(QDate::currentDate()));
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_FORMATION_HABILITATION").value(0).value(0).toInt(), 2);
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_DROIT_DIPLOME").value(0).value(0).toInt(), 0);
+}
+
+// The two commands that give a new shared database what a new embedded one gets, then a start on
+// it with the creator's password checked by the service.
+class InitialisationBase : public ::testing::TestWithParam<QString> {};
+
+TEST_P(InitialisationBase, UneBaseNeuveRecoitCeQueRecoitLaBaseEmbarquee)
+{
+    QTemporaryDir dir;
+    const QString adresse = GetParam() == "sqlite" ? "sqlite:" + dir.filePath("partagee.db")
+                                                   : testing_support::emptyPostgresAddress(orvanel::standardModel());
+    SansVariable motDePasse("ORVANEL_DB_PASSWORD");
+    if (GetParam() != "sqlite")
+        qputenv("ORVANEL_DB_PASSWORD", qgetenv("PGPASSWORD"));
+    QString sortie;
+    QTextStream messages(&sortie);
+    ASSERT_EQ(orvanel::runInitDatabase({"orvanel", "--init-database", "--url", adresse, "--login", "Secretariat"}, messages, "2.4"), 0)
+        << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("--set-password secretariat")) << sortie.toStdString();
+    sortie.clear();
+    // Again: nothing twice.
+    ASSERT_EQ(orvanel::runInitDatabase({"orvanel", "--init-database", "--url", adresse}, messages, "2.4"), 0);
+    EXPECT_TRUE(sortie.contains("deja")) << sortie.toStdString();
+
+    auto db = std::make_unique<database::Database>(*database::settingsFromAddress(adresse, qEnvironmentVariable("PGPASSWORD")),
+                                                   orvanel::standardModel());
+    const auto compte = [&](const QString& sql) { return db->rows(sql).value(0).value(0).toInt(); };
+    const QString v = db->qualifierFor("vrelarite"), p = db->qualifierFor("palst");
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_FORMATION_ANNEE").arg(v)), 7);
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_DROIT_LOGIN WHERE DLOG_LOGIN = 'secretariat'").arg(v)), 1);
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.PARAMETRES WHERE PARAM_KEY = 'VREL_DISPONIBILITE'").arg(v)), 1);
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.PALST_PAYS WHERE C_PAYS = 'FR'").arg(p)), 1);
+    EXPECT_GT(compte(QString("SELECT COUNT(*) FROM %1.PALST_REPART_PAYS_LANGUE").arg(p)), 300);
+    // The creator's account takes its password, which the service then accepts.
+    QBuffer entree;
+    entree.setData("premier-mot-de-passe\n");
+    entree.open(QIODevice::ReadOnly);
+    ASSERT_EQ(services::runSetPassword({"orvanel", "--set-password", "secretariat"}, entree, messages, *db), 0) << sortie.toStdString();
+    services::PLIVClient service(db.get());
+    const QVariantMap verdict = services::PLIVClient::toDictionary(service.requestDecryptedUserInfo("secretariat", "premier-mot-de-passe", {})).toMap();
+    EXPECT_EQ(verdict.value("errno").toInt(), services::PLIVAccepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, InitialisationBase, ::testing::ValuesIn(testing_support::backends()));
+
+TEST(InitialisationBase, AdresseSansSchemaConnuOuAvecMotDePasseRefusee)
+{
+    for (const QString adresse : {"", "file:///tmp/x.db", "postgresql://u:secret@localhost/db", "sqlite::memory:"}) {
+        QString sortie;
+        QTextStream messages(&sortie);
+        SansVariable url("ORVANEL_DB_URL");
+        EXPECT_EQ(orvanel::runInitDatabase({"orvanel", "--init-database", "--url", adresse}, messages, "2.4"), 2) << adresse.toStdString();
+        EXPECT_FALSE(sortie.contains("secret"));
+    }
 }
 
 TEST(DonneesDeReference, CatalogueIlliseOuAbsentNeDonneRien)

@@ -9,9 +9,34 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 #include <QVarLengthArray>
 
 namespace database {
+
+std::optional<ConnectionSettings> settingsFromAddress(const QString& address, const QString& password)
+{
+    ConnectionSettings settings;
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    if (url.scheme() == QLatin1String("sqlite")) {
+        settings.kind = ConnectionSettings::Kind::SQLite;
+        settings.path = url.path();
+        if (settings.path.isEmpty() || settings.path == QLatin1String(":memory:"))
+            return std::nullopt;
+        return settings;
+    }
+    if (url.scheme() != QLatin1String("postgresql") || !url.password().isEmpty() || url.host().isEmpty() || url.path().size() < 2)
+        return std::nullopt;
+    settings.kind = ConnectionSettings::Kind::PostgreSQL;
+    settings.host = url.host();
+    settings.port = url.port(5432);
+    settings.databaseName = url.path().mid(1);
+    settings.user = url.userName();
+    settings.password = password;
+    return settings;
+}
 
 using orm::Attribute;
 using orm::AttributeType;
