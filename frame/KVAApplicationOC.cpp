@@ -166,7 +166,8 @@ void KVAApplicationOC::resetAllModels()
     } else {
         own.insert(QStringLiteral("URL"), url);
         own.insert(QStringLiteral("serverId"), settings.value(QStringLiteral("database/serverId"), QUrl(url).host()).toString());
-        const QString user = qEnvironmentVariable("ORVANEL_DB_USER", settings.value(QStringLiteral("database/user")).toString());
+        // The user named in the address unless a setting names another.
+        const QString user = qEnvironmentVariable("ORVANEL_DB_USER", settings.value(QStringLiteral("database/user"), QUrl(url).userName()).toString());
         if (!user.isEmpty())
             own.insert(QStringLiteral("userName"), user);
         if (qEnvironmentVariableIsSet("ORVANEL_DB_PASSWORD"))

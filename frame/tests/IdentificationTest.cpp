@@ -250,6 +250,17 @@ TEST_F(IdentificationTest, ConnectionDictionaries)
     EXPECT_TRUE(service->asked.isEmpty());
     EXPECT_EQ(t.connectionDictionary().value("serverId").toString(), "db.example");
     EXPECT_FALSE(t.connectionDictionary().contains("password"));
+    app.reset();
+
+    // The user named in the address is the database user, as --init-database used it.
+    qputenv("ORVANEL_DB_URL", "postgresql://scolarite@db.example/scol");
+    service->asked.clear();
+    auto& u = make();
+    u.setAuthenticationClient(service);
+    u.resetAllModels();
+    qunsetenv("ORVANEL_DB_URL");
+    EXPECT_TRUE(service->asked.isEmpty());
+    EXPECT_EQ(u.connectionDictionary().value("userName").toString(), "scolarite");
 }
 
 TEST_F(IdentificationTest, ParameterReads)
