@@ -413,6 +413,8 @@ void Database::createSchema()
 // was declared gets it as well.
 void Database::createUniqueIndexes(const Entity& e, bool newTable)
 {
+    if (e.uniqueGroups.isEmpty())
+        return;
     const QString ns = qualifierFor(e.nameSpace);
     const auto existing = newTable ? QList<QStringList>() : uniqueColumnSets(e);
     for (const auto& group : e.uniqueGroups) {
@@ -439,7 +441,7 @@ void Database::createUniqueIndexes(const Entity& e, bool newTable)
                         v << foundation::displayText(r.value(i));
                     values << v.join(QLatin1Char('/'));
                 }
-                foundation::platformLog(QStringLiteral("%1 (%2): %3 value(s) held by several rows (%4); no unique index until they are mended")
+                foundation::platformLog(QStringLiteral("%1 (%2) : %3 valeur(s) en double (%4), index unique remis au demarrage qui suivra leur correction")
                                             .arg(e.table, uc.join(QStringLiteral(", ")))
                                             .arg(doubles.size())
                                             .arg(values.join(QStringLiteral(", "))));
