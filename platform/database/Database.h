@@ -108,6 +108,9 @@ private:
 
     void createSchema();
     void createViews();
+    void createUniqueIndexes(const orm::Entity& e, bool newTable);
+    // The column sets (upper case, sorted) of the unique indexes and keys the table has.
+    QList<QStringList> uniqueColumnSets(const orm::Entity& e);
     QString columnDefinition(const orm::Entity& e, const orm::Attribute& a, bool inlineKey) const;
     void ensureIdentityAfterFixture(const orm::Entity& e);
 };
