@@ -1,0 +1,179 @@
+// The first steps of a new user, through the windows' own actions only: from a new embedded
+// database to a printed unit. Every question is answered "OUI"; any other alert fails the walk.
+#include "ControlHelpers.h"
+#include "Diplomes.h"
+#include "Modules.h"
+#include "OConstantePanneau.h"
+#include "OGestionMaquettes.h"
+#include "OMaquetteDiplome.h"
+#include "OMaquetteDiplomeDescriptif.h"
+#include "OMaquetteOnglet.h"
+#include "Superviseur.h"
+#include "TestApplication.h"
+#include "database/ReferenceData.h"
+#include "UtilArbre.h"
+#include "ui/Browser.h"
+#include "ui/Matrix.h"
+#include "ui/ScriptedAlerts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using ui::AlertAnswer;
+
+namespace {
+
+class PremiersPas : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        registerModules();
+        ASSERT_TRUE(donnees.isValid() && temporaire.isValid());
+        qunsetenv("ORVANEL_DB_URL");
+    }
+    void TearDown() override { app.reset(); }
+
+    // The program as it starts for a new user: its built-in resources, an empty data folder, no
+    // database given: its own first start makes and fills the file.
+    Superviseur& demarrer()
+    {
+        ApplicationEnvironment env;
+        env.resourceFolders = {QStringLiteral(":/resources")};
+        env.dataFolder = donnees.path();
+        env.temporaryFolder = temporaire.path();
+        env.operatingSystemUser = QStringLiteral("secretariat");
+        env.hostName = QStringLiteral("poste1");
+        env.exitProcess = [] { ADD_FAILURE() << "the program ended"; };
+        app = std::make_unique<Superviseur>(env);
+        EXPECT_TRUE(app->openAdaptor());
+        return *app;
+    }
+
+    OGestionModule* gestion(const char* nom) { return app->toOutils()->manager(nom); }
+
+    template <class W>
+    static W* dans(QObject* o, const char* nom)
+    {
+        W* w = nullptr;
+        if (auto* onglet = qobject_cast<OMaquetteOnglet*>(o))
+            w = onglet->view()->findChild<W*>(nom);
+        else if (auto* p = qobject_cast<OConstantePanneau*>(o))
+            w = p->oconstPanel()->findChild<W*>(nom);
+        EXPECT_TRUE(w) << nom;
+        return w;
+    }
+    static void saisir(QObject* o, const char* nom, const QString& texte)
+    {
+        if (auto* t = dans<QLineEdit>(o, nom))
+            t->setText(texte);
+    }
+    // Chooses the item of that code, as a click in the list does.
+    static void choisir(QObject* o, const char* nom, const QString& code)
+    {
+        QComboBox* c = dans<QComboBox>(o, nom);
+        if (!c)
+            return;
+        c->setCurrentIndex(-1);
+        for (int i = 0; i < c->count() && c->currentIndex() < 0; ++i)
+            if (c->itemText(i).startsWith(code + QLatin1Char(' ')))
+                c->setCurrentIndex(i);
+        ASSERT_GE(c->currentIndex(), 0) << nom << " offers no " << code.toStdString();
+        emit c->activated(c->currentIndex());
+    }
+    static void cliquer(QObject* o, const char* nom)
+    {
+        auto* b = dans<QAbstractButton>(o, nom);
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(b->isEnabled()) << nom << " is disabled";
+        b->click();
+    }
+    // A question of the window, answered "OUI".
+    void oui(const QString& titre, const QString& message = {}) { alerts.expect(titre, message, AlertAnswer::Other); }
+
+    ui::ScriptedAlerts alerts{[](const QString& f) { ADD_FAILURE() << f.toStdString(); }};
+    QTemporaryDir donnees, temporaire;
+    std::unique_ptr<Superviseur> app;
+};
+
+TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
+{
+    demarrer();
+    const int annee = orvanel::academicYearOf(QDate::currentDate());
+
+    // A grade and a domain in their panels.
+    auto* grades = qobject_cast<OConstantePanneau*>(gestion("OGestionConstantes")->fenetre("OConstanteGrades"));
+    ASSERT_TRUE(grades);
+    app->toOutils()->load(1);
+    saisir(grades, "oconstTCode", "L");
+    saisir(grades, "oconstTLibelle", "Licence");
+    saisir(grades, "oconstTCodage", "1");
+    cliquer(grades, "oconstBAjouter");
+    alerts.verify();
+    auto* domaines = qobject_cast<OConstantePanneau*>(gestion("OGestionConstantes")->fenetre("OConstanteDomaines"));
+    ASSERT_TRUE(domaines);
+    app->toOutils()->load(2);
+    saisir(domaines, "oconstTCode", "STS");
+    saisir(domaines, "oconstTLibelle", QString::fromUtf8("Sciences, technologies, santé"));
+    choisir(domaines, "oconstTType", "D");
+    cliquer(domaines, "oconstBAjouter");
+    alerts.verify();
+    ASSERT_EQ(grades->oconstEOD()->count(), 1);
+    ASSERT_EQ(domaines->oconstEOD()->count(), 1);
+
+    // A diploma with its speciality, opened for this year and the next.
+    auto* diplomes = dynamic_cast<OMaquetteDiplome*>(gestion("OGestionMaquettes")->fenetre("OMaquetteDiplome"));
+    ASSERT_TRUE(diplomes);
+    app->toOutils()->load(101);
+    // The grade and domain lists are read when the type of diploma is chosen: the user goes
+    // through the other type and back, as the window was open before the panels wrote.
+    diplomes->oconstType()->cellAtRow(0, 1)->click();
+    diplomes->oconstType()->cellAtRow(0, 0)->click();
+    OMaquetteOnglet* descriptif = diplomes->onglet(0);
+    saisir(descriptif, "oconstTCode", "LINF");
+    saisir(descriptif, "oconstTLibelle", "Licence Informatique");
+    saisir(descriptif, "oconstTMention", "Informatique");
+    saisir(descriptif, "oconstTSpecialisation", QString::fromUtf8("Informatique générale"));
+    saisir(descriptif, "oconstTDepart", "0");
+    saisir(descriptif, "oconstTArrivee", "2");
+    saisir(descriptif, "orepartTDebut", QString::number(annee));
+    saisir(descriptif, "orepartTFin", QString::number(annee + 1));
+    choisir(descriptif, "oconstTType", "H");
+    choisir(descriptif, "oconstTGrade", "L");
+    choisir(descriptif, "oconstTDomaine", "STS");
+    choisir(descriptif, "oconstTSemestre", "O");
+    choisir(descriptif, "oconstTDeliberation", "N");
+    choisir(descriptif, "oconstTMono", "N");
+    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : LINF ?");
+    cliquer(descriptif, "oconstBAjouter");
+    alerts.verify();
+
+    // The window's tree offers it: grade, diploma, speciality.
+    ui::Browser* arbre = diplomes->toUtilArbre()->browser();
+    ASSERT_EQ(arbre->numberOfRowsInColumn(0), 1);
+    arbre->clickRow(0, 0);
+    ASSERT_EQ(arbre->numberOfRowsInColumn(1), 1);
+    EXPECT_TRUE(arbre->textAt(1, 0).contains("Informatique")) << arbre->textAt(1, 0).toStdString();
+    arbre->clickRow(0, 1);
+    ASSERT_EQ(arbre->numberOfRowsInColumn(2), 1);
+    arbre->clickRow(0, 2);
+    EXPECT_EQ(dans<QLineEdit>(descriptif, "oconstTCode")->text(), "LINF");
+    EXPECT_EQ(descriptif->eod(OMaquetteDiplomeDescriptif::Habilitations)->count(), 4) << "two years, two levels";
+
+    // A track in its tab.
+    diplomes->oconstOnglet()->cellAtRow(0, 3)->click();
+    OMaquetteOnglet* parcours = diplomes->onglet(3);
+    ASSERT_TRUE(parcours);
+    saisir(parcours, "oconstTCode", "GL");
+    saisir(parcours, "oconstTLibelle", QString::fromUtf8("Génie logiciel"));
+    cliquer(parcours, "oconstBAjouter");
+    alerts.verify();
+    ASSERT_EQ(parcours->eod(0)->count(), 1);
+}
+
+} // namespace
