@@ -7,11 +7,15 @@
 #include "OGestionMaquettes.h"
 #include "OMaquetteDiplome.h"
 #include "OMaquetteDiplomeDescriptif.h"
+#include "OMaquetteEc.h"
 #include "OMaquetteOnglet.h"
+#include "OMaquetteUe.h"
+#include "OMaquetteUeDescriptif.h"
 #include "Superviseur.h"
 #include "TestApplication.h"
 #include "database/ReferenceData.h"
 #include "UtilArbre.h"
+#include "UtilMaquette.h"
 #include "ui/Browser.h"
 #include "ui/Matrix.h"
 #include "ui/ScriptedAlerts.h"
@@ -174,6 +178,58 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     cliquer(parcours, "oconstBAjouter");
     alerts.verify();
     ASSERT_EQ(parcours->eod(0)->count(), 1);
+
+    // A unit of the domain, taught in the first semester.
+    auto* unites = dynamic_cast<OMaquetteUe*>(gestion("OGestionMaquettes")->fenetre("OMaquetteUe"));
+    ASSERT_TRUE(unites);
+    app->toOutils()->load(102);
+    auto* ue = dynamic_cast<OMaquetteUeDescriptif*>(unites->onglet(0));
+    ASSERT_TRUE(ue);
+    choisir(ue, "oconstTDomaine", "STS");
+    saisir(ue, "oconstTCode", "UE1");
+    saisir(ue, "oconstTLibelle", "Programmation");
+    saisir(ue, "oconstTPoints", "6");
+    ControlHelpers::selectionnerMatrice(ue->oconstTOrganisation(), 1, QString());
+    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : UE1 ?");
+    cliquer(ue, "oconstBAjouter");
+    alerts.verify();
+    ASSERT_EQ(unites->oconstEOD()->count(), 1);
+
+    // An element with its lectures and practicals.
+    auto* elements = dynamic_cast<OMaquetteEc*>(gestion("OGestionMaquettes")->fenetre("OMaquetteEc"));
+    ASSERT_TRUE(elements);
+    app->toOutils()->load(103);
+    OMaquetteOnglet* ec = elements->onglet(0);
+    ASSERT_TRUE(ec);
+    saisir(ec, "oconstTCode", "EC1");
+    saisir(ec, "oconstTLibelle", QString::fromUtf8("Algorithmique et structures de données"));
+    saisir(ec, "oconstTVHoraire", "30");
+    saisir(ec, "oconstTPoints", "6");
+    saisir(ec, "oconstTCm", "20");
+    saisir(ec, "oconstTTp", "10");
+    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : EC1 ?\n A.P. Cours : 20\n A.P. Td : \n A.P. Tp : 10");
+    cliquer(ec, "oconstBAjouter");
+    alerts.verify();
+    ASSERT_EQ(elements->oconstEOD()->count(), 1);
+
+    // The element placed in the unit, chosen in the unit tab's finder.
+    app->toOutils()->load(102);
+    ASSERT_EQ(unites->oconstTBV()->numberOfRows(), 1);
+    unites->oconstTBV()->selectRow(0, false);
+    cliquer(ue, "orepartBChercher");
+    UtilMaquetteEc* chercheur = ue->toUtilMaquetteEc();
+    ASSERT_TRUE(chercheur->orechPanel()->isVisible());
+    auto* trouves = chercheur->orechPanel()->findChild<ui::TableView*>("orechTBV");
+    ASSERT_EQ(trouves->numberOfRows(), 1);
+    trouves->selectRow(0, false);
+    chercheur->orechPanel()->findChild<QAbstractButton*>("orechBChoisir")->click();
+    chercheur->orechPanel()->findChild<QAbstractButton*>("orechBQuitter")->click();
+    EXPECT_EQ(dans<QLineEdit>(ue, "orepartTCode")->text(), "EC1");
+    saisir(ue, "orepartTOrdre", "1");
+    saisir(ue, "orepartTCoefficient", "1");
+    cliquer(ue, "orepartBAjouter");
+    alerts.verify();
+    ASSERT_EQ(ue->eod(OMaquetteUeDescriptif::Placements)->count(), 1);
 }
 
 } // namespace
