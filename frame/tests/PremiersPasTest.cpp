@@ -2,6 +2,7 @@
 // database to a printed unit. Every question is answered "OUI"; any other alert fails the walk.
 #include "ControlHelpers.h"
 #include "Diplomes.h"
+#include "Fiche2.h"
 #include "Modules.h"
 #include "OConstantePanneau.h"
 #include "OGestionMaquettes.h"
@@ -18,6 +19,8 @@
 #include "UtilMaquette.h"
 #include "ui/Browser.h"
 #include "ui/Matrix.h"
+#include "ui/TableView.h"
+#include "ui_Superviseur.h"
 #include "ui/ScriptedAlerts.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +100,18 @@ public:
         ASSERT_TRUE(b->isEnabled()) << nom << " is disabled";
         b->click();
     }
-    // A question of the window, answered "OUI".
-    void oui(const QString& titre, const QString& message = {}) { alerts.expect(titre, message, AlertAnswer::Other); }
+    // A question of the window, answered by its button "OUI", whichever place the window gives it.
+    void oui(const QString& titre, const QString& message, AlertAnswer bouton, const std::function<void()>& action)
+    {
+        const auto avant = alerts.seen().size();
+        alerts.expect(titre, message, bouton);
+        action();
+        alerts.verify();
+        ASSERT_GT(alerts.seen().size(), avant);
+        const ui::AlertRequest& q = alerts.seen()[avant];
+        const QString libelle = bouton == AlertAnswer::Default ? q.defaultButton : bouton == AlertAnswer::Alternate ? q.alternateButton : q.otherButton;
+        EXPECT_EQ(libelle, "OUI") << titre.toStdString();
+    }
 
     ui::ScriptedAlerts alerts{[](const QString& f) { ADD_FAILURE() << f.toStdString(); }};
     QTemporaryDir donnees, temporaire;
@@ -153,8 +166,7 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     choisir(descriptif, "oconstTSemestre", "O");
     choisir(descriptif, "oconstTDeliberation", "N");
     choisir(descriptif, "oconstTMono", "N");
-    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : LINF ?");
-    cliquer(descriptif, "oconstBAjouter");
+    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : LINF ?", AlertAnswer::Other, [&] { cliquer(descriptif, "oconstBAjouter"); });
     alerts.verify();
 
     // The window's tree offers it: grade, diploma, speciality.
@@ -190,8 +202,7 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     saisir(ue, "oconstTLibelle", "Programmation");
     saisir(ue, "oconstTPoints", "6");
     ControlHelpers::selectionnerMatrice(ue->oconstTOrganisation(), 1, QString());
-    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : UE1 ?");
-    cliquer(ue, "oconstBAjouter");
+    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : UE1 ?", AlertAnswer::Other, [&] { cliquer(ue, "oconstBAjouter"); });
     alerts.verify();
     ASSERT_EQ(unites->oconstEOD()->count(), 1);
 
@@ -207,8 +218,8 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     saisir(ec, "oconstTPoints", "6");
     saisir(ec, "oconstTCm", "20");
     saisir(ec, "oconstTTp", "10");
-    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : EC1 ?\n A.P. Cours : 20\n A.P. Td : \n A.P. Tp : 10");
-    cliquer(ec, "oconstBAjouter");
+    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : EC1 ?\n A.P. Cours : 20\n A.P. Td : \n A.P. Tp : 10", AlertAnswer::Other,
+        [&] { cliquer(ec, "oconstBAjouter"); });
     alerts.verify();
     ASSERT_EQ(elements->oconstEOD()->count(), 1);
 
@@ -230,6 +241,47 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     cliquer(ue, "orepartBAjouter");
     alerts.verify();
     ASSERT_EQ(ue->eod(OMaquetteUeDescriptif::Placements)->count(), 1);
+
+    // The main window's chooser offers the diploma; its first level this year is chosen.
+    ui::Browser* choix = app->toDiplomes()->toUtilArbre()->browser();
+    ASSERT_EQ(choix->numberOfRowsInColumn(0), 1);
+    choix->clickRow(0, 0);
+    ASSERT_EQ(choix->numberOfRowsInColumn(1), 1);
+    EXPECT_TRUE(choix->textAt(1, 0).contains("Informatique")) << choix->textAt(1, 0).toStdString();
+    choix->clickRow(0, 1);
+    ASSERT_EQ(choix->numberOfRowsInColumn(2), 1);
+    choix->clickRow(0, 2);
+    auto* niveaux = app->toDiplomes()->view()->findChild<ui::TableView*>("diplomeTBV");
+    ASSERT_TRUE(niveaux);
+    ASSERT_EQ(niveaux->numberOfRows(), 2);
+    niveaux->selectRow(0, false);
+    ASSERT_TRUE(app->diplomeReference());
+    EXPECT_EQ(app->diplomeReference()->valueForKey("fhabNiveau").toInt(), 1);
+
+    // The unit placed in the track's first semester, in the units tab.
+    app->ui()->onglet1->click();
+    auto* fiche = dynamic_cast<Fiche2*>(app->toFiche(1));
+    ASSERT_TRUE(fiche);
+    ASSERT_EQ(app->ui()->myView2->currentWidget(), fiche->view());
+    ASSERT_EQ(fiche->oconstTParcours()->count(), 1);
+    fiche->oconstTParcours()->setCurrentIndex(0);
+    fiche->bouton("oconstBInterroger")->click();
+    UtilMaquetteUe* unitesChoisies = fiche->toUtilMaquetteUe();
+    ASSERT_TRUE(unitesChoisies->orechPanel()->isVisible());
+    auto* lesUnites = unitesChoisies->orechPanel()->findChild<ui::TableView*>("orechTBV");
+    ASSERT_EQ(lesUnites->numberOfRows(), 1);
+    lesUnites->selectRow(0, false);
+    unitesChoisies->orechPanel()->findChild<QAbstractButton*>("orechBChoisir")->click();
+    unitesChoisies->orechPanel()->findChild<QAbstractButton*>("orechBQuitter")->click();
+    EXPECT_EQ(fiche->champ("oconstTCode")->text(), "UE1");
+    fiche->champ("oconstTOrdre")->setText("1");
+    fiche->champ("oconstTCoefficient")->setText("1");
+    fiche->champ("oconstTBase")->setText("20");
+    fiche->champ("oconstTObtention")->setText("10");
+    oui("AJOUT", QString::fromUtf8("Confirmez-vous l'ajout de l'U.E. UE1 dans Génie logiciel - Semestre 1 ?"), AlertAnswer::Alternate,
+        [&] { fiche->bouton("oconstBAjouter")->click(); });
+    alerts.verify();
+    ASSERT_EQ(fiche->toUtilArbre()->browser()->numberOfRowsInColumn(0), 1) << "the track in the tree";
 }
 
 } // namespace
