@@ -19,6 +19,7 @@
 #include "UtilMaquette.h"
 #include "ui/Browser.h"
 #include "ui/Matrix.h"
+#include "ui/RecordingWorkspace.h"
 #include "ui/TableView.h"
 #include "ui_Superviseur.h"
 #include "ui/ScriptedAlerts.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using ui::AlertAnswer;
 
@@ -282,6 +284,29 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
         [&] { fiche->bouton("oconstBAjouter")->click(); });
     alerts.verify();
     ASSERT_EQ(fiche->toUtilArbre()->browser()->numberOfRowsInColumn(0), 1) << "the track in the tree";
+
+    // The unit document, printed from the unit window and read back.
+    ui::RecordingWorkspace documents;
+    app->toOutils()->load(102);
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(unites->alerteImpPanel()->isVisible());
+        EXPECT_EQ(unites->oconstTCombien()->text(), "selection de 1 U.E.");
+        unites->alerteImpPanel()->findChild<QAbstractButton*>("oimpBContinuer")->click();
+    });
+    unites->oconstPanel()->findChild<QAbstractButton*>("oconstBImprimer")->click();
+    alerts.verify();
+    ASSERT_EQ(documents.opened().size(), 1);
+    const QString pdf = documents.opened().first();
+    EXPECT_TRUE(pdf.startsWith(temporaire.path())) << pdf.toStdString();
+    QProcess texte;
+    texte.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(texte.waitForFinished(30000));
+    ASSERT_EQ(texte.exitCode(), 0);
+    const QString t = QString::fromUtf8(texte.readAllStandardOutput());
+    for (const QString& attendu : {QStringLiteral("UE1"), QStringLiteral("Programmation"), QStringLiteral("EC1"),
+                                   QString::fromUtf8("Algorithmique et structures de données"),
+                                   QStringLiteral("%1 / %2").arg(annee).arg(annee + 1)})
+        EXPECT_TRUE(t.contains(attendu)) << attendu.toStdString() << "\n" << t.toStdString();
 }
 
 } // namespace
