@@ -29,7 +29,7 @@ bool seedNewDatabase(database::Database& db, const QString& login, const QString
             {"VREL_CONSTANTE_MESSAGE", ""},
             {"VREL_CONSTANTE_PAYS", "FR"},
             {"VREL_CONSTANTE_LANGUE", "FR"},
-            {"VREL_CONSTANTE_SEMESTRE", "1"},
+            {"VREL_CONSTANTE_SEMESTRE", "10"},
             {"VREL_CONSTANTE_ORGANIGRAMME", "0"},
             {"VREL_BILAN_CALCUL_SESSION_2", "0"},
             {"VREL_CREATEUR", login},

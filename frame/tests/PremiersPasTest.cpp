@@ -203,6 +203,9 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     saisir(ue, "oconstTCode", "UE1");
     saisir(ue, "oconstTLibelle", "Programmation");
     saisir(ue, "oconstTPoints", "6");
+    // A licence's units are taught in its first six semesters and a master's after them.
+    for (int semestre : {1, 2, 6, 10})
+        EXPECT_TRUE(ue->oconstTOrganisation()->cellAtRow(semestre / 7, semestre - 6 * (semestre / 7))->isEnabled()) << semestre;
     ControlHelpers::selectionnerMatrice(ue->oconstTOrganisation(), 1, QString());
     oui("AJOUT", "Confirmez-vous l'ajout avec le code  : UE1 ?", AlertAnswer::Other, [&] { cliquer(ue, "oconstBAjouter"); });
     alerts.verify();
