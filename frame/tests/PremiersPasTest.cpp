@@ -183,6 +183,24 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     EXPECT_EQ(dans<QLineEdit>(descriptif, "oconstTCode")->text(), "LINF");
     EXPECT_EQ(descriptif->eod(OMaquetteDiplomeDescriptif::Habilitations)->count(), 4) << "two years, two levels";
 
+    // The main window's chooser offers the diploma; its first level this year is chosen.
+    ui::Browser* choix = app->toDiplomes()->toUtilArbre()->browser();
+    ASSERT_EQ(choix->numberOfRowsInColumn(0), 1);
+    choix->clickRow(0, 0);
+    ASSERT_EQ(choix->numberOfRowsInColumn(1), 1);
+    EXPECT_TRUE(choix->textAt(1, 0).contains("Informatique")) << choix->textAt(1, 0).toStdString();
+    choix->clickRow(0, 1);
+    ASSERT_EQ(choix->numberOfRowsInColumn(2), 1);
+    choix->clickRow(0, 2);
+    auto* niveaux = app->toDiplomes()->view()->findChild<ui::TableView*>("diplomeTBV");
+    ASSERT_TRUE(niveaux);
+    ASSERT_EQ(niveaux->numberOfRows(), 2);
+    niveaux->selectRow(0, false);
+    ASSERT_TRUE(app->diplomeReference());
+    EXPECT_EQ(app->diplomeReference()->valueForKey("fhabNiveau").toInt(), 1);
+    // Its units tab, open before the track is made.
+    app->ui()->onglet1->click();
+
     // A track in its tab.
     diplomes->oconstOnglet()->cellAtRow(0, 3)->click();
     OMaquetteOnglet* parcours = diplomes->onglet(3);
@@ -247,24 +265,7 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     alerts.verify();
     ASSERT_EQ(ue->eod(OMaquetteUeDescriptif::Placements)->count(), 1);
 
-    // The main window's chooser offers the diploma; its first level this year is chosen.
-    ui::Browser* choix = app->toDiplomes()->toUtilArbre()->browser();
-    ASSERT_EQ(choix->numberOfRowsInColumn(0), 1);
-    choix->clickRow(0, 0);
-    ASSERT_EQ(choix->numberOfRowsInColumn(1), 1);
-    EXPECT_TRUE(choix->textAt(1, 0).contains("Informatique")) << choix->textAt(1, 0).toStdString();
-    choix->clickRow(0, 1);
-    ASSERT_EQ(choix->numberOfRowsInColumn(2), 1);
-    choix->clickRow(0, 2);
-    auto* niveaux = app->toDiplomes()->view()->findChild<ui::TableView*>("diplomeTBV");
-    ASSERT_TRUE(niveaux);
-    ASSERT_EQ(niveaux->numberOfRows(), 2);
-    niveaux->selectRow(0, false);
-    ASSERT_TRUE(app->diplomeReference());
-    EXPECT_EQ(app->diplomeReference()->valueForKey("fhabNiveau").toInt(), 1);
-
     // The unit placed in the track's first semester, in the units tab.
-    app->ui()->onglet1->click();
     auto* fiche = dynamic_cast<Fiche2*>(app->toFiche(1));
     ASSERT_TRUE(fiche);
     ASSERT_EQ(app->ui()->myView2->currentWidget(), fiche->view());
