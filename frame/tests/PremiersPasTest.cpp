@@ -13,22 +13,22 @@
 #include "OMaquetteUe.h"
 #include "OMaquetteUeDescriptif.h"
 #include "Superviseur.h"
-#include "TestApplication.h"
-#include "database/ReferenceData.h"
 #include "UtilArbre.h"
 #include "UtilMaquette.h"
+#include "database/ReferenceData.h"
 #include "ui/Browser.h"
 #include "ui/Matrix.h"
 #include "ui/RecordingWorkspace.h"
+#include "ui/ScriptedAlerts.h"
 #include "ui/TableView.h"
 #include "ui_Superviseur.h"
-#include "ui/ScriptedAlerts.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDate>
+#include <QDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -102,6 +102,26 @@ public:
         ASSERT_TRUE(b->isEnabled()) << nom << " is disabled";
         b->click();
     }
+    // The only grade, diploma and speciality of a diploma tree, in turn.
+    static void choisirLeDiplome(ui::Browser* arbre)
+    {
+        for (int colonne = 0; colonne < 3; ++colonne) {
+            ASSERT_EQ(arbre->numberOfRowsInColumn(colonne), 1) << colonne;
+            arbre->clickRow(0, colonne);
+        }
+        EXPECT_TRUE(arbre->textAt(1, 0).contains("Licence Informatique")) << arbre->textAt(1, 0).toStdString();
+    }
+    // The only row a finder lists, chosen, then the finder closed.
+    static void choisirLeSeul(UtilMaquette* chercheur)
+    {
+        QDialog* panneau = chercheur->orechPanel();
+        ASSERT_TRUE(panneau->isVisible());
+        auto* trouves = panneau->findChild<ui::TableView*>("orechTBV");
+        ASSERT_EQ(trouves->numberOfRows(), 1);
+        trouves->selectRow(0, false);
+        panneau->findChild<QAbstractButton*>("orechBChoisir")->click();
+        panneau->findChild<QAbstractButton*>("orechBQuitter")->click();
+    }
     // A question of the window, answered by its button "OUI", whichever place the window gives it.
     void oui(const QString& titre, const QString& message, AlertAnswer bouton, const std::function<void()>& action)
     {
@@ -172,26 +192,12 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     alerts.verify();
 
     // The window's tree offers it: grade, diploma, speciality.
-    ui::Browser* arbre = diplomes->toUtilArbre()->browser();
-    ASSERT_EQ(arbre->numberOfRowsInColumn(0), 1);
-    arbre->clickRow(0, 0);
-    ASSERT_EQ(arbre->numberOfRowsInColumn(1), 1);
-    EXPECT_TRUE(arbre->textAt(1, 0).contains("Informatique")) << arbre->textAt(1, 0).toStdString();
-    arbre->clickRow(0, 1);
-    ASSERT_EQ(arbre->numberOfRowsInColumn(2), 1);
-    arbre->clickRow(0, 2);
+    ASSERT_NO_FATAL_FAILURE(choisirLeDiplome(diplomes->toUtilArbre()->browser()));
     EXPECT_EQ(dans<QLineEdit>(descriptif, "oconstTCode")->text(), "LINF");
     EXPECT_EQ(descriptif->eod(OMaquetteDiplomeDescriptif::Habilitations)->count(), 4) << "two years, two levels";
 
     // The main window's chooser offers the diploma; its first level this year is chosen.
-    ui::Browser* choix = app->toDiplomes()->toUtilArbre()->browser();
-    ASSERT_EQ(choix->numberOfRowsInColumn(0), 1);
-    choix->clickRow(0, 0);
-    ASSERT_EQ(choix->numberOfRowsInColumn(1), 1);
-    EXPECT_TRUE(choix->textAt(1, 0).contains("Informatique")) << choix->textAt(1, 0).toStdString();
-    choix->clickRow(0, 1);
-    ASSERT_EQ(choix->numberOfRowsInColumn(2), 1);
-    choix->clickRow(0, 2);
+    ASSERT_NO_FATAL_FAILURE(choisirLeDiplome(app->toDiplomes()->toUtilArbre()->browser()));
     auto* niveaux = app->toDiplomes()->view()->findChild<ui::TableView*>("diplomeTBV");
     ASSERT_TRUE(niveaux);
     ASSERT_EQ(niveaux->numberOfRows(), 2);
@@ -251,13 +257,7 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     ASSERT_EQ(unites->oconstTBV()->numberOfRows(), 1);
     unites->oconstTBV()->selectRow(0, false);
     cliquer(ue, "orepartBChercher");
-    UtilMaquetteEc* chercheur = ue->toUtilMaquetteEc();
-    ASSERT_TRUE(chercheur->orechPanel()->isVisible());
-    auto* trouves = chercheur->orechPanel()->findChild<ui::TableView*>("orechTBV");
-    ASSERT_EQ(trouves->numberOfRows(), 1);
-    trouves->selectRow(0, false);
-    chercheur->orechPanel()->findChild<QAbstractButton*>("orechBChoisir")->click();
-    chercheur->orechPanel()->findChild<QAbstractButton*>("orechBQuitter")->click();
+    ASSERT_NO_FATAL_FAILURE(choisirLeSeul(ue->toUtilMaquetteEc()));
     EXPECT_EQ(dans<QLineEdit>(ue, "orepartTCode")->text(), "EC1");
     saisir(ue, "orepartTOrdre", "1");
     saisir(ue, "orepartTCoefficient", "1");
@@ -272,13 +272,7 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     ASSERT_EQ(fiche->oconstTParcours()->count(), 1);
     fiche->oconstTParcours()->setCurrentIndex(0);
     fiche->bouton("oconstBInterroger")->click();
-    UtilMaquetteUe* unitesChoisies = fiche->toUtilMaquetteUe();
-    ASSERT_TRUE(unitesChoisies->orechPanel()->isVisible());
-    auto* lesUnites = unitesChoisies->orechPanel()->findChild<ui::TableView*>("orechTBV");
-    ASSERT_EQ(lesUnites->numberOfRows(), 1);
-    lesUnites->selectRow(0, false);
-    unitesChoisies->orechPanel()->findChild<QAbstractButton*>("orechBChoisir")->click();
-    unitesChoisies->orechPanel()->findChild<QAbstractButton*>("orechBQuitter")->click();
+    ASSERT_NO_FATAL_FAILURE(choisirLeSeul(fiche->toUtilMaquetteUe()));
     EXPECT_EQ(fiche->champ("oconstTCode")->text(), "UE1");
     fiche->champ("oconstTOrdre")->setText("1");
     fiche->champ("oconstTCoefficient")->setText("1");
