@@ -87,6 +87,9 @@ TEST_F(BaseEmbarquee, PremierDemarrageDonneLesAnneesLesPaysEtLesLangues)
             {"SELECT COUNT(*) FROM palst.PALST_REPART_PAYS_LANGUE WHERE C_PAYS = 'FR' AND C_LANGUE IN ('FR', 'BR', 'OC')", 3},
             {"SELECT COUNT(*) FROM palst.PALST_REPART_PAYS_LANGUE WHERE C_PAYS = 'BE' AND C_LANGUE IN ('FR', 'NL', 'DE')", 3},
             {"SELECT COUNT(*) FROM palst.PALST_PAYS WHERE D_FIN_VAL IS NULL", 249},
+            // The hour codes and the mode an element's default activities are made with.
+            {"SELECT COUNT(*) FROM VREL_MAQUETTE_HORAIRE_CODE WHERE MHCO_CODE IN ('CM', 'TD', 'TP') AND MHCO_VALIDITE = 'O'", 3},
+            {"SELECT COUNT(*) FROM VREL_MAQUETTE_HORAIRE_MODE WHERE MHMO_VALIDITE = 'O'", 1},
         };
         for (const auto& c : cas) {
             const auto r = lignes(*app, c.sql);
