@@ -1,19 +1,55 @@
 #include "Modules.h"
 #include "Superviseur.h"
+#include "database/InitDatabase.h"
 #include "services/SetPassword.h"
 #include "ui/MouseWheel.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Orvanel"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvanel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANEL_VERSION));
+}
+
+// The administration commands run where no display may be, as on a database server.
+bool isCommand(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--set-password") == 0 || std::strcmp(argv[i], "--init-database") == 0)
+            return true;
+    return false;
+}
+
+int runCommand(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QStringLiteral("--set-password")))
+        return services::runSetPassword(args);
+    QFile err;
+    err.open(stderr, QIODevice::WriteOnly);
+    QTextStream messages(&err);
+    return orvanel::runInitDatabase(args, messages, QCoreApplication::applicationVersion());
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (isCommand(argc, argv))
+        return runCommand(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvanel"));
-    QApplication::setOrganizationName(QStringLiteral("Orvanel"));
-    QApplication::setApplicationVersion(QStringLiteral(ORVANEL_VERSION));
-    const QStringList args = QApplication::arguments();
-    if (args.contains(QStringLiteral("--set-password")))
-        return services::runSetPassword(args);
+    nameApplication();
     ui::MouseWheelFilter::install();
     registerModules();
     Superviseur superviseur(ApplicationEnvironment::fromSystem());

@@ -1,4 +1,5 @@
 // A diploma with its speciality and the habilitations of the years typed; its intermediate title.
+#include "database/DroitsProprietaire.h"
 #include "database/Schema.h"
 
 #include "foundation/Value.h"
@@ -100,6 +101,8 @@ QList<QVariant> habiliter(ProcedureContext& c, const QVariant& fspnKey)
                                                                        {QStringLiteral("fannKey"), annee},
                                                                        {QStringLiteral("fhabNiveau"), niveau},
                                                                        {QStringLiteral("fhabOuvert"), QStringLiteral("O")}});
+    // The owner of an embedded database sees the new diploma years at once.
+    accorderDroitsProprietaire(c.database());
     return annees;
 }
 

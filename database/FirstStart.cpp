@@ -1,5 +1,7 @@
 #include "database/FirstStart.h"
 
+#include "database/DroitsProprietaire.h"
+#include "database/ReferenceData.h"
 #include "foundation/Value.h"
 
 #include <QDate>
@@ -13,8 +15,7 @@ bool seedNewDatabase(database::Database& db, const QString& login, const QString
     if (!existing.isEmpty() && existing.first().value(0).toLongLong() > 0)
         return false;
     const QDate today = QDate::currentDate();
-    // The academic year is named by its first calendar year and starts in September.
-    const int year = today.month() >= 9 ? today.year() : today.year() - 1;
+    const int year = academicYearOf(today);
     db.beginTransaction();
     try {
         const QList<QPair<QString, QString>> parameters = {
@@ -28,7 +29,7 @@ bool seedNewDatabase(database::Database& db, const QString& login, const QString
             {"VREL_CONSTANTE_MESSAGE", ""},
             {"VREL_CONSTANTE_PAYS", "FR"},
             {"VREL_CONSTANTE_LANGUE", "FR"},
-            {"VREL_CONSTANTE_SEMESTRE", "1"},
+            {"VREL_CONSTANTE_SEMESTRE", "10"},
             {"VREL_CONSTANTE_ORGANIGRAMME", "0"},
             {"VREL_BILAN_CALCUL_SESSION_2", "0"},
             {"VREL_CREATEUR", login},
@@ -69,6 +70,59 @@ bool seedNewDatabase(database::Database& db, const QString& login, const QString
         throw;
     }
     return true;
+}
+
+namespace {
+
+// The hour codes an element's default lectures, tutorials and practicals are made with, and the
+// mode they are given, so that a new element with its hours can be made on a new database.
+void seedHourCodes(database::Database& db)
+{
+    const struct {
+        const char *code, *libelle;
+        int priorite, numerateur, denominateur, seuil;
+    } codes[] = {{"CM", "Cours magistral", 1, 3, 2, 120}, {"TD", "Travaux diriges", 2, 1, 1, 40}, {"TP", "Travaux pratiques", 3, 2, 3, 20}};
+    db.beginTransaction();
+    try {
+        for (const auto& c : codes)
+            db.insertRow(QStringLiteral("VrelMaquetteHoraireCode"), {{QStringLiteral("mhcoCode"), QLatin1String(c.code)},
+                                                                     {QStringLiteral("mhcoLibelle"), QLatin1String(c.libelle)},
+                                                                     {QStringLiteral("mhcoAbreviation"), QLatin1String(c.code)},
+                                                                     {QStringLiteral("mhcoPriorite"), c.priorite},
+                                                                     {QStringLiteral("mhcoNumerateur"), c.numerateur},
+                                                                     {QStringLiteral("mhcoDenominateur"), c.denominateur},
+                                                                     {QStringLiteral("mhcoSeuil"), c.seuil},
+                                                                     {QStringLiteral("mhcoValidite"), QStringLiteral("O")}});
+        db.insertRow(QStringLiteral("VrelMaquetteHoraireMode"), {{QStringLiteral("mhmoCode"), QStringLiteral("PRES")},
+                                                                 {QStringLiteral("mhmoLibelle"), QStringLiteral("Presentiel")},
+                                                                 {QStringLiteral("mhmoAbreviation"), QStringLiteral("PRES")},
+                                                                 {QStringLiteral("mhmoPriorite"), 1},
+                                                                 {QStringLiteral("mhmoPayable"), QStringLiteral("O")},
+                                                                 {QStringLiteral("mhmoValidite"), QStringLiteral("O")}});
+        db.commitTransaction();
+    } catch (...) {
+        db.rollbackTransaction();
+        throw;
+    }
+}
+
+} // namespace
+
+void prepareDatabase(database::Database& db, const QString& login, const QString& programVersion, bool embedded)
+{
+    const int year = academicYearOf(QDate::currentDate());
+    if (seedNewDatabase(db, login, programVersion)) {
+        // A diploma is habilitated for several years, and sites and texts need their lists.
+        addAcademicYears(db, year - 1, year + 5, year);
+        seedCountriesAndLanguages(db);
+        seedHourCodes(db);
+    } else {
+        addAcademicYears(db, year, year, year);
+    }
+    if (embedded) {
+        designerProprietaire(db, login);
+        accorderDroitsProprietaire(db);
+    }
 }
 
 } // namespace orvanel

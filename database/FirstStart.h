@@ -8,4 +8,10 @@ namespace orvanel {
 // the database has its parameters already. Answers whether it seeded.
 bool seedNewDatabase(database::Database& db, const QString& login, const QString& programVersion);
 
+// What every start does to the database the program owns or is given: a new one is seeded
+// (parameters, the login, academic years around the current one, countries and languages); a
+// later start adds the current academic year when it is missing. An embedded database also
+// gives its owner, the login, every right on every diploma year.
+void prepareDatabase(database::Database& db, const QString& login, const QString& programVersion, bool embedded);
+
 } // namespace orvanel

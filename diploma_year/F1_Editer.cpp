@@ -189,10 +189,9 @@ QList<QVariantMap> F1_Editer::recupererExport()
             continue;
         selection += (selection.isEmpty() ? QString() : separateur) + partie;
     }
-    const QString sql = QStringLiteral("select %1 from vrel_exportation_dossier where dlog_key = %2 order by adr_nom, adr_prenom")
-                            .arg(selection)
-                            .arg(application()->agent());
-    return application()->superDataBus()->executeSQLQuery(sql);
+    // The columns are the program's own names; the login key is bound.
+    const QString sql = QStringLiteral("select %1 from vrel_exportation_dossier where dlog_key = ? order by adr_nom, adr_prenom").arg(selection);
+    return application()->superDataBus()->executeSQLQuery(sql, QVariantList{application()->agent()});
 }
 
 QString F1_Editer::traiterChoix(const QString& kind, int rang, const QString& separateur) const

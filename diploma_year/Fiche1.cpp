@@ -71,6 +71,7 @@ void Fiche1::load()
 {
     view();
     TVSetEnabled_ = true;
+    desactiverPanneauxAbsents();
     toEditer_->load();
     ui_->etudiantTBV->setTableViewDelegate(this);
 }
@@ -178,6 +179,11 @@ void Fiche1::setTVEnabled(bool on)
     auto droit = [&](const char* flag) { return s && s->aDroitPourAction(QLatin1String(flag)); };
     ui_->f1Imprimer->setEnabled(on);
     ui_->f1Exporter->setEnabled(on && droit("ddipStatistiques"));
+    desactiverPanneauxAbsents();
+}
+
+void Fiche1::desactiverPanneauxAbsents()
+{
     // The student file, identification and recovery panels are not built yet: their buttons
     // would do nothing, whatever the rights.
     for (QPushButton* b : {ui_->f1Historiser, ui_->f1Identifier, ui_->f1Recuperer})

@@ -48,6 +48,7 @@ public:
     void tableViewSelectionDidChange(ui::TableView* table) override;
 
 private:
+    void desactiverPanneauxAbsents();
     void awakeFromNib();
 
     std::unique_ptr<Ui::Fiche1> ui_;

@@ -332,7 +332,7 @@ void ControleurSaisieListe::fermerWindow(QObject*)
 
 void ControleurSaisieListe::quitterWindow(QObject*)
 {
-    if (!d_.fenetreResteOuverte)
+    if (d_.annulationVideLaListe)
         viderListe(); // selection then answers nothing; the fields keep what they show
     cacherFenetre();
     if (!d_.champAnnulation.isEmpty())

@@ -36,6 +36,8 @@ struct ContexteSaisie {
     std::function<QString()> useTirelo;                      // "OUI" when the human-resources link is on
     std::function<void(qlonglong, QLabel*)> selectionnerPhoto; // 0 clears the view
     std::function<QDate()> aujourdhui;                       // today by default
+    // The audit entry of a write (key, table, action).
+    std::function<void(const QVariant&, const QString&, const QString&)> repercuterMouchard;
 };
 
 class ControleurSaisie : public QObject, public ui::TableViewDelegate {
@@ -141,6 +143,7 @@ struct DescriptionSaisie {
     bool listeToujours = false;            // even one match goes to the list window
     bool notifie = true;                   // "ChampSuivant" on a choice
     bool fenetreResteOuverte = false;      // the choice leaves the list window open and fills nothing
+    bool annulationVideLaListe = true;     // a cancel empties the list, so that selection answers nothing
     QString champAnnulation;               // search text selected again after a cancel
     QString formatSelection;               // setSelection's fetch, with the list's first items
     int argumentsSelection = 1;

@@ -6,6 +6,7 @@
 #include "database/Schema.h"
 #include "foundation/PlatformLog.h"
 #include "foundation/PropertyList.h"
+#include "foundation/SystemUser.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 
@@ -45,7 +46,7 @@ ApplicationEnvironment ApplicationEnvironment::fromSystem()
             e.resourceFolders << QDir(candidate).absolutePath();
     e.resourceFolders << QStringLiteral(":/resources");
     e.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    e.operatingSystemUser = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    e.operatingSystemUser = foundation::operatingSystemUser();
     e.hostName = QSysInfo::machineHostName();
     QSettings settings;
     e.dockPort = settings.value(QStringLiteral("ZWAppDockPort")).toString();
@@ -97,6 +98,9 @@ void KVAApplicationOC::initApplication()
     timeZone_ = zoneNamed(QStringLiteral("WEST"));
     const QString path = resourcePath(QStringLiteral("Application"), QStringLiteral("config"));
     parameters_ = path.isEmpty() ? QVariantMap() : foundation::readStringsFile(path);
+    // The accounts of a shared database may be named at start, as --set-password names them.
+    if (!qEnvironmentVariable("ORVANEL_PLIV_URL").isEmpty())
+        parameters_.insert(QStringLiteral("PLIV_URL"), qEnvironmentVariable("ORVANEL_PLIV_URL"));
     initTimeZone();
 }
 
@@ -162,7 +166,8 @@ void KVAApplicationOC::resetAllModels()
     } else {
         own.insert(QStringLiteral("URL"), url);
         own.insert(QStringLiteral("serverId"), settings.value(QStringLiteral("database/serverId"), QUrl(url).host()).toString());
-        const QString user = qEnvironmentVariable("ORVANEL_DB_USER", settings.value(QStringLiteral("database/user")).toString());
+        // The user named in the address unless a setting names another.
+        const QString user = qEnvironmentVariable("ORVANEL_DB_USER", settings.value(QStringLiteral("database/user"), QUrl(url).userName()).toString());
         if (!user.isEmpty())
             own.insert(QStringLiteral("userName"), user);
         if (qEnvironmentVariableIsSet("ORVANEL_DB_PASSWORD"))
@@ -191,7 +196,7 @@ bool KVAApplicationOC::openDatabase()
             QDir().mkpath(QFileInfo(s.path).absolutePath());
             ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), orvanel::standardUpgrade());
             const QString login = env_.operatingSystemUser.toLower();
-            orvanel::seedNewDatabase(*ownDatabase_, login, QCoreApplication::applicationVersion());
+            orvanel::prepareDatabase(*ownDatabase_, login, QCoreApplication::applicationVersion(), true);
         } else {
             const QUrl u(url);
             s.kind = database::ConnectionSettings::Kind::PostgreSQL;

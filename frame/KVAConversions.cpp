@@ -3,6 +3,7 @@
 #include "KVADataBusOC.h"
 #include "access/DisplayGroup.h"
 #include "access/Qualifier.h"
+#include "foundation/Decimal.h"
 #include "foundation/PlatformLog.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -39,8 +40,8 @@ qlonglong leadingInteger(const QString& s)
 }
 
 // The leading decimal of a text; "," and "." are both decimal marks, since marks, hours and
-// coefficients are typed the French way. No digits give 0.
-double leadingDecimal(const QString& s)
+// coefficients are typed the French way. No digits give "0"; the answer has "." as mark.
+QString leadingDecimalText(const QString& s)
 {
     int i = 0;
     while (i < s.size() && s[i].isSpace())
@@ -61,7 +62,7 @@ double leadingDecimal(const QString& s)
         count += digits();
     }
     if (count == 0)
-        return 0.0;
+        return QStringLiteral("0");
     if (i + 1 < s.size() && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
         int j = i + 1;
         if (j < s.size() && (s[j] == QLatin1Char('-') || s[j] == QLatin1Char('+')))
@@ -73,8 +74,13 @@ double leadingDecimal(const QString& s)
             digits();
         }
     }
+    return number;
+}
+
+double leadingDecimal(const QString& s)
+{
     bool ok = false;
-    const double d = number.toDouble(&ok); // C locale: "." is the mark
+    const double d = leadingDecimalText(s).toDouble(&ok); // C locale: "." is the mark
     return ok && std::isfinite(d) ? d : 0.0;
 }
 
@@ -132,7 +138,11 @@ QVariant KVAConversions::recupererDecimal(const QVariant& valeur) const
 
 QVariant KVAConversions::recupererDecimalNumber(const QVariant& valeur) const
 {
-    return recupererDecimal(valeur);
+    if (estVide(valeur))
+        return foundation::null();
+    if (const auto exact = foundation::Decimal::fromVariant(valeur); exact && valeur.typeId() != QMetaType::QString)
+        return exact->toVariant(); // a number read back from a record
+    return foundation::Decimal::parse(leadingDecimalText(recupererChaine(valeur))).value_or(foundation::Decimal()).toVariant();
 }
 
 QVariant KVAConversions::recupererDate(const QVariant& valeur) const

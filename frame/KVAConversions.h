@@ -40,6 +40,7 @@ public:
     QVariant recupererEntier(const QVariant& valeur) const;
     // Leading decimal of the text, "," or "." as mark; null value when empty.
     QVariant recupererDecimal(const QVariant& valeur) const;
+    // The same leading decimal, exact (a foundation::Decimal): 2.675 stays 2.675.
     QVariant recupererDecimalNumber(const QVariant& valeur) const;
     // "dd/mm/yyyy" -> QDate; null value when empty; no value when it is not a date.
     QVariant recupererDate(const QVariant& valeur) const;

@@ -1,5 +1,7 @@
 #include "Superviseur.h"
 
+#include "UtilFormules.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui_PanneauIdentification.h"
@@ -127,7 +129,9 @@ QString Superviseur::initVersionSource()
 bool Superviseur::initIdentification()
 {
     cptPasswd_ = 0;
-    const QString dock = getCASUserName();
+    // The dock is believed only on the embedded database, the user's own; a shared database
+    // always has the password checked.
+    const QString dock = sharedDatabase() ? QString() : getCASUserName();
     if (!dock.isEmpty()) {
         localUser_ = dock;
         return true;
@@ -158,29 +162,37 @@ void Superviseur::openIdentification()
 void Superviseur::validerIdentification()
 {
     localUser_ = identificationUi_->bigLogin->text().toLower();
-    QString password = identificationUi_->bigPasswd->text();
-    const QVariantMap verdict = KVAApplicationOC::initIdentification(localUser_, password);
-    const bool judged = verdict.contains(QStringLiteral("errno"));
-    if (judged && verdict.value(QStringLiteral("errno")).toInt() <= 0) {
-        identificationUi_->bigPasswd->clear();
+    if (verifierMotDePasse(localUser_, identificationUi_->bigPasswd, panneauIdentification_)) {
         passwordAccepted_ = true;
         stopModal(1);
         panneauIdentification_->hide();
-        return;
+    }
+}
+
+bool Superviseur::verifierMotDePasse(const QString& login, QLineEdit* champ, QDialog* panneau)
+{
+    QString password = champ->text();
+    const QVariantMap verdict = KVAApplicationOC::initIdentification(login, password);
+    const bool judged = verdict.contains(QStringLiteral("errno"));
+    if (judged && verdict.value(QStringLiteral("errno")).toInt() <= 0) {
+        champ->clear();
+        password.fill(QChar(0));
+        return true;
     }
     // A password that no one could check is refused like a wrong one.
     const QString code = judged ? verdict.value(QStringLiteral("errno")).toString() : QStringLiteral("1");
     const QString msg = judged ? verdict.value(QStringLiteral("msg")).toString()
                                : QStringLiteral("le service d'authentification ne peut pas verifier le mot de passe");
     ui::Alert::run(QString(), QStringLiteral("ERREUR %1 : %2...").arg(code, msg), QStringLiteral("OK"));
-    identificationUi_->bigPasswd->selectAll();
+    champ->selectAll();
     ++cptPasswd_;
     if (cptPasswd_ >= 3 || password.isEmpty()) {
         stopModal(0);
-        panneauIdentification_->hide();
+        panneau->hide();
         terminate();
     }
     password.fill(QChar(0));
+    return false;
 }
 
 bool Superviseur::listeContient(const QString& key, bool lowerCase)
@@ -207,11 +219,17 @@ bool Superviseur::loadIdentification()
         loginUi_->champLogin->setText(localUser_);
         loginUi_->champLogin->selectAll();
         loginUi_->champLogin->setFocus();
+        // Another login's rights are taken on a shared database only with that login's password.
+        loginUi_->champPasswd->clear();
+        loginUi_->champPasswd->setVisible(sharedDatabase());
+        loginUi_->labelPasswd->setVisible(sharedDatabase());
+        cptPasswd_ = 0;
         centrer(panneauLogin_);
         localUser_.clear();
         runModalForWindow(panneauLogin_);
         if (localUser_.isEmpty()) {
-            terminate();
+            if (!terminated_)
+                terminate();
             return false;
         }
     }
@@ -220,7 +238,10 @@ bool Superviseur::loadIdentification()
 
 void Superviseur::validerPanneauLogin()
 {
-    localUser_ = loginUi_->champLogin->text().toLower();
+    const QString login = loginUi_->champLogin->text().toLower();
+    if (sharedDatabase() && !login.isEmpty() && !verifierMotDePasse(login, loginUi_->champPasswd, panneauLogin_))
+        return;
+    localUser_ = login;
     stopModal(1);
     panneauLogin_->hide();
 }
@@ -407,6 +428,13 @@ void Superviseur::quitterApplication()
     terminate();
 }
 
+void Superviseur::testerImpression()
+{
+    UtilFormules formules(dataBus_.get(), env_.resourceFolders.value(0),
+                          [this](const QString& nom, const QString& type) { return creerFichierTemporaire(nom, type); });
+    foundation::platformLog(formules.lancerImpression() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
 void Superviseur::miniaturiserApplication() { myWindow_->showMinimized(); }
 void Superviseur::deminiaturiserApplication() { myWindow_->showNormal(); }
 
@@ -585,5 +613,8 @@ ContexteSaisie Superviseur::contexteSaisie()
     c.localSemestre = [this] { return localSemestre(); };
     c.useTirelo = [this] { return useTirelo(); };
     c.selectionnerPhoto = [this](qlonglong noIndividu, QLabel* cadre) { toUtilAbsences_->selectionnerPhoto(noIndividu, cadre); };
+    c.repercuterMouchard = [this](const QVariant& cle, const QString& table, const QString& action) {
+        repercuterMouchard(cle, table, action);
+    };
     return c;
 }

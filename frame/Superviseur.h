@@ -68,6 +68,8 @@ public:
     void miniaturiserApplication();
     void deminiaturiserApplication();
     void rien() {}
+    // The print test of the formula engine; its verdict goes to the platform log.
+    void testerImpression();
 
     // Audit and refresh.
     void repercuterMouchard(const QVariant& record, const QString& pourEOD, const QString& etAction);
@@ -165,6 +167,12 @@ public:
     // Absence codes, photos and logos.
     UtilAbsences* toUtilAbsences() const { return toUtilAbsences_; }
     QString recupererAbsence(const QString& mot, const QVariant& pourCle) const { return toUtilAbsences_->recupererAbsence(mot, pourCle); }
+    QString codeAbsence() const { return toUtilAbsences_->recupererCodeAbsence(); }
+    QString abreviationAbsence() const { return toUtilAbsences_->recupererAbreviationAbsence(); }
+    QString codeAbsenceJustifiee() const { return toUtilAbsences_->recupererCodeJustifiee(); }
+    QString abreviationAbsenceJustifiee() const { return toUtilAbsences_->recupererAbreviationJustifiee(); }
+    QString codeIncident() const { return toUtilAbsences_->recupererCodeIncident(); }
+    QString abreviationIncident() const { return toUtilAbsences_->recupererAbreviationIncident(); }
     QByteArray selectionnerLogoPourEtablissement(const QString& code) { return toUtilAbsences_->selectionnerLogoPourEtablissement(code); }
 
     Ui::Superviseur* ui() const { return ui_.get(); }
@@ -179,6 +187,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A shared (PostgreSQL) database, where no one's word is taken for who he is.
+    virtual bool sharedDatabase() const;
     // One delivery of the refresh broadcast.
     virtual void transmettre(Destinataire d, const QString& table);
 
@@ -217,5 +227,7 @@ private:
     bool listeNommeLeDiplome(const QString& modele, const QString& fdipCode);
     QString codeDuDiplomeReference() const;
     QString localCalculSpecifique_, localCalculExceptionnel_;
-    bool sharedDatabase() const;
+    // The authentication service's verdict on the password of the field; a refusal is told,
+    // counted, and at the third (or for an empty password) ends the program.
+    bool verifierMotDePasse(const QString& login, QLineEdit* champ, QDialog* panneau);
 };

@@ -1,5 +1,6 @@
 #include "UtilMail.h"
 
+#include "KVAApplicationOC.h"
 #include "KVADataBusOC.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -15,6 +16,12 @@ QString recupererChaine(const QVariant& v)
     if (t == QLatin1String("<null>") || t == QLatin1String("NaN") || t == QLatin1String("*nil*"))
         return {};
     return t;
+}
+
+QString hoteDesParametres()
+{
+    KVAApplicationOC* app = KVAApplicationOC::application();
+    return app ? app->getStringValue(QStringLiteral("PALST_HOST_MAIL"), QStringLiteral("PALST.PALST_PARAMETRES")) : QString();
 }
 
 bool erreur(const QString& message)
@@ -33,7 +40,7 @@ UtilMail::UtilMail(KVADataBusOC* dataBus, std::function<QString()> lireHoteMail)
 void UtilMail::load()
 {
     try {
-        myKVAMailMessage.initHostName(lireHoteMail_ ? lireHoteMail_() : QString());
+        myKVAMailMessage.initHostName(lireHoteMail_ ? lireHoteMail_() : hoteDesParametres());
     } catch (const services::ComponentException& e) {
         erreur(e.description());
     }

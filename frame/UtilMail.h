@@ -13,8 +13,9 @@ class KVADataBusOC;
 
 class UtilMail {
 public:
-    // lireHoteMail answers the shared parameter PALST_HOST_MAIL when load runs.
-    UtilMail(KVADataBusOC* dataBus, std::function<QString()> lireHoteMail);
+    // load reads the mail host from the shared parameter PALST_HOST_MAIL, unless lireHoteMail
+    // is given to answer it.
+    explicit UtilMail(KVADataBusOC* dataBus, std::function<QString()> lireHoteMail = {});
 
     void load();
     // The recipient is the person's one mail account ("P" or "R") of PalstRepartCompte.

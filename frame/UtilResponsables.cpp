@@ -59,7 +59,7 @@ UtilResponsables::UtilResponsables(ContexteSaisie contexte, QObject* parent) : C
     connect(choixType_, &ui::Matrix::action, this, [this] { affinerRecherche(choixType_); });
     connect(form_->boutonChoisir, &QPushButton::clicked, this, [this] { fermerWindow(form_->boutonChoisir); });
     connect(form_->boutonAnnuler, &QPushButton::clicked, this, [this] { quitterWindow(form_->boutonAnnuler); });
-    toCreation_ = std::make_unique<CreationPersonne>(ctx_.dataBus);
+    toCreation_ = std::make_unique<CreationPersonne>(ctx_.dataBus, ctx_.repercuterMouchard);
     connect(form_->boutonCreer, &QPushButton::clicked, this, [this] { toCreation_->afficherCreation(form_->boutonCreer); });
 }
 
@@ -306,7 +306,8 @@ QList<QVariantMap> UtilResponsables::fonctionStockee(const QString& nom, qlonglo
 
 // ---------------------------------------------------------------------------------------------
 
-CreationPersonne::CreationPersonne(KVADataBusOC* dataBus, QObject* parent) : QObject(parent), bus_(dataBus)
+CreationPersonne::CreationPersonne(KVADataBusOC* dataBus, Mouchard mouchard, QObject* parent)
+    : QObject(parent), bus_(dataBus), mouchard_(std::move(mouchard))
 {
     form_ = std::make_unique<Ui::CreationPersonne>();
     panel_ = new QDialog;
@@ -375,6 +376,9 @@ void CreationPersonne::validerCreation(QObject*)
         ui::Alert::run(QStringLiteral("PROBLEME"), QStringLiteral("L'enregistrement n'a pas ete effectue !"), QStringLiteral("OK"));
         return;
     }
-    foundation::NotificationCenter::defaultCenter().post(QStringLiteral("IndividuCree"), this, bus_->myExecutedProcResult());
+    const QVariantMap resultat = bus_->myExecutedProcResult();
+    if (mouchard_)
+        mouchard_(resultat.value(QStringLiteral("persid")), QStringLiteral("PALST_PERSONNE"), QStringLiteral("AJOUTER"));
+    foundation::NotificationCenter::defaultCenter().post(QStringLiteral("IndividuCree"), this, resultat);
     panel_->hide();
 }

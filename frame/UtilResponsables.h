@@ -15,7 +15,9 @@ class CreationPersonne;
 class CreationPersonne : public QObject {
     Q_OBJECT
 public:
-    explicit CreationPersonne(KVADataBusOC* dataBus, QObject* parent = nullptr);
+    // The audit entry of a write (key, table, action).
+    using Mouchard = std::function<void(const QVariant&, const QString&, const QString&)>;
+    CreationPersonne(KVADataBusOC* dataBus, Mouchard mouchard, QObject* parent = nullptr);
     ~CreationPersonne() override;
 
     void afficherCreation(QObject* sender);
@@ -28,6 +30,7 @@ public:
 
 private:
     KVADataBusOC* bus_;
+    Mouchard mouchard_;
     std::unique_ptr<Ui::CreationPersonne> form_;
     QPointer<QDialog> panel_;
     ui::Matrix* civilite_ = nullptr;

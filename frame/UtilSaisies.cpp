@@ -66,6 +66,7 @@ DescriptionSaisie listeOuverte(const QString& entite, const QStringList& tri, co
     d.messageAucun = QStringLiteral("Aucun CODE trouvé");
     d.listeToujours = true;
     d.fenetreResteOuverte = true;
+    d.annulationVideLaListe = false;
     d.borne = false; // small reference lists
     return d;
 }
@@ -83,6 +84,7 @@ DescriptionSaisie etudiants()
     d.messageAucun = QStringLiteral("Aucun ETUDIANT trouvé");
     d.notifie = false;
     d.champAnnulation = "adrNom";
+    d.annulationVideLaListe = false; // the students found stay listed for the next opening
     d.formatSelection = "idiplNumero = %@ and fannKey = %@";
     d.argumentsSelection = 2;
     return d;
@@ -105,6 +107,7 @@ DescriptionSaisie inscriptions()
     d.messageAucun = QStringLiteral("Aucun ETUDIANT trouvé");
     d.notifie = false;
     d.champAnnulation = "adrNom";
+    d.annulationVideLaListe = false; // the students found stay listed for the next opening
     d.formatSelection = "idiplNumero = %@ and fannKey = %@ and toVrelMaquetteRepartitionEc.mecKey = %@";
     d.argumentsSelection = 3;
     d.borne = false; // the students of one element

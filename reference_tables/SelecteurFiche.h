@@ -2,8 +2,7 @@
 // What the teaching-site and budget panels need of a record picker (establishments, structures):
 // loaded with its owner, it searches from fields of the owner's edit window and fills others with
 // the record found, then posts "ChampSuivant" with itself as the object. The pickers of the frame
-// take its place through the factories below; until then a plain picker stands in, which fills
-// the fields when a search finds exactly one record.
+// take its place through the factories below.
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -28,24 +27,3 @@ using FabriqueSelecteur = std::function<std::unique_ptr<SelecteurFiche>(QObject*
 FabriqueSelecteur& fabriqueUtilEtablissements();
 // Structures (PalstStructureBve): searched by short and long label; gives code, short and long label.
 FabriqueSelecteur& fabriqueUtilStructures();
-
-// The stand-in: each search field looks in one attribute, upper-cased, as a prefix or anywhere.
-class SelecteurSimple : public SelecteurFiche {
-    Q_OBJECT
-public:
-    struct Recherche {
-        QString attribut;
-        bool partout = false; // "*text*", else "text*"
-    };
-    SelecteurSimple(QString entite, QList<Recherche> recherches, QStringList resultats, QObject* parent = nullptr);
-    void brancher(const QList<QLineEdit*>& recherches, const QList<QLineEdit*>& resultats) override;
-    // A search from the field of that index; answers the number of records found.
-    int chercher(int index);
-
-private:
-    QString entite_;
-    QList<Recherche> recherches_;
-    QStringList attributs_;
-    QList<QLineEdit*> champsRecherche_;
-    QList<QLineEdit*> champsResultat_;
-};

@@ -159,8 +159,11 @@ TEST_F(Fiche1Test, ButtonsFollowTheFlagAndTheRightsOfTheDiplomaYear)
         db->exec("update VREL_DROIT_DIPLOME set DDIP_STATISTIQUES = ?, DDIP_IPEDAGOGIQUES = ?", {c.statistiques, c.pedagogiques});
         app.reset();
         start();
-        choisirLicenceInfo(1);
         auto* u = fiche().ui();
+        // Before any diploma year is chosen too.
+        for (QPushButton* b : {u->f1Historiser, u->f1Identifier, u->f1Recuperer})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        choisirLicenceInfo(1);
         EXPECT_TRUE(u->f1Imprimer->isEnabled());
         EXPECT_EQ(u->f1Exporter->isEnabled(), c.exporter);
         // The file, identification and recovery panels are not there: their buttons stay off.

@@ -2,6 +2,7 @@
 #include "KVADataBusOC.h"
 #include "TestBackends.h"
 #include "database/Schema.h"
+#include "foundation/Decimal.h"
 #include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"
 
@@ -87,6 +88,24 @@ TEST(Conversions, NumbersReadTheLeadingNumberWithCommaOrPoint)
     EXPECT_EQ(c.recupererEntier(QStringLiteral("99999999999999999999999")).toLongLong(), std::numeric_limits<qlonglong>::max())
         << "saturates, never wraps to a negative number";
     EXPECT_DOUBLE_EQ(c.recupererDecimal(12.3).toDouble(), 12.3) << "a number read back from a record";
+}
+
+TEST(Conversions, TheDecimalNumberIsExact)
+{
+    KVAConversions c;
+    const struct { QVariant value; const char* exact; } cases[] = {
+        {QStringLiteral("2,675"), "2.675"}, {QStringLiteral("2.675"), "2.675"}, {QStringLiteral("10,25 points"), "10.25"},
+        {QStringLiteral("1,5e2"), "150"},   {QStringLiteral("abc"), "0"},       {2.675, "2.675"},
+        {qlonglong(-4), "-4"},
+    };
+    for (const auto& t : cases) {
+        const QVariant v = c.recupererDecimalNumber(t.value);
+        ASSERT_EQ(v.metaType(), QMetaType::fromType<foundation::Decimal>()) << t.exact;
+        EXPECT_EQ(v.value<foundation::Decimal>().toString(), t.exact);
+    }
+    // The jury's two-decimal rounding needs the exact value: the double nearest 2.675 is below it.
+    EXPECT_EQ(c.recupererDecimalNumber(QStringLiteral("2,675")).value<foundation::Decimal>().toString(2), "2,68");
+    EXPECT_TRUE(foundation::isNullValue(c.recupererDecimalNumber(QStringLiteral("NaN"))));
 }
 
 TEST(Conversions, MarksGoToTheDatabaseWithADecimalComma)

@@ -8,6 +8,7 @@
 #include "services/PLIVClient.h"
 #include "ui/ScriptedAlerts.h"
 #include "ui_PanneauIdentification.h"
+#include "ui_PanneauLogin.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,15 @@ public:
     QStringList asked;
 };
 
+// The start-up on a shared database, played on the test's SQLite file.
+class SuperviseurPartage : public Superviseur {
+public:
+    using Superviseur::Superviseur;
+
+protected:
+    bool sharedDatabase() const override { return true; }
+};
+
 class IdentificationTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -53,6 +63,7 @@ public:
         s.path = accountsPath;
         database::Database accounts(s, services::accountsModel());
         accounts.insertRow("PalstCompte", {{"cptLogin", "jdupont"}, {"persId", 500}, {"cptHash", services::hashPassword("s3cret")}});
+        accounts.insertRow("PalstCompte", {{"cptLogin", "mmartin"}, {"persId", 501}, {"cptHash", services::hashPassword("m4rtin")}});
         config = {{"DEFAULT_TITLE", "ORVANEL"}, {"DEFAULT_PREFIXE", "VREL"}, {"APP_ID", "ORVANEL"}, {"APP_ALIAS", "ORVANEL"}};
     }
     void TearDown() override { app.reset(); }
@@ -65,14 +76,14 @@ public:
         db->exec("UPDATE PALST_PARAMETRES SET PARAM_VALUE = 'OUI' WHERE PARAM_KEY = 'PLIV_USER'");
     }
 
-    Superviseur& make(const QString& dockPort = {}, const QString& dockTicket = {})
+    Superviseur& make(const QString& dockPort = {}, const QString& dockTicket = {}, bool partagee = false)
     {
         writeConfig();
         ApplicationEnvironment env = testing_support::testEnvironment(dir.path(), db.get(), [this] { ++exits; });
         env.operatingSystemUser = "JDupont";
         env.dockPort = dockPort;
         env.dockTicket = dockTicket;
-        app = std::make_unique<Superviseur>(env);
+        app = partagee ? std::make_unique<SuperviseurPartage>(env) : std::make_unique<Superviseur>(env);
         app->setDockClient(dock);
         return *app;
     }
@@ -89,6 +100,24 @@ public:
             f->bigPasswd->setText(password);
             f->boutonValider->click();
             inPanel(attempts);
+        });
+    }
+
+    // Types in the creators' panel once it shows, one attempt per turn of its loop.
+    void inCreatorsPanel(QList<std::pair<QString, QString>> attempts, int turns = 0)
+    {
+        if (attempts.isEmpty() || turns > 10000)
+            return;
+        QTimer::singleShot(0, [this, attempts, turns]() mutable {
+            if (!app || !app->panneauLogin()->isVisible()) {
+                inCreatorsPanel(attempts, turns + 1);
+                return;
+            }
+            const auto [login, password] = attempts.takeFirst();
+            app->loginUi()->champLogin->setText(login);
+            app->loginUi()->champPasswd->setText(password);
+            app->loginUi()->boutonValider->click();
+            inCreatorsPanel(attempts);
         });
     }
 
@@ -113,6 +142,49 @@ TEST_F(IdentificationTest, TheDockGivesTheLoginWhenBothEntriesArePresent)
     app.reset();
     make("4321", "").openAdaptor();
     EXPECT_EQ(dock->asked, 1) << "one entry alone: the dock is not asked";
+}
+
+TEST_F(IdentificationTest, OnASharedDatabaseTheDockIsNotBelieved)
+{
+    config["PLIV_URL"] = "sqlite:" + accountsPath;
+    dock->answer = "mmartin";
+    inPanel({{"jdupont", "s3cret"}});
+    ASSERT_TRUE(make("4321", "ticket", true).openAdaptor());
+    EXPECT_EQ(dock->asked, 0) << "whoever answers on the dock's socket could name any login";
+    EXPECT_EQ(app->userName(), "jdupont");
+    EXPECT_EQ(exits, 0);
+}
+
+TEST_F(IdentificationTest, OnASharedDatabaseACreatorTakesAnotherLoginWithItsPassword)
+{
+    askPasswords();
+    db->exec("UPDATE PARAMETRES SET PARAM_VALUE = 'TRAVAUX' WHERE PARAM_KEY = 'VREL_DISPONIBILITE'");
+    db->insertRow("VrelDroitLogin", {{"dlogLogin", "mmartin"}, {"dlogValide", "O"}});
+    alerts.expect("ATTENTION ...", "TRAVAUX : Application indisponible pour le moment...").expect("", refus);
+    inPanel({{"jdupont", "s3cret"}});
+    inCreatorsPanel({{"MMartin", "s3cret"}, {"MMartin", "m4rtin"}});
+    ASSERT_TRUE(make({}, {}, true).openAdaptor());
+    EXPECT_EQ(app->userName(), "mmartin");
+    EXPECT_TRUE(app->loginUi()->champPasswd->text().isEmpty()) << "the password does not stay in the panel";
+    EXPECT_EQ(exits, 0);
+    app.reset();
+
+    // Three refusals end the program, as in the login panel.
+    alerts.expect("ATTENTION ...", "TRAVAUX : Application indisponible pour le moment...").expect("", refus).expect("", refus).expect("", refus);
+    inPanel({{"jdupont", "s3cret"}});
+    inCreatorsPanel({{"mmartin", "a"}, {"mmartin", "b"}, {"mmartin", "c"}});
+    EXPECT_FALSE(make({}, {}, true).openAdaptor());
+    EXPECT_EQ(exits, 1);
+
+    // On the embedded database the panel asks no password: the creator is already the user.
+    app.reset();
+    exits = 0;
+    alerts.expect("ATTENTION ...", "TRAVAUX : Application indisponible pour le moment...");
+    inPanel({{"jdupont", "s3cret"}});
+    inCreatorsPanel({{"mmartin", ""}});
+    ASSERT_TRUE(make().openAdaptor());
+    EXPECT_EQ(app->userName(), "mmartin");
+    EXPECT_TRUE(app->loginUi()->champPasswd->isHidden());
 }
 
 TEST_F(IdentificationTest, ThePanelChecksThePasswordWithTheService)
@@ -178,6 +250,17 @@ TEST_F(IdentificationTest, ConnectionDictionaries)
     EXPECT_TRUE(service->asked.isEmpty());
     EXPECT_EQ(t.connectionDictionary().value("serverId").toString(), "db.example");
     EXPECT_FALSE(t.connectionDictionary().contains("password"));
+    app.reset();
+
+    // The user named in the address is the database user, as --init-database used it.
+    qputenv("ORVANEL_DB_URL", "postgresql://scolarite@db.example/scol");
+    service->asked.clear();
+    auto& u = make();
+    u.setAuthenticationClient(service);
+    u.resetAllModels();
+    qunsetenv("ORVANEL_DB_URL");
+    EXPECT_TRUE(service->asked.isEmpty());
+    EXPECT_EQ(u.connectionDictionary().value("userName").toString(), "scolarite");
 }
 
 TEST_F(IdentificationTest, ParameterReads)

@@ -282,6 +282,17 @@ TEST_P(SaisieTest, MembersDifferAsTheirDescriptionsSay)
     alerts.expect("PROBLEME...", "Aucun ETUDIANT trouvé");
     etudiants.champ("adrNom")->setText("zz");
     etudiants.chercher(etudiants.champ("adrNom"));
+
+    // A cancel hides the list window and keeps the students listed.
+    db->insertRow("VrelInscriptionEtudiant", {{"idiplNumero", 3}, {"etudNumero", 903}, {"fannKey", 2026}, {"adrNom", "BLANCHET"}});
+    etudiants.champ("adrNom")->setText("bl");
+    etudiants.chercher(etudiants.champ("adrNom"));
+    ASSERT_TRUE(etudiants.window()->isVisible());
+    etudiants.quitterWindow(nullptr);
+    EXPECT_FALSE(etudiants.window()->isVisible());
+    EXPECT_EQ(etudiants.liste()->count(), 2);
+    EXPECT_TRUE(etudiants.selection());
+    EXPECT_EQ(f2->findChild<QLineEdit*>("etudNumero")->text(), "901") << "the fields keep what they show";
 }
 
 TEST_P(SaisieTest, RegistrationsToAnElementLeaveExemptionsOut)
@@ -310,6 +321,12 @@ TEST_P(SaisieTest, RegistrationsToAnElementLeaveExemptionsOut)
     panel.chercher(panel.champ("adrNom"));
     EXPECT_EQ(valeurs(panel.liste()->displayedObjects(), "idiplNumero"), QStringList({"50", "52", "53", "54"}));
     EXPECT_TRUE(panel.window()->isVisible());
+
+    // A cancel hides the list window, keeps the list and gives the name field its text back.
+    panel.quitterWindow(nullptr);
+    EXPECT_FALSE(panel.window()->isVisible());
+    EXPECT_EQ(valeurs(panel.liste()->displayedObjects(), "idiplNumero"), QStringList({"50", "52", "53", "54"}));
+    EXPECT_EQ(panel.champ("adrNom")->selectedText(), "nom");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,7 +481,12 @@ TEST_P(PersonneTest, CreationChecksThenPostsTheNewPersonToEveryPicker)
     autre.attacherFormulaire(autreForm.get());
     autre.loadNotifications();
 
-    CreationPersonne* creation = picker->toCreation();
+    QStringList audits;
+    contexte.repercuterMouchard = [&](const QVariant& cle, const QString& table, const QString& action) {
+        audits << QStringLiteral("%1 %2 %3").arg(cle.toString(), table, action);
+    };
+    UtilResponsables audite(contexte);
+    CreationPersonne* creation = audite.toCreation();
     auto* f = creation->form();
     QVariantMap cree;
     foundation::NotificationCenter::defaultCenter().addObserver(this, "IndividuCree", creation,
@@ -498,6 +520,7 @@ TEST_P(PersonneTest, CreationChecksThenPostsTheNewPersonToEveryPicker)
     const qlonglong persId = cree.value("persid").toLongLong();
     EXPECT_GT(persId, 8);
     EXPECT_FALSE(creation->panelCreationPersonne()->isVisible());
+    EXPECT_EQ(audits, QStringList{QStringLiteral("%1 PALST_PERSONNE AJOUTER").arg(persId)}) << "a creation is audited like every write";
     const auto ind = bus.fetchObject("PalstIndividu", "persId = %@", {persId});
     ASSERT_TRUE(ind);
     EXPECT_EQ(ind->valueForKey("nomUsuel").toString(), QString(79, 'N'));
@@ -520,6 +543,7 @@ TEST_P(PersonneTest, CreationChecksThenPostsTheNewPersonToEveryPicker)
     alerts.expect("ERREUR...").expect("PROBLEME", "L'enregistrement n'a pas ete effectue !");
     creation->validerCreation(nullptr);
     EXPECT_TRUE(cree.isEmpty());
+    EXPECT_EQ(audits.size(), 1) << "nothing written, nothing audited";
     EXPECT_TRUE(creation->panelCreationPersonne()->isVisible());
     EXPECT_EQ(f->tfIndNomJF->text(), "Petit");
 }

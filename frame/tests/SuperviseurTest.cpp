@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -183,6 +184,34 @@ TEST_F(SuperviseurTest, ACreatorWorksUnderTheLoginTyped)
     ASSERT_TRUE(started);
     EXPECT_EQ(app->userName(), "mmartin");
     EXPECT_EQ(sessions("DLOK_CLIENT = 'mmartin'"), 1);
+}
+
+TEST_F(SuperviseurTest, AnswersTheAbsenceCodesAndRunsThePrintTest)
+{
+    db->exec("UPDATE VREL_CONSTANTE_ABSENCE SET CABS_ABREVIATION = 'abs.' WHERE CABS_KEY = 1");
+    db->exec("UPDATE VREL_CONSTANTE_ABSENCE SET CABS_CODE = 'J' WHERE CABS_KEY = 2");
+    db->exec("DELETE FROM VREL_CONSTANTE_ABSENCE WHERE CABS_KEY = 3");
+    auto& s = start();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(QStringList({s.codeAbsence(), s.abreviationAbsence(), s.codeAbsenceJustifiee(), s.abreviationAbsenceJustifiee(),
+                           s.codeIncident(), s.abreviationIncident()}),
+              QStringList({"ABS", "abs.", "J", "ABJ", "", ""}));
+
+    log.clear();
+    s.testerImpression();
+    EXPECT_EQ(log, QStringList{">>>>> TRUE"});
+    app.reset();
+
+    // Without its resources folder the test fails, says why and logs it.
+    QTemporaryDir ailleurs;
+    ApplicationEnvironment env = testing_support::testEnvironment(dir.path(), db.get(), [this] { ++exits; });
+    env.resourceFolders = {ailleurs.filePath("absent")};
+    app = std::make_unique<Superviseur>(env);
+    ASSERT_TRUE(app->openAdaptor());
+    log.clear();
+    alerts.expect("ERREUR...");
+    app->testerImpression();
+    EXPECT_EQ(log, QStringList{">>>>> FALSE"});
 }
 
 TEST_F(SuperviseurTest, TheInterfaceSwitch)

@@ -1,6 +1,9 @@
+#include "KVAApplicationOC.h"
 #include "KVADataBusOC.h"
+#include "TestApplication.h"
 #include "TestBackends.h"
 #include "UtilMail.h"
+#include "database/FirstStart.h"
 #include "database/Schema.h"
 #include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"
@@ -249,6 +252,38 @@ TEST_P(UtilMailTest, AMailArrivesWithItsPdfIntact)
     // Every line of the message stays within the limit of the mail standard.
     for (const QByteArray& line : readAll(out + "/raw.eml").split('\n'))
         EXPECT_LE(line.size(), 998);
+}
+
+// The host is the shared parameter, read by the service itself; the database is not trusted
+// to name anything but a mail server.
+TEST(UtilMailHost, TheSharedParameterNamesTheHostAndOnlyAnSmtpOne)
+{
+    ui::ScriptedAlerts alerts{[](const QString& failure) { ADD_FAILURE() << failure.toStdString(); }};
+    auto db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
+    orvanel::seedNewDatabase(*db, "jdupont", "2.4");
+    QTemporaryDir dir;
+    KVAApplicationOC app(testing_support::testEnvironment(dir.path(), db.get()));
+    ASSERT_TRUE(app.initAccesBase());
+
+    db->exec("UPDATE PALST_PARAMETRES SET PARAM_VALUE = 'smtp.univ-test.fr:587' WHERE PARAM_KEY = 'PALST_HOST_MAIL'");
+    UtilMail mail(app.superDataBus());
+    mail.load();
+    EXPECT_EQ(mail.composant().hostName(), "smtp.univ-test.fr:587");
+
+    db->exec("UPDATE PALST_PARAMETRES SET PARAM_VALUE = 'file:///etc/passwd' WHERE PARAM_KEY = 'PALST_HOST_MAIL'");
+    UtilMail fichier(app.superDataBus());
+    alerts.expect("ERREUR...", "Serveur de mail refusé : 'file:///etc/passwd' (smtp ou smtps seulement)");
+    fichier.load();
+    EXPECT_EQ(fichier.composant().hostName(), "");
+    const QString pdf = dir.filePath("r.pdf");
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+    f.close();
+    ASSERT_TRUE(fichier.initMessageFrom(QString("a@b.fr"), QString("c@d.fr"), "Sujet", "Corps", pdf));
+    alerts.expect("ERREUR...", "Aucun serveur de mail n'est défini.");
+    EXPECT_FALSE(fichier.send()) << "nothing reaches libcurl";
+    alerts.verify();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UtilMailTest, ::testing::ValuesIn(testing_support::backends()),

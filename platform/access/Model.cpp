@@ -141,6 +141,10 @@ void Model::validate() const
         }
         if (!e->isView && e->attributes.empty())
             throw ModelError("entity without attributes: " + e->name.toStdString());
+        for (const auto& group : e->uniqueGroups + e->indexes)
+            for (const auto& a : group)
+                if (!e->attribute(a))
+                    throw ModelError(QStringLiteral("%1: unknown attribute %2 in an index").arg(e->name, a).toStdString());
     }
     for (const auto& p : procedures_) {
         if (p->kind == ProcedureKind::Logic)
@@ -210,7 +214,7 @@ int indentOf(const QString& line)
 //     fannDebut int(4)                         types: int(p) decimal(p,s) text(w) date datetime data
 //     toVrelX -> VrelX a=b [fk]                to-one relationship (joins source=destination)
 //     toVrelYs ->> VrelY a=b                   to-many relationship
-//     unique a b / index a b
+//     unique a b / index a b                   unique: no two rows with the same values (nulls aside)
 //     sql                                      views: the SELECT follows, indented deeper
 //   procedure pLmdInsX insert|update|delete Entity      declared: arguments "name in|out|key attribute"
 //   procedure pLmdX logic / function fLmdX              with logic: arguments "name in|out|inout type"
@@ -329,7 +333,7 @@ void Model::loadText(const QString& text, const QString& origin)
                 if (f == QLatin1String("key")) { a.primaryKey = true; a.allowsNull = false; }
                 else if (f == QLatin1String("generated")) a.generated = true;
                 else if (f == QLatin1String("required")) a.allowsNull = false;
-                else if (f == QLatin1String("unique")) a.unique = true;
+                else if (f == QLatin1String("unique")) entity->uniqueGroups << QStringList{a.name};
                 else if (f.startsWith(QLatin1String("column="))) a.column = f.mid(7);
                 else fail(QStringLiteral("unknown flag ") + f);
             }

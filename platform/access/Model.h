@@ -25,7 +25,6 @@ struct Attribute {
     bool allowsNull = true;
     bool primaryKey = false;
     bool generated = false; // integer key made by the database on insert
-    bool unique = false;
     int index = 0;     // position in the entity
 };
 
@@ -50,7 +49,7 @@ struct Entity {
     QString viewSql;     // the view's SELECT, portable between the database kinds
     std::vector<Attribute> attributes;
     QList<Relationship> relationships;
-    QList<QStringList> uniqueGroups;
+    QList<QStringList> uniqueGroups; // attribute names; an attribute flagged unique is a group of one
     QList<QStringList> indexes;
 
     const Attribute* attribute(const QString& name) const;

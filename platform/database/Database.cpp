@@ -1,17 +1,44 @@
 #include "database/Database.h"
 
 #include "access/Record.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/Value.h"
 
 #include <QAtomicInt>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 #include <QVarLengthArray>
 
 namespace database {
+
+std::optional<ConnectionSettings> settingsFromAddress(const QString& address, const QString& password)
+{
+    ConnectionSettings settings;
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    if (url.scheme() == QLatin1String("sqlite")) {
+        settings.kind = ConnectionSettings::Kind::SQLite;
+        settings.path = url.path();
+        if (settings.path.isEmpty() || settings.path == QLatin1String(":memory:"))
+            return std::nullopt;
+        return settings;
+    }
+    if (url.scheme() != QLatin1String("postgresql") || !url.password().isEmpty() || url.host().isEmpty() || url.path().size() < 2)
+        return std::nullopt;
+    settings.kind = ConnectionSettings::Kind::PostgreSQL;
+    settings.host = url.host();
+    settings.port = url.port(5432);
+    settings.databaseName = url.path().mid(1);
+    settings.user = url.userName();
+    settings.password = password;
+    return settings;
+}
 
 using orm::Attribute;
 using orm::AttributeType;
@@ -304,8 +331,6 @@ QString Database::columnDefinition(const Entity& e, const Attribute& a, bool inl
     }
     if (!a.allowsNull)
         def += QStringLiteral(" NOT NULL");
-    if (a.unique)
-        def += QStringLiteral(" UNIQUE");
     // SQLite does not bound texts; the check keeps both kinds of database refusing the same values.
     if (!pg && a.type == AttributeType::Text && a.width > 0)
         def += QStringLiteral(" CHECK (length(%1) <= %2)").arg(a.column).arg(a.width);
@@ -374,12 +399,6 @@ void Database::createSchema()
                     kc << k->column;
                 defs << QStringLiteral("PRIMARY KEY (%1)").arg(kc.join(QStringLiteral(", ")));
             }
-            for (const auto& group : e.uniqueGroups) {
-                QStringList uc;
-                for (const auto& a : group)
-                    uc << e.attribute(a)->column;
-                defs << QStringLiteral("UNIQUE (%1)").arg(uc.join(QStringLiteral(", ")));
-            }
             for (const auto& r : e.relationships) {
                 if (r.toMany || !r.foreignKey)
                     continue;
@@ -401,15 +420,16 @@ void Database::createSchema()
                     defs << fk;
             }
             exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(ns, e.table, defs.join(QStringLiteral(", "))));
+            createUniqueIndexes(e, true);
         } else {
             // A newer model may add columns to a database made by an older one.
             for (const auto& a : e.attributes)
                 if (!existing.contains(a.column.toUpper()) && !a.primaryKey) {
                     Attribute relaxed = a;
                     relaxed.allowsNull = true;
-                    relaxed.unique = false;
                     exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(ns, e.table, columnDefinition(e, relaxed, false)));
                 }
+            createUniqueIndexes(e, false);
         }
         int n = 0;
         for (const auto& idx : e.indexes) {
@@ -426,6 +446,86 @@ void Database::createSchema()
     for (const QString& fk : foreignKeys)
         exec(fk);
     createViews();
+}
+
+// Unique groups are indexes rather than table constraints, so that a database made before a group
+// was declared gets it as well.
+void Database::createUniqueIndexes(const Entity& e, bool newTable)
+{
+    if (e.uniqueGroups.isEmpty())
+        return;
+    const QString ns = qualifierFor(e.nameSpace);
+    const auto existing = newTable ? QList<QStringList>() : uniqueColumnSets(e);
+    for (const auto& group : e.uniqueGroups) {
+        QStringList uc;
+        for (const auto& a : group)
+            uc << e.attribute(a)->column;
+        QStringList sorted = uc;
+        sorted.sort();
+        if (existing.contains(sorted))
+            continue;
+        if (!newTable) {
+            // Rows written before the rule may break it: the program still starts, and the index
+            // is made at the first start after they are mended.
+            QStringList notNull;
+            for (const auto& c : uc)
+                notNull << c + QStringLiteral(" IS NOT NULL");
+            const auto doubles = rows(QStringLiteral("SELECT %1, COUNT(*) FROM %2.%3 WHERE %4 GROUP BY %1 HAVING COUNT(*) > 1")
+                                          .arg(uc.join(QStringLiteral(", ")), ns, e.table, notNull.join(QStringLiteral(" AND "))));
+            if (!doubles.isEmpty()) {
+                QStringList values;
+                for (const auto& r : doubles.mid(0, 5)) {
+                    QStringList v;
+                    for (int i = 0; i < uc.size(); ++i)
+                        v << foundation::displayText(r.value(i));
+                    values << v.join(QLatin1Char('/'));
+                }
+                foundation::platformLog(QStringLiteral("%1 (%2) : %3 valeur(s) en double (%4), index unique remis au demarrage qui suivra leur correction")
+                                            .arg(e.table, uc.join(QStringLiteral(", ")))
+                                            .arg(doubles.size())
+                                            .arg(values.join(QStringLiteral(", "))));
+                continue;
+            }
+        }
+        QString name = QStringLiteral("IX_%1_U_%2").arg(e.table, uc.join(QLatin1Char('_')));
+        if (name.size() > 63) // PostgreSQL's longest name
+            name = QStringLiteral("IX_%1_U_%2")
+                       .arg(e.table, QString::fromLatin1(QCryptographicHash::hash(uc.join(QLatin1Char(',')).toUtf8(), QCryptographicHash::Md5).toHex().left(8)));
+        if (dialect_ == SqlDialect::PostgreSQL)
+            exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2.%3 (%4)").arg(name, ns, e.table, uc.join(QStringLiteral(", "))));
+        else
+            exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)").arg(ns, name, e.table, uc.join(QStringLiteral(", "))));
+    }
+}
+
+QList<QStringList> Database::uniqueColumnSets(const Entity& e)
+{
+    QList<QStringList> sets;
+    if (dialect_ == SqlDialect::SQLite) {
+        const QString ns = qualifierFor(e.nameSpace);
+        for (const auto& index : rows(QStringLiteral("PRAGMA %1.index_list(%2)").arg(ns, e.table))) {
+            if (index.value(2).toInt() != 1 || index.value(4).toInt() != 0) // unique, not partial
+                continue;
+            QStringList cols;
+            for (const auto& c : rows(QStringLiteral("PRAGMA %1.index_info(\"%2\")").arg(ns, index.value(1).toString())))
+                cols << c.value(2).toString().toUpper();
+            cols.sort();
+            sets << cols;
+        }
+    } else {
+        QHash<QString, QStringList> byIndex;
+        for (const auto& r : rows(QStringLiteral("SELECT i.indexrelid::text, a.attname FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
+                                                 "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                                 "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY (i.indkey) "
+                                                 "WHERE i.indisunique AND i.indpred IS NULL AND n.nspname = ? AND t.relname = ?"),
+                                  {e.nameSpace, e.table.toLower()}))
+            byIndex[r.value(0).toString()] << r.value(1).toString().toUpper();
+        for (auto cols : std::as_const(byIndex)) {
+            cols.sort();
+            sets << cols;
+        }
+    }
+    return sets;
 }
 
 void Database::createViews()

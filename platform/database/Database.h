@@ -11,6 +11,7 @@
 #include <functional>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace database {
@@ -35,6 +36,11 @@ struct ConnectionSettings {
     QString user;
     QString password; // given at run time from a setting or the environment, never stored
 };
+
+// The settings of an address "sqlite:PATH" or "postgresql://USER@HOST[:PORT]/DB"; nothing for
+// another scheme, an in-memory file, or an address carrying a password (it would lie in a file or
+// a shell history in the clear: the password is given apart).
+std::optional<ConnectionSettings> settingsFromAddress(const QString& address, const QString& password);
 
 enum class StatementKind { Select, Insert, Update, Delete, Other };
 
@@ -115,6 +121,9 @@ private:
 
     void createSchema();
     void createViews();
+    void createUniqueIndexes(const orm::Entity& e, bool newTable);
+    // The column sets (upper case, sorted) of the unique indexes and keys the table has.
+    QList<QStringList> uniqueColumnSets(const orm::Entity& e);
     QString columnDefinition(const orm::Entity& e, const orm::Attribute& a, bool inlineKey) const;
     void ensureIdentityAfterFixture(const orm::Entity& e);
 };

@@ -1,5 +1,7 @@
 #include "foundation/Value.h"
 
+#include "foundation/Decimal.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -22,6 +24,8 @@ ValueKind kindOf(const QVariant& v)
         return ValueKind::None;
     if (isNullValue(v))
         return ValueKind::Null;
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return ValueKind::Decimal;
     switch (v.typeId()) {
     case QMetaType::QString:
     case QMetaType::QChar:
@@ -59,6 +63,8 @@ QString displayText(const QVariant& v)
     case ValueKind::Date:
         return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case ValueKind::Decimal:
+        if (v.metaType() == QMetaType::fromType<Decimal>())
+            return v.value<Decimal>().toString();
         return QString::number(v.toDouble(), 'g', 15);
     default:
         return v.toString();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -144,7 +145,20 @@ void KVAMailMessage::initHostName(const QString& host)
     const QString h = host.trimmed();
     if (h.isEmpty())
         lever(QStringLiteral("mail/HoteInconnu"), QStringLiteral("Aucun serveur de mail n'est défini."));
+    // The host comes from the database: it reaches libcurl only as an SMTP server, never as a
+    // file, a command or another protocol.
+    const QUrl url(hostUrl(h), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool controls = std::any_of(h.begin(), h.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    if (controls || !url.isValid() || (scheme != QLatin1String("smtp") && scheme != QLatin1String("smtps")) || url.host().isEmpty()
+        || !url.userInfo().isEmpty())
+        lever(QStringLiteral("mail/HoteInvalide"), QStringLiteral("Serveur de mail refusé : '%1' (smtp ou smtps seulement)").arg(h));
     host_ = h;
+}
+
+QString KVAMailMessage::hostUrl(const QString& host)
+{
+    return host.contains(QLatin1String("://")) ? host : QStringLiteral("smtp://") + host;
 }
 
 void KVAMailMessage::setTimeouts(int connectSeconds, int totalSeconds)
@@ -211,7 +225,7 @@ void KVAMailMessage::send()
     CURL* curl = curl_easy_init();
     if (!curl)
         lever(QStringLiteral("mail/EnvoiImpossible"), QStringLiteral("Envoi impossible : libcurl indisponible"));
-    const QByteArray url = (host_.contains(QLatin1String("://")) ? host_ : QStringLiteral("smtp://") + host_).toUtf8();
+    const QByteArray url = hostUrl(host_).toUtf8();
     const QByteArray mailFrom = '<' + from_.toUtf8() + '>';
     const QByteArray rcpt = '<' + to_.toUtf8() + '>';
     curl_slist* recipients = curl_slist_append(nullptr, rcpt.constData());
@@ -219,6 +233,7 @@ void KVAMailMessage::send()
     Upload upload{&message_};
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);

@@ -12,7 +12,8 @@ namespace services {
 class KVAMailMessage {
 public:
     // "smtp.example.org", "smtp.example.org:25" or a full URL ("smtps://host:465").
-    // Raises "mail/HoteInconnu" for an empty host; the host then stays unset.
+    // Raises "mail/HoteInconnu" for an empty host and "mail/HoteInvalide" for any scheme but smtp
+    // and smtps, or a URL without a host; the host then stays unset.
     void initHostName(const QString& host);
     const QString& hostName() const { return host_; }
 
@@ -34,6 +35,7 @@ public:
     static bool isPlainAddress(const QString& address);
 
 private:
+    static QString hostUrl(const QString& host);
     QString host_;
     QString from_;
     QString to_;

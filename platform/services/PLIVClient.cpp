@@ -99,30 +99,11 @@ PLIVClient::~PLIVClient() = default;
 
 bool PLIVClient::initClient(const QString& address)
 {
-    database::ConnectionSettings settings;
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!url.isValid())
+    const auto settings = database::settingsFromAddress(address, passwordFromEnvironment());
+    if (!settings)
         return false;
-    if (url.scheme() == QLatin1String("sqlite")) {
-        settings.kind = database::ConnectionSettings::Kind::SQLite;
-        settings.path = url.path();
-        if (settings.path.isEmpty() || settings.path == QLatin1String(":memory:"))
-            return false;
-    } else if (url.scheme() == QLatin1String("postgresql")) {
-        // A password written in the address would lie in a file in the clear.
-        if (!url.password().isEmpty() || url.host().isEmpty() || url.path().size() < 2)
-            return false;
-        settings.kind = database::ConnectionSettings::Kind::PostgreSQL;
-        settings.host = url.host();
-        settings.port = url.port(5432);
-        settings.databaseName = url.path().mid(1);
-        settings.user = url.userName();
-        settings.password = passwordFromEnvironment();
-    } else {
-        return false;
-    }
     try {
-        ownAccounts_ = std::make_unique<database::Database>(settings, accountsModel());
+        ownAccounts_ = std::make_unique<database::Database>(*settings, accountsModel());
     } catch (const std::exception&) {
         ownAccounts_.reset();
         return false;

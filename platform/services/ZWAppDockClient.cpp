@@ -1,7 +1,13 @@
 #include "services/ZWAppDockClient.h"
 
+#include <QFile>
 #include <QLocalSocket>
 #include <QSettings>
+#include <QStandardPaths>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace services {
 
@@ -24,7 +30,39 @@ QString ZWAppDockClient::serverName(const QString& port)
     const int n = port.trimmed().toInt(&ok);
     if (!ok || n < 1 || n > 65535)
         return {};
-    return QStringLiteral("ZWAppDock-%1").arg(n);
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return {};
+    return QStringLiteral("%1/ZWAppDock-%2").arg(folder).arg(n);
+}
+
+QString ZWAppDockClient::runtimeFolder()
+{
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        return {};
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+        || (st.st_mode & 077) != 0)
+        return {};
+    return folder;
+}
+
+bool ZWAppDockClient::peerIsSameUser(qintptr socketDescriptor)
+{
+#ifdef SO_PEERCRED
+    struct ucred cred {};
+    socklen_t length = sizeof cred;
+    if (socketDescriptor < 0 || ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0
+        || length != sizeof cred)
+        return false;
+    return cred.uid == ::geteuid();
+#else
+    Q_UNUSED(socketDescriptor);
+    return false; // no way to know who answers: the dock is not believed
+#endif
 }
 
 QString ZWAppDockClient::getNetID(const QString& text, const QString& port, const QString& ticket)
@@ -37,6 +75,9 @@ QString ZWAppDockClient::getNetID(const QString& text, const QString& port, cons
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
+        return {};
+    // Whoever listens there must be the user: the ticket goes to no one else.
+    if (!peerIsSameUser(socket.socketDescriptor()))
         return {};
     socket.write(ticket.toUtf8() + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))

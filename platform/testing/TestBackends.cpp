@@ -99,19 +99,35 @@ QStringList backends()
     return b;
 }
 
-std::unique_ptr<database::Database> freshDatabase(const QString& backend, std::shared_ptr<const orm::Model> model)
+namespace {
+
+QString emptiedProcessDatabase(const orm::Model& model)
 {
-    if (backend == QLatin1String("sqlite"))
-        return std::make_unique<database::Database>(database::ConnectionSettings{}, std::move(model));
     const QString dbName = processDatabase().name;
     {
         QSqlDatabase db = rawConnection(QStringLiteral("orvanel-reset"), dbName);
-        for (const QString& ns : model->nameSpaces())
+        for (const QString& ns : model.nameSpaces())
             run(db, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ns));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("orvanel-reset"));
+    return dbName;
+}
+
+} // namespace
+
+std::unique_ptr<database::Database> freshDatabase(const QString& backend, std::shared_ptr<const orm::Model> model)
+{
+    if (backend == QLatin1String("sqlite"))
+        return std::make_unique<database::Database>(database::ConnectionSettings{}, std::move(model));
+    const QString dbName = emptiedProcessDatabase(*model);
     return std::make_unique<database::Database>(pgSettings(dbName), std::move(model));
+}
+
+QString emptyPostgresAddress(std::shared_ptr<const orm::Model> model)
+{
+    const auto s = pgSettings(emptiedProcessDatabase(*model));
+    return QStringLiteral("postgresql://%1@%2:%3/%4").arg(s.user, s.host, QString::number(s.port), s.databaseName);
 }
 
 } // namespace testing_support

@@ -18,6 +18,10 @@ bool postgresAvailable();
 // A fresh, empty database of that kind with the schema of the model.
 std::unique_ptr<database::Database> freshDatabase(const QString& backend, std::shared_ptr<const orm::Model> model);
 
+// The address ("postgresql://USER@HOST:PORT/DB") of the process's PostgreSQL database, emptied of
+// the model's schemas, for tests of what opens a database by its address.
+QString emptyPostgresAddress(std::shared_ptr<const orm::Model> model);
+
 // Drops what the process made on the database server.
 void cleanup();
 

@@ -55,8 +55,21 @@ bool ViewSwapper::selectItemAtIndex(int index)
         return false;
     current_ = index;
     stack_->setCurrentWidget(index < 0 ? empty_ : items_[index].view.data());
+    updateGeometry();
     emit currentChanged(index);
     return true;
+}
+
+QSize ViewSwapper::sizeHint() const
+{
+    const QWidget* v = contentView();
+    return v ? v->sizeHint().expandedTo(v->minimumSize()) : QSize(0, 0);
+}
+
+QSize ViewSwapper::minimumSizeHint() const
+{
+    const QWidget* v = contentView();
+    return v ? v->minimumSizeHint().expandedTo(v->minimumSize()) : QSize(0, 0);
 }
 
 bool ViewSwapper::selectItemWithIdentifier(const QString& identifier)

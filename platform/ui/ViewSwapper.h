@@ -30,6 +30,11 @@ public:
     // Shows nothing.
     bool clearContentView() { return selectItemAtIndex(-1); }
 
+    // The view shown decides the size, not the largest of all: a short view in a scroll area
+    // does not scroll for the sake of a taller one hidden.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     int currentIndex() const { return current_; }
     QWidget* contentView() const { return viewAtIndex(current_); }
     QString currentIdentifier() const;

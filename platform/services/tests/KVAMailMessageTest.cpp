@@ -38,6 +38,23 @@ TEST(KVAMailMessage, OnlyOnePlainAddressPerField)
         EXPECT_EQ(KVAMailMessage::isPlainAddress(QString::fromUtf8(c.address)), c.plain) << c.address;
 }
 
+TEST(KVAMailMessage, OnlyAnSmtpServerIsTakenAsHost)
+{
+    const struct { const char* host; bool taken; } cases[] = {
+        {"smtp.univ.fr", true},          {"smtp.univ.fr:587", true},   {"smtp://smtp.univ.fr", true},
+        {"SMTPS://smtp.univ.fr:465", true}, {"127.0.0.1:25", true},
+        {"file:///etc/passwd", false},   {"FILE:///tmp/x", false},     {"http://intranet/", false},
+        {"ldap://annuaire", false},      {"gopher://h:70/x", false},   {"smtp://", false},
+        {"smtp://user:pw@smtp.univ.fr", false}, {"smtp.univ.fr\r\nx", false},
+    };
+    for (const auto& c : cases) {
+        KVAMailMessage mail;
+        const QString host = QString::fromUtf8(c.host);
+        EXPECT_EQ(raisedName([&] { mail.initHostName(host); }), c.taken ? "" : "mail/HoteInvalide") << c.host;
+        EXPECT_EQ(mail.hostName().isEmpty(), !c.taken) << c.host;
+    }
+}
+
 TEST(KVAMailMessage, RefusalsBeforeAnythingIsSent)
 {
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 #include "ui/ViewSwapper.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,6 +60,23 @@ TEST(ViewSwapper, OneViewAtATimeByIndexIdentifierOrView)
     EXPECT_EQ(area.swapper->contentView(), nullptr);
 
     EXPECT_EQ(area.shown, QStringList({"Fiche2", "Fiche3", "", "Diplomes", ""}));
+}
+
+// In a scroll area, a short view does not scroll for the sake of a taller one hidden.
+TEST(ViewSwapper, TheViewShownGivesTheSize)
+{
+    MainArea area;
+    area.views[0]->setMinimumSize(200, 900);
+    area.views[1]->setMinimumSize(300, 100);
+    EXPECT_EQ(area.swapper->minimumSizeHint(), QSize(0, 0)) << "nothing shown";
+    area.swapper->selectItemAtIndex(1);
+    EXPECT_EQ(area.swapper->minimumSizeHint(), QSize(300, 100));
+    QApplication::processEvents();
+    EXPECT_LT(area.window.minimumSizeHint().height(), 900);
+    area.swapper->selectItemAtIndex(0);
+    EXPECT_EQ(area.swapper->minimumSizeHint(), QSize(200, 900));
+    QApplication::processEvents();
+    EXPECT_GE(area.window.minimumSizeHint().height(), 900) << "the window's layout asked again";
 }
 
 TEST(TabMatrix, AClickSelectsOneTabAndSendsTheAction)

@@ -1,0 +1,211 @@
+#include "database/ReferenceData.h"
+
+#include "foundation/PlatformLog.h"
+
+#include <QDate>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtEndian>
+
+namespace orvanel {
+
+namespace {
+
+QJsonArray isoList(const QString& folder, const QString& standard)
+{
+    QFile f(folder + QStringLiteral("/iso_") + standard + QStringLiteral(".json"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object().value(standard).toArray();
+}
+
+QString capitalised(QString s)
+{
+    if (!s.isEmpty())
+        s[0] = s[0].toUpper();
+    return s;
+}
+
+// A name in French when the catalogue has it; the widths of the shared tables bound it.
+QString frenchName(const QMap<QString, QString>& catalogue, const QString& english)
+{
+    return capitalised(catalogue.value(english, english)).left(100);
+}
+
+} // namespace
+
+QMap<QString, QString> readGettextCatalogue(const QString& path)
+{
+    QMap<QString, QString> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray data = f.readAll();
+    if (data.size() < 28)
+        return out;
+    const auto u32 = [&](qsizetype at, bool little) -> quint32 {
+        if (at < 0 || at + 4 > data.size())
+            return 0;
+        return little ? qFromLittleEndian<quint32>(data.constData() + at) : qFromBigEndian<quint32>(data.constData() + at);
+    };
+    bool little = true;
+    if (u32(0, true) != 0x950412de) {
+        if (u32(0, false) != 0x950412de)
+            return out;
+        little = false;
+    }
+    const quint32 count = u32(8, little), originals = u32(12, little), translations = u32(16, little);
+    const auto text = [&](quint32 table, quint32 i) -> QString {
+        const quint32 length = u32(qsizetype(table) + 8 * qsizetype(i), little);
+        const quint32 offset = u32(qsizetype(table) + 8 * qsizetype(i) + 4, little);
+        if (qsizetype(offset) + qsizetype(length) > data.size())
+            return {};
+        return QString::fromUtf8(data.constData() + offset, length);
+    };
+    for (quint32 i = 0; i < count; ++i) {
+        const QString original = text(originals, i);
+        if (original.isEmpty() || original.contains(QChar(0)))
+            continue; // the header, and plural forms we have no use for
+        const QString translated = text(translations, i);
+        if (!translated.isEmpty())
+            out.insert(original, translated);
+    }
+    return out;
+}
+
+int academicYearOf(const QDate& date) { return date.month() >= 9 ? date.year() : date.year() - 1; }
+
+void addAcademicYears(database::Database& db, int first, int last, int currentYear)
+{
+    QSet<int> present;
+    for (const auto& row : db.rows(QStringLiteral("SELECT FANN_KEY FROM %1.VREL_FORMATION_ANNEE").arg(db.qualifierFor(QStringLiteral("vrelarite")))))
+        present.insert(row.value(0).toInt());
+    const bool hasCurrent = !db.rows(QStringLiteral("SELECT 1 FROM %1.VREL_FORMATION_ANNEE WHERE FANN_COURANTE = 'O'")
+                                         .arg(db.qualifierFor(QStringLiteral("vrelarite"))))
+                                 .isEmpty();
+    const bool own = !db.inTransaction();
+    if (own)
+        db.beginTransaction();
+    try {
+        for (int year = first; year <= last; ++year) {
+            if (present.contains(year))
+                continue;
+            db.insertRow(QStringLiteral("VrelFormationAnnee"), {{QStringLiteral("fannKey"), year},
+                                                                {QStringLiteral("fannDebut"), year},
+                                                                {QStringLiteral("fannFin"), year + 1},
+                                                                {QStringLiteral("fannCourante"),
+                                                                 !hasCurrent && year == currentYear ? QStringLiteral("O") : QStringLiteral("N")}});
+        }
+        if (own)
+            db.commitTransaction();
+    } catch (...) {
+        if (own)
+            db.rollbackTransaction();
+        throw;
+    }
+}
+
+int seedCountriesAndLanguages(database::Database& db, const ReferenceSources& sources)
+{
+    const QString palst = db.qualifierFor(QStringLiteral("palst"));
+    if (db.rows(QStringLiteral("SELECT COUNT(*) FROM %1.PALST_PAYS").arg(palst)).value(0).value(0).toLongLong() > 0)
+        return 0;
+    const QJsonArray countries = isoList(sources.isoCodesFolder, QStringLiteral("3166-1"));
+    const QJsonArray languages = isoList(sources.isoCodesFolder, QStringLiteral("639-2"));
+    QFile supported(sources.supportedLocales);
+    if (countries.isEmpty() || languages.isEmpty() || !supported.open(QIODevice::ReadOnly)) {
+        foundation::platformLog(QStringLiteral("No country or language list found (packages iso-codes and locales)"));
+        return 0;
+    }
+    const auto countryNames = readGettextCatalogue(sources.translationsFolder + QStringLiteral("/iso_3166-1.mo"));
+    const auto languageNames = readGettextCatalogue(sources.translationsFolder + QStringLiteral("/iso_639-2.mo"));
+
+    QMap<QString, QString> countryName; // code -> name
+    for (const auto& v : countries) {
+        const QJsonObject o = v.toObject();
+        const QString code = o.value(QStringLiteral("alpha_2")).toString().toUpper();
+        if (code.size() == 2)
+            countryName.insert(code, frenchName(countryNames, o.value(QStringLiteral("name")).toString()));
+    }
+    // A locale names its language by the two-letter code when there is one, else the three-letter.
+    QMap<QString, QString> languageCode, languageName; // locale code -> our code; our code -> name
+    for (const auto& v : languages) {
+        const QJsonObject o = v.toObject();
+        const QString two = o.value(QStringLiteral("alpha_2")).toString(), three = o.value(QStringLiteral("alpha_3")).toString();
+        const QString code = (two.isEmpty() ? three : two).toUpper();
+        static const QRegularExpression plain(QStringLiteral("^[A-Z]{2,3}$"));
+        if (!plain.match(code).hasMatch())
+            continue; // ranges such as "qaa-qtz" name no language
+
+        const QString name = frenchName(languageNames, o.value(QStringLiteral("name")).toString().section(QLatin1Char(';'), 0, 0).trimmed());
+        for (const QString& key : {two, three})
+            if (!key.isEmpty())
+                languageCode.insert(key, code);
+        languageName.insert(code, name);
+    }
+    // Locales also name languages that only the three-letter list knows.
+    const QJsonArray more = isoList(sources.isoCodesFolder, QStringLiteral("639-3"));
+    const auto moreNames = readGettextCatalogue(sources.translationsFolder + QStringLiteral("/iso_639-3.mo"));
+    QMap<QString, QString> extra;
+    for (const auto& v : more) {
+        const QJsonObject o = v.toObject();
+        const QString three = o.value(QStringLiteral("alpha_3")).toString();
+        if (!three.isEmpty() && !languageCode.contains(three))
+            extra.insert(three, frenchName(moreNames, o.value(QStringLiteral("name")).toString()));
+    }
+    static const QRegularExpression pair(QStringLiteral("^([a-z]{2,3})_([A-Z]{2})[.@ ]"));
+    QList<QPair<QString, QString>> pairs; // (language, country), in the file's order
+    QSet<QString> seen;
+    while (!supported.atEnd()) {
+        const auto m = pair.match(QString::fromLatin1(supported.readLine()));
+        if (!m.hasMatch() || !countryName.contains(m.captured(2)))
+            continue;
+        if (!languageCode.contains(m.captured(1))) {
+            if (!extra.contains(m.captured(1)))
+                continue;
+            const QString code = m.captured(1).toUpper();
+            languageCode.insert(m.captured(1), code);
+            languageName.insert(code, extra.value(m.captured(1)));
+        }
+        const QString language = languageCode.value(m.captured(1)), country = m.captured(2);
+        if (!seen.contains(language + QLatin1Char('_') + country)) {
+            seen.insert(language + QLatin1Char('_') + country);
+            pairs << qMakePair(language, country);
+        }
+    }
+
+    db.beginTransaction();
+    try {
+        for (auto it = countryName.begin(); it != countryName.end(); ++it)
+            db.insertRow(QStringLiteral("PalstPays"), {{QStringLiteral("cPays"), it.key()}, {QStringLiteral("llPays"), it.value()}});
+        // A language is first spoken in the country that shares its code, else its first locale's.
+        QMap<QString, QString> home;
+        for (const auto& [language, country] : pairs) {
+            if (language == country)
+                home.insert(language, country);
+            else if (!home.contains(language))
+                home.insert(language, country);
+        }
+        for (auto it = languageName.begin(); it != languageName.end(); ++it) {
+            QVariantMap row{{QStringLiteral("cLangue"), it.key()}, {QStringLiteral("llLangue"), it.value()}};
+            if (home.contains(it.key()))
+                row.insert(QStringLiteral("cPays"), home.value(it.key()));
+            db.insertRow(QStringLiteral("PalstLangue"), row);
+        }
+        for (const auto& [language, country] : pairs)
+            db.insertRow(QStringLiteral("PalstRepartPaysLangue"), {{QStringLiteral("cPays"), country},
+                                                                   {QStringLiteral("cLangue"), language},
+                                                                   {QStringLiteral("llLangue"), languageName.value(language)}});
+        db.commitTransaction();
+    } catch (...) {
+        db.rollbackTransaction();
+        throw;
+    }
+    return int(countryName.size());
+}
+
+} // namespace orvanel

@@ -1,0 +1,34 @@
+#pragma once
+#include "database/Database.h"
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+
+namespace orvanel {
+
+// Where Debian keeps the code lists a new database is given.
+struct ReferenceSources {
+    QString isoCodesFolder = QStringLiteral("/usr/share/iso-codes/json");
+    QString translationsFolder = QStringLiteral("/usr/share/locale/fr/LC_MESSAGES");
+    QString supportedLocales = QStringLiteral("/usr/share/i18n/SUPPORTED");
+};
+
+// Countries (ISO 3166-1 two-letter codes), languages (ISO 639-1 two-letter codes, else the
+// three-letter one) and the languages of each country (the language_COUNTRY pairs of the
+// supported locales), named in French where a translation exists. Codes are upper case, as the
+// installation's own parameters are. Does nothing when the country table has rows; answers how
+// many countries it wrote (0 when the sources are missing).
+int seedCountriesAndLanguages(database::Database& db, const ReferenceSources& sources = {});
+
+// The academic years first to last; those present are kept. currentYear is flagged current when
+// no year is.
+void addAcademicYears(database::Database& db, int first, int last, int currentYear);
+
+// The academic year a date falls in, named by its first calendar year (it starts in September).
+int academicYearOf(const QDate& date);
+
+// The messages of a gettext catalogue (original -> translation); empty when unreadable.
+QMap<QString, QString> readGettextCatalogue(const QString& path);
+
+} // namespace orvanel

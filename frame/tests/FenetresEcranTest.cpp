@@ -1,0 +1,113 @@
+// Every window of the program fits a 1366x768 laptop screen, less a title bar and a panel: its
+// size and the smallest size its layout allows, and once made that small nothing in it is squeezed
+// below its own smallest size (which is where fields come to overlap).
+#include "FacultyApp.h"
+#include "OGestionModule.h"
+#include "Outils.h"
+
+#include "ui/Matrix.h"
+#include "ui_Diplomes.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QScrollArea>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+const QSize kEcran(1366, 720);
+
+class FenetresEcranTest : public FacultyApp {};
+
+QString nomDe(const QWidget* w)
+{
+    return QStringLiteral("%1 \"%2\"").arg(w->objectName(), w->windowTitle());
+}
+
+// The smallest size a layout may give the widget: its own minimum where one is set, else its hint.
+QString ecrase(QWidget* w)
+{
+    const QSize hint = w->minimumSizeHint(), fixe = w->minimumSize();
+    const QSize min(fixe.width() > 0 ? fixe.width() : hint.width(), fixe.height() > 0 ? fixe.height() : hint.height());
+    const QSizePolicy p = w->sizePolicy();
+    const bool hauteur = w->height() < min.height() && p.verticalPolicy() != QSizePolicy::Ignored;
+    const bool largeur = w->width() < min.width() && p.horizontalPolicy() != QSizePolicy::Ignored;
+    if (!hauteur && !largeur)
+        return {};
+    return QStringLiteral("%1 %2x%3 < %4x%5").arg(w->objectName()).arg(w->width()).arg(w->height()).arg(min.width()).arg(min.height());
+}
+
+// Widgets made smaller than their smallest size by a layout, or by a scroll area that should
+// have let them scroll.
+QStringList ecrases(QWidget* parent)
+{
+    QStringList out;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow() || !w->isVisible())
+            continue;
+        if (parent->layout() && parent->layout()->indexOf(w) >= 0)
+            out << ecrase(w);
+        if (auto* zone = qobject_cast<QScrollArea*>(w); zone && zone->widget()) {
+            out << ecrase(zone->widget()) << ecrases(zone->widget());
+            continue;
+        }
+        out << ecrases(w);
+    }
+    out.removeAll(QString());
+    return out;
+}
+
+TEST_F(FenetresEcranTest, EveryWindowFitsALaptopScreen)
+{
+    auto& s = start();
+    // The main window with a diploma year chosen, so that its tabs are there.
+    s.superWindow()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.superWindow()));
+    Diplomes* box = s.toDiplomes();
+    ui::Browser* tree = box->toUtilArbre()->browser();
+    for (int colonne = 0; colonne < 3; ++colonne)
+        tree->clickRow(0, colonne);
+    box->ui()->diplomeTBV->selectRow(1, false);
+    ASSERT_TRUE(s.diplomeReference());
+
+    // Every window the managers open; the panels and choosers they own come with them.
+    int ouvertes = 0;
+    for (const auto& m : s.toOutils()->managers())
+        for (const auto& e : m->menu())
+            if (m->connaitTag(e.tag)) {
+                s.loadOutils(e.tag);
+                ++ouvertes;
+            }
+    EXPECT_GE(ouvertes, 20);
+
+    int fenetres = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        SCOPED_TRACE(nomDe(w).toStdString());
+        ++fenetres;
+        const QSize min = w->minimumSizeHint().expandedTo(w->minimumSize());
+        EXPECT_TRUE(kEcran.expandedTo(w->size()) == kEcran) << w->width() << "x" << w->height();
+        EXPECT_TRUE(kEcran.expandedTo(min) == kEcran) << "smallest " << min.width() << "x" << min.height();
+        if (!w->isVisible())
+            continue;
+        // Made as small as it may be, the window keeps every field at its own smallest size, on
+        // each of its tabs.
+        const auto onglets = w->findChildren<ui::TabMatrix*>("oconstOnglet");
+        for (int colonne = 0; colonne < (onglets.isEmpty() ? 1 : onglets.first()->numberOfColumns()); ++colonne) {
+            if (!onglets.isEmpty() && onglets.first()->cellAtRow(0, colonne)->isEnabled())
+                onglets.first()->cellAtRow(0, colonne)->click();
+            QTest::qWait(20); // layouts pass their new sizes up, one level per turn of the loop
+            const QSize minOnglet = w->minimumSizeHint().expandedTo(w->minimumSize());
+            EXPECT_TRUE(kEcran.expandedTo(minOnglet) == kEcran) << "tab " << colonne << ": smallest " << minOnglet.width() << "x" << minOnglet.height();
+            w->resize(minOnglet);
+            QTest::qWait(20);
+            const QStringList trop = ecrases(w);
+            EXPECT_TRUE(trop.isEmpty()) << "tab " << colonne << ": " << trop.join(", ").toStdString();
+        }
+    }
+    EXPECT_GE(fenetres, 40);
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+// The first start of an embedded database, as a new user meets it: no settings, an empty data
+// folder, perhaps no USER in the environment.
+#include "KVAApplicationOC.h"
+#include "TestApplication.h"
+#include "TestBackends.h"
+#include "database/FirstStart.h"
+#include "database/InitDatabase.h"
+#include "database/ReferenceData.h"
+#include "database/Schema.h"
+#include "foundation/SystemUser.h"
+#include "services/PLIVClient.h"
+#include "services/SetPassword.h"
+#include "ui/ScriptedAlerts.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Restores an environment variable however the test ends.
+struct SansVariable {
+    QByteArray name, saved;
+    bool was;
+    explicit SansVariable(const char* n) : name(n), saved(qgetenv(n)), was(qEnvironmentVariableIsSet(n)) { qunsetenv(n); }
+    ~SansVariable()
+    {
+        if (was)
+            qputenv(name, saved);
+    }
+};
+
+QString compteCourant() { return QString::fromLocal8Bit(getpwuid(geteuid())->pw_name); }
+
+TEST(PremierDemarrage, UtilisateurSansVariableUserVientDeLaBaseDesComptes)
+{
+    SansVariable user("USER"), username("USERNAME");
+    EXPECT_EQ(foundation::operatingSystemUser(), compteCourant());
+    EXPECT_FALSE(ApplicationEnvironment::fromSystem().operatingSystemUser.isEmpty());
+}
+
+class BaseEmbarquee : public ::testing::Test {
+public:
+    QTemporaryDir dir;
+    SansVariable url{"ORVANEL_DB_URL"};
+    ui::ScriptedAlerts alerts{[](const QString& t) { ADD_FAILURE() << t.toStdString(); }};
+
+    // Starts the application object on the data folder as the program does, without a database
+    // given by the test, and answers a query's rows.
+    std::unique_ptr<KVAApplicationOC> demarrer()
+    {
+        auto env = testing_support::testEnvironment(dir.path(), nullptr);
+        env.operatingSystemUser = compteCourant();
+        auto app = std::make_unique<KVAApplicationOC>(env);
+        EXPECT_TRUE(app->initAccesBase());
+        return app;
+    }
+    static QList<QVariantList> lignes(KVAApplicationOC& app, const QString& sql) { return app.superAdaptor()->rows(sql); }
+};
+
+TEST_F(BaseEmbarquee, PremierDemarrageDonneLesAnneesLesPaysEtLesLangues)
+{
+    ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
+    const int annee = orvanel::academicYearOf(QDate::currentDate());
+    {
+        auto app = demarrer();
+        const auto annees = lignes(*app, "SELECT FANN_KEY, FANN_COURANTE FROM VREL_FORMATION_ANNEE ORDER BY FANN_KEY");
+        ASSERT_EQ(annees.size(), 7);
+        EXPECT_EQ(annees.first().value(0).toInt(), annee - 1);
+        EXPECT_EQ(annees.last().value(0).toInt(), annee + 5);
+        for (const auto& a : annees)
+            EXPECT_EQ(a.value(1).toString(), a.value(0).toInt() == annee ? "O" : "N");
+
+        const struct {
+            const char* sql;
+            QVariant attendu;
+        } cas[] = {
+            {"SELECT LL_PAYS FROM palst.PALST_PAYS WHERE C_PAYS = 'FR'", "France"},
+            {"SELECT LL_PAYS FROM palst.PALST_PAYS WHERE C_PAYS = 'DE'", "Allemagne"},
+            {"SELECT LL_LANGUE FROM palst.PALST_LANGUE WHERE C_LANGUE = 'FR'", QString::fromUtf8("Français")},
+            {"SELECT C_PAYS FROM palst.PALST_LANGUE WHERE C_LANGUE = 'FR'", "FR"},
+            {"SELECT COUNT(*) FROM palst.PALST_REPART_PAYS_LANGUE WHERE C_PAYS = 'FR' AND C_LANGUE IN ('FR', 'BR', 'OC')", 3},
+            {"SELECT COUNT(*) FROM palst.PALST_REPART_PAYS_LANGUE WHERE C_PAYS = 'BE' AND C_LANGUE IN ('FR', 'NL', 'DE')", 3},
+            {"SELECT COUNT(*) FROM palst.PALST_PAYS WHERE D_FIN_VAL IS NULL", 249},
+            // The hour codes and the mode an element's default activities are made with.
+            {"SELECT COUNT(*) FROM VREL_MAQUETTE_HORAIRE_CODE WHERE MHCO_CODE IN ('CM', 'TD', 'TP') AND MHCO_VALIDITE = 'O'", 3},
+            {"SELECT COUNT(*) FROM VREL_MAQUETTE_HORAIRE_MODE WHERE MHMO_VALIDITE = 'O'", 1},
+        };
+        for (const auto& c : cas) {
+            const auto r = lignes(*app, c.sql);
+            ASSERT_EQ(r.size(), 1) << c.sql;
+            EXPECT_EQ(r.first().value(0).toString(), c.attendu.toString()) << c.sql;
+        }
+        // Every code fits the shared tables and is upper case, like the installation's own.
+        EXPECT_TRUE(lignes(*app, "SELECT C_LANGUE FROM palst.PALST_LANGUE WHERE C_LANGUE <> UPPER(C_LANGUE) OR LENGTH(C_LANGUE) > 3").isEmpty());
+        // The owner of the file is the login with the rights.
+        EXPECT_EQ(lignes(*app, "SELECT DLOG_LOGIN FROM VREL_DROIT_LOGIN").value(0).value(0).toString(), compteCourant().toLower());
+        app->superAdaptor()->exec("DELETE FROM VREL_FORMATION_ANNEE WHERE FANN_KEY = ?", {annee});
+    }
+    // A later start adds the current year back, and nothing twice.
+    auto app = demarrer();
+    EXPECT_EQ(lignes(*app, "SELECT COUNT(*) FROM VREL_FORMATION_ANNEE WHERE FANN_KEY = " + QString::number(annee)).value(0).value(0).toInt(), 1);
+    EXPECT_EQ(lignes(*app, "SELECT COUNT(*) FROM VREL_FORMATION_ANNEE").value(0).value(0).toInt(), 7);
+    EXPECT_EQ(lignes(*app, "SELECT COUNT(*) FROM palst.PALST_PAYS WHERE C_PAYS = 'FR'").value(0).value(0).toInt(), 1);
+}
+
+// A diploma opened for two years, through the procedure the diploma window calls.
+void creerDiplome(KVAApplicationOC& app, const QString& code, int annee)
+{
+    ASSERT_TRUE(app.superDataBus()->executerProcedure("pLmdInsFdiplomeHabilite", {{"fdipcode", code},
+                                                                                  {"fgracode", "L"},
+                                                                                  {"fdiplibelle", "Licence " + code},
+                                                                                  {"fspnlibelle", "Generale"},
+                                                                                  {"fdipdepart", 0},
+                                                                                  {"fdiparrivee", 1},
+                                                                                  {"fanndebut", annee},
+                                                                                  {"fannfin", annee + 1}}));
+}
+
+TEST_F(BaseEmbarquee, LeProprietaireADesDroitsSurToutesLesAnneesDeDiplome)
+{
+    ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
+    const int annee = orvanel::academicYearOf(QDate::currentDate());
+    const QString droits = "SELECT COUNT(*) FROM VREL_DROIT_DIPLOME d JOIN VREL_DROIT_LOGIN l ON l.DLOG_KEY = d.DLOG_KEY "
+                           "WHERE l.DLOG_LOGIN = ? AND d.DDIP_MAQUETTES = 'A' AND d.DDIP_BILAN = 'A' AND d.DDIP_IPEDAGOGIQUES = 'A'";
+    {
+        auto app = demarrer();
+        creerDiplome(*app, "INFO", annee);
+        // Both years at once, without a restart.
+        EXPECT_EQ(app->superAdaptor()->rows(droits, {compteCourant().toLower()}).value(0).value(0).toInt(), 2);
+        // A habilitation that reached the file another way waits for the next start.
+        app->superAdaptor()->exec("INSERT INTO VREL_FORMATION_HABILITATION (FSPN_KEY, FANN_KEY, FHAB_NIVEAU) "
+                                  "SELECT FSPN_KEY, ?, 1 FROM VREL_FORMATION_SPECIALISATION",
+                                  {annee + 2});
+    }
+    auto app = demarrer();
+    EXPECT_EQ(app->superAdaptor()->rows(droits, {compteCourant().toLower()}).value(0).value(0).toInt(), 3);
+}
+
+TEST(BasePartagee, LesDroitsRestentCeuxQueLesAdministrateursDonnent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
+    auto db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
+    orvanel::prepareDatabase(*db, "admin", "2.4", false);
+    KVAApplicationOC app(testing_support::testEnvironment(dir.path(), db.get()));
+    ASSERT_TRUE(app.initAccesBase());
+    creerDiplome(app, "INFO", orvanel::academicYearOf(QDate::currentDate()));
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_FORMATION_HABILITATION").value(0).value(0).toInt(), 2);
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_DROIT_DIPLOME").value(0).value(0).toInt(), 0);
+}
+
+// The two commands that give a new shared database what a new embedded one gets, then a start on
+// it with the creator's password checked by the service.
+class InitialisationBase : public ::testing::TestWithParam<QString> {};
+
+TEST_P(InitialisationBase, UneBaseNeuveRecoitCeQueRecoitLaBaseEmbarquee)
+{
+    QTemporaryDir dir;
+    const QString adresse = GetParam() == "sqlite" ? "sqlite:" + dir.filePath("partagee.db")
+                                                   : testing_support::emptyPostgresAddress(orvanel::standardModel());
+    SansVariable motDePasse("ORVANEL_DB_PASSWORD");
+    if (GetParam() != "sqlite")
+        qputenv("ORVANEL_DB_PASSWORD", qgetenv("PGPASSWORD"));
+    QString sortie;
+    QTextStream messages(&sortie);
+    ASSERT_EQ(orvanel::runInitDatabase({"orvanel", "--init-database", "--url", adresse, "--login", "Secretariat"}, messages, "2.4"), 0)
+        << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("--set-password secretariat")) << sortie.toStdString();
+    sortie.clear();
+    // Again: nothing twice.
+    ASSERT_EQ(orvanel::runInitDatabase({"orvanel", "--init-database", "--url", adresse}, messages, "2.4"), 0);
+    EXPECT_TRUE(sortie.contains("deja")) << sortie.toStdString();
+
+    auto db = std::make_unique<database::Database>(*database::settingsFromAddress(adresse, qEnvironmentVariable("PGPASSWORD")),
+                                                   orvanel::standardModel());
+    const auto compte = [&](const QString& sql) { return db->rows(sql).value(0).value(0).toInt(); };
+    const QString v = db->qualifierFor("vrelarite"), p = db->qualifierFor("palst");
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_FORMATION_ANNEE").arg(v)), 7);
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_DROIT_LOGIN WHERE DLOG_LOGIN = 'secretariat'").arg(v)), 1);
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.PARAMETRES WHERE PARAM_KEY = 'VREL_DISPONIBILITE'").arg(v)), 1);
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.PALST_PAYS WHERE C_PAYS = 'FR'").arg(p)), 1);
+    EXPECT_GT(compte(QString("SELECT COUNT(*) FROM %1.PALST_REPART_PAYS_LANGUE").arg(p)), 300);
+    // The creator's account takes its password, which the service then accepts.
+    QBuffer entree;
+    entree.setData("premier-mot-de-passe\n");
+    entree.open(QIODevice::ReadOnly);
+    ASSERT_EQ(services::runSetPassword({"orvanel", "--set-password", "secretariat"}, entree, messages, *db), 0) << sortie.toStdString();
+    services::PLIVClient service(db.get());
+    const QVariantMap verdict = services::PLIVClient::toDictionary(service.requestDecryptedUserInfo("secretariat", "premier-mot-de-passe", {})).toMap();
+    EXPECT_EQ(verdict.value("errno").toInt(), services::PLIVAccepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, InitialisationBase, ::testing::ValuesIn(testing_support::backends()));
+
+TEST(InitialisationBase, AdresseSansSchemaConnuOuAvecMotDePasseRefusee)
+{
+    for (const QString adresse : {"", "file:///tmp/x.db", "postgresql://u:secret@localhost/db", "sqlite::memory:"}) {
+        QString sortie;
+        QTextStream messages(&sortie);
+        SansVariable url("ORVANEL_DB_URL");
+        EXPECT_EQ(orvanel::runInitDatabase({"orvanel", "--init-database", "--url", adresse}, messages, "2.4"), 2) << adresse.toStdString();
+        EXPECT_FALSE(sortie.contains("secret"));
+    }
+}
+
+TEST(DonneesDeReference, CatalogueIlliseOuAbsentNeDonneRien)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("faux.mo"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(64, '\xff'));
+    f.close();
+    EXPECT_TRUE(orvanel::readGettextCatalogue(dir.filePath("faux.mo")).isEmpty());
+    EXPECT_TRUE(orvanel::readGettextCatalogue(dir.filePath("absent.mo")).isEmpty());
+    EXPECT_EQ(orvanel::readGettextCatalogue("/usr/share/locale/fr/LC_MESSAGES/iso_3166-1.mo").value("Germany"), "Allemagne");
+}
+
+} // namespace

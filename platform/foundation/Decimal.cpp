@@ -1,0 +1,111 @@
+#include "foundation/Decimal.h"
+
+#include "foundation/Value.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace foundation {
+
+namespace {
+
+mpz_class puissanceDeDix(unsigned long n)
+{
+    mpz_class p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, n);
+    return p;
+}
+
+void enregistrerConversions()
+{
+    static const bool faites = [] {
+        QMetaType::registerConverter<Decimal, double>([](const Decimal& d) { return d.toDouble(); });
+        QMetaType::registerConverter<Decimal, QString>([](const Decimal& d) { return d.toString(); });
+        return true;
+    }();
+    Q_UNUSED(faites);
+}
+
+} // namespace
+
+std::optional<Decimal> Decimal::parse(const QString& text)
+{
+    static const QRegularExpression forme(QStringLiteral(R"(^\s*([+-]?)(\d*)(?:[.,](\d*))?(?:[eE]([+-]?\d{1,4}))?\s*$)"));
+    const auto m = forme.match(text);
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+        return std::nullopt;
+    const QString entiere = m.captured(2), decimales = m.captured(3);
+    mpz_class chiffres((entiere + decimales).isEmpty() ? std::string("0") : (entiere + decimales).toStdString(), 10);
+    mpq_class v(chiffres, puissanceDeDix(static_cast<unsigned long>(decimales.size())));
+    const int exposant = m.captured(4).toInt();
+    if (exposant > 0)
+        v *= mpq_class(puissanceDeDix(static_cast<unsigned long>(exposant)));
+    else if (exposant < 0)
+        v /= mpq_class(puissanceDeDix(static_cast<unsigned long>(-exposant)));
+    if (m.captured(1) == QLatin1String("-"))
+        v = -v;
+    return Decimal(v);
+}
+
+std::optional<Decimal> Decimal::fromVariant(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>();
+    switch (kindOf(v)) {
+    case ValueKind::Integer:
+        return Decimal(v.toLongLong());
+    case ValueKind::Decimal:
+        return parse(QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
+    case ValueKind::Text:
+        return parse(v.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+Decimal Decimal::rounded(int decimals) const
+{
+    const mpz_class echelle = puissanceDeDix(static_cast<unsigned long>(decimals < 0 ? 0 : decimals));
+    mpq_class a = abs(value_) * echelle + mpq_class(1, 2);
+    mpz_class entier = a.get_num() / a.get_den(); // positive: truncation is the floor
+    if (sgn(value_) < 0)
+        entier = -entier;
+    return Decimal(mpq_class(entier, echelle));
+}
+
+QString Decimal::toString(QChar mark) const
+{
+    // The denominator divides a power of ten for every sum and product of decimals; the limit
+    // only guards a value that is not a decimal.
+    unsigned long k = 0;
+    const mpz_class& den = value_.get_den();
+    while (k < 200 && puissanceDeDix(k) % den != 0)
+        ++k;
+    // The fewest decimals that write the value exactly: no trailing zero.
+    return toString(int(k), mark);
+}
+
+QString Decimal::toString(int decimals, QChar mark) const
+{
+    if (decimals < 0)
+        decimals = 0;
+    const Decimal r = rounded(decimals);
+    mpz_class n = r.value_.get_num() * puissanceDeDix(static_cast<unsigned long>(decimals)) / r.value_.get_den();
+    const bool negatif = sgn(n) < 0;
+    if (negatif)
+        n = -n;
+    QString chiffres = QString::fromStdString(n.get_str(10));
+    if (chiffres.size() <= decimals)
+        chiffres.prepend(QString(decimals - chiffres.size() + 1, QLatin1Char('0')));
+    if (decimals > 0)
+        chiffres.insert(chiffres.size() - decimals, mark);
+    return negatif ? QLatin1Char('-') + chiffres : chiffres;
+}
+
+QVariant Decimal::toVariant() const
+{
+    enregistrerConversions();
+    return QVariant::fromValue(*this);
+}
+
+} // namespace foundation

@@ -1,0 +1,61 @@
+#pragma once
+// An exact decimal number, for marks, coefficients and credits: "2.675" is two and 675
+// thousandths, not the binary double nearest to it, so that rounding to two decimals gives 2.68.
+// Held as a GMP rational; sums and products of decimals stay decimals.
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+#include <gmpxx.h>
+
+#include <compare>
+#include <optional>
+
+namespace foundation {
+
+class Decimal {
+public:
+    Decimal() = default;
+    Decimal(qlonglong n) : value_(static_cast<signed long>(n)) {} // NOLINT: an integer is a decimal
+
+    // The whole text, blanks around it allowed: a sign, digits, a decimal mark ("," or "."),
+    // digits, and an exponent ("e2"). Nothing when the text is not such a number.
+    static std::optional<Decimal> parse(const QString& text);
+    // A value read back from a record or typed: a decimal, an integer, a double (by its shortest
+    // text, so 2.675 stored as a double reads as 2.675) or a text that parses.
+    static std::optional<Decimal> fromVariant(const QVariant& v);
+
+    Decimal operator+(const Decimal& o) const { return Decimal(mpq_class(value_ + o.value_)); }
+    Decimal operator-(const Decimal& o) const { return Decimal(mpq_class(value_ - o.value_)); }
+    Decimal operator*(const Decimal& o) const { return Decimal(mpq_class(value_ * o.value_)); }
+    Decimal operator-() const { return Decimal(mpq_class(-value_)); }
+    bool operator==(const Decimal& o) const { return cmp(value_, o.value_) == 0; }
+    bool operator<(const Decimal& o) const { return cmp(value_, o.value_) < 0; }
+    std::strong_ordering operator<=>(const Decimal& o) const
+    {
+        const int c = cmp(value_, o.value_);
+        return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    }
+
+    // Rounded to that many decimals, a half away from zero (2.675 -> 2.68, -2.675 -> -2.68).
+    Decimal rounded(int decimals) const;
+    bool isNegative() const { return sgn(value_) < 0; }
+
+    // Every decimal and no trailing zero ("12.5", "-3", "0.125"), with the mark given.
+    QString toString(QChar mark = QLatin1Char('.')) const;
+    // Rounded as above and written with exactly that many decimals ("12,50").
+    QString toString(int decimals, QChar mark = QLatin1Char(',')) const;
+    double toDouble() const { return value_.get_d(); }
+
+    // In a QVariant; the variant converts to double and text, so the access layer stores it as
+    // it stores any decimal.
+    QVariant toVariant() const;
+
+private:
+    explicit Decimal(mpq_class v) : value_(std::move(v)) { value_.canonicalize(); }
+    mpq_class value_;
+};
+
+} // namespace foundation
+
+Q_DECLARE_METATYPE(foundation::Decimal)

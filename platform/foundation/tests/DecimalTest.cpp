@@ -1,0 +1,68 @@
+#include "foundation/Decimal.h"
+#include "foundation/Value.h"
+
+#include <gtest/gtest.h>
+
+using foundation::Decimal;
+
+namespace {
+
+Decimal d(const char* text)
+{
+    const auto v = Decimal::parse(QString::fromUtf8(text));
+    EXPECT_TRUE(v.has_value()) << text;
+    return v.value_or(Decimal());
+}
+
+TEST(Decimal, ParsesBothMarksAndRefusesWhatIsNotANumber)
+{
+    const struct { const char* text; const char* exact; } cases[] = {
+        {"12,5", "12.5"}, {"12.5", "12.5"}, {" -4,25 ", "-4.25"}, {",5", "0.5"}, {"12,", "12"},
+        {"+7", "7"}, {"1,5e2", "150"}, {"25e-3", "0.025"}, {"0,10", "0.1"}, {"-0", "0"},
+        {"123456789012345678901234567890,000000000000000000001", "123456789012345678901234567890.000000000000000000001"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(d(c.text).toString(), c.exact) << c.text;
+    for (const char* bad : {"", " ", "abc", "-", ",", "1,2,3", "12 5", "1e", "8h30", "1,5e2x"})
+        EXPECT_FALSE(Decimal::parse(QString::fromUtf8(bad)).has_value()) << bad;
+}
+
+TEST(Decimal, ArithmeticAndComparisonAreExact)
+{
+    // 0.1 + 0.2 is 0.3, which binary doubles do not give.
+    EXPECT_EQ(d("0,1") + d("0,2"), d("0,3"));
+    EXPECT_EQ((d("2,675") * Decimal(3)).toString(), "8.025");
+    EXPECT_EQ((d("1,5") - d("2")).toString(), "-0.5");
+    EXPECT_LT(d("9,99"), d("10"));
+    EXPECT_GT(d("-1,5"), d("-1,51"));
+    EXPECT_EQ(d("12,50"), d("12.5"));
+}
+
+TEST(Decimal, RoundsAHalfAwayFromZero)
+{
+    const struct { const char* value; int decimals; const char* expected; } cases[] = {
+        {"2.675", 2, "2,68"}, {"-2.675", 2, "-2,68"}, {"2.674999", 2, "2,67"}, {"1.005", 2, "1,01"},
+        {"0.5", 0, "1"}, {"-0.5", 0, "-1"}, {"0.4", 0, "0"}, {"12.5", 2, "12,50"}, {"-0.001", 2, "0,00"},
+        {"9.995", 2, "10,00"}, {"3", 1, "3,0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(d(c.value).toString(c.decimals), c.expected) << c.value << " to " << c.decimals;
+    EXPECT_EQ(d("2.675").rounded(2), d("2.68"));
+    EXPECT_EQ(d("12.5").toString(QLatin1Char(',')), "12,5");
+}
+
+TEST(Decimal, TravelsInAVariantAsADecimalValue)
+{
+    const QVariant v = d("2,675").toVariant();
+    EXPECT_EQ(foundation::kindOf(v), foundation::ValueKind::Decimal);
+    EXPECT_EQ(foundation::displayText(v), "2.675");
+    EXPECT_DOUBLE_EQ(v.toDouble(), 2.675) << "the access layer stores it as any decimal";
+    EXPECT_EQ(v.toString(), "2.675");
+    EXPECT_EQ(Decimal::fromVariant(v), d("2.675"));
+    EXPECT_EQ(Decimal::fromVariant(2.675), d("2.675")) << "a double read back by its shortest text";
+    EXPECT_EQ(Decimal::fromVariant(qlonglong(12)), Decimal(12));
+    EXPECT_EQ(Decimal::fromVariant(QStringLiteral("12,5")), d("12.5"));
+    EXPECT_FALSE(Decimal::fromVariant(foundation::null()).has_value());
+}
+
+} // namespace
