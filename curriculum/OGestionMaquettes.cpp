@@ -37,7 +37,7 @@ QList<Routage> OGestionMaquettes::routages() const
     return {
         {references, "OMaquetteDiplome", true},
         {references, "OMaquetteUe", true},
-        {references, "OMaquetteEc", true},
+        {references + QStringList{"VREL_FORMATION_DISCIPLINE", "VREL_CONSTANTE_BUDGET"}, "OMaquetteEc", true},
         {{"VREL_FORMATION_SPECIALISATION", "VREL_FORMATION_HABILITATION", "VREL_FORMATION_INTERMEDIAIRE",
           "VREL_FORMATION_RESPONSABILITE", "VREL_FORMATION_COHABILITATION", "VREL_FORMATION_DISCIPLINAIRE", "VREL_FORMATION_XML",
           "VREL_FORMATION_COMPLEMENT_LINK", "VREL_FORMATION_ADMISSION", "VREL_FORMATION_DOCTORAT", "VREL_FORMATION_PROGRESSION",

@@ -317,6 +317,21 @@ void OMaquetteEc::executerNotification(const foundation::Notification& n)
 
 void OMaquetteEc::rafraichirElements(const QString& table)
 {
+    // The discipline and budget filters list those tables: filled again, each keeps its choice.
+    if (table == QLatin1String("VREL_FORMATION_DISCIPLINE") || table == QLatin1String("VREL_CONSTANTE_BUDGET")) {
+        if (!panel_->isVisible())
+            return;
+        QStringList choix;
+        for (const QComboBox* c : filtres())
+            choix << c->currentText();
+        initialiserConstantes();
+        configurerConstantes();
+        const QList<QComboBox*> combos = filtres();
+        for (int i = 0; i < combos.size(); ++i)
+            combos[i]->setCurrentIndex(qMax(0, combos[i]->findText(choix[i])));
+        rafraichirElements();
+        return;
+    }
     if (!OMaquetteOnglet::rafraichirCombosDes(onglets_, table))
         rafraichirElements();
 }

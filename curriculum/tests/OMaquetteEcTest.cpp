@@ -82,6 +82,26 @@ TEST_F(FenetreEcTest, FiltersJoinTheirConditionsToTheYears)
     EXPECT_EQ(champ("oconstTCode"), "");
 }
 
+TEST_F(FenetreEcTest, FiltersFollowTheDisciplinesAndBudgetsChangedElsewhereKeepingTheirChoice)
+{
+    app->toOutils()->load(103);
+    choisir(1, itemDe(1, "SCIENCES"));
+    choisir(0, itemDe(0, QString::number(e.discInfo)));
+    const QString discipline = filtre(0)->currentText(), budget = filtre(1)->currentText();
+    // Rows written by their panels, which then broadcast their tables.
+    const qlonglong chimie = db->insertRow("VrelFormationDiscipline", {{"fdscCode", "32"}, {"fdscCodeComplet", "32"},
+                                                                        {"fdscLibelle", "Chimie"}, {"fdscValidite", "O"}})
+                                 .toLongLong();
+    app->mettreAJourLesAutresModules("VREL_FORMATION_DISCIPLINE");
+    db->insertRow("VrelConstanteBudget", {{"fannKey", 2025}, {"cStructure", "DRO"}, {"lcStructure", "DROIT"}});
+    app->mettreAJourLesAutresModules("VREL_CONSTANTE_BUDGET");
+    EXPECT_GE(itemDe(0, QString::number(chimie)), 0);
+    EXPECT_GE(itemDe(1, "DROIT"), 0);
+    EXPECT_EQ(filtre(0)->currentText(), discipline);
+    EXPECT_EQ(filtre(1)->currentText(), budget);
+    EXPECT_EQ(codes(), QStringList{"INF101"}) << "the list still follows the filters";
+}
+
 TEST_F(FenetreEcTest, RedirectOpensOrResetsTheWindowOnTheElement)
 {
     alerts.expect("Avertissement...", "Vous allez etre redirige directement sur le descriptif del 'E.C.");
