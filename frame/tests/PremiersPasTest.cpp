@@ -169,10 +169,6 @@ TEST_F(PremiersPas, DeLaBaseNeuveALUniteImprimee)
     auto* diplomes = dynamic_cast<OMaquetteDiplome*>(gestion("OGestionMaquettes")->fenetre("OMaquetteDiplome"));
     ASSERT_TRUE(diplomes);
     app->toOutils()->load(101);
-    // The grade and domain lists are read when the type of diploma is chosen: the user goes
-    // through the other type and back, as the window was open before the panels wrote.
-    diplomes->oconstType()->cellAtRow(0, 1)->click();
-    diplomes->oconstType()->cellAtRow(0, 0)->click();
     OMaquetteOnglet* descriptif = diplomes->onglet(0);
     saisir(descriptif, "oconstTCode", "LINF");
     saisir(descriptif, "oconstTLibelle", "Licence Informatique");
