@@ -292,6 +292,16 @@ void OMaquetteUe::setTVEnabled(bool on)
 
 void OMaquetteUe::rafraichirElements(const QString& table)
 {
+    // The domain filter lists that table: filled again, it keeps its choice and the list.
+    if (table == QLatin1String("VREL_FORMATION_DOMAINE") && panel_->isVisible()) {
+        QComboBox* filtre = ui_->oconstTSelection;
+        const QString choix = filtre->currentText();
+        comboDelegue_ = false;
+        initialiserDomaine(filtre);
+        configurerDomaine(filtre);
+        filtre->setCurrentIndex(qMax(0, filtre->findText(choix)));
+        comboDelegue_ = true;
+    }
     if (!OMaquetteOnglet::rafraichirCombosDes(onglets_, table))
         rafraichirElements();
 }

@@ -180,6 +180,20 @@ TEST_F(UeTest, DomainFilterNarrowsTheListAndAnEmptyOneLeavesTheTabsAlone)
     EXPECT_EQ(fenetre->uniteSelectionnee(), nullptr);
 }
 
+TEST_F(UeTest, DomainFilterFollowsTheDomainsAddedInTheirPanelKeepingItsChoice)
+{
+    demarrer();
+    ouvrir();
+    choisirDomaine("DEG");
+    const QString choix = fenetre->oconstTSelection()->currentText();
+    // A row written by its panel, which then broadcasts its table.
+    db->insertRow("VrelFormationDomaine", {{"fdomCode", "ALL"}, {"fdomLibelle", "Arts, lettres, langues"}, {"fdomType", "D"}, {"fdomValidite", "O"}});
+    app->mettreAJourLesAutresModules("VREL_FORMATION_DOMAINE");
+    EXPECT_EQ(items(fenetre->oconstTSelection()).filter(QRegularExpression("^ALL ")).size(), 1);
+    EXPECT_EQ(fenetre->oconstTSelection()->currentText(), choix);
+    EXPECT_EQ(codes(), QStringList{"UE3"}) << "the list still follows the filter";
+}
+
 TEST_F(UeTest, RedirectSelectsTheUnitWhetherTheWindowIsOpenOrNot)
 {
     demarrer();
