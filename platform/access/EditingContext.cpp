@@ -75,8 +75,9 @@ QList<RecordPtr> EditingContext::objectsWithFetchSpecification(const FetchSpecif
     const Entity* e = model().entity(demande.entityName);
     if (!e)
         throw AccessError("unknown entity " + demande.entityName.toStdString());
-    const SqlStatement st = buildSelect(model(), *e, demande.qualifier.get(), demande.sortOrderings, demande.usesDistinct,
-                                        source_->dialect(), demande.fetchLimit);
+    const bool databaseSorts = !demande.sortedInMemory || demande.fetchLimit > 0;
+    const SqlStatement st = buildSelect(model(), *e, demande.qualifier.get(), databaseSorts ? demande.sortOrderings : SortOrderings{},
+                                        demande.usesDistinct, source_->dialect(), demande.fetchLimit);
     QList<RecordPtr> out;
     const KeyShape shape = keyShape(*e);
     Registry& registry = registered_[e->name];
