@@ -15,6 +15,12 @@ Record::Record(const Entity* entity, EditingContext* context)
 {
 }
 
+Record::Record(const Entity* entity, EditingContext* context, QVector<QVariant> values)
+    : entity_(entity), context_(context), values_(std::move(values))
+{
+    values_.resize(int(entity->attributes.size()));
+}
+
 EditingContext* Record::editingContext() const { return context_.data(); }
 
 void Record::setAttributeValues(QVector<QVariant> values)

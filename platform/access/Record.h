@@ -21,6 +21,7 @@ using RecordPtr = std::shared_ptr<Record>;
 class Record : public std::enable_shared_from_this<Record> {
 public:
     Record(const Entity* entity, EditingContext* context);
+    Record(const Entity* entity, EditingContext* context, QVector<QVariant> values);
 
     const Entity& entity() const { return *entity_; }
     const QString& entityName() const { return entity_->name; }
