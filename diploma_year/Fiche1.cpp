@@ -25,7 +25,8 @@ Fiche1::Fiche1(QObject* parent) : FicheOnglet(parent) {}
 Fiche1::~Fiche1()
 {
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
-    if (ui_)
+    // The main window may have deleted the view (and its table) already.
+    if (ui_ && view_)
         ui_->etudiantTBV->setTableViewDelegate(nullptr);
     delete view_;
 }

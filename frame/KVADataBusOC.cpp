@@ -159,6 +159,7 @@ KVADataBusOC::Records KVADataBusOC::fetchArrayWithEOC(orm::EditingContext* ec, c
     demande.refreshesRefetchedObjects = refresh;
     demande.usesDistinct = distinct;
     demande.fetchLimit = limit;
+    demande.sortedInMemory = true; // below
     Records records;
     try {
         records = (ec ? ec : context_)->objectsWithFetchSpecification(demande);

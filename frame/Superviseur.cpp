@@ -57,6 +57,12 @@ Superviseur::~Superviseur()
 {
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     toOutils_->deleteLater();
+    // The window's destruction sends events of its own: they must not reach a half-destroyed filter.
+    if (myWindow_) {
+        myWindow_->removeEventFilter(this);
+        panneauIdentification_->removeEventFilter(this);
+        panneauLogin_->removeEventFilter(this);
+    }
     delete myWindow_;
 }
 

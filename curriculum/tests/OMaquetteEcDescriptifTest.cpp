@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 
+#include <functional>
+
 namespace {
 
 using Op = OMaquetteOnglet::Operation;
@@ -214,9 +216,13 @@ TEST_F(DescriptifTest, ActivitiesAreAddedChangedRectifiedAndDeletedThroughTheirL
 
     // Without a row: the refusals.
     descriptif->tbv(OMaquetteEcDescriptif::Activites)->deselectAll();
-    for (auto action : {&OMaquetteEcDescriptif::modifierAp, &OMaquetteEcDescriptif::supprimerAp, &OMaquetteEcDescriptif::rectifierAp}) {
+    // Lambdas: calls through member-function pointers here lost the fixture's pointer in the
+    // build with AddressSanitizer (GCC, -O1).
+    for (const auto& action : std::initializer_list<std::function<void()>>{[this] { descriptif->modifierAp(); },
+                                                                            [this] { descriptif->supprimerAp(); },
+                                                                            [this] { descriptif->rectifierAp(); }}) {
         alerts.expect("IMPOSSIBLE...", "Il n'y a rien dans la sélection !");
-        (descriptif->*action)();
+        action();
     }
     alerts.verify();
 }

@@ -1,5 +1,7 @@
 #include "access/DisplayGroup.h"
 
+#include "foundation/PlatformLog.h"
+
 #include <algorithm>
 
 namespace orm {
@@ -11,9 +13,15 @@ void DisplayGroup::setObjectArray(const QList<RecordPtr>& records)
     const QList<RecordPtr> before = selectedObjects();
     all_ = records;
     displayed_.clear();
-    for (const auto& r : all_)
-        if (!qualifier_ || qualifier_->evaluate(*r))
-            displayed_ << r;
+    try {
+        for (const auto& r : all_)
+            if (!qualifier_ || qualifier_->evaluate(*r))
+                displayed_ << r;
+    } catch (const QualifierError& e) {
+        // The database refuses such a qualifier: the group shows nothing, as a fetch would.
+        foundation::platformLog(QString::fromUtf8(e.what()));
+        displayed_.clear();
+    }
     sortRecords(displayed_, sortOrderings_);
     QList<int> keep;
     for (const auto& r : before) {

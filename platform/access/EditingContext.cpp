@@ -30,13 +30,17 @@ RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, R
 {
     const int n = int(e.attributes.size());
     QVector<QVariant> values(n);
-    for (int i = 0; i < n; ++i)
-        values[i] = coerceToType(row[i], e.attributes[size_t(i)].type);
-    if (shape.keyIndexes.isEmpty()) { // a key-less view: every row its own record
-        auto rec = std::make_shared<Record>(&e, this);
-        rec->setAttributeValues(std::move(values));
-        return rec;
+    for (int i = 0; i < n; ++i) {
+        const AttributeType type = e.attributes[size_t(i)].type;
+        const int id = row[i].typeId();
+        // Most values come of the attribute's type already.
+        const bool typed = (type == AttributeType::Integer && id == QMetaType::LongLong)
+                           || (type == AttributeType::Decimal && id == QMetaType::Double)
+                           || (type == AttributeType::Text && id == QMetaType::QString && !row[i].toString().isEmpty());
+        values[i] = typed ? row[i] : coerceToType(row[i], type);
     }
+    if (shape.keyIndexes.isEmpty()) // a key-less view: every row its own record
+        return std::make_shared<Record>(&e, this, std::move(values));
     RecordPtr* found = nullptr;
     qlonglong number = 0;
     QString text;
@@ -61,8 +65,7 @@ RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, R
         }
         return *found;
     }
-    auto rec = std::make_shared<Record>(&e, this);
-    rec->setAttributeValues(std::move(values));
+    auto rec = std::make_shared<Record>(&e, this, std::move(values));
     if (text.isNull())
         registry.byNumber.insert(number, rec);
     else
@@ -75,8 +78,9 @@ QList<RecordPtr> EditingContext::objectsWithFetchSpecification(const FetchSpecif
     const Entity* e = model().entity(demande.entityName);
     if (!e)
         throw AccessError("unknown entity " + demande.entityName.toStdString());
-    const SqlStatement st = buildSelect(model(), *e, demande.qualifier.get(), demande.sortOrderings, demande.usesDistinct,
-                                        source_->dialect(), demande.fetchLimit);
+    const bool databaseSorts = !demande.sortedInMemory || demande.fetchLimit > 0;
+    const SqlStatement st = buildSelect(model(), *e, demande.qualifier.get(), databaseSorts ? demande.sortOrderings : SortOrderings{},
+                                        demande.usesDistinct, source_->dialect(), demande.fetchLimit);
     QList<RecordPtr> out;
     const KeyShape shape = keyShape(*e);
     Registry& registry = registered_[e->name];

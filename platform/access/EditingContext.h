@@ -37,6 +37,9 @@ struct FetchSpecification {
     bool refreshesRefetchedObjects = true;
     bool usesDistinct = true;
     int fetchLimit = 0;
+    // The caller sorts the records in memory: without a limit the database need not sort them
+    // (an ORDER BY can also make SQLite give up a better plan).
+    bool sortedInMemory = false;
 };
 
 class EditingContext : public QObject {

@@ -1,5 +1,6 @@
 #include "access/Qualifier.h"
 
+#include "access/EditingContext.h"
 #include "access/Record.h"
 #include "foundation/Value.h"
 
@@ -23,9 +24,14 @@ struct Token {
     int pos = 0;
 };
 
+// Nesting past this is no qualifier a window builds; refusing it keeps the recursive parser off
+// the stack's end (the formula engine has the same limit).
+constexpr int kMaxNesting = 200;
+
+// One-pass arg(): a "%1" inside the qualifier's own text must stay as it is.
 QString describe(const QString& format, int pos)
 {
-    return QStringLiteral("qualifier \"%1\" cannot be read at position %2").arg(format).arg(pos + 1);
+    return QStringLiteral("qualifier \"%1\" cannot be read at position %2").arg(format, QString::number(pos + 1));
 }
 
 std::vector<Token> tokenize(const QString& s)
@@ -142,7 +148,8 @@ public:
             fail();
         if (argIndex_ != args_.size())
             throw QualifierError(QStringLiteral("qualifier \"%1\" has %2 placeholders for %3 arguments")
-                                     .arg(format_).arg(argIndex_).arg(args_.size()).toStdString());
+                                     .arg(format_, QString::number(argIndex_), QString::number(args_.size()))
+                                     .toStdString());
         return q;
     }
 
@@ -152,6 +159,7 @@ private:
     std::vector<Token> tokens_;
     size_t at_ = 0;
     int argIndex_ = 0;
+    int depth_ = 0;
 
     const Token& peek() const { return tokens_[at_]; }
     Token next() { return tokens_[at_ < tokens_.size() - 1 ? at_++ : at_]; }
@@ -186,19 +194,23 @@ private:
 
     QualifierPtr parseNot()
     {
+        if (++depth_ > kMaxNesting)
+            throw QualifierError(describe(format_, peek().pos).toStdString() + ": nested too deep");
+        QualifierPtr q;
         if (peek().type == Tok::Not) {
             next();
-            return Qualifier::notOf(parseNot());
-        }
-        if (peek().type == Tok::LParen) {
+            q = Qualifier::notOf(parseNot());
+        } else if (peek().type == Tok::LParen) {
             next();
-            auto q = parseOr();
+            q = parseOr();
             if (peek().type != Tok::RParen)
                 fail();
             next();
-            return q;
+        } else {
+            q = parseComparison();
         }
-        return parseComparison();
+        --depth_;
+        return q;
     }
 
     // An operand: a key path (isKey) or a value.
@@ -506,6 +518,40 @@ bool compareOne(const QVariant& left, Qualifier::Op op, const QVariant& right)
 
 } // namespace
 
+QVariant Qualifier::literalFor(const QVariant& value, const Attribute& attribute, const QString& keyPath)
+{
+    if (isNullOperand(value))
+        return value;
+    const auto v = exactValueOfType(value, attribute.type);
+    if (!v)
+        throw QualifierError(QStringLiteral("qualifier: %1 is no value of %2 (%3)")
+                                 .arg(foundation::displayText(value), keyPath, attributeTypeName(attribute.type))
+                                 .toStdString());
+    return *v;
+}
+
+namespace {
+
+// The attribute a key path ends on, seen from the record's entity; none for a key set only in memory.
+const Attribute* attributeAt(const Record& record, const QString& path)
+{
+    const Entity* e = &record.entity();
+    if (!path.contains(QLatin1Char('.')))
+        return e->attribute(path);
+    const EditingContext* context = record.editingContext();
+    if (!context)
+        return nullptr;
+    const QStringList parts = path.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const Relationship* r = e->relationship(parts[i]);
+        if (!r || !(e = context->model().entity(r->destination)))
+            return nullptr;
+    }
+    return e->attribute(parts.last());
+}
+
+} // namespace
+
 bool Qualifier::evaluate(const Record& record) const
 {
     switch (kind_) {
@@ -525,15 +571,28 @@ bool Qualifier::evaluate(const Record& record) const
         break;
     }
     const QVariant left = record.valueForKeyPath(keyPath_);
-    const QVariant right = comparesKeys() ? record.valueForKeyPath(rightKeyPath_) : value_;
+    QVariant right = value_;
+    if (comparesKeys()) {
+        right = record.valueForKeyPath(rightKeyPath_);
+    } else if (op_ != Op::Like && op_ != Op::CaseInsensitiveLike) {
+        // The literal as the database compares it: of the attribute's type, or refused.
+        if (const Attribute* a = attributeAt(record, keyPath_))
+            right = literalFor(value_, *a, keyPath_);
+    }
+    auto test = [&](const QVariant& l) {
+        // Two keys compare as SQL does: a null on either side makes no match.
+        if (comparesKeys() && (isNullOperand(l) || isNullOperand(right)))
+            return false;
+        return compareOne(l, op_, right);
+    };
     // Through a to-many relationship: some related record matches.
     if (left.typeId() == QMetaType::QVariantList) {
         for (const auto& v : left.toList())
-            if (compareOne(v, op_, right))
+            if (test(v))
                 return true;
         return false;
     }
-    return compareOne(left, op_, right);
+    return test(left);
 }
 
 QString Qualifier::toString() const

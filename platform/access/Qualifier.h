@@ -13,6 +13,7 @@
 namespace orm {
 
 class Record;
+struct Attribute;
 
 class QualifierError : public std::runtime_error {
 public:
@@ -44,6 +45,8 @@ public:
     bool comparesKeys() const { return !rightKeyPath_.isEmpty(); }
     const QString& rightKeyPath() const { return rightKeyPath_; }
 
+    // A literal is compared as one of the attribute's type; throws QualifierError for one that
+    // is not (the database would compare it by rules of its own).
     bool evaluate(const Record& record) const;
     QString toString() const;
 
@@ -51,6 +54,8 @@ public:
     // A typed text made to stand for itself inside a like pattern ("*" and "?" lose their meaning).
     static QString escapeLikeText(const QString& text);
     static bool isNullOperand(const QVariant& v);
+    // The literal converted to the attribute's type; throws QualifierError when it cannot be.
+    static QVariant literalFor(const QVariant& value, const Attribute& attribute, const QString& keyPath);
     // "*" any run, "?" one character, "\\" before a character makes it stand for itself; anything
     // else stands for itself.
     static bool likeMatch(const QString& text, const QString& pattern, bool caseInsensitive);

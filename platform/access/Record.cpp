@@ -6,11 +6,19 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cmath>
+
 namespace orm {
 
 Record::Record(const Entity* entity, EditingContext* context)
     : entity_(entity), context_(context), values_(int(entity->attributes.size()), foundation::null())
 {
+}
+
+Record::Record(const Entity* entity, EditingContext* context, QVector<QVariant> values)
+    : entity_(entity), context_(context), values_(std::move(values))
+{
+    values_.resize(int(entity->attributes.size()));
 }
 
 EditingContext* Record::editingContext() const { return context_.data(); }
@@ -104,6 +112,55 @@ RecordPtr recordFromVariant(const QVariant& v)
 
 QVariant variantFromRecord(const RecordPtr& r) { return QVariant::fromValue(r); }
 
+namespace {
+
+// How a number with a fraction becomes an integer: refused, cut (texts) or rounded (numbers, as
+// QVariant does).
+enum class Fraction { Refused, Cut, Rounded };
+
+// A double as an integer when it is finite and within range; casting anything else is undefined
+// behaviour.
+std::optional<qlonglong> integerOf(double d, Fraction fraction)
+{
+    // -2^63 <= d < 2^63: both bounds are exact doubles.
+    if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return std::nullopt;
+    if (std::trunc(d) == d || fraction == Fraction::Cut)
+        return qlonglong(d);
+    if (fraction == Fraction::Refused)
+        return std::nullopt;
+    return QVariant(d).toLongLong();
+}
+
+// A text read as a number, "12,5" as "12.5"; only finite numbers.
+std::optional<double> numberOf(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::optional<qlonglong> integerOf(const QVariant& v, bool exact)
+{
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+        const auto d = numberOf(v.toString());
+        return d ? integerOf(*d, exact ? Fraction::Refused : Fraction::Cut) : std::nullopt;
+    }
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return integerOf(v.toDouble(), exact ? Fraction::Refused : Fraction::Rounded);
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(n) : std::nullopt;
+}
+
+} // namespace
+
 QVariant coerceToType(const QVariant& v, AttributeType type)
 {
     if (!v.isValid() || foundation::isNullValue(v) || v.isNull())
@@ -118,29 +175,19 @@ QVariant coerceToType(const QVariant& v, AttributeType type)
     case AttributeType::Integer: {
         if (v.typeId() == QMetaType::LongLong)
             return v;
-        if (v.typeId() == QMetaType::QString) {
-            bool ok = false;
-            const QString s = v.toString().trimmed();
-            const qlonglong n = s.toLongLong(&ok);
-            if (ok)
-                return n;
-            const double d = QString(s).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            return ok ? QVariant(qlonglong(d)) : (s.isEmpty() ? foundation::null() : v);
-        }
-        bool ok = false;
-        const qlonglong n = v.toLongLong(&ok);
-        if (ok)
-            return n;
-        return qlonglong(v.toDouble());
+        if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+            return foundation::null();
+        // "1e19", "inf" or "nan" is no integer: it stays what it was.
+        const auto n = integerOf(v, false);
+        return n ? QVariant(*n) : v;
     }
     case AttributeType::Decimal: {
         if (v.typeId() == QMetaType::Double)
             return v;
         if (v.typeId() == QMetaType::QString) {
-            bool ok = false;
-            const QString s = v.toString().trimmed();
-            const double d = QString(s).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            return ok ? QVariant(d) : (s.isEmpty() ? foundation::null() : v);
+            if (const auto d = numberOf(v.toString())) // "inf" and "nan" are no numbers either
+                return *d;
+            return v.toString().trimmed().isEmpty() ? foundation::null() : v;
         }
         bool ok = false;
         const double d = v.toDouble(&ok);
@@ -178,6 +225,39 @@ QVariant coerceToType(const QVariant& v, AttributeType type)
         return v.toByteArray();
     }
     return v;
+}
+
+std::optional<QVariant> exactValueOfType(const QVariant& v, AttributeType type)
+{
+    if (!v.isValid() || foundation::isNullValue(v) || v.isNull())
+        return foundation::null();
+    switch (type) {
+    case AttributeType::Integer:
+        if (const auto n = integerOf(v, true))
+            return QVariant(*n);
+        return std::nullopt;
+    case AttributeType::Decimal: {
+        if (v.typeId() == QMetaType::QString) {
+            const auto d = numberOf(v.toString());
+            return d ? std::optional<QVariant>(*d) : std::nullopt;
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok && std::isfinite(d) ? std::optional<QVariant>(d) : std::nullopt;
+    }
+    case AttributeType::Date: {
+        const QVariant c = coerceToType(v, type);
+        return c.typeId() == QMetaType::QDate ? std::optional<QVariant>(c) : std::nullopt;
+    }
+    case AttributeType::DateTime: {
+        const QVariant c = coerceToType(v, type);
+        return c.typeId() == QMetaType::QDateTime ? std::optional<QVariant>(c) : std::nullopt;
+    }
+    case AttributeType::Text:
+    case AttributeType::Data:
+        break;
+    }
+    return coerceToType(v, type);
 }
 
 } // namespace orm

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 namespace orm {
 
@@ -20,6 +21,7 @@ using RecordPtr = std::shared_ptr<Record>;
 class Record : public std::enable_shared_from_this<Record> {
 public:
     Record(const Entity* entity, EditingContext* context);
+    Record(const Entity* entity, EditingContext* context, QVector<QVariant> values);
 
     const Entity& entity() const { return *entity_; }
     const QString& entityName() const { return entity_->name; }
@@ -58,8 +60,13 @@ private:
 RecordPtr recordFromVariant(const QVariant& v);
 QVariant variantFromRecord(const RecordPtr& r);
 
-// Converts a value read from a database (or given by a caller) to the attribute's type.
+// Converts a value read from a database (or given by a caller) to the attribute's type; a value
+// that is none of that type comes back as it was (an integer loses a fraction).
 QVariant coerceToType(const QVariant& v, AttributeType type);
+// The value as one of the attribute's type, or nothing when it is none without loss: a text that
+// reads as no number or date, a number with a fraction or past the range of an integer, an
+// infinity or not-a-number. A null value answers the null value.
+std::optional<QVariant> exactValueOfType(const QVariant& v, AttributeType type);
 
 } // namespace orm
 

@@ -73,14 +73,22 @@ void sortRecords(QList<RecordPtr>& records, const SortOrderings& orderings)
     const int n = int(records.size());
     const int m = int(orderings.size());
     std::vector<Key> keys(size_t(n) * size_t(m));
-    for (int r = 0; r < n; ++r)
-        for (int o = 0; o < m; ++o) {
-            const auto& so = orderings[o];
-            const Record& rec = *records[r];
-            const int attr = so.keyPath.contains(QLatin1Char('.')) ? -1 : rec.entity().attributeIndex(so.keyPath);
-            const QVariant v = attr >= 0 ? rec.attributeValue(attr) : rec.valueForKeyPath(so.keyPath);
-            keys[size_t(r) * m + o] = makeKey(v, so.caseInsensitive);
+    // The attribute of each ordering, looked up again only when the entity changes.
+    const Entity* entity = nullptr;
+    std::vector<int> attrs(size_t(m), -1);
+    for (int r = 0; r < n; ++r) {
+        const Record& rec = *records[r];
+        if (&rec.entity() != entity) {
+            entity = &rec.entity();
+            for (int o = 0; o < m; ++o)
+                attrs[size_t(o)] = orderings[o].keyPath.contains(QLatin1Char('.')) ? -1 : entity->attributeIndex(orderings[o].keyPath);
         }
+        for (int o = 0; o < m; ++o) {
+            const int attr = attrs[size_t(o)];
+            keys[size_t(r) * m + o] = makeKey(attr >= 0 ? rec.attributeValue(attr) : rec.valueForKeyPath(orderings[o].keyPath),
+                                              orderings[o].caseInsensitive);
+        }
+    }
     auto less = [&](int x, int y) {
         for (int o = 0; o < m; ++o) {
             int c = compareKeys(keys[size_t(x) * m + o], keys[size_t(y) * m + o]);

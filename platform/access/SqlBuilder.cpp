@@ -140,7 +140,7 @@ QString comparisonSql(const Qualifier& q, const Resolved& left, const Resolved* 
             return QStringLiteral("UPPER(%1) LIKE UPPER(CAST(? AS TEXT)) ESCAPE '\\'").arg(col);
         return QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(col);
     }
-    binds << bindValue(q.value(), left.attribute->type, dialect);
+    binds << bindValue(Qualifier::literalFor(q.value(), *left.attribute, q.keyPath()), left.attribute->type, dialect);
     return QStringLiteral("%1 %2 ?").arg(left.column, QLatin1String(ops[int(q.op())]));
 }
 

@@ -8,11 +8,16 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QVarLengthArray>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 namespace database {
 
@@ -228,8 +233,98 @@ QString Database::qualifierFor(const QString& nameSpace) const
     return nameSpace;
 }
 
+namespace {
+
+// The connection's own handle, when Qt's SQLite driver shares the program's sqlite3 library.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+[[noreturn]] void raiseSqlite(sqlite3* h)
+{
+    throw orm::AccessError(oraTextFor(QString::fromUtf8(sqlite3_errmsg(h)), QString::number(sqlite3_errcode(h)),
+                                      StatementKind::Select)
+                               .toStdString());
+}
+
+void bindSqlite(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull() || foundation::isNullValue(v)) {
+        sqlite3_bind_null(st, i);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(st, i, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, i, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+// On SQLite the rows are read through the C API on the driver's own connection: QSqlQuery turns
+// every text into UTF-16 inside SQLite and caches each row, which was most of a large fetch.
+void selectSqlite(sqlite3* h, const orm::SqlStatement& st, const std::function<void(const QVariant*, int)>& onRow)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = st.sql.toUtf8();
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        raiseSqlite(h);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
+    for (int i = 0; i < st.binds.size(); ++i)
+        bindSqlite(stmt, i + 1, st.binds[i]);
+    const int n = sqlite3_column_count(stmt);
+    QVarLengthArray<QVariant, 64> values(n);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER: values[i] = QVariant(qlonglong(sqlite3_column_int64(stmt, i))); break;
+            case SQLITE_FLOAT: values[i] = QVariant(sqlite3_column_double(stmt, i)); break;
+            case SQLITE_TEXT:
+                values[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                              sqlite3_column_bytes(stmt, i));
+                break;
+            case SQLITE_BLOB:
+                values[i] = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+                break;
+            default: values[i] = foundation::null(); break;
+            }
+        }
+        onRow(values.data(), n);
+    }
+    if (rc != SQLITE_DONE)
+        raiseSqlite(h);
+}
+
+} // namespace
+
 void Database::select(const orm::SqlStatement& st, const std::function<void(const QVariant*, int)>& onRow)
 {
+    if (dialect_ == SqlDialect::SQLite)
+        if (sqlite3* h = sqliteHandle(db_)) {
+            selectSqlite(h, st, onRow);
+            return;
+        }
     QSqlQuery q(db_);
     try {
         q = run(db_, st.sql, st.binds);

@@ -280,10 +280,15 @@ double evaluer(const Noeud& n, const Contexte& contexte)
     }
     case Sorte::Min:
     case Sorte::Max: {
+        // A value that is not a number spoils the result wherever it stands (std::min and
+        // std::max would keep or drop it by its place).
         double r = evaluer(*n.enfants[0], contexte);
         for (size_t i = 1; i < n.enfants.size(); ++i) {
             const double v = evaluer(*n.enfants[i], contexte);
-            r = n.sorte == Sorte::Min ? std::min(r, v) : std::max(r, v);
+            if (std::isnan(v))
+                r = v;
+            else if (!std::isnan(r))
+                r = n.sorte == Sorte::Min ? std::min(r, v) : std::max(r, v);
         }
         return r;
     }

@@ -8,6 +8,9 @@
 
 #include <QDate>
 
+#include <limits>
+#include <tuple>
+
 using namespace orm;
 
 namespace {
@@ -81,6 +84,21 @@ const std::vector<QualifierCase> qualifierCases = {
     {"Specialite", "toPersonne.persNom = 'Durand'", none, {"1"}},
     {"Specialite", "toPersonne.persNom = nil", none, {"2", "4", "5"}},
     {"Specialite", "speKey = speNiveau", none, {"1", "2"}},
+    // Two keys with a null on either side: no match, whatever the operator.
+    {"Specialite", "speKey <> speNiveau", none, {"3", "5"}},
+    {"Specialite", "speNiveau <> speKey", none, {"3", "5"}},
+    {"Specialite", "toPersonne.persNom = toDiplome.toAnnee.annCourante", none, {}},
+    {"Specialite", "not (speKey <> speNiveau)", none, {"1", "2", "4"}},
+    // A literal is compared as a value of the attribute's type.
+    {"Specialite", "speNiveau = '2'", none, {"2"}},
+    {"Specialite", "speNiveau < %@", {" 2 "}, {"1", "3"}},
+    {"Specialite", "speNiveau = %@", {2.0}, {"2"}},
+    {"Specialite", "speCoef = '1,5'", none, {"1"}},
+    {"Specialite", "speCoef > %@", {1}, {"1", "3"}},
+    {"Specialite", "speDate = '2026-09-01'", none, {"1"}},
+    {"Specialite", "toDiplome.toAnnee.annDebut = '2026'", none, {"1", "2"}},
+    {"Diplome", "dipCode < %@", {2}, {}},
+    {"Diplome", "toSpecialites.speNiveau = '3'", none, {"N1"}},
     {"Diplome", "toSpecialites.speNiveau = 1", none, {"L1", "M1"}},
     {"Diplome", "toSpecialites.speLibelle = nil", none, {"X1"}},
     {"Diplome", "toSpecialites.toPersonne.persNom like 'M*'", none, {"M1"}},
@@ -98,11 +116,11 @@ TEST_P(AccessTest, QualifiersGiveTheSameRowsInDatabaseAndInMemory)
         const QString key = QString(c.entity) == QLatin1String("Diplome") ? QStringLiteral("dipCode") : QStringLiteral("speKey");
         const QualifierPtr q = Qualifier::parse(QString::fromUtf8(c.format), c.args);
         EXPECT_EQ(keys(fetch(c.entity, q), key), c.expected) << "database";
-        QList<RecordPtr> inMemory;
-        for (const auto& r : fetch(c.entity, nullptr))
-            if (q->evaluate(*r))
-                inMemory << r;
-        EXPECT_EQ(keys(inMemory, key), c.expected) << "in memory";
+        // A display group's filter keeps the same rows.
+        DisplayGroup group;
+        group.setQualifier(q);
+        group.setObjectArray(fetch(c.entity, nullptr));
+        EXPECT_EQ(keys(group.displayedObjects(), key), c.expected) << "in memory";
     }
     EXPECT_EQ(fetch("Diplome", nullptr).size(), 4) << "an injection attempt changed the table";
 }
@@ -125,6 +143,104 @@ TEST_P(AccessTest, MalformedQualifiersAreErrorsNotGuesses)
     EXPECT_THROW(fetch("Specialite", Qualifier::parse("speInconnu = 1")), QualifierError);
     EXPECT_THROW(fetch("Specialite", Qualifier::parse("toRien.x = 1")), QualifierError);
     EXPECT_EQ(fetch("Specialite", nullptr).size(), 5);
+}
+
+TEST_P(AccessTest, LiteralsThatAreNoValueOfTheAttributeAreRefused)
+{
+    // SQLite would compare each of these by rules of its own (an integer is less than any text).
+    const std::vector<std::tuple<const char*, const char*, QVariantList>> bad = {
+        {"Specialite", "speNiveau < %@", {"abc"}},
+        {"Specialite", "speNiveau = %@", {"1e19"}},
+        {"Specialite", "speNiveau >= 1.5", none},
+        {"Specialite", "speCoef > %@", {"nan"}},
+        {"Specialite", "speCoef <> %@", {"inf"}},
+        {"Specialite", "speDate < %@", {"2026-13-45"}},
+        {"Specialite", "speDate = %d", {20260901}},
+        {"Specialite", "toDiplome.toAnnee.annDebut = 'x'", none},
+        {"Diplome", "toSpecialites.speNiveau <> 'x'", none},
+    };
+    for (const auto& [entity, format, args] : bad) {
+        SCOPED_TRACE(format);
+        const QualifierPtr q = Qualifier::parse(QString::fromUtf8(format), args);
+        EXPECT_THROW(fetch(entity, q), QualifierError) << "database";
+        const auto all = fetch(entity, nullptr);
+        EXPECT_THROW(q->evaluate(*all.first()), QualifierError) << "in memory";
+        DisplayGroup group;
+        group.setQualifier(q);
+        group.setObjectArray(all);
+        EXPECT_EQ(group.count(), 0) << "a display group keeps what the database would answer: nothing";
+    }
+    // A pattern is a text whatever the attribute.
+    EXPECT_EQ(fetch("Specialite", Qualifier::parse("speNiveau like '*x'")).size(), 0);
+}
+
+TEST_P(AccessTest, QualifierNestingIsBoundedAndErrorsQuoteTheTextAsItIs)
+{
+    for (const QString& deep : {QString(10000, '(') + "speNiveau = 1" + QString(10000, ')'),
+                                QString("not ").repeated(10000) + "speNiveau = 1"})
+        EXPECT_THROW(Qualifier::parse(deep), QualifierError);
+    const QualifierPtr nested = Qualifier::parse(QString(150, '(') + "speNiveau = 1" + QString(150, ')'));
+    EXPECT_EQ(keys(fetch("Specialite", nested), "speKey"), (QStringList{"1", "3"}));
+
+    for (const auto& [format, args] : std::vector<std::pair<QString, QVariantList>>{
+             {"speLibelle = '%1 %2' and", none}, {"speLibelle = '%1' and speNiveau = %@", {1, 2}}}) {
+        try {
+            Qualifier::parse(format, args);
+            ADD_FAILURE() << format.toStdString();
+        } catch (const QualifierError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(format)) << e.what();
+        }
+    }
+}
+
+TEST(Record, TextsThatAreNoIntegerAreRefused)
+{
+    const QVariant nothing;
+    struct Case {
+        QVariant value;
+        AttributeType type;
+        QVariant coerced; // invalid: stays the value as it was
+        QVariant exact;   // invalid: refused
+    };
+    const std::vector<Case> cases = {
+        {"1e19", AttributeType::Integer, nothing, nothing},
+        {"-1e19", AttributeType::Integer, nothing, nothing},
+        {"inf", AttributeType::Integer, nothing, nothing},
+        {"nan", AttributeType::Integer, nothing, nothing},
+        {"abc", AttributeType::Integer, nothing, nothing},
+        {std::numeric_limits<double>::quiet_NaN(), AttributeType::Integer, nothing, nothing},
+        {1e300, AttributeType::Integer, nothing, nothing},
+        {" 42 ", AttributeType::Integer, 42LL, 42LL},
+        {"1e3", AttributeType::Integer, 1000LL, 1000LL},
+        {"9223372036854775807", AttributeType::Integer, 9223372036854775807LL, 9223372036854775807LL},
+        {"12,7", AttributeType::Integer, 12LL, nothing},
+        {1.7, AttributeType::Integer, 2LL, nothing},
+        {12.0, AttributeType::Integer, 12LL, 12LL},
+        {"12,5", AttributeType::Decimal, 12.5, 12.5},
+        {"inf", AttributeType::Decimal, nothing, nothing},
+        {"2026-02-28", AttributeType::Date, QDate(2026, 2, 28), QDate(2026, 2, 28)},
+        {"2026-02-30", AttributeType::Date, nothing, nothing},
+        {12, AttributeType::Text, "12", "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        const QVariant coerced = coerceToType(c.value, c.type);
+        if (c.coerced.isValid()) {
+            EXPECT_EQ(coerced, c.coerced);
+        } else {
+            EXPECT_EQ(coerced.typeId(), c.value.typeId()) << "a value of no such type stays as it was";
+            if (c.value.typeId() == QMetaType::QString)
+                EXPECT_EQ(coerced, c.value);
+        }
+        const auto exact = exactValueOfType(c.value, c.type);
+        if (c.exact.isValid()) {
+            ASSERT_TRUE(exact.has_value());
+            EXPECT_EQ(*exact, c.exact);
+        } else {
+            EXPECT_FALSE(exact.has_value()) << exact->toString().toStdString();
+        }
+    }
+    EXPECT_TRUE(foundation::isNullValue(*exactValueOfType(foundation::null(), AttributeType::Integer)));
 }
 
 TEST_P(AccessTest, OneObjectPerRowAndRefreshRules)

@@ -112,6 +112,27 @@ TEST(Formule, ContextHoldsOnlyWhatWasAssignedAndRefusesNonNumbers)
     EXPECT_THROW(grammaire.analyse("EX2 * EX2")->evalue(c), ComponentException);
 }
 
+TEST(Formule, NotANumberIsRefusedWhereverItStandsInMinAndMax)
+{
+    GrammaireFormule grammaire;
+    Contexte c;
+    c.assigne("X", 1e308);
+    // X * 10 - X * 10 is infinity minus infinity: not a number.
+    for (const char* formule : {"MIN(5; X * 10 - X * 10)", "MIN(X * 10 - X * 10; 5)", "MAX(5; X * 10 - X * 10)",
+                                "MAX(X * 10 - X * 10; 5)", "MIN(1; X * 10 - X * 10; 2)"}) {
+        SCOPED_TRACE(formule);
+        try {
+            const double r = grammaire.analyse(formule)->evalue(c);
+            ADD_FAILURE() << "answered " << r;
+        } catch (const ComponentException& e) {
+            EXPECT_EQ(e.name(), "formule/ResultatInvalide");
+        }
+    }
+    // An infinite argument is still a number that MIN and MAX can order.
+    EXPECT_DOUBLE_EQ(grammaire.analyse("MIN(5; X * 10)")->evalue(c), 5);
+    EXPECT_DOUBLE_EQ(grammaire.analyse("MIN(X * 10; 5)")->evalue(c), 5);
+}
+
 TEST(Formule, DeepOrLongTextIsRefusedNotCrashing)
 {
     GrammaireFormule grammaire;
