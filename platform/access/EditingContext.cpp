@@ -26,18 +26,20 @@ EditingContext::KeyShape EditingContext::keyShape(const Entity& e)
     return shape;
 }
 
-RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, const QVariant* row, bool refresh)
+RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, QVariant* row, bool refresh)
 {
     const int n = int(e.attributes.size());
-    QVector<QVariant> values(n);
+    QVector<QVariant> values;
+    values.reserve(n);
     for (int i = 0; i < n; ++i) {
         const AttributeType type = e.attributes[size_t(i)].type;
         const int id = row[i].typeId();
-        // Most values come of the attribute's type already.
+        // Most values come of the attribute's type already: they are taken as they are.
         const bool typed = (type == AttributeType::Integer && id == QMetaType::LongLong)
                            || (type == AttributeType::Decimal && id == QMetaType::Double)
-                           || (type == AttributeType::Text && id == QMetaType::QString && !row[i].toString().isEmpty());
-        values[i] = typed ? row[i] : coerceToType(row[i], type);
+                           || (type == AttributeType::Text && id == QMetaType::QString
+                               && !static_cast<const QString*>(row[i].constData())->isEmpty());
+        values.push_back(typed ? std::move(row[i]) : coerceToType(row[i], type));
     }
     if (shape.keyIndexes.isEmpty()) // a key-less view: every row its own record
         return std::make_shared<Record>(&e, this, std::move(values));
@@ -84,7 +86,7 @@ QList<RecordPtr> EditingContext::objectsWithFetchSpecification(const FetchSpecif
     QList<RecordPtr> out;
     const KeyShape shape = keyShape(*e);
     Registry& registry = registered_[e->name];
-    source_->select(st, [&](const QVariant* values, int count) {
+    source_->select(st, [&](QVariant* values, int count) {
         if (count < int(e->attributes.size()))
             throw AccessError("short row for " + e->name.toStdString());
         out << recordForRow(*e, shape, registry, values, demande.refreshesRefetchedObjects);

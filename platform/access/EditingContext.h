@@ -26,8 +26,9 @@ public:
     virtual ~DataSource() = default;
     virtual const Model& model() const = 0;
     virtual SqlDialect dialect() const = 0;
-    // Calls onRow once per row with the row's values by column position. Throws AccessError.
-    virtual void select(const SqlStatement& statement, const std::function<void(const QVariant* values, int count)>& onRow) = 0;
+    // Calls onRow once per row with the row's values by column position; onRow may move them out.
+    // Throws AccessError.
+    virtual void select(const SqlStatement& statement, const std::function<void(QVariant* values, int count)>& onRow) = 0;
 };
 
 struct FetchSpecification {
@@ -82,7 +83,7 @@ private:
         bool singleInteger = false;
     };
     static KeyShape keyShape(const Entity& e);
-    RecordPtr recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, const QVariant* values, bool refresh);
+    RecordPtr recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, QVariant* values, bool refresh);
     static QString keyText(const QVariantList& key);
 };
 

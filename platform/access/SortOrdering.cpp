@@ -4,6 +4,7 @@
 #include "foundation/Value.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -11,58 +12,133 @@ namespace orm {
 
 namespace {
 
-// A sort key read once per record, so that comparisons do no key-path walking or case folding.
+// A sort key read once per record, so that comparisons do no key-path walking, case folding or
+// conversion. Texts are kept as big-endian UTF-16 bytes in one buffer: comparing them byte by byte
+// orders them as QString::compare does, without an allocation per record.
 struct Key {
     enum Kind : unsigned char { Null, Number, Integer, Text, Other } kind = Null;
-    qlonglong i = 0;
-    double d = 0;
-    QString s;
-    QVariant v;
+    quint32 size = 0; // bytes of a text
+    union {
+        qlonglong i;
+        double d;
+        size_t at; // offset of a text in the buffer, index of another value
+    };
+    Key() : i(0) {}
 };
 
-Key makeKey(const QVariant& value, bool caseInsensitive)
-{
-    Key k;
-    if (foundation::isEmptyValue(value) || value.typeId() == QMetaType::QVariantList)
-        return k;
-    switch (foundation::kindOf(value)) {
-    case foundation::ValueKind::Integer:
-        k.kind = Key::Integer;
-        k.i = value.toLongLong();
-        k.d = double(k.i);
-        break;
-    case foundation::ValueKind::Decimal:
-        k.kind = Key::Number;
-        k.d = value.toDouble();
-        break;
-    case foundation::ValueKind::Text:
-        k.kind = Key::Text;
-        k.s = caseInsensitive ? value.toString().toUpper() : value.toString();
-        break;
-    default:
-        k.kind = Key::Other;
-        k.v = value;
-        break;
-    }
-    return k;
-}
+struct Keys {
+    std::vector<Key> keys;
+    std::vector<unsigned char> texts;
+    std::vector<QVariant> others;
 
-int compareKeys(const Key& a, const Key& b)
-{
-    if (a.kind == Key::Null || b.kind == Key::Null)
-        return a.kind == b.kind ? 0 : (a.kind == Key::Null ? 1 : -1); // empty values after the others
-    if (a.kind == Key::Integer && b.kind == Key::Integer)
-        return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
-    if ((a.kind == Key::Integer || a.kind == Key::Number) && (b.kind == Key::Integer || b.kind == Key::Number))
-        return a.d < b.d ? -1 : (a.d > b.d ? 1 : 0);
-    if (a.kind == Key::Text && b.kind == Key::Text) {
-        const int c = a.s.compare(b.s);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    void appendText(const QString& s, bool caseInsensitive, Key& k)
+    {
+        const qsizetype n = s.size();
+        const QChar* p = s.constData();
+        bool ascii = true;
+        for (qsizetype j = 0; j < n && ascii; ++j)
+            ascii = p[j].unicode() < 0x80;
+        k.kind = Key::Text;
+        k.at = texts.size();
+        k.size = quint32(n * 2);
+        if (ascii || !caseInsensitive) {
+            for (qsizetype j = 0; j < n; ++j) {
+                char16_t c = p[j].unicode();
+                if (caseInsensitive && c >= 'a' && c <= 'z')
+                    c = char16_t(c - 'a' + 'A');
+                texts.push_back(static_cast<unsigned char>(c >> 8));
+                texts.push_back(static_cast<unsigned char>(c & 0xff));
+            }
+            return;
+        }
+        const QString upper = s.toUpper(); // may change the length (ß)
+        k.size = quint32(upper.size() * 2);
+        for (QChar c : upper) {
+            texts.push_back(static_cast<unsigned char>(c.unicode() >> 8));
+            texts.push_back(static_cast<unsigned char>(c.unicode() & 0xff));
+        }
     }
-    const QVariant va = a.kind == Key::Text ? QVariant(a.s) : (a.kind == Key::Other ? a.v : QVariant(a.d));
-    const QVariant vb = b.kind == Key::Text ? QVariant(b.s) : (b.kind == Key::Other ? b.v : QVariant(b.d));
-    return compareValues(va, vb).value_or(0);
-}
+
+    Key make(const QVariant& value, bool caseInsensitive)
+    {
+        Key k;
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+            k.kind = Key::Integer;
+            k.i = value.toLongLong();
+            return k;
+        case QMetaType::Double:
+            k.kind = Key::Number;
+            k.d = value.toDouble();
+            return k;
+        case QMetaType::QString: {
+            const QString& s = *static_cast<const QString*>(value.constData());
+            if (!s.isEmpty())
+                appendText(s, caseInsensitive, k);
+            return k;
+        }
+        default:
+            break;
+        }
+        if (foundation::isEmptyValue(value) || value.typeId() == QMetaType::QVariantList)
+            return k;
+        switch (foundation::kindOf(value)) {
+        case foundation::ValueKind::Integer:
+            k.kind = Key::Integer;
+            k.i = value.toLongLong();
+            break;
+        case foundation::ValueKind::Decimal:
+            k.kind = Key::Number;
+            k.d = value.toDouble();
+            break;
+        case foundation::ValueKind::Text:
+            appendText(value.toString(), caseInsensitive, k);
+            break;
+        default:
+            k.kind = Key::Other;
+            k.at = others.size();
+            others.push_back(value);
+            break;
+        }
+        return k;
+    }
+
+    QVariant variant(const Key& k) const
+    {
+        switch (k.kind) {
+        case Key::Integer: return QVariant(double(k.i));
+        case Key::Number: return QVariant(k.d);
+        case Key::Other: return others[k.at];
+        case Key::Text: {
+            QString s(qsizetype(k.size / 2), Qt::Uninitialized);
+            for (qsizetype j = 0; j < s.size(); ++j)
+                s[j] = QChar(char16_t(texts[k.at + 2 * size_t(j)] << 8 | texts[k.at + 2 * size_t(j) + 1]));
+            return s;
+        }
+        default: return {};
+        }
+    }
+
+    int compare(const Key& a, const Key& b) const
+    {
+        if (a.kind == Key::Text && b.kind == Key::Text) {
+            const int c = std::memcmp(texts.data() + a.at, texts.data() + b.at, std::min(a.size, b.size));
+            if (c != 0)
+                return c < 0 ? -1 : 1;
+            return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
+        }
+        if (a.kind == Key::Null || b.kind == Key::Null)
+            return a.kind == b.kind ? 0 : (a.kind == Key::Null ? 1 : -1); // empty values after the others
+        if (a.kind == Key::Integer && b.kind == Key::Integer)
+            return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+        if ((a.kind == Key::Integer || a.kind == Key::Number) && (b.kind == Key::Integer || b.kind == Key::Number)) {
+            const double x = a.kind == Key::Integer ? double(a.i) : a.d;
+            const double y = b.kind == Key::Integer ? double(b.i) : b.d;
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        return compareValues(variant(a), variant(b)).value_or(0);
+    }
+};
 
 } // namespace
 
@@ -70,47 +146,53 @@ void sortRecords(QList<RecordPtr>& records, const SortOrderings& orderings)
 {
     if (orderings.isEmpty() || records.size() < 2)
         return;
-    const int n = int(records.size());
-    const int m = int(orderings.size());
-    std::vector<Key> keys(size_t(n) * size_t(m));
+    const size_t n = size_t(records.size());
+    const size_t m = size_t(orderings.size());
+    Keys keys;
+    keys.keys.resize(n * m);
+    std::vector<bool> descending(m);
+    for (size_t o = 0; o < m; ++o)
+        descending[o] = orderings[qsizetype(o)].direction == SortOrdering::Direction::Descending;
     // The attribute of each ordering, looked up again only when the entity changes.
     const Entity* entity = nullptr;
-    std::vector<int> attrs(size_t(m), -1);
-    for (int r = 0; r < n; ++r) {
-        const Record& rec = *records[r];
+    std::vector<int> attrs(m, -1);
+    for (size_t r = 0; r < n; ++r) {
+        const Record& rec = *records[qsizetype(r)];
         if (&rec.entity() != entity) {
             entity = &rec.entity();
-            for (int o = 0; o < m; ++o)
-                attrs[size_t(o)] = orderings[o].keyPath.contains(QLatin1Char('.')) ? -1 : entity->attributeIndex(orderings[o].keyPath);
+            for (size_t o = 0; o < m; ++o) {
+                const QString& path = orderings[qsizetype(o)].keyPath;
+                attrs[o] = path.contains(QLatin1Char('.')) ? -1 : entity->attributeIndex(path);
+            }
         }
-        for (int o = 0; o < m; ++o) {
-            const int attr = attrs[size_t(o)];
-            keys[size_t(r) * m + o] = makeKey(attr >= 0 ? rec.attributeValue(attr) : rec.valueForKeyPath(orderings[o].keyPath),
-                                              orderings[o].caseInsensitive);
+        for (size_t o = 0; o < m; ++o) {
+            const SortOrdering& ordering = orderings[qsizetype(o)];
+            keys.keys[r * m + o] = keys.make(attrs[o] >= 0 ? rec.attributeValue(attrs[o]) : rec.valueForKeyPath(ordering.keyPath),
+                                             ordering.caseInsensitive);
         }
     }
-    auto less = [&](int x, int y) {
-        for (int o = 0; o < m; ++o) {
-            int c = compareKeys(keys[size_t(x) * m + o], keys[size_t(y) * m + o]);
-            if (orderings[o].direction == SortOrdering::Direction::Descending)
-                c = -c;
+    auto less = [&](size_t x, size_t y) {
+        const Key* a = &keys.keys[x * m];
+        const Key* b = &keys.keys[y * m];
+        for (size_t o = 0; o < m; ++o) {
+            int c = keys.compare(a[o], b[o]);
             if (c != 0)
-                return c < 0;
+                return descending[o] ? c > 0 : c < 0;
         }
         return false;
     };
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
     bool sorted = true;
-    for (int i = 1; i < n && sorted; ++i)
+    for (size_t i = 1; i < n && sorted; ++i)
         sorted = !less(i, i - 1);
     if (sorted)
         return;
-    std::stable_sort(order.begin(), order.end(), less);
+    std::vector<quint32> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 x, quint32 y) { return less(x, y); });
     QList<RecordPtr> out;
-    out.reserve(n);
-    for (int i : order)
-        out << records[i];
+    out.reserve(qsizetype(n));
+    for (quint32 i : order)
+        out.push_back(std::move(records[qsizetype(i)]));
     records = std::move(out);
 }
 

@@ -283,7 +283,7 @@ void bindSqlite(sqlite3_stmt* st, int i, const QVariant& v)
 
 // On SQLite the rows are read through the C API on the driver's own connection: QSqlQuery turns
 // every text into UTF-16 inside SQLite and caches each row, which was most of a large fetch.
-void selectSqlite(sqlite3* h, const orm::SqlStatement& st, const std::function<void(const QVariant*, int)>& onRow)
+void selectSqlite(sqlite3* h, const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
 {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray sql = st.sql.toUtf8();
@@ -318,7 +318,7 @@ void selectSqlite(sqlite3* h, const orm::SqlStatement& st, const std::function<v
 
 } // namespace
 
-void Database::select(const orm::SqlStatement& st, const std::function<void(const QVariant*, int)>& onRow)
+void Database::select(const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
 {
     if (dialect_ == SqlDialect::SQLite)
         if (sqlite3* h = sqliteHandle(db_)) {

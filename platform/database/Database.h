@@ -81,7 +81,7 @@ public:
     std::shared_ptr<const orm::Model> sharedModel() const { return model_; }
     orm::SqlDialect dialect() const override { return dialect_; }
     void select(const orm::SqlStatement& statement,
-                const std::function<void(const QVariant* values, int count)>& onRow) override;
+                const std::function<void(QVariant* values, int count)>& onRow) override;
 
     const ConnectionSettings& settings() const { return settings_; }
     QSqlDatabase connection() const { return db_; }

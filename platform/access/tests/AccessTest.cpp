@@ -308,6 +308,51 @@ TEST_P(AccessTest, SortOrderings)
     EXPECT_EQ(got, (QStringList{"4", "1", "2", "3", "5"}));
 }
 
+struct SortCase {
+    const char* name;
+    const char* attribute; // of Specialite, set on records keyed 1, 2, 3...
+    QVariantList values;
+    SortOrderings orderings;
+    QStringList expected; // keys in sorted order
+};
+
+TEST_P(AccessTest, SortInMemoryFollowsTheDatabaseOrder)
+{
+    const QVariant nul = foundation::null();
+    const std::vector<SortCase> cases = {
+        // Equal keys keep their order; empty texts sort with the nulls.
+        {"case-insensitive", "speLibelle", {"b", "A", nul, "a", "", "B"}, {SortOrdering::ascending("speLibelle")},
+         {"2", "4", "1", "6", "3", "5"}},
+        {"descending, nulls first", "speLibelle", {"b", "A", nul, "a", "", "B"}, {SortOrdering::descending("speLibelle")},
+         {"3", "5", "1", "6", "2", "4"}},
+        {"case-sensitive", "speLibelle", {"b", "A", nul, "a", "", "B"}, {SortOrdering::ascending("speLibelle", false)},
+         {"2", "6", "4", "1", "3", "5"}},
+        // Upper case of non-ASCII texts (ß is SS), then UTF-16 code units as QString compares them.
+        {"non-ASCII", "speLibelle",
+         {QString::fromUtf8("é"), "E", "Z", QString::fromUtf8("\U0001D49C"), QString::fromUtf8("\uFF21"), QString::fromUtf8("ß"), "sr", "ST"},
+         {SortOrdering::ascending("speLibelle")},
+         {"2", "7", "6", "8", "3", "1", "4", "5"}},
+        {"decimals", "speCoef", {1.5, nul, 0.25, 1.5, -2.0}, {SortOrdering::ascending("speCoef")}, {"5", "3", "1", "4", "2"}},
+        {"integers, then key descending", "speNiveau", {qlonglong(2), nul, qlonglong(1), qlonglong(2), qlonglong(1)},
+         {SortOrdering::ascending("speNiveau"), SortOrdering::descending("speKey")},
+         {"5", "3", "4", "1", "2"}},
+    };
+    for (const auto& c : cases) {
+        QList<RecordPtr> records;
+        for (int i = 0; i < c.values.size(); ++i) {
+            auto r = ec->createRecord("Specialite", false);
+            r->takeValueForKey(qlonglong(i + 1), "speKey");
+            r->takeValueForKey(c.values[i], c.attribute);
+            records << r;
+        }
+        sortRecords(records, c.orderings);
+        QStringList got;
+        for (const auto& r : records)
+            got << r->valueForKey("speKey").toString();
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
 TEST_P(AccessTest, ViewsReadLikeTables)
 {
     const auto rows = fetch("VTestComptes", Qualifier::parse("nombre >= 2"));
