@@ -29,7 +29,7 @@ EditingContext::KeyShape EditingContext::keyShape(const Entity& e)
 RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, QVariant* row, bool refresh)
 {
     const int n = int(e.attributes.size());
-    QVector<QVariant> values;
+    Record::Values values;
     values.reserve(n);
     for (int i = 0; i < n; ++i) {
         const AttributeType type = e.attributes[size_t(i)].type;

@@ -15,7 +15,7 @@ Record::Record(const Entity* entity, EditingContext* context)
 {
 }
 
-Record::Record(const Entity* entity, EditingContext* context, QVector<QVariant> values)
+Record::Record(const Entity* entity, EditingContext* context, Values values)
     : entity_(entity), context_(context), values_(std::move(values))
 {
     values_.resize(int(entity->attributes.size()));
@@ -23,7 +23,7 @@ Record::Record(const Entity* entity, EditingContext* context, QVector<QVariant> 
 
 EditingContext* Record::editingContext() const { return context_.data(); }
 
-void Record::setAttributeValues(QVector<QVariant> values)
+void Record::setAttributeValues(Values values)
 {
     values_ = std::move(values);
     values_.resize(int(entity_->attributes.size()));

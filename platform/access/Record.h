@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QVariant>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <memory>
@@ -20,8 +21,11 @@ using RecordPtr = std::shared_ptr<Record>;
 
 class Record : public std::enable_shared_from_this<Record> {
 public:
+    // Attribute values by index; most entities' fit in the record itself (one allocation less per row).
+    using Values = QVarLengthArray<QVariant, 8>;
+
     Record(const Entity* entity, EditingContext* context);
-    Record(const Entity* entity, EditingContext* context, QVector<QVariant> values);
+    Record(const Entity* entity, EditingContext* context, Values values);
 
     const Entity& entity() const { return *entity_; }
     const QString& entityName() const { return entity_->name; }
@@ -36,7 +40,7 @@ public:
     void takeValueForKey(const QVariant& value, const QString& key);
 
     const QVariant& attributeValue(int index) const { return values_[index]; }
-    void setAttributeValues(QVector<QVariant> values);
+    void setAttributeValues(Values values);
     QVariantMap snapshot() const;
 
     RecordPtr toOne(const Relationship& r) const;
@@ -50,7 +54,7 @@ public:
 private:
     const Entity* entity_;
     QPointer<EditingContext> context_;
-    QVector<QVariant> values_;
+    Values values_;
     QHash<QString, QVariant> extra_;
     bool inserted_ = false;
     bool deleted_ = false;
