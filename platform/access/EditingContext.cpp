@@ -28,33 +28,23 @@ EditingContext::KeyShape EditingContext::keyShape(const Entity& e)
 
 RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, QVariant* row, bool refresh)
 {
-    const int n = int(e.attributes.size());
-    Record::Values values;
-    values.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const AttributeType type = e.attributes[size_t(i)].type;
-        const int id = row[i].typeId();
-        // Most values come of the attribute's type already: they are taken as they are.
-        const bool typed = (type == AttributeType::Integer && id == QMetaType::LongLong)
-                           || (type == AttributeType::Decimal && id == QMetaType::Double)
-                           || (type == AttributeType::Text && id == QMetaType::QString
-                               && !static_cast<const QString*>(row[i].constData())->isEmpty());
-        values.push_back(typed ? std::move(row[i]) : coerceToType(row[i], type));
-    }
     if (shape.keyIndexes.isEmpty()) // a key-less view: every row its own record
-        return std::make_shared<Record>(&e, this, std::move(values));
+        return std::make_shared<Record>(&e, this, row);
+    // The key as the record will hold it; the row's values are taken only for a new or refreshed record.
+    auto keyValue = [&](int i) { return coerceToType(row[i], e.attributes[size_t(i)].type); };
     RecordPtr* found = nullptr;
     qlonglong number = 0;
     QString text;
-    if (shape.singleInteger && values[shape.keyIndexes.first()].typeId() == QMetaType::LongLong) {
-        number = values[shape.keyIndexes.first()].toLongLong();
+    const QVariant first = keyValue(shape.keyIndexes.first());
+    if (shape.singleInteger && first.typeId() == QMetaType::LongLong) {
+        number = first.toLongLong();
         auto it = registry.byNumber.find(number);
         if (it != registry.byNumber.end())
             found = &*it;
     } else {
         QVariantList key;
         for (int i : shape.keyIndexes)
-            key << values[i];
+            key << keyValue(i);
         text = keyText(key);
         auto it = registry.byText.find(text);
         if (it != registry.byText.end())
@@ -62,12 +52,14 @@ RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, R
     }
     if (found) {
         if (refresh) {
+            Record::Values values;
+            Record::takeRow(values, e, row);
             (*found)->setAttributeValues(std::move(values));
             (*found)->setDeleted(false);
         }
         return *found;
     }
-    auto rec = std::make_shared<Record>(&e, this, std::move(values));
+    auto rec = std::make_shared<Record>(&e, this, row);
     if (text.isNull())
         registry.byNumber.insert(number, rec);
     else

@@ -21,6 +21,30 @@ Record::Record(const Entity* entity, EditingContext* context, Values values)
     values_.resize(int(entity->attributes.size()));
 }
 
+Record::Record(const Entity* entity, EditingContext* context, QVariant* row) : entity_(entity), context_(context)
+{
+    takeRow(values_, *entity, row);
+}
+
+void Record::takeRow(Values& out, const Entity& entity, QVariant* row)
+{
+    const qsizetype n = qsizetype(entity.attributes.size());
+    out.reserve(out.size() + n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const AttributeType type = entity.attributes[size_t(i)].type;
+        const int id = row[i].typeId();
+        // Most values come of the attribute's type already.
+        const bool typed = (type == AttributeType::Integer && id == QMetaType::LongLong)
+                           || (type == AttributeType::Decimal && id == QMetaType::Double)
+                           || (type == AttributeType::Text && id == QMetaType::QString
+                               && !static_cast<const QString*>(row[i].constData())->isEmpty());
+        if (typed)
+            out.emplace_back(std::move(row[i]));
+        else
+            out.emplace_back(coerceToType(row[i], type));
+    }
+}
+
 EditingContext* Record::editingContext() const { return context_.data(); }
 
 void Record::setAttributeValues(Values values)

@@ -26,6 +26,11 @@ public:
 
     Record(const Entity* entity, EditingContext* context);
     Record(const Entity* entity, EditingContext* context, Values values);
+    // A record of a row read from the database, see takeRow.
+    Record(const Entity* entity, EditingContext* context, QVariant* row);
+    // Appends a row's values (by attribute index) converted to the attributes' types; values
+    // already of their type are moved out of the row.
+    static void takeRow(Values& out, const Entity& entity, QVariant* row);
 
     const Entity& entity() const { return *entity_; }
     const QString& entityName() const { return entity_->name; }

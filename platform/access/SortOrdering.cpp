@@ -13,8 +13,9 @@ namespace orm {
 namespace {
 
 // A sort key read once per record, so that comparisons do no key-path walking, case folding or
-// conversion. Texts are kept as big-endian UTF-16 bytes in one buffer: comparing them byte by byte
-// orders them as QString::compare does, without an allocation per record.
+// conversion. A text is kept in one buffer for all keys, each UTF-16 unit as one byte below 0x80
+// and as three bytes from 0x80 up: comparing those bytes orders texts as QString::compare does
+// (by UTF-16 units). Its first eight bytes, read as a number, settle most comparisons.
 struct Key {
     enum Kind : unsigned char { Null, Number, Integer, Text, Other } kind = Null;
     quint32 size = 0; // bytes of a text
@@ -23,6 +24,7 @@ struct Key {
         double d;
         size_t at; // offset of a text in the buffer, index of another value
     };
+    quint64 prefix = 0;
     Key() : i(0) {}
 };
 
@@ -30,6 +32,22 @@ struct Keys {
     std::vector<Key> keys;
     std::vector<unsigned char> texts;
     std::vector<QVariant> others;
+
+    void appendUnits(const QChar* p, qsizetype n, bool upperAscii)
+    {
+        for (qsizetype j = 0; j < n; ++j) {
+            char16_t c = p[j].unicode();
+            if (c < 0x80) {
+                if (upperAscii && c >= 'a' && c <= 'z')
+                    c = char16_t(c - 'a' + 'A');
+                texts.push_back(static_cast<unsigned char>(c));
+            } else {
+                texts.push_back(static_cast<unsigned char>(0x80 | (c >> 12)));
+                texts.push_back(static_cast<unsigned char>((c >> 6) & 0x3f));
+                texts.push_back(static_cast<unsigned char>(c & 0x3f));
+            }
+        }
+    }
 
     void appendText(const QString& s, bool caseInsensitive, Key& k)
     {
@@ -40,23 +58,15 @@ struct Keys {
             ascii = p[j].unicode() < 0x80;
         k.kind = Key::Text;
         k.at = texts.size();
-        k.size = quint32(n * 2);
         if (ascii || !caseInsensitive) {
-            for (qsizetype j = 0; j < n; ++j) {
-                char16_t c = p[j].unicode();
-                if (caseInsensitive && c >= 'a' && c <= 'z')
-                    c = char16_t(c - 'a' + 'A');
-                texts.push_back(static_cast<unsigned char>(c >> 8));
-                texts.push_back(static_cast<unsigned char>(c & 0xff));
-            }
-            return;
+            appendUnits(p, n, caseInsensitive);
+        } else {
+            const QString upper = s.toUpper(); // may change the length (ß)
+            appendUnits(upper.constData(), upper.size(), false);
         }
-        const QString upper = s.toUpper(); // may change the length (ß)
-        k.size = quint32(upper.size() * 2);
-        for (QChar c : upper) {
-            texts.push_back(static_cast<unsigned char>(c.unicode() >> 8));
-            texts.push_back(static_cast<unsigned char>(c.unicode() & 0xff));
-        }
+        k.size = quint32(texts.size() - k.at);
+        for (size_t j = 0; j < 8; ++j)
+            k.prefix = k.prefix << 8 | (j < k.size ? texts[k.at + j] : 0);
     }
 
     Key make(const QVariant& value, bool caseInsensitive)
@@ -110,9 +120,17 @@ struct Keys {
         case Key::Number: return QVariant(k.d);
         case Key::Other: return others[k.at];
         case Key::Text: {
-            QString s(qsizetype(k.size / 2), Qt::Uninitialized);
-            for (qsizetype j = 0; j < s.size(); ++j)
-                s[j] = QChar(char16_t(texts[k.at + 2 * size_t(j)] << 8 | texts[k.at + 2 * size_t(j) + 1]));
+            QString s;
+            for (size_t j = k.at; j < k.at + k.size;) {
+                const unsigned char b = texts[j];
+                if (b < 0x80) {
+                    s += QChar(char16_t(b));
+                    ++j;
+                } else {
+                    s += QChar(char16_t((b & 0x0f) << 12 | texts[j + 1] << 6 | texts[j + 2]));
+                    j += 3;
+                }
+            }
             return s;
         }
         default: return {};
@@ -122,6 +140,8 @@ struct Keys {
     int compare(const Key& a, const Key& b) const
     {
         if (a.kind == Key::Text && b.kind == Key::Text) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix ? -1 : 1;
             const int c = std::memcmp(texts.data() + a.at, texts.data() + b.at, std::min(a.size, b.size));
             if (c != 0)
                 return c < 0 ? -1 : 1;
