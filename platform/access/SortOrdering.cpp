@@ -187,8 +187,9 @@ void sortRecords(QList<RecordPtr>& records, const SortOrderings& orderings)
         }
         for (size_t o = 0; o < m; ++o) {
             const SortOrdering& ordering = orderings[qsizetype(o)];
-            keys.keys[r * m + o] = keys.make(attrs[o] >= 0 ? rec.attributeValue(attrs[o]) : rec.valueForKeyPath(ordering.keyPath),
-                                             ordering.caseInsensitive);
+            // Read in place: no copy of the record's value.
+            keys.keys[r * m + o] = attrs[o] >= 0 ? keys.make(rec.attributeValue(attrs[o]), ordering.caseInsensitive)
+                                                 : keys.make(rec.valueForKeyPath(ordering.keyPath), ordering.caseInsensitive);
         }
     }
     auto less = [&](size_t x, size_t y) {
