@@ -26,7 +26,8 @@ EditingContext::KeyShape EditingContext::keyShape(const Entity& e)
     return shape;
 }
 
-RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, QVariant* row, bool refresh)
+RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, QVariant* row, bool refresh,
+                                       Fresh& fresh, qsizetype at)
 {
     if (shape.keyIndexes.isEmpty()) // a key-less view: every row its own record
         return std::make_shared<Record>(&e, this, row);
@@ -61,7 +62,7 @@ RecordPtr EditingContext::recordForRow(const Entity& e, const KeyShape& shape, R
     }
     auto rec = std::make_shared<Record>(&e, this, row);
     if (text.isNull())
-        registry.byNumber.insert(number, rec);
+        fresh.emplace_back(number, at);
     else
         registry.byText.insert(text, rec);
     return rec;
@@ -78,11 +79,30 @@ QList<RecordPtr> EditingContext::objectsWithFetchSpecification(const FetchSpecif
     QList<RecordPtr> out;
     const KeyShape shape = keyShape(*e);
     Registry& registry = registered_[e->name];
+    Fresh fresh;
     source_->select(st, [&](QVariant* values, int count) {
         if (count < int(e->attributes.size()))
             throw AccessError("short row for " + e->name.toStdString());
-        out << recordForRow(*e, shape, registry, values, demande.refreshesRefetchedObjects);
+        out << recordForRow(*e, shape, registry, values, demande.refreshesRefetchedObjects, fresh, out.size());
     });
+    if (!fresh.empty()) {
+        registry.byNumber.reserve(registry.byNumber.size() + qsizetype(fresh.size())); // grows once
+        for (const auto& [number, at] : fresh) {
+            auto it = registry.byNumber.find(number);
+            if (it == registry.byNumber.end()) {
+                registry.byNumber.insert(number, out[at]);
+                continue;
+            }
+            // The same row twice in one fetch (a join without distinct): one record, as for a row in memory.
+            if (demande.refreshesRefetchedObjects) {
+                Record::Values values;
+                for (int i = 0; i < int(e->attributes.size()); ++i)
+                    values.push_back(out[at]->attributeValue(i));
+                (*it)->setAttributeValues(std::move(values));
+            }
+            out[at] = *it;
+        }
+    }
     return out;
 }
 

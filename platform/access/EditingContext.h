@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace orm {
 
@@ -83,7 +85,10 @@ private:
         bool singleInteger = false;
     };
     static KeyShape keyShape(const Entity& e);
-    RecordPtr recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, QVariant* values, bool refresh);
+    // New records keyed by number, with their place in the fetch: registered once the rows are read.
+    using Fresh = std::vector<std::pair<qlonglong, qsizetype>>;
+    RecordPtr recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, QVariant* values, bool refresh,
+                           Fresh& fresh, qsizetype at);
     static QString keyText(const QVariantList& key);
 };
 

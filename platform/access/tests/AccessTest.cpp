@@ -420,6 +420,45 @@ TEST_P(AccessTest, DatabaseRefusalsCarryOracleCodes)
     }
 }
 
+// Rows as a join without distinct gives them: the same row may come twice.
+class RepeatingSource : public DataSource {
+public:
+    std::shared_ptr<const Model> model_ = testing_support::testModel();
+    QList<QVariantList> rows;
+    const Model& model() const override { return *model_; }
+    SqlDialect dialect() const override { return SqlDialect::SQLite; }
+    void select(const SqlStatement&, const std::function<void(QVariant*, int)>& onRow) override
+    {
+        for (QVariantList row : rows)
+            onRow(row.data(), int(row.size()));
+    }
+};
+
+TEST(EditingContextTest, ARowTwiceInOneFetchIsOneRecord)
+{
+    RepeatingSource source;
+    source.rows = {{qlonglong(1), qlonglong(2020), "O"}, {qlonglong(2), qlonglong(2021), "N"}, {qlonglong(1), qlonglong(2020), "N"}};
+    EditingContext ec(&source);
+    FetchSpecification demande;
+    demande.entityName = "Annee";
+    const auto first = ec.objectsWithFetchSpecification(demande);
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(first[0], first[2]);
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_EQ(first[0]->valueForKey("annCourante").toString(), "N"); // the later row, as a refetch gives it
+    EXPECT_EQ(ec.registeredCount(), 2);
+
+    source.rows = {{qlonglong(2), qlonglong(2021), "O"}, {qlonglong(1), qlonglong(2020), "O"}, {qlonglong(3), qlonglong(2022), "O"}};
+    demande.refreshesRefetchedObjects = false;
+    const auto again = ec.objectsWithFetchSpecification(demande);
+    ASSERT_EQ(again.size(), 3);
+    EXPECT_EQ(again[0], first[1]);
+    EXPECT_EQ(again[1], first[0]);
+    EXPECT_EQ(again[1]->valueForKey("annCourante").toString(), "N"); // not refreshed
+    EXPECT_EQ(ec.registeredRecord("Annee", {qlonglong(3)}), again[2]);
+    EXPECT_EQ(ec.registeredCount(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AccessTest, ::testing::ValuesIn(testing_support::backends()),
                          [](const auto& info) { return info.param.toStdString(); });
 
