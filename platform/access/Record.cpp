@@ -49,8 +49,14 @@ EditingContext* Record::editingContext() const { return context_.data(); }
 
 void Record::setAttributeValues(Values values)
 {
-    values_ = std::move(values);
-    values_.resize(int(entity_->attributes.size()));
+    // Qt 6.4's move assignment of a QVarLengthArray loses the heap buffer it held: the values
+    // are moved in one by one.
+    const qsizetype n = qsizetype(entity_->attributes.size());
+    values_.clear();
+    values_.reserve(n);
+    for (qsizetype i = 0; i < qMin(n, values.size()); ++i)
+        values_.emplace_back(std::move(values[i]));
+    values_.resize(n);
 }
 
 QVariantMap Record::snapshot() const
