@@ -2,21 +2,11 @@
 
 namespace orvanel {
 
-namespace {
-
-QString table(database::Database& db, const QString& entity)
-{
-    const auto& e = db.model().entityOrThrow(entity);
-    return db.qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
-
-} // namespace
-
 void designerProprietaire(database::Database& db, const QString& login)
 {
     if (login.isEmpty())
         return;
-    const QString parametres = table(db, QStringLiteral("Parametres"));
+    const QString parametres = db.tableFor(QStringLiteral("Parametres"));
     if (!db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE PARAM_KEY = ?").arg(parametres), {parametreProprietaire()}).isEmpty())
         return;
     db.insertRow(QStringLiteral("Parametres"), {{QStringLiteral("paramKey"), parametreProprietaire()}, {QStringLiteral("paramValue"), login}});
@@ -31,8 +21,8 @@ int accorderDroitsProprietaire(database::Database& db)
                             "FROM %2 h JOIN %3 l ON l.DLOG_VALIDE = 'O' "
                             "AND l.DLOG_LOGIN IN (SELECT p.PARAM_VALUE FROM %4 p WHERE p.PARAM_KEY = ?) "
                             "WHERE NOT EXISTS (SELECT 1 FROM %1 d WHERE d.DLOG_KEY = l.DLOG_KEY AND d.FHAB_KEY = h.FHAB_KEY)")
-                            .arg(table(db, QStringLiteral("VrelDroitDiplome")), table(db, QStringLiteral("VrelFormationHabilitation")),
-                                 table(db, QStringLiteral("VrelDroitLogin")), table(db, QStringLiteral("Parametres")));
+                            .arg(db.tableFor(QStringLiteral("VrelDroitDiplome")), db.tableFor(QStringLiteral("VrelFormationHabilitation")),
+                                 db.tableFor(QStringLiteral("VrelDroitLogin")), db.tableFor(QStringLiteral("Parametres")));
     int written = 0;
     db.exec(sql, {parametreProprietaire()}, &written);
     return written;

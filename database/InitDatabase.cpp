@@ -48,14 +48,14 @@ int runInitDatabase(const QStringList& args, QTextStream& messages, const QStrin
     }
     try {
         database::Database db(*settings, standardModel(), standardUpgrade());
-        const bool nouvelle = db.rows(QStringLiteral("SELECT COUNT(*) FROM %1.PARAMETRES").arg(db.qualifierFor(QStringLiteral("vrelarite"))))
+        const bool nouvelle = db.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db.tableFor(QStringLiteral("Parametres"))))
                                   .value(0)
                                   .value(0)
                                   .toLongLong()
                               == 0;
         prepareDatabase(db, login, programVersion, settings->kind == database::ConnectionSettings::Kind::SQLite);
         // The creator's account, which --set-password gives a password.
-        if (db.rows(QStringLiteral("SELECT 1 FROM %1.PALST_COMPTE WHERE CPT_LOGIN = ?").arg(db.qualifierFor(QStringLiteral("palst"))), {login})
+        if (db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE CPT_LOGIN = ?").arg(db.tableFor(QStringLiteral("PalstCompte"))), {login})
                 .isEmpty())
             db.insertRow(QStringLiteral("PalstCompte"), {{QStringLiteral("cptLogin"), login}});
         if (!nouvelle) {

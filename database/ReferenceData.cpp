@@ -82,10 +82,9 @@ int academicYearOf(const QDate& date) { return date.month() >= 9 ? date.year() :
 void addAcademicYears(database::Database& db, int first, int last, int currentYear)
 {
     QSet<int> present;
-    for (const auto& row : db.rows(QStringLiteral("SELECT FANN_KEY FROM %1.VREL_FORMATION_ANNEE").arg(db.qualifierFor(QStringLiteral("vrelarite")))))
+    for (const auto& row : db.rows(QStringLiteral("SELECT FANN_KEY FROM %1").arg(db.tableFor(QStringLiteral("VrelFormationAnnee")))))
         present.insert(row.value(0).toInt());
-    const bool hasCurrent = !db.rows(QStringLiteral("SELECT 1 FROM %1.VREL_FORMATION_ANNEE WHERE FANN_COURANTE = 'O'")
-                                         .arg(db.qualifierFor(QStringLiteral("vrelarite"))))
+    const bool hasCurrent = !db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE FANN_COURANTE = 'O'").arg(db.tableFor(QStringLiteral("VrelFormationAnnee"))))
                                  .isEmpty();
     const bool own = !db.inTransaction();
     if (own)
@@ -111,8 +110,7 @@ void addAcademicYears(database::Database& db, int first, int last, int currentYe
 
 int seedCountriesAndLanguages(database::Database& db, const ReferenceSources& sources)
 {
-    const QString palst = db.qualifierFor(QStringLiteral("palst"));
-    if (db.rows(QStringLiteral("SELECT COUNT(*) FROM %1.PALST_PAYS").arg(palst)).value(0).value(0).toLongLong() > 0)
+    if (db.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db.tableFor(QStringLiteral("PalstPays")))).value(0).value(0).toLongLong() > 0)
         return 0;
     const QJsonArray countries = isoList(sources.isoCodesFolder, QStringLiteral("3166-1"));
     const QJsonArray languages = isoList(sources.isoCodesFolder, QStringLiteral("639-2"));

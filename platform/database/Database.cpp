@@ -226,6 +226,12 @@ Database::~Database()
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
+QString Database::tableFor(const QString& entity) const
+{
+    const Entity& e = model_->entityOrThrow(entity);
+    return qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
+}
+
 QString Database::qualifierFor(const QString& nameSpace) const
 {
     if (dialect_ == SqlDialect::SQLite && nameSpace == QLatin1String("vrelarite"))

@@ -102,6 +102,9 @@ public:
 
     // The schema qualifier of a namespace in SQL text ("main"/"palst" in SQLite).
     QString qualifierFor(const QString& nameSpace) const;
+    // The table of an entity as SQL text names it ("main.VREL_X" in SQLite, "vrelarite.VREL_X" in
+    // PostgreSQL): a name from the model, never from input. Throws for an unknown entity.
+    QString tableFor(const QString& entity) const;
 
     // The columns an entity's table has in the database (upper case); empty when it has no table.
     QStringList existingColumns(const orm::Entity& e);

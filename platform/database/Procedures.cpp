@@ -33,11 +33,7 @@ void noDataFound(const QString& table)
     throw DatabaseError(texteRefus(Refus::AucuneDonnee, table));
 }
 
-QString ProcedureContext::table(const QString& entity) const
-{
-    const auto& e = model().entityOrThrow(entity);
-    return db_.qualifierFor(e.nameSpace) + QLatin1Char('.') + e.table;
-}
+QString ProcedureContext::table(const QString& entity) const { return db_.tableFor(entity); }
 
 QString ProcedureContext::text(const QString& name) const { return foundation::displayText(argument(name)); }
 qlonglong ProcedureContext::integer(const QString& name) const { return argument(name).toLongLong(); }
