@@ -80,8 +80,9 @@ void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r)
             if (i.value(1).toLongLong() != connue.first().value(1).toLongLong() || i.value(2).toLongLong() != connue.first().value(2).toLongLong())
                 c.refuse(20068, QStringLiteral("Les inscriptions ne sont pas du meme grade"));
 
-        // The known registration takes the items it does not hold yet; where both hold one, its
-        // own row stays and the unidentified one goes with its registration.
+        // The known registration takes the items it does not hold yet. Where both hold one, the
+        // known row stays and takes the unidentified row's values where its own are empty: marks
+        // entered before the student was identified are not lost.
         struct Niveau {
             const char* entite;
             QStringList item; // the columns that name the item within a registration
@@ -97,8 +98,31 @@ void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r)
             for (const Niveau& n : niveaux) {
                 const QString table = c.table(QLatin1String(n.entite));
                 const QString egalites = n.item.join(QLatin1String(" = ? AND ")) + QLatin1String(" = ?");
-                for (const QVariantList& deja : c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE IDIPL_NUMERO = ?").arg(n.item.join(QLatin1Char(',')), table), {idiplNumero}))
+                QStringList valeurs; // the columns that hold the item's data
+                for (const auto& a : c.model().entityOrThrow(QLatin1String(n.entite)).attributes)
+                    if (!a.primaryKey && a.column != QLatin1String("IDIPL_NUMERO") && !n.item.contains(a.column))
+                        valeurs << a.column;
+                for (const QVariantList& deja : c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE IDIPL_NUMERO = ?").arg(n.item.join(QLatin1Char(',')), table), {idiplNumero})) {
+                    const auto autre = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE IDIPL_NUMERO = ? AND %3").arg(valeurs.join(QLatin1Char(',')), table, egalites),
+                                              QVariantList{source} + deja);
+                    if (autre.isEmpty())
+                        continue;
+                    const auto garde = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE IDIPL_NUMERO = ? AND %3").arg(valeurs.join(QLatin1Char(',')), table, egalites),
+                                              QVariantList{idiplNumero} + deja);
+                    QStringList affectations;
+                    QVariantList binds;
+                    for (qsizetype k = 0; k < valeurs.size(); ++k) {
+                        const QVariant& mien = garde.first().value(k);
+                        if ((mien.isNull() || mien.toString().isEmpty()) && !autre.first().value(k).isNull()) {
+                            affectations << valeurs[k] + QLatin1String(" = ?");
+                            binds << autre.first().value(k);
+                        }
+                    }
                     c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ? AND %2").arg(table, egalites), QVariantList{source} + deja);
+                    if (!affectations.isEmpty())
+                        c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE IDIPL_NUMERO = ? AND %3").arg(table, affectations.join(QLatin1String(", ")), egalites),
+                               binds + QVariantList{idiplNumero} + deja);
+                }
                 c.exec(QStringLiteral("UPDATE %1 SET IDIPL_NUMERO = ? WHERE IDIPL_NUMERO = ?").arg(table), {idiplNumero, source});
             }
             // Elements of earlier years carried into the unidentified registration follow it.

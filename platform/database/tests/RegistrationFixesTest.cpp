@@ -67,9 +67,10 @@ TEST_P(RegistrationFixesTest, IdentificationMergesTheUnidentifiedRegistrationOrR
     const QVariant bloc = db->insertRow("VrelMaquetteRepartitionSem",
                                         {{"mparKey", dossier.parcoursInfo}, {"msemKey", db->insertRow("VrelMaquetteSemestre", {{"msemOrdre", 3}})}, {"fannKey", 2025}});
     db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", inconnu}, {"mrsemKey", bloc}, {"fannKey", 2025}, {"imrsemPoints", 30}});
+    // Both hold element 502: the mark entered before identification must survive the merge.
     for (int ec : {501, 502})
-        db->insertRow("VrelInscriptionEc", {{"idiplNumero", inconnu}, {"mrecKey", ec}, {"fannKey", 2025}});
-    db->insertRow("VrelInscriptionEc", {{"idiplNumero", dossier.idiplCourant}, {"mrecKey", 502}, {"fannKey", 2025}});
+        db->insertRow("VrelInscriptionEc", {{"idiplNumero", inconnu}, {"mrecKey", ec}, {"fannKey", 2025}, {"imrecSession1", 14.5}, {"imrecDispense", 4}});
+    db->insertRow("VrelInscriptionEc", {{"idiplNumero", dossier.idiplCourant}, {"mrecKey", 502}, {"fannKey", 2025}, {"imrecDispense", 0}});
     // Examination elements are named by two columns; an element of 2024 was carried into the
     // unidentified registration.
     for (const char* elt : {"E1", "E2"})
@@ -100,9 +101,9 @@ TEST_P(RegistrationFixesTest, IdentificationMergesTheUnidentifiedRegistrationOrR
                   .toInt(),
               1);
     QStringList ec;
-    for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, MREC_KEY FROM %1 ORDER BY MREC_KEY").arg(t("VrelInscriptionEc"))))
-        ec << QStringLiteral("%1:%2").arg(r[0].toLongLong() == dossier.idiplCourant ? "martin" : "autre").arg(r[1].toInt());
-    EXPECT_EQ(ec, (QStringList{"martin:501", "martin:502"}));
+    for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, MREC_KEY, IMREC_SESSION1, IMREC_DISPENSE FROM %1 ORDER BY MREC_KEY").arg(t("VrelInscriptionEc"))))
+        ec << QStringLiteral("%1:%2:%3:%4").arg(r[0].toLongLong() == dossier.idiplCourant ? "martin" : "autre").arg(r[1].toInt()).arg(r[2].toDouble()).arg(r[3].toInt());
+    EXPECT_EQ(ec, (QStringList{"martin:501:14.5:4", "martin:502:14.5:0"})) << "the known row keeps its own values and takes the missing ones";
     QStringList elements;
     for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, EELT_CODE, IEREL_DISPENSE FROM %1 ORDER BY EELT_CODE").arg(t("VrelInscriptionElt"))))
         elements << QStringLiteral("%1:%2:%3").arg(r[0].toLongLong() == dossier.idiplCourant ? "martin" : "autre", r[1].toString()).arg(r[2].toInt());
