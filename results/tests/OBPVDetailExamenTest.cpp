@@ -1,0 +1,2 @@
+#include "FacultyApp.h"
+TEST_F(FacultyApp, Placeholder) {}
