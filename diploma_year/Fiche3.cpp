@@ -693,7 +693,9 @@ void Fiche3::saisirResultats()
     if (!r)
         return;
     const QVariant persId = app()->conversions().recupererEntier(texteDe(r->valueForKey(QStringLiteral("persId"))));
-    if (!app()->aDroitPourAction(QStringLiteral("ddipExamens")) && !app()->aDroitPourExamen(persId.toLongLong())) {
+    // No responsible person is nobody's examination.
+    const bool responsable = persId.toLongLong() > 0 && app()->aDroitPourExamen(persId.toLongLong());
+    if (!app()->aDroitPourAction(QStringLiteral("ddipExamens")) && !responsable) {
         alerter(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"));
         return;
     }
@@ -729,6 +731,8 @@ void Fiche3::rafraichirElements(const QString& table)
         const int row = toUtilArbre_->selectedArbreRowInColumn(2);
         if (row >= 0)
             toUtilArbre_->rafraichirArbrePourColumn(2, row);
+        else if (const orm::RecordPtr r = examenEOD_.displayedObjects().value(0))
+            selectionnerRepart(r->valueForKey(QStringLiteral("eentKey")).toLongLong());
     }
 }
 
