@@ -1,6 +1,7 @@
 #include "F3_Inscriptions.h"
 
 #include "ControleurSaisie.h"
+#include "ExamensCommun.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "foundation/Value.h"
@@ -15,28 +16,11 @@
 using ui::Alert;
 using ui::AlertAnswer;
 
+using namespace examens;
+
 namespace {
 
 const QString kTable = QStringLiteral("VREL_INSCRIPTION_EXAMEN");
-
-Superviseur* app() { return Superviseur::superviseur(); }
-QString texteDe(const QVariant& v) { return app()->recupererChaine(v); }
-
-bool alerter(const QString& titre, const QString& message)
-{
-    Alert::run(titre, message, QStringLiteral("OK"));
-    return false;
-}
-
-bool confirmer(const QString& titre, const QString& message)
-{
-    return Alert::run(titre, message, QStringLiteral("NON"), QStringLiteral("OUI")) == AlertAnswer::Alternate;
-}
-
-QString dateHeure(const QVariant& d)
-{
-    return d.toDateTime().isValid() ? d.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
-}
 
 } // namespace
 
@@ -126,18 +110,6 @@ void F3_Inscriptions::selectionnerInscriptions(const QVariant& eentKey)
 
 orm::RecordPtr F3_Inscriptions::examen() const { return examenEOD_->displayedObjects().isEmpty() ? nullptr : examenEOD_->selectedObject(); }
 
-orm::RecordPtr F3_Inscriptions::examenPourAction()
-{
-    if (!app()->aDroitPourAction(QStringLiteral("ddipExamens"))) {
-        alerter(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"));
-        return nullptr;
-    }
-    const orm::RecordPtr r = examen();
-    if (!r)
-        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Pas d'Examen de selectionne !"));
-    return r;
-}
-
 orm::RecordPtr F3_Inscriptions::inscritChoisi()
 {
     const orm::RecordPtr s = inscritEOD_.displayedObjects().isEmpty() ? nullptr : inscritEOD_.selectedObject();
@@ -158,7 +130,7 @@ bool F3_Inscriptions::executerProcedureRafraichir(const QString& procedure)
 
 void F3_Inscriptions::rafraichirInscriptions()
 {
-    const orm::RecordPtr e = examenPourAction();
+    const orm::RecordPtr e = examenPourEcriture(*examenEOD_);
     if (!e)
         return;
     const int etat = e->valueForKey(QStringLiteral("eentTraite")).toInt();
@@ -175,13 +147,12 @@ void F3_Inscriptions::rafraichirInscriptions()
     if (!executerProcedureRafraichir(cumulatifs ? QStringLiteral("pLmdInsIexamenPlus") : QStringLiteral("pLmdInsIexamen")))
         return;
     myPrimaryKey = e->valueForKey(QStringLiteral("eentKey"));
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("RAFRAICHIR"));
-    app()->mettreAJourLesAutresModules(kTable);
+    publier(myPrimaryKey, kTable, QStringLiteral("RAFRAICHIR"));
 }
 
 void F3_Inscriptions::modifierInscription()
 {
-    const orm::RecordPtr e = examenPourAction();
+    const orm::RecordPtr e = examenPourEcriture(*examenEOD_);
     if (!e)
         return;
     const orm::RecordPtr s = inscritChoisi();
@@ -254,8 +225,7 @@ void F3_Inscriptions::validerModifier()
     if (!executerProcedureModifier())
         return;
     myPrimaryKey = s->valueForKey(QStringLiteral("ieentKey"));
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("MODIFIER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    publier(myPrimaryKey, kTable, QStringLiteral("MODIFIER"));
     fermerPanneau();
 }
 
@@ -268,7 +238,7 @@ bool F3_Inscriptions::executerProcedureSupprimer()
 
 void F3_Inscriptions::supprimerInscription()
 {
-    if (!examenPourAction())
+    if (!examenPourEcriture(*examenEOD_))
         return;
     const orm::RecordPtr s = inscritChoisi();
     if (!s)
@@ -280,8 +250,7 @@ void F3_Inscriptions::supprimerInscription()
     myPrimaryKey = s->valueForKey(QStringLiteral("ieentKey"));
     if (!executerProcedureSupprimer())
         return;
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("SUPPRIMER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    publier(myPrimaryKey, kTable, QStringLiteral("SUPPRIMER"));
 }
 
 void F3_Inscriptions::fermerPanneau()

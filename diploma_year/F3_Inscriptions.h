@@ -77,8 +77,6 @@ private:
     std::unique_ptr<UtilInscriptions> toUtilInscriptions_;
 
     orm::RecordPtr examen() const;
-    // The right and a chosen examination, each refused with its alert.
-    orm::RecordPtr examenPourAction();
     orm::RecordPtr inscritChoisi();
     void fermerPanneau();
 };

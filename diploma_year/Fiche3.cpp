@@ -1,6 +1,7 @@
 #include "Fiche3.h"
 
 #include "ControlHelpers.h"
+#include "ExamensCommun.h"
 #include "F3_Inscriptions.h"
 #include "FeuilleNotesExamen.h"
 #include "Superviseur.h"
@@ -26,24 +27,11 @@
 using ui::Alert;
 using ui::AlertAnswer;
 
+using namespace examens;
+
 namespace {
 
 const QString kTable = QStringLiteral("VREL_EXAMEN_ENTETE");
-
-Superviseur* app() { return Superviseur::superviseur(); }
-
-QString texteDe(const QVariant& v) { return app()->recupererChaine(v); }
-
-bool alerter(const QString& titre, const QString& message)
-{
-    Alert::run(titre, message, QStringLiteral("OK"));
-    return false;
-}
-
-bool confirmer(const QString& titre, const QString& message)
-{
-    return Alert::run(titre, message, QStringLiteral("NON"), QStringLiteral("OUI")) == AlertAnswer::Alternate;
-}
 
 QLineEdit* champ(const char* nom, QWidget* parent)
 {
@@ -376,9 +364,8 @@ void Fiche3::selectionnerRepart(qlonglong eentKey)
         oconstTCoefficient->setText(texteDe(v("eentCoefficient")));
         oconstTBase->setText(texteDe(v("eentNoteBase")));
         oconstTLibelle->setText(texteDe(v("eentLibelle")));
-        const auto date = [](const QVariant& d) { return d.toDateTime().isValid() ? d.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString(); };
-        oconstTDebut->setText(date(v("eentDateDebut")));
-        oconstTFin->setText(date(v("eentDateFin")));
+        oconstTDebut->setText(dateHeure(v("eentDateDebut")));
+        oconstTFin->setText(dateHeure(v("eentDateFin")));
         const QVariant p = app()->conversions().recupererEntier(texteDe(v("persId")));
         persId = foundation::isEmptyValue(p) ? QVariant(0) : p;
     }
@@ -579,8 +566,7 @@ void Fiche3::ajouterConstante()
     if (!executerProcedureAjouter())
         return;
     myPrimaryKey = app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("eentkey"));
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("AJOUTER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    publier(myPrimaryKey, kTable, QStringLiteral("AJOUTER"));
 }
 
 // States 2 and 3: the change would undo anonymity or printed sheets, which is no longer offered.
@@ -600,9 +586,7 @@ bool Fiche3::refuserSelonEtat(int etat)
 
 void Fiche3::modifierConstante()
 {
-    if (refuserSansDroit())
-        return;
-    const orm::RecordPtr r = examenChoisi();
+    const orm::RecordPtr r = examenPourEcriture(examenEOD_);
     if (!r)
         return;
     if (refuserSelonEtat(r->valueForKey(QStringLiteral("eentTraite")).toInt()))
@@ -613,15 +597,12 @@ void Fiche3::modifierConstante()
     if (!confirmer(QStringLiteral("CONFIRMATION"), QStringLiteral("Vous etes VRAIMENT sur ?")) || !executerProcedureModifier())
         return;
     myPrimaryKey = r->valueForKey(QStringLiteral("eentKey"));
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("MODIFIER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    publier(myPrimaryKey, kTable, QStringLiteral("MODIFIER"));
 }
 
 void Fiche3::supprimerConstante()
 {
-    if (refuserSansDroit())
-        return;
-    const orm::RecordPtr r = examenChoisi();
+    const orm::RecordPtr r = examenPourEcriture(examenEOD_);
     if (!r)
         return;
     if (!confirmer(QStringLiteral("ANNULATION"), QStringLiteral("Confirmez-vous la  suppression de l'Examen selectionne ?")))
@@ -634,8 +615,7 @@ void Fiche3::supprimerConstante()
     if (!executerProcedureSupprimer())
         return;
     myPrimaryKey = r->valueForKey(QStringLiteral("eentKey"));
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("SUPPRIMER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    publier(myPrimaryKey, kTable, QStringLiteral("SUPPRIMER"));
 }
 
 bool Fiche3::executerProcedureReserver()
@@ -649,9 +629,7 @@ bool Fiche3::executerProcedureReserver()
 
 void Fiche3::reserverConstante()
 {
-    if (refuserSansDroit())
-        return;
-    const orm::RecordPtr r = examenChoisi();
+    const orm::RecordPtr r = examenPourEcriture(examenEOD_);
     if (!r)
         return;
     const int etat = r->valueForKey(QStringLiteral("eentTraite")).toInt();
@@ -676,8 +654,7 @@ void Fiche3::validerReservation()
     if (!confirmer(QStringLiteral("CONFIRMATION"), QStringLiteral("Vous etes VRAIMENT sur ?")) || !executerProcedureReserver())
         return;
     myPrimaryKey = examen()->valueForKey(QStringLiteral("eentKey"));
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("RESERVER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    publier(myPrimaryKey, kTable, QStringLiteral("RESERVER"));
     quitterReservation();
 }
 
