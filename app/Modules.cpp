@@ -2,6 +2,7 @@
 
 #include "FenetresConstantes.h"
 #include "Fiche.h"
+#include "OBPVDetailExamen.h"
 #include "OGestionBilans.h"
 #include "OGestionC2I.h"
 #include "OGestionConstantes.h"
@@ -28,6 +29,8 @@ void registerModules()
     OGestionMaquettes::enregistrerFenetres();
     OGestionIPedagogiques::enregistrerFenetres();
     enregistrerFenetresRecherches();
+    // The examinations tab's own marks sheet.
+    fabriqueFeuilleNotesExamen() = [] { return std::make_unique<OBPVDetailExamen>(); };
     auto& f = moduleFactories();
     f.fiche = [](int index, QObject* parent) -> std::unique_ptr<FicheOnglet> {
         switch (index) {

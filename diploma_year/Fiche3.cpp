@@ -1,14 +1,22 @@
 #include "Fiche3.h"
 
 #include "ControlHelpers.h"
+#include "ExamensCommun.h"
+#include "F3_Inscriptions.h"
+#include "FeuilleNotesExamen.h"
 #include "Superviseur.h"
 #include "UtilArbre.h"
 #include "UtilResponsables.h"
+#include "UtilSalles.h"
+#include "foundation/Decimal.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/Matrix.h"
+#include "ui/TableView.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,24 +27,11 @@
 using ui::Alert;
 using ui::AlertAnswer;
 
+using namespace examens;
+
 namespace {
 
 const QString kTable = QStringLiteral("VREL_EXAMEN_ENTETE");
-
-Superviseur* app() { return Superviseur::superviseur(); }
-
-QString texteDe(const QVariant& v) { return app()->recupererChaine(v); }
-
-bool alerter(const QString& titre, const QString& message)
-{
-    Alert::run(titre, message, QStringLiteral("OK"));
-    return false;
-}
-
-bool confirmer(const QString& titre, const QString& message)
-{
-    return Alert::run(titre, message, QStringLiteral("NON"), QStringLiteral("OUI")) == AlertAnswer::Alternate;
-}
 
 QLineEdit* champ(const char* nom, QWidget* parent)
 {
@@ -111,7 +106,16 @@ QWidget* Fiche3::view()
     form->addRow(QStringLiteral("Publication"), oconstTPubliable);
     form->addRow(QStringLiteral("Etat"), oconstTEtat);
     form->addRow(QStringLiteral("Responsable"), oconstTResponsable);
-    layout->addLayout(form);
+    auto* bas = new QHBoxLayout;
+    bas->addLayout(form, 1);
+    auto* sieges = new QVBoxLayout;
+    inscritTBV_ = new ui::TableView(view_);
+    inscritTBV_->setObjectName(QStringLiteral("inscritTBV"));
+    sieges->addWidget(inscritTBV_, 1);
+    auto* boutonsSieges = new QHBoxLayout;
+    sieges->addLayout(boutonsSieges);
+    bas->addLayout(sieges, 2);
+    layout->addLayout(bas);
 
     auto* boutons = new QHBoxLayout;
     auto bouton = [&](const char* nom, const QString& titre, void (Fiche3::*action)()) {
@@ -124,7 +128,18 @@ QWidget* Fiche3::view()
     oconstBAjouter = bouton("oconstBAjouter", QStringLiteral("Ajouter"), &Fiche3::ajouterConstante);
     oconstBModifier = bouton("oconstBModifier", QStringLiteral("Modifier"), &Fiche3::modifierConstante);
     oconstBSupprimer = bouton("oconstBSupprimer", QStringLiteral("Supprimer"), &Fiche3::supprimerConstante);
+    oconstBReserver = bouton("oconstBReserver", QStringLiteral("Réserver une salle"), &Fiche3::reserverConstante);
+    oconstBSaisir = bouton("oconstBSaisir", QStringLiteral("Saisir les notes"), &Fiche3::saisirResultats);
     layout->addLayout(boutons);
+    // The seat buttons act through the seats panel, which connects them.
+    for (auto [b, nom, titre] : {std::tuple{&oconstBInscRafraichir, "oconstBInscRafraichir", "Rafraîchir"},
+                                 {&oconstBInscModifier, "oconstBInscModifier", "Modifier l'inscrit"},
+                                 {&oconstBInscSupprimer, "oconstBInscSupprimer", "Supprimer l'inscrit"}}) {
+        *b = new QPushButton(QString::fromUtf8(titre), view_);
+        (*b)->setObjectName(QLatin1String(nom));
+        boutonsSieges->addWidget(*b);
+    }
+    construireReservation();
 
     connect(oconstTSemestre_, &ui::Matrix::action, this, [this](QAbstractButton*) { semestreWillChange(); });
     connect(oconstTDebut, &QLineEdit::returnPressed, this, &Fiche3::passerDateDebut);
@@ -138,17 +153,70 @@ void Fiche3::load()
 {
     TVSetEnabled = true;
     view();
+    toUtilSalles_ = std::make_unique<UtilSalles>(app()->contexteSaisie());
+    toUtilSalles_->attacherFormulaire(oconstPReservation_);
+    toUtilSalles_->load();
+    toUtilSalles_->configurerBatiments();
     toUtilResponsables_ = std::make_unique<UtilResponsables>(app()->contexteSaisie());
     toUtilResponsables_->setField(oconstTResponsable);
     toUtilResponsables_->load();
     toUtilResponsables_->loadNotifications();
     toUtilArbre_->load();
     toUtilArbre_->loadNotifications();
+    toInscriptions_ = std::make_unique<F3_Inscriptions>(&examenEOD_, inscritTBV_, oconstBInscRafraichir, oconstBInscModifier,
+                                                        oconstBInscSupprimer);
+    toInscriptions_->load();
+    toInscriptions_->loadNotifications();
+    if (const auto& fabrique = fabriqueFeuilleNotesExamen()) {
+        toOBPVDetailExamen_ = fabrique();
+        toOBPVDetailExamen_->load();
+        toOBPVDetailExamen_->loadNotifications();
+    }
     oconstTTitre->clear();
     oconstTEtat->setEnabled(false);
     myKey = myYear = myLevel = 0;
     mySemestre = 0;
     estSemestriel = true;
+    oconstBReserver->setEnabled(app()->pourMorva());
+    oconstBReserver->setVisible(app()->pourMorva());
+}
+
+// The booking panel: the room chosen through the room picker, then validated or left.
+QWidget* Fiche3::construireReservation()
+{
+    oconstPReservation_ = new QDialog(view_);
+    oconstPReservation_->setObjectName(QStringLiteral("oconstPReservation"));
+    oconstPReservation_->setWindowTitle(QStringLiteral("Réservation d'une salle"));
+    auto* layout = new QVBoxLayout(oconstPReservation_);
+    auto* form = new QFormLayout;
+    const std::pair<const char*, const char*> champs[] = {{"batLibelle", "Bâtiment"},     {"salEtage", "Etage"},
+                                                          {"salPorte", "Porte"},          {"salDescriptif", "Descriptif"},
+                                                          {"adrAdresse1", "Adresse"},     {"adrAdresse2", ""},
+                                                          {"adrCp", "Code postal"},       {"adrVille", "Ville"}};
+    for (const auto& [nom, libelle] : champs) {
+        QLineEdit* f = champ(nom, oconstPReservation_);
+        f->setReadOnly(true);
+        form->addRow(QString::fromUtf8(libelle), f);
+    }
+    layout->addLayout(form);
+    auto* boutons = new QHBoxLayout;
+    auto* choisir = new QPushButton(QStringLiteral("Choisir la salle..."), oconstPReservation_);
+    choisir->setObjectName(QStringLiteral("oconstBChoisirSalle"));
+    oconstBQuitterReservation = new QPushButton(QStringLiteral("Quitter"), oconstPReservation_);
+    oconstBQuitterReservation->setObjectName(QStringLiteral("oconstBQuitterReservation"));
+    oconstBValiderReservation = new QPushButton(QStringLiteral("Valider"), oconstPReservation_);
+    oconstBValiderReservation->setObjectName(QStringLiteral("oconstBValiderReservation"));
+    for (QPushButton* b : {choisir, oconstBQuitterReservation, oconstBValiderReservation}) {
+        b->setAutoDefault(false);
+        boutons->addWidget(b);
+    }
+    layout->addLayout(boutons);
+    connect(choisir, &QPushButton::clicked, this, [this, choisir] { toUtilSalles_->afficher(choisir); });
+    connect(oconstBValiderReservation, &QPushButton::clicked, this, &Fiche3::validerReservation);
+    connect(oconstBQuitterReservation, &QPushButton::clicked, this, &Fiche3::quitterReservation);
+    // Escape or the close box leave the panel as its quit button does.
+    connect(oconstPReservation_, &QDialog::rejected, this, [this] { app()->setTVEnabled(true); });
+    return oconstPReservation_;
 }
 
 void Fiche3::loadNotifications()
@@ -276,6 +344,7 @@ void Fiche3::selectionnerRepart(qlonglong eentKey)
     for (QLineEdit* f : {oconstTNumero, oconstTSession, oconstTOrdre, oconstTDebut, oconstTFin, oconstTCoefficient, oconstTBase,
                          oconstTLibelle})
         f->clear();
+    toUtilSalles_->setSelection(std::nullopt);
 
     const auto lignes = app()->superDataBus()->fetchArray(QStringLiteral("VrelExamenEntete"),
                                                           QStringLiteral("eentKey = %@ and eentSemestre = %d"),
@@ -295,13 +364,16 @@ void Fiche3::selectionnerRepart(qlonglong eentKey)
         oconstTCoefficient->setText(texteDe(v("eentCoefficient")));
         oconstTBase->setText(texteDe(v("eentNoteBase")));
         oconstTLibelle->setText(texteDe(v("eentLibelle")));
-        const auto date = [](const QVariant& d) { return d.toDateTime().isValid() ? d.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString(); };
-        oconstTDebut->setText(date(v("eentDateDebut")));
-        oconstTFin->setText(date(v("eentDateFin")));
+        oconstTDebut->setText(dateHeure(v("eentDateDebut")));
+        oconstTFin->setText(dateHeure(v("eentDateFin")));
         const QVariant p = app()->conversions().recupererEntier(texteDe(v("persId")));
         persId = foundation::isEmptyValue(p) ? QVariant(0) : p;
     }
     toUtilResponsables_->setSelection(QVariantList{persId});
+    toInscriptions_->selectionnerInscriptions(lignes.isEmpty() ? QVariant(0) : lignes.first()->valueForKey(QStringLiteral("eentKey")));
+    const auto& sieges = toInscriptions_->eoDisplayGroup()->displayedObjects();
+    if (!sieges.isEmpty() && !foundation::isEmptyValue(sieges.first()->valueForKey(QStringLiteral("salNumero"))))
+        toUtilSalles_->setSelection(QVariantList{sieges.first()->valueForKey(QStringLiteral("salNumero"))});
 }
 
 void Fiche3::semestreWillChange()
@@ -391,6 +463,13 @@ bool Fiche3::verifierConstantes()
         return alerter(attention, QStringLiteral("Il faut renseigner la SESSION !"));
     if (texteDe(oconstTOrdre->text()).isEmpty())
         return alerter(attention, QStringLiteral("Il faut renseigner le Numero d'Ordre de l'Epreuve !"));
+    // The marks are checked against the base: it must be a number above 0.
+    const QString base = texteDe(oconstTBase->text());
+    if (!base.isEmpty()) {
+        const auto valeur = foundation::Decimal::parseUnsigned(base);
+        if (!valeur || !(foundation::Decimal(0) < *valeur))
+            return alerter(attention, QStringLiteral("La BASE des notes doit etre un nombre superieur a 0 !"));
+    }
     return true;
 }
 
@@ -442,12 +521,26 @@ bool Fiche3::executerProcedureSupprimer()
                                            {QStringLiteral("onforce"), QStringLiteral("N")}});
 }
 
+bool Fiche3::refuserSansDroit()
+{
+    if (app()->aDroitPourAction(QStringLiteral("ddipExamens")))
+        return false;
+    alerter(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"));
+    return true;
+}
+
+orm::RecordPtr Fiche3::examenChoisi()
+{
+    const orm::RecordPtr r = examenEOD_.displayedObjects().isEmpty() ? nullptr : examen();
+    if (!r)
+        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Pas d'Examen de selectionne !"));
+    return r;
+}
+
 void Fiche3::ajouterConstante()
 {
-    if (!app()->aDroitPourAction(QStringLiteral("ddipExamens"))) {
-        alerter(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"));
+    if (refuserSansDroit())
         return;
-    }
     if (oconstTSemestre_->selectedColumn() == -1) {
         alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il faut choisir un SEMESTRE !"));
         return;
@@ -473,8 +566,7 @@ void Fiche3::ajouterConstante()
     if (!executerProcedureAjouter())
         return;
     myPrimaryKey = app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("eentkey"));
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("AJOUTER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    publier(myPrimaryKey, kTable, QStringLiteral("AJOUTER"));
 }
 
 // States 2 and 3: the change would undo anonymity or printed sheets, which is no longer offered.
@@ -494,43 +586,105 @@ bool Fiche3::refuserSelonEtat(int etat)
 
 void Fiche3::modifierConstante()
 {
-    if (!app()->aDroitPourAction(QStringLiteral("ddipExamens"))) {
-        alerter(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"));
+    const orm::RecordPtr r = examenPourEcriture(examenEOD_);
+    if (!r)
         return;
-    }
-    const orm::RecordPtr r = examen();
-    if (!r) {
-        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Pas d'Examen de selectionne !"));
-        return;
-    }
     if (refuserSelonEtat(r->valueForKey(QStringLiteral("eentTraite")).toInt()))
         return;
-    if (!verifierDate(oconstTDebut) || !verifierDate(oconstTFin))
+    // The same checks as an addition: nothing the database would refuse or misread is sent.
+    if (!verifierConstantes())
         return;
     if (!confirmer(QStringLiteral("CONFIRMATION"), QStringLiteral("Vous etes VRAIMENT sur ?")) || !executerProcedureModifier())
         return;
     myPrimaryKey = r->valueForKey(QStringLiteral("eentKey"));
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("MODIFIER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    publier(myPrimaryKey, kTable, QStringLiteral("MODIFIER"));
 }
 
 void Fiche3::supprimerConstante()
 {
-    if (!app()->aDroitPourAction(QStringLiteral("ddipExamens"))) {
+    const orm::RecordPtr r = examenPourEcriture(examenEOD_);
+    if (!r)
+        return;
+    if (!confirmer(QStringLiteral("ANNULATION"), QStringLiteral("Confirmez-vous la  suppression de l'Examen selectionne ?")))
+        return;
+    // The seats and their marks go with the header: once the marks are retrieved, the user says so twice.
+    if (r->valueForKey(QStringLiteral("eentTraite")).toInt() == 4 &&
+        !confirmer(QStringLiteral("ANNULATION"),
+                   QStringLiteral("Les NOTES ont ete RECUPEREES !\nElles seront SUPPRIMEES avec l'Examen\nConfirmez-vous la SUPPRESSION ?")))
+        return;
+    if (!executerProcedureSupprimer())
+        return;
+    myPrimaryKey = r->valueForKey(QStringLiteral("eentKey"));
+    publier(myPrimaryKey, kTable, QStringLiteral("SUPPRIMER"));
+}
+
+bool Fiche3::executerProcedureReserver()
+{
+    const orm::RecordPtr salle = toUtilSalles_->selection();
+    return app()->superDataBus()->executerProcedure(
+        QStringLiteral("pLmdUpdIexamenSalle"),
+        {{QStringLiteral("eentkey"), examen()->valueForKey(QStringLiteral("eentKey"))},
+         {QStringLiteral("salnumero"), app()->conversions().recupererEntier(texteDe(salle ? salle->valueForKey(QStringLiteral("salNumero")) : QVariant()))}});
+}
+
+void Fiche3::reserverConstante()
+{
+    const orm::RecordPtr r = examenPourEcriture(examenEOD_);
+    if (!r)
+        return;
+    const int etat = r->valueForKey(QStringLiteral("eentTraite")).toInt();
+    if (etat == 4) {
+        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Les NOTES ont ete RECUPEREES !"));
+        return;
+    }
+    if (refuserSelonEtat(etat))
+        return;
+    app()->setTVEnabled(false);
+    oconstPReservation_->show();
+    oconstPReservation_->raise();
+}
+
+void Fiche3::validerReservation()
+{
+    // A booking names a room: without one the seats would lose theirs.
+    if (!toUtilSalles_->selection()) {
+        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il faut choisir une SALLE !"));
+        return;
+    }
+    if (!confirmer(QStringLiteral("CONFIRMATION"), QStringLiteral("Vous etes VRAIMENT sur ?")) || !executerProcedureReserver())
+        return;
+    myPrimaryKey = examen()->valueForKey(QStringLiteral("eentKey"));
+    publier(myPrimaryKey, kTable, QStringLiteral("RESERVER"));
+    quitterReservation();
+}
+
+void Fiche3::quitterReservation()
+{
+    oconstPReservation_->hide();
+    app()->setTVEnabled(true);
+}
+
+void Fiche3::saisirResultats()
+{
+    const orm::RecordPtr r = examenChoisi();
+    if (!r)
+        return;
+    const QVariant persId = app()->conversions().recupererEntier(texteDe(r->valueForKey(QStringLiteral("persId"))));
+    // No responsible person is nobody's examination.
+    const bool responsable = persId.toLongLong() > 0 && app()->aDroitPourExamen(persId.toLongLong());
+    if (!app()->aDroitPourAction(QStringLiteral("ddipExamens")) && !responsable) {
         alerter(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"));
         return;
     }
-    const orm::RecordPtr r = examen();
-    if (!r) {
-        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Pas d'Examen de selectionne !"));
+    if (!toOBPVDetailExamen_)
         return;
-    }
-    if (!confirmer(QStringLiteral("ANNULATION"), QStringLiteral("Confirmez-vous la  suppression de l'Examen selectionne ?")) ||
-        !executerProcedureSupprimer())
-        return;
-    myPrimaryKey = r->valueForKey(QStringLiteral("eentKey"));
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kTable, QStringLiteral("SUPPRIMER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    app()->setTVEnabled(false);
+    toOBPVDetailExamen_->executerNotification({QStringLiteral("byFiche3ToOBPVDetailExamen"), this,
+                                               {{QStringLiteral("Semestre"), mySemestre},
+                                                {QStringLiteral("EstSemestriel"), estSemestriel ? 1 : 0},
+                                                {QStringLiteral("EentKey"), r->valueForKey(QStringLiteral("eentKey"))},
+                                                {QStringLiteral("Mode"), 0},
+                                                {QStringLiteral("Detail"), 0}}});
 }
 
 void Fiche3::rafraichirElements(const QString& table)
@@ -554,6 +708,8 @@ void Fiche3::rafraichirElements(const QString& table)
         const int row = toUtilArbre_->selectedArbreRowInColumn(2);
         if (row >= 0)
             toUtilArbre_->rafraichirArbrePourColumn(2, row);
+        else if (const orm::RecordPtr r = examenEOD_.displayedObjects().value(0))
+            selectionnerRepart(r->valueForKey(QStringLiteral("eentKey")).toLongLong());
     }
 }
 
@@ -568,9 +724,16 @@ void Fiche3::setTVEnabled(bool flag)
         c->setEnabled(flag);
     if (toUtilResponsables_)
         toUtilResponsables_->setFieldEnabled(flag);
+    if (toInscriptions_)
+        toInscriptions_->setTVEnabled(flag);
+    if (toUtilSalles_)
+        toUtilSalles_->setTVEnabled(flag);
     const bool droit = flag && app() && app()->aDroitPourAction(QStringLiteral("ddipExamens"));
-    for (QPushButton* b : {oconstBAjouter, oconstBSupprimer, oconstBModifier})
+    for (QPushButton* b : {oconstBAjouter, oconstBSupprimer, oconstBModifier, oconstBInscRafraichir, oconstBInscModifier, oconstBInscSupprimer})
         b->setEnabled(droit);
+    // The responsible person may enter the marks without the right: the action checks.
+    oconstBSaisir->setEnabled(flag);
+    oconstBReserver->setEnabled(flag && app() && app()->pourMorva());
     for (QLineEdit* f : {oconstTSession, oconstTOrdre, oconstTDebut, oconstTFin, oconstTCoefficient, oconstTBase})
         f->setEnabled(flag);
 }

@@ -10,13 +10,18 @@
 
 #include <memory>
 
+class F3_Inscriptions;
+class FeuilleNotesExamen;
 class QComboBox;
+class QDialog;
 class QLineEdit;
 class QPushButton;
 class UtilArbre;
 class UtilResponsables;
+class UtilSalles;
 namespace ui {
 class Matrix;
+class TableView;
 }
 
 class Fiche3 : public FicheOnglet {
@@ -44,6 +49,7 @@ public:
     bool executerProcedureAjouter();
     bool executerProcedureModifier();
     bool executerProcedureSupprimer();
+    bool executerProcedureReserver();
 
     // Interface actions.
     void semestreWillChange();
@@ -52,16 +58,27 @@ public:
     void ajouterConstante();
     void modifierConstante();
     void supprimerConstante();
+    void reserverConstante();
+    void validerReservation();
+    void quitterReservation();
+    void saisirResultats();
 
     orm::DisplayGroup& examenEOD() { return examenEOD_; }
     UtilArbre* toUtilArbre() const { return toUtilArbre_.get(); }
     UtilResponsables* toUtilResponsables() const { return toUtilResponsables_.get(); }
+    UtilSalles* toUtilSalles() const { return toUtilSalles_.get(); }
+    F3_Inscriptions* toInscriptions() const { return toInscriptions_.get(); }
+    FeuilleNotesExamen* toOBPVDetailExamen() const { return toOBPVDetailExamen_.get(); }
+    QDialog* oconstPReservation() const { return oconstPReservation_; }
+    ui::TableView* inscritTBV() const { return inscritTBV_; }
     ui::Matrix* oconstTSemestre() const { return oconstTSemestre_; }
     QComboBox *oconstTType = nullptr, *oconstTEtat = nullptr, *oconstTPubliable = nullptr;
     QLineEdit *oconstTTitre = nullptr, *oconstTNumero = nullptr, *oconstTLibelle = nullptr, *oconstTSession = nullptr,
               *oconstTOrdre = nullptr, *oconstTDebut = nullptr, *oconstTFin = nullptr, *oconstTCoefficient = nullptr,
               *oconstTBase = nullptr, *oconstTResponsable = nullptr;
-    QPushButton *oconstBAjouter = nullptr, *oconstBModifier = nullptr, *oconstBSupprimer = nullptr;
+    QPushButton *oconstBAjouter = nullptr, *oconstBModifier = nullptr, *oconstBSupprimer = nullptr, *oconstBReserver = nullptr,
+                *oconstBSaisir = nullptr, *oconstBInscRafraichir = nullptr, *oconstBInscModifier = nullptr,
+                *oconstBInscSupprimer = nullptr, *oconstBValiderReservation = nullptr, *oconstBQuitterReservation = nullptr;
 
     QVariant myKey, myYear, myLevel;
     int mySemestre = 0;
@@ -78,6 +95,11 @@ private:
     orm::DisplayGroup examenEOD_;
     std::unique_ptr<UtilArbre> toUtilArbre_;
     std::unique_ptr<UtilResponsables> toUtilResponsables_;
+    std::unique_ptr<UtilSalles> toUtilSalles_;
+    std::unique_ptr<F3_Inscriptions> toInscriptions_;
+    std::unique_ptr<FeuilleNotesExamen> toOBPVDetailExamen_;
+    ui::TableView* inscritTBV_ = nullptr;
+    QDialog* oconstPReservation_ = nullptr;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool verifierDate(QLineEdit* champ);
@@ -85,4 +107,7 @@ private:
     orm::RecordPtr examen() const;
     QVariantMap argumentsSaisis() const;
     bool refuserSelonEtat(int etat);
+    bool refuserSansDroit();
+    orm::RecordPtr examenChoisi();
+    QWidget* construireReservation();
 };

@@ -189,6 +189,13 @@ QString KVAConversions::recupererNotePourBase(const QVariant& valeur) const
     return s.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+bool KVAConversions::noteValide(const QString& texte, const QVariant& base)
+{
+    const auto note = foundation::Decimal::parseUnsigned(texte);
+    const auto bareme = foundation::Decimal::fromVariant(base);
+    return note && !(bareme && *bareme < *note);
+}
+
 QString KVAConversions::recupererValeur(int i, const QLineEdit* duTextField) const
 {
     const QString text = duTextField ? duTextField->text() : QString();

@@ -52,6 +52,9 @@ public:
     QString recupererChaineDunObjet(const QVariant& objet) const;
     // A mark or decimal in the form the stored procedures take: "," as decimal mark.
     QString recupererNotePourBase(const QVariant& valeur) const;
+    // A typed mark: digits with an optional decimal part ("," or "."), from 0 to the base (no upper
+    // bound without a base). No sign, no exponent, no other character.
+    static bool noteValide(const QString& texte, const QVariant& base);
     // Part i of a field's text "code ---> label"; "" when there is no such part.
     QString recupererValeur(int i, const QLineEdit* duTextField) const;
     QString truncateString(const QString& texte, int debut, int longueur) const;

@@ -47,6 +47,12 @@ std::optional<Decimal> Decimal::parse(const QString& text)
     return Decimal(v);
 }
 
+std::optional<Decimal> Decimal::parseUnsigned(const QString& text)
+{
+    static const QRegularExpression forme(QStringLiteral(R"(^\s*[0-9]+(?:[.,][0-9]+)?\s*$)"));
+    return forme.match(text).hasMatch() ? parse(text) : std::nullopt;
+}
+
 std::optional<Decimal> Decimal::fromVariant(const QVariant& v)
 {
     if (v.metaType() == QMetaType::fromType<Decimal>())

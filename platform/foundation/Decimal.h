@@ -21,6 +21,9 @@ public:
     // The whole text, blanks around it allowed: a sign, digits, a decimal mark ("," or "."),
     // digits, and an exponent ("e2"). Nothing when the text is not such a number.
     static std::optional<Decimal> parse(const QString& text);
+    // Stricter: digits, then optionally a decimal mark and digits ("12", "12,5", "0.25"), blanks
+    // around allowed; no sign, no exponent. What a typed mark or count may be.
+    static std::optional<Decimal> parseUnsigned(const QString& text);
     // A value read back from a record or typed: a decimal, an integer, a double (by its shortest
     // text, so 2.675 stored as a double reads as 2.675) or a text that parses.
     static std::optional<Decimal> fromVariant(const QVariant& v);
