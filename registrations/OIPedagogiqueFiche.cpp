@@ -1,6 +1,7 @@
 #include "OIPedagogiqueFiche.h"
 
 #include "ControlHelpers.h"
+#include "ModeleInscriptions.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "foundation/Decimal.h"
@@ -26,27 +27,7 @@ using orm::SortOrdering;
 namespace {
 
 const QString kImpossible = QStringLiteral("IMPOSSIBLE...");
-const QString kSemestre = QStringLiteral("VREL_INSCRIPTION_SEMESTRE");
-const QString kUe = QStringLiteral("VREL_INSCRIPTION_UE");
-const QString kUeX = QStringLiteral("VREL_INSCRIPTION_UE_X");
-const QString kUeC = QStringLiteral("VREL_INSCRIPTION_UE_C");
-const QString kEc = QStringLiteral("VREL_INSCRIPTION_EC");
-const QString kEcC = QStringLiteral("VREL_INSCRIPTION_EC_C");
-const QString kEcLibre = QStringLiteral("VREL_INSCRIPTION_EC_LIBRE");
-const QString kCarte = QStringLiteral("VREL_INSCRIPTION_EC_CARTE");
-const QString kRemplace = QStringLiteral("VREL_INSCRIPTION_EC_REMPLACE");
-const QString kPatrimoine = QStringLiteral("VREL_INSCRIPTION_EC_PATRIMOINE");
-const QString kAp = QStringLiteral("VREL_INSCRIPTION_AP");
-const QString kElt = QStringLiteral("VREL_INSCRIPTION_ELT");
-const QString kUeXCatalogue = QStringLiteral("VREL_MAQUETTE_UE_X");
-
-// Exemption codes with a behaviour of their own.
-bool codeConflictuel(int c) { return c == 3 || c == 8 || c == 20; }
-bool codeReoriente(int c) { return c == 1; }
-bool codeInterdit(int c) { return c == 1 || c == 2 || c == 3 || c == 8 || c == 9 || c == 20; }
-bool codeAvecNote(int c) { return c == 4 || c == 12 || c == 14; }
-bool codeAvecJustification(int c) { return c == 5 || c == 6 || c == 7 || c == 13; }
-bool codeHorsTotaux(int c) { return c == 10 || c == 99; }
+using namespace inscriptions::tables;
 
 // The sort of the unit and element lists, through their placement.
 orm::SortOrderings triUes()
@@ -101,42 +82,16 @@ namespace verificationsFiche {
 
 QString refusDispense(int actuel, const QString& nouveau, const QString& note, double base)
 {
-    if (nouveau.isEmpty())
-        return QStringLiteral("Initialisation introuvable !");
-    if (codeConflictuel(actuel))
-        return QStringLiteral("Situation Etudiant conflictuelle !");
-    if (codeReoriente(actuel))
-        return QStringLiteral("Etudiant Reoriente !");
-    const int code = nouveau.toInt();
-    if (codeInterdit(code))
-        return QStringLiteral("Valeur de Dispense non utilisable par ce module !");
-    if (codeAvecNote(code) && note.trimmed().isEmpty())
-        return QStringLiteral("Pas de Note saisie !");
-    if (!note.trimmed().isEmpty()) {
-        // The mark goes to the database as a number: a decimal comma reads as a point.
-        bool nombre = false;
-        const double valeur = QLocale::c().toDouble(note.trimmed().replace(QLatin1Char(','), QLatin1Char('.')), &nombre);
-        if (!nombre)
-            return QStringLiteral("La Note saisie n'est pas un nombre !");
-        if (valeur < 0 || valeur > base)
-            return QStringLiteral("La Note doit etre comprise entre 0 et %1 !").arg(base);
-    }
-    return {};
-}
-
-QString refusDispenseSemestre(const QString& nouveau, const QString& justification)
-{
-    if (codeAvecJustification(nouveau.toInt()) && justification.isEmpty())
-        return QStringLiteral("Pour une telle dispense, il faut saisir l'information la justifiant !");
-    return {};
-}
-
-QString refusDispenseRapide(int actuel)
-{
-    if (codeConflictuel(actuel))
-        return QStringLiteral("Situation Etudiant conflictuelle !");
-    if (codeReoriente(actuel))
-        return QStringLiteral("Etudiant Reoriente !");
+    if (const auto refus = inscriptions::refusDispense(actuel, nouveau, note))
+        return *refus;
+    if (note.trimmed().isEmpty())
+        return {};
+    // The mark goes to the database as a number: a decimal comma reads as a point.
+    const auto valeur = foundation::Decimal::parse(note);
+    if (!valeur)
+        return QStringLiteral("La Note saisie n'est pas un nombre !");
+    if (valeur->isNegative() || valeur->toDouble() > base)
+        return QStringLiteral("La Note doit etre comprise entre 0 et %1 !").arg(base);
     return {};
 }
 
@@ -680,18 +635,13 @@ void OIPedagogiqueFiche::selectionnerTraitementErreur()
 
 void OIPedagogiqueFiche::montrerTotaux(const QList<RecordPtr>& lignes, const QString& prefixe, QLineEdit* total, QLineEdit* acquis)
 {
-    foundation::Decimal somme, obtenu;
-    for (const RecordPtr& r : lignes) {
-        if (codeHorsTotaux(r->valueForKey(prefixe + QStringLiteral("Dispense")).toInt()))
-            continue;
-        const QVariant points = r->valueForKey(prefixe + QStringLiteral("Points"));
-        const foundation::Decimal credits = foundation::Decimal::fromVariant(points).value_or(foundation::Decimal());
-        somme = somme + credits;
-        if (r->valueForKey(prefixe + QStringLiteral("Etat")).toInt() > 0)
-            obtenu = obtenu + credits;
-    }
-    total->setText(somme.toString());
-    acquis->setText(obtenu.toString());
+    QList<inscriptions::LigneCredits> credits;
+    for (const RecordPtr& r : lignes)
+        credits << inscriptions::LigneCredits{r->valueForKey(prefixe + QStringLiteral("Points")), r->valueForKey(prefixe + QStringLiteral("Etat")),
+                                              r->valueForKey(prefixe + QStringLiteral("Dispense"))};
+    const inscriptions::TotauxCredits totaux = inscriptions::totauxCredits(credits);
+    total->setText(totaux.total.toString());
+    acquis->setText(totaux.acquis.toString());
 }
 
 void OIPedagogiqueFiche::montrerDispense(QComboBox* combo, const QVariant& code)
@@ -830,36 +780,36 @@ void OIPedagogiqueFiche::afficherPatrimoine()
 
 void OIPedagogiqueFiche::rafraichirElements(const QString& table)
 {
-    if (table == kSemestre) {
+    if (table == Semestre) {
         myUeRow = ui_->iueTBV->selectedRow();
         selectionnerEOD();
         if (myUeRow >= 0 && iueEOD.count() > 0)
             ui_->iueTBV->selectRow(myUeRow < iueEOD.count() ? myUeRow : 0, false);
     }
-    if (table == kUe || table == kUeX || table == kUeC)
+    if (table == Ue || table == UeAilleurs || table == UeConservee)
         recharger(iueEOD, [this] { selectionnerIues(); });
-    if (table == kEc || table == kEcLibre || table == kEcC)
+    if (table == Ec || table == EcLibre || table == EcConserve)
         recharger(iecEOD, [this] { selectionnerIecs(foundation::isEmptyValue(myUeKey) ? QVariant(0) : myUeKey); });
-    if (table == kCarte || table == kPatrimoine)
+    if (table == EcCarte || table == EcPatrimoine)
         recharger(icarteEOD, [this] { selectionnerIcartes(); });
     // The activities and examination elements hang on the element shown: its branch reloads them.
-    if (table == kAp || table == kElt) {
+    if (table == Ap || table == Elt) {
         const bool carte = icarteEOD.selectedObject() && !iecEOD.selectedObject();
         orm::DisplayGroup& groupe = carte ? icarteEOD : iecEOD;
-        ui::TableView* liste = table == kAp ? ui_->iapTBV : ui_->ieltTBV;
+        ui::TableView* liste = table == Ap ? ui_->iapTBV : ui_->ieltTBV;
         const int ligne = liste->selectedRow();
         reselectionner(groupe, tableDe(&groupe)->selectedRow());
         ecChange(carte);
         if (ligne >= 0 && liste->displayGroup()->count() > 0)
             liste->selectRow(ligne < liste->displayGroup()->count() ? ligne : 0, false);
     }
-    if (table == kRemplace) {
+    if (table == EcRemplace) {
         recharger(iecEOD, [this] { selectionnerIecs(foundation::isEmptyValue(myUeKey) ? QVariant(0) : myUeKey); });
         recharger(icarteEOD, [this] { selectionnerIcartes(); });
     }
-    if (table == kUeXCatalogue)
+    if (table == MaquetteUeAilleurs)
         recharger(ailleursEOD, [this] { selectionnerAilleurs(); });
-    if (table == kPatrimoine) {
+    if (table == EcPatrimoine) {
         const int ligne = ui_->iecPatrimoineTBV->selectedRow();
         selectionnerPatrimoine();
         reselectionner(iecPatrimoineEOD, ligne);
@@ -937,10 +887,10 @@ bool OIPedagogiqueFiche::verifierConstantesDispenseSemestre(int, const QString& 
     if (!app()->valeurValide(ui_->libelleTISem->text(), QStringLiteral("VrelInscriptionSemestre.imrsemObtention"),
                              ControlHelpers::libelleDuChamp(ui_->libelleTISem)))
         return false;
-    return impossible(verificationsFiche::refusDispenseSemestre(nouveau, justification));
+    return impossible(inscriptions::refusDispenseSemestre(nouveau, justification).value_or(QString()));
 }
 
-bool OIPedagogiqueFiche::verifierConstantesDispense(int actuel) { return impossible(verificationsFiche::refusDispenseRapide(actuel)); }
+bool OIPedagogiqueFiche::verifierConstantesDispense(int actuel) { return impossible(inscriptions::refusChangement(actuel).value_or(QString())); }
 
 bool OIPedagogiqueFiche::verifierConstantes()
 {
@@ -1030,7 +980,6 @@ bool OIPedagogiqueFiche::dispense(int tag, int rapide, int actuel, QComboBox* co
 namespace {
 QString cle(const RecordPtr& r, const char* attribut) { return foundation::displayText(r->valueForKey(QLatin1String(attribut))); }
 QString cle2(const QString& a, const QString& b) { return QStringLiteral("%1-%2").arg(a, b); }
-bool rapide(int tag, int code) { return tag == code; }
 } // namespace
 
 void OIPedagogiqueFiche::dispenserIsemestre(int tag)
@@ -1041,9 +990,9 @@ void OIPedagogiqueFiche::dispenserIsemestre(int tag)
     const int actuel = r->valueForKey(QStringLiteral("imrsemDispense")).toInt();
     QString code;
     const double base = baseDe(r, QStringLiteral("imrsem"), QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteSemestre.msemNoteBase"));
-    if (!dispense(tag, 0, actuel, ui_->dispenseSemCB, ui_->noteTISem, base, &code))
+    if (!dispense(tag, inscriptions::dispenseRapide(false), actuel, ui_->dispenseSemCB, ui_->noteTISem, base, &code))
         return;
-    if (!rapide(tag, 0) && !verifierConstantesDispenseSemestre(actuel, code, ui_->libelleTISem->text()))
+    if (tag != inscriptions::dispenseRapide(false) && !verifierConstantesDispenseSemestre(actuel, code, ui_->libelleTISem->text()))
         return;
     mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrsemKey"));
     if (!executer(QStringLiteral("pLmdUpdIsemestreDispense"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
@@ -1054,7 +1003,7 @@ void OIPedagogiqueFiche::dispenserIsemestre(int tag)
                                                                {"imrsemsession1", decimal(ui_->noteTISem)},
                                                                {"imrsemobtention", chaineDe(ui_->libelleTISem)}}))
         return;
-    conclure(kSemestre, QStringLiteral("DISPENSER"));
+    conclure(Semestre, QStringLiteral("DISPENSER"));
 }
 
 void OIPedagogiqueFiche::modifierIsemestre()
@@ -1069,7 +1018,7 @@ void OIPedagogiqueFiche::modifierIsemestre()
                                                        {"imrsemobtention", chaineDe(ui_->libelleTISem)},
                                                        {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
         return;
-    conclure(kSemestre, QStringLiteral("MODIFIER"));
+    conclure(Semestre, QStringLiteral("MODIFIER"));
 }
 
 namespace {
@@ -1086,7 +1035,7 @@ void OIPedagogiqueFiche::dispenserIue(int tag)
         return;
     QString code;
     const double base = baseDe(r, QStringLiteral("imrue"), QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteBase"));
-    if (!dispense(tag, 0, r->valueForKey(QStringLiteral("imrueDispense")).toInt(), ui_->dispenseUeCB, ui_->noteTIUe, base, &code))
+    if (!dispense(tag, inscriptions::dispenseRapide(false), r->valueForKey(QStringLiteral("imrueDispense")).toInt(), ui_->dispenseUeCB, ui_->noteTIUe, base, &code))
         return;
     mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrueKey"));
     const bool ailleurs = marqueur(r) == QLatin1String("#");
@@ -1104,7 +1053,7 @@ void OIPedagogiqueFiche::dispenserIue(int tag)
                                                          {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}};
     if (!executer(ailleurs ? QStringLiteral("pLmdUpdIuxDispense") : QStringLiteral("pLmdUpdIueDispense"), arguments))
         return;
-    conclure(ailleurs ? kUeX : kUe, QStringLiteral("DISPENSER"));
+    conclure(ailleurs ? UeAilleurs : Ue, QStringLiteral("DISPENSER"));
 }
 
 void OIPedagogiqueFiche::modifierIue()
@@ -1124,12 +1073,12 @@ void OIPedagogiqueFiche::modifierIue()
                                 {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}};
     if (m == QLatin1String("#")) {
         if (executer(QStringLiteral("pLmdUpdIux"), arguments))
-            conclure(kUeX, QStringLiteral("MODIFIER"));
+            conclure(UeAilleurs, QStringLiteral("MODIFIER"));
     } else if (m == QLatin1String("+")) {
         if (executer(QStringLiteral("pLmdUpdIuec"), arguments))
-            conclure(kUeC, QStringLiteral("MODIFIER"));
+            conclure(UeConservee, QStringLiteral("MODIFIER"));
     } else if (executer(QStringLiteral("pLmdUpdIue"), arguments)) {
-        conclure(kUe, QStringLiteral("MODIFIER"));
+        conclure(Ue, QStringLiteral("MODIFIER"));
     }
 }
 
@@ -1145,17 +1094,17 @@ void OIPedagogiqueFiche::supprimerIue()
                    annee = r->valueForKey(QStringLiteral("fannKey"));
     if (m == QLatin1String("#")) {
         if (executer(QStringLiteral("pLmdDelIux"), {{"idiplnumero", numero}, {"mruxkey", unite}, {"msemordre", mySemestre}, {"fannkey", annee}}))
-            conclure(kUeX, QStringLiteral("SUPPRIMER"));
+            conclure(UeAilleurs, QStringLiteral("SUPPRIMER"));
     } else if (m == QLatin1String("+")) {
         if (executer(QStringLiteral("pLmdDelIuec"), {{"idiplnumero", numero}, {"mruekey", unite}, {"msemordre", mySemestre}, {"fannkey", annee}}))
-            conclure(kUeC, QStringLiteral("SUPPRIMER"));
+            conclure(UeConservee, QStringLiteral("SUPPRIMER"));
     } else if (executer(QStringLiteral("pLmdInsIue"), {{"idiplnumero", numero},
                                                        {"mruekey", unite},
                                                        {"msemordre", mySemestre},
                                                        {"imruedispense", 0},
                                                        {"fannkey", annee},
                                                        {"etat", 0}})) {
-        conclure(kUe, QStringLiteral("SUPPRIMER"));
+        conclure(Ue, QStringLiteral("SUPPRIMER"));
     }
 }
 
@@ -1174,7 +1123,7 @@ void OIPedagogiqueFiche::dispenserIec(int tag)
     const RecordPtr r = iecEOD.selectedObject();
     QString code;
     const double base = baseDe(r, QStringLiteral("imrec"), QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"));
-    if (!dispense(tag, 0, r->valueForKey(QStringLiteral("imrecDispense")).toInt(), ui_->dispenseEcCB, ui_->noteTIEc, base, &code))
+    if (!dispense(tag, inscriptions::dispenseRapide(false), r->valueForKey(QStringLiteral("imrecDispense")).toInt(), ui_->dispenseEcCB, ui_->noteTIEc, base, &code))
         return;
     mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrecKey"));
     if (executer(QStringLiteral("pLmdUpdIecDispense"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
@@ -1183,7 +1132,7 @@ void OIPedagogiqueFiche::dispenserIec(int tag)
                                                         {"imrecdispense", code.toInt()},
                                                         {"imrecsession1", decimal(ui_->noteTIEc)},
                                                         {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(kEc, QStringLiteral("DISPENSER"));
+        conclure(Ec, QStringLiteral("DISPENSER"));
 }
 
 void OIPedagogiqueFiche::modifierIec()
@@ -1201,12 +1150,12 @@ void OIPedagogiqueFiche::modifierIec()
                           {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}};
     if (ueConservee()) {
         if (executer(QStringLiteral("pLmdUpdIecc"), arguments))
-            conclure(kEcC, QStringLiteral("MODIFIER"));
+            conclure(EcConserve, QStringLiteral("MODIFIER"));
         return;
     }
     arguments.insert(QStringLiteral("imfoformule1"), chaineDe(ui_->formuleTIEc));
     if (executer(QStringLiteral("pLmdUpdIec"), arguments))
-        conclure(kEc, QStringLiteral("MODIFIER"));
+        conclure(Ec, QStringLiteral("MODIFIER"));
 }
 
 void OIPedagogiqueFiche::supprimerIec()
@@ -1221,7 +1170,7 @@ void OIPedagogiqueFiche::supprimerIec()
                                                      {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
                                                      {"msemordre", mySemestre},
                                                      {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-            conclure(kEcC, QStringLiteral("SUPPRIMER"));
+            conclure(EcConserve, QStringLiteral("SUPPRIMER"));
         return;
     }
     const RecordPtr u = iueEOD.selectedObject();
@@ -1232,7 +1181,7 @@ void OIPedagogiqueFiche::supprimerIec()
                                                 {"imrecdispense", 0},
                                                 {"fannkey", r->valueForKey(QStringLiteral("fannKey"))},
                                                 {"etat", 0}}))
-        conclure(kEc, QStringLiteral("SUPPRIMER"));
+        conclure(Ec, QStringLiteral("SUPPRIMER"));
 }
 
 void OIPedagogiqueFiche::refuserIec()
@@ -1252,7 +1201,7 @@ void OIPedagogiqueFiche::refuserIec()
                                                      {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
                                                      {"msemordre", mySemestre},
                                                      {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(kEc, QStringLiteral("REFUSER"), kSemestre);
+        conclure(Ec, QStringLiteral("REFUSER"), Semestre);
 }
 
 void OIPedagogiqueFiche::remplacerIec()
@@ -1271,7 +1220,7 @@ void OIPedagogiqueFiche::remplacerIec()
                                                         {"msemordre", mySemestre},
                                                         {"mreckeynew", carte->valueForKey(QStringLiteral("mrecKey"))},
                                                         {"fannkey", u->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(kRemplace, QStringLiteral("AJOUTER"));
+        conclure(EcRemplace, QStringLiteral("AJOUTER"));
 }
 
 void OIPedagogiqueFiche::dispenserIcarte(int tag)
@@ -1281,7 +1230,7 @@ void OIPedagogiqueFiche::dispenserIcarte(int tag)
     const RecordPtr r = icarteEOD.selectedObject();
     QString code;
     const double base = baseDe(r, QStringLiteral("imrec"), QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"));
-    if (!dispense(tag, 11, r->valueForKey(QStringLiteral("imrecDispense")).toInt(), ui_->dispenseCarteCB, ui_->noteTICarte, base, &code))
+    if (!dispense(tag, inscriptions::dispenseRapide(true), r->valueForKey(QStringLiteral("imrecDispense")).toInt(), ui_->dispenseCarteCB, ui_->noteTICarte, base, &code))
         return;
     mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrecKey"));
     if (executer(QStringLiteral("pLmdUpdIecDispense"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
@@ -1290,7 +1239,7 @@ void OIPedagogiqueFiche::dispenserIcarte(int tag)
                                                         {"imrecdispense", code.toInt()},
                                                         {"imrecsession1", decimal(ui_->noteTICarte)},
                                                         {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(kCarte, QStringLiteral("DISPENSER"));
+        conclure(EcCarte, QStringLiteral("DISPENSER"));
 }
 
 void OIPedagogiqueFiche::modifierIcarte()
@@ -1307,7 +1256,7 @@ void OIPedagogiqueFiche::modifierIcarte()
                                                 {"imrecobtention", chaineDe(ui_->libelleTICarte)},
                                                 {"imfoformule1", chaineDe(ui_->formuleTICarte)},
                                                 {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(kCarte, QStringLiteral("MODIFIER"));
+        conclure(EcCarte, QStringLiteral("MODIFIER"));
 }
 
 void OIPedagogiqueFiche::supprimerIcarte()
@@ -1322,7 +1271,7 @@ void OIPedagogiqueFiche::supprimerIcarte()
                                                      {"msemordre", mySemestre},
                                                      {"imrecdispense", 0},
                                                      {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(kCarte, QStringLiteral("SUPPRIMER"));
+        conclure(EcCarte, QStringLiteral("SUPPRIMER"));
 }
 
 void OIPedagogiqueFiche::dispenserIap(int tag)
@@ -1339,7 +1288,7 @@ void OIPedagogiqueFiche::dispenserIap(int tag)
                                                         {"msemordre", mySemestre},
                                                         {"imrapdispense", tag},
                                                         {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(kAp, QStringLiteral("DISPENSER"));
+        conclure(Ap, QStringLiteral("DISPENSER"));
 }
 
 RecordPtr OIPedagogiqueFiche::ecAffiche() const
@@ -1357,7 +1306,7 @@ void OIPedagogiqueFiche::dispenserIelt(int tag)
     const RecordPtr r = ieltEOD.selectedObject();
     QString code;
     const double base = baseDe(ecAffiche(), QStringLiteral("imrec"), QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"));
-    if (!dispense(tag, 0, r->valueForKey(QStringLiteral("ierelDispense")).toInt(), ui_->dispenseEltCB, ui_->noteTIElt, base, &code))
+    if (!dispense(tag, inscriptions::dispenseRapide(false), r->valueForKey(QStringLiteral("ierelDispense")).toInt(), ui_->dispenseEltCB, ui_->noteTIElt, base, &code))
         return;
     mySecondaryKey = QStringLiteral("%1-%2-%3").arg(cle(r, "idiplNumero"), cle(r, "mecKey"), cle(r, "eeltCode"));
     if (executer(QStringLiteral("pLmdUpdIeltDispense"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
@@ -1367,7 +1316,7 @@ void OIPedagogiqueFiche::dispenserIelt(int tag)
                                                          {"iereldispense", code.toInt()},
                                                          {"ierelmoyenne", decimal(ui_->noteTIElt)},
                                                          {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(kElt, QStringLiteral("DISPENSER"));
+        conclure(Elt, QStringLiteral("DISPENSER"));
 }
 
 void OIPedagogiqueFiche::ajouterIelt()
@@ -1385,7 +1334,7 @@ void OIPedagogiqueFiche::ajouterIelt()
                                                  {"msemordre", mySemestre},
                                                  {"mreckey", ec->valueForKey(QStringLiteral("mrecKey"))},
                                                  {"fannkey", ec->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(kElt, QStringLiteral("AJOUTER"));
+        conclure(Elt, QStringLiteral("AJOUTER"));
 }
 
 void OIPedagogiqueFiche::supprimerIelt()
@@ -1401,7 +1350,7 @@ void OIPedagogiqueFiche::supprimerIelt()
                                                  {"eeltcode", r->valueForKey(QStringLiteral("eeltCode"))},
                                                  {"msemordre", mySemestre},
                                                  {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(kElt, QStringLiteral("SUPPRIMER"));
+        conclure(Elt, QStringLiteral("SUPPRIMER"));
 }
 
 void OIPedagogiqueFiche::inscrireAilleurs()
@@ -1420,7 +1369,7 @@ void OIPedagogiqueFiche::inscrireAilleurs()
                                                 {"imruxnotebase", decimal(ui_->baseTAilleurs)},
                                                 {"imruxcoefficient", decimal(ui_->coeffTAilleurs)},
                                                 {"fannkey", u->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(kUeX, QStringLiteral("AJOUTER"));
+        conclure(UeAilleurs, QStringLiteral("AJOUTER"));
 }
 
 void OIPedagogiqueFiche::basculerInscriptionEc()
@@ -1448,5 +1397,5 @@ void OIPedagogiqueFiche::basculerInscriptionEc()
     if (const RecordPtr p = orm::recordFromVariant(r->valueForKey(QStringLiteral("toVrelInscriptionEcPatrimoine"))))
         app()->superEditingContext()->invalidate(p);
     app()->superEditingContext()->invalidate(r);
-    conclure(kPatrimoine, QStringLiteral("AJOUTER"));
+    conclure(EcPatrimoine, QStringLiteral("AJOUTER"));
 }

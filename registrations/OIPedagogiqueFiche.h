@@ -4,6 +4,7 @@
 // elements, their exemptions and credits; side panels for the detail of an element, the units
 // taken elsewhere, the elements carried over from earlier years and the processing errors.
 // The rest of the application stays frozen while the sheet is open.
+#include "ModeleInscriptions.h"
 #include "OGestionModule.h"
 
 #include "access/DisplayGroup.h"
@@ -25,16 +26,12 @@ class QComboBox;
 class QLineEdit;
 class Superviseur;
 
-// The refusals of the exemption checks, on values alone; each answers the message of the first
-// refusal, or an empty text when the values may be written.
+// The sheet's own refusals, on values alone; each answers the message of the first refusal, or an
+// empty text when the values may be written.
 namespace verificationsFiche {
 // A full exemption: current code, text of the chosen code, typed mark, and the base the mark is
-// given on (a mark must be a number from 0 to the base).
+// given on; past the shared refusals, a mark must be a number from 0 to the base.
 QString refusDispense(int actuel, const QString& nouveau, const QString& note, double base);
-// The justification a semester exemption needs.
-QString refusDispenseSemestre(const QString& nouveau, const QString& justification);
-// A quick exemption, on the current code only.
-QString refusDispenseRapide(int actuel);
 // A unit taken elsewhere needs its mark, base and coefficient.
 QString refusAilleurs(const QString& note, const QString& base, const QString& coefficient);
 } // namespace verificationsFiche
@@ -153,7 +150,7 @@ private:
     QString texte(const QVariant& v) const;
     QVariant decimal(const QLineEdit* champ) const;
     QString chaineDe(const QLineEdit* champ) const;
-    int parite() const { return mySemestre % 2; }
+    int parite() const { return inscriptions::parite(mySemestre); }
 
     // The common path of the actions.
     bool droitEtSelection(const QList<std::pair<const orm::DisplayGroup*, QString>>& listes);
