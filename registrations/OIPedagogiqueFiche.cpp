@@ -978,8 +978,7 @@ bool OIPedagogiqueFiche::dispense(int tag, int rapide, int actuel, QComboBox* co
 }
 
 namespace {
-QString cle(const RecordPtr& r, const char* attribut) { return foundation::displayText(r->valueForKey(QLatin1String(attribut))); }
-QString cle2(const QString& a, const QString& b) { return QStringLiteral("%1-%2").arg(a, b); }
+QVariant cle(const RecordPtr& r, const char* attribut) { return r->valueForKey(QLatin1String(attribut)); }
 } // namespace
 
 void OIPedagogiqueFiche::dispenserIsemestre(int tag)
@@ -994,7 +993,7 @@ void OIPedagogiqueFiche::dispenserIsemestre(int tag)
         return;
     if (tag != inscriptions::dispenseRapide(false) && !verifierConstantesDispenseSemestre(actuel, code, ui_->libelleTISem->text()))
         return;
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrsemKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrsemKey")});
     if (!executer(QStringLiteral("pLmdUpdIsemestreDispense"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                                {"mrsemkey", r->valueForKey(QStringLiteral("mrsemKey"))},
                                                                {"fannkey", r->valueForKey(QStringLiteral("fannKey"))},
@@ -1011,7 +1010,7 @@ void OIPedagogiqueFiche::modifierIsemestre()
     if (!droitEtSelection({{&semestreEOD, QStringLiteral("Pas de Semestre de selectionne !")}}) || !verifierConstantes())
         return;
     const RecordPtr r = semestreEOD.selectedObject();
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrsemKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrsemKey")});
     if (!executer(QStringLiteral("pLmdUpdIsemestre"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                        {"mrsemkey", r->valueForKey(QStringLiteral("mrsemKey"))},
                                                        {"imrsemnotebase", decimal(ui_->baseTISem)},
@@ -1022,7 +1021,8 @@ void OIPedagogiqueFiche::modifierIsemestre()
 }
 
 namespace {
-QString marqueur(const RecordPtr& r) { return foundation::displayText(r->valueForKey(QStringLiteral("imrueParcours"))); }
+bool conservee(const RecordPtr& r) { return r && inscriptions::estUeConservee(r->valueForKey(QStringLiteral("imrueParcours"))); }
+bool ailleurs(const RecordPtr& r) { return r && inscriptions::estUeAilleurs(r->valueForKey(QStringLiteral("imrueParcours"))); }
 } // namespace
 
 void OIPedagogiqueFiche::dispenserIue(int tag)
@@ -1031,15 +1031,15 @@ void OIPedagogiqueFiche::dispenserIue(int tag)
     if (!droitEtSelection({{&iueEOD, aucune}}))
         return;
     const RecordPtr r = iueEOD.selectedObject();
-    if (marqueur(r) == QLatin1String("+") && !impossible(QStringLiteral("Cette action est impossible pour une U.E. conservee !")))
+    if (conservee(r) && !impossible(QStringLiteral("Cette action est impossible pour une U.E. conservee !")))
         return;
     QString code;
     const double base = baseDe(r, QStringLiteral("imrue"), QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteBase"));
     if (!dispense(tag, inscriptions::dispenseRapide(false), r->valueForKey(QStringLiteral("imrueDispense")).toInt(), ui_->dispenseUeCB, ui_->noteTIUe, base, &code))
         return;
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrueKey"));
-    const bool ailleurs = marqueur(r) == QLatin1String("#");
-    const QVariantMap arguments = ailleurs ? QVariantMap{{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrueKey")});
+    const bool x = ailleurs(r);
+    const QVariantMap arguments = x ? QVariantMap{{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                          {"mruxkey", r->valueForKey(QStringLiteral("mrueKey"))},
                                                          {"msemordre", mySemestre},
                                                          {"imruxdispense", code.toInt()},
@@ -1051,9 +1051,9 @@ void OIPedagogiqueFiche::dispenserIue(int tag)
                                                          {"imruedispense", code.toInt()},
                                                          {"imruesession1", decimal(ui_->noteTIUe)},
                                                          {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}};
-    if (!executer(ailleurs ? QStringLiteral("pLmdUpdIuxDispense") : QStringLiteral("pLmdUpdIueDispense"), arguments))
+    if (!executer(x ? QStringLiteral("pLmdUpdIuxDispense") : QStringLiteral("pLmdUpdIueDispense"), arguments))
         return;
-    conclure(ailleurs ? UeAilleurs : Ue, QStringLiteral("DISPENSER"));
+    conclure(x ? UeAilleurs : Ue, QStringLiteral("DISPENSER"));
 }
 
 void OIPedagogiqueFiche::modifierIue()
@@ -1061,20 +1061,19 @@ void OIPedagogiqueFiche::modifierIue()
     if (!droitEtSelection({{&iueEOD, QStringLiteral("Pas d'U.E. de selectionnee !")}}) || !verifierConstantes())
         return;
     const RecordPtr r = iueEOD.selectedObject();
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrueKey"));
-    const QString m = marqueur(r);
-    const QString x = m == QLatin1String("#") ? QStringLiteral("imrux") : QStringLiteral("imrue");
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrueKey")});
+    const QString x = ailleurs(r) ? QStringLiteral("imrux") : QStringLiteral("imrue");
     const QVariantMap arguments{{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
-                                {m == QLatin1String("#") ? "mruxkey" : "mruekey", r->valueForKey(QStringLiteral("mrueKey"))},
+                                {ailleurs(r) ? "mruxkey" : "mruekey", r->valueForKey(QStringLiteral("mrueKey"))},
                                 {"msemordre", mySemestre},
                                 {x + QStringLiteral("coefficient"), decimal(ui_->coeffTIUe)},
                                 {x + QStringLiteral("notebase"), decimal(ui_->baseTIUe)},
                                 {x + QStringLiteral("obtention"), chaineDe(ui_->libelleTIUe)},
                                 {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}};
-    if (m == QLatin1String("#")) {
+    if (ailleurs(r)) {
         if (executer(QStringLiteral("pLmdUpdIux"), arguments))
             conclure(UeAilleurs, QStringLiteral("MODIFIER"));
-    } else if (m == QLatin1String("+")) {
+    } else if (conservee(r)) {
         if (executer(QStringLiteral("pLmdUpdIuec"), arguments))
             conclure(UeConservee, QStringLiteral("MODIFIER"));
     } else if (executer(QStringLiteral("pLmdUpdIue"), arguments)) {
@@ -1088,31 +1087,26 @@ void OIPedagogiqueFiche::supprimerIue()
         !confirmer(QStringLiteral("Voulez-vous VRAIMENT supprimer l'Inscription U.E. ?"), true))
         return;
     const RecordPtr r = iueEOD.selectedObject();
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrueKey"));
-    const QString m = marqueur(r);
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrueKey")});
     const QVariant numero = r->valueForKey(QStringLiteral("idiplNumero")), unite = r->valueForKey(QStringLiteral("mrueKey")),
                    annee = r->valueForKey(QStringLiteral("fannKey"));
-    if (m == QLatin1String("#")) {
+    if (ailleurs(r)) {
         if (executer(QStringLiteral("pLmdDelIux"), {{"idiplnumero", numero}, {"mruxkey", unite}, {"msemordre", mySemestre}, {"fannkey", annee}}))
             conclure(UeAilleurs, QStringLiteral("SUPPRIMER"));
-    } else if (m == QLatin1String("+")) {
+    } else if (conservee(r)) {
         if (executer(QStringLiteral("pLmdDelIuec"), {{"idiplnumero", numero}, {"mruekey", unite}, {"msemordre", mySemestre}, {"fannkey", annee}}))
             conclure(UeConservee, QStringLiteral("SUPPRIMER"));
     } else if (executer(QStringLiteral("pLmdInsIue"), {{"idiplnumero", numero},
                                                        {"mruekey", unite},
                                                        {"msemordre", mySemestre},
-                                                       {"imruedispense", 0},
+                                                       {"imruedispense", inscriptions::dispense::Aucune},
                                                        {"fannkey", annee},
-                                                       {"etat", 0}})) {
+                                                       {"etat", inscriptions::Desinscrire}})) {
         conclure(Ue, QStringLiteral("SUPPRIMER"));
     }
 }
 
-bool OIPedagogiqueFiche::ueConservee() const
-{
-    const RecordPtr u = iueEOD.selectedObject();
-    return u && marqueur(u) == QLatin1String("+");
-}
+bool OIPedagogiqueFiche::ueConservee() const { return conservee(iueEOD.selectedObject()); }
 
 void OIPedagogiqueFiche::dispenserIec(int tag)
 {
@@ -1125,7 +1119,7 @@ void OIPedagogiqueFiche::dispenserIec(int tag)
     const double base = baseDe(r, QStringLiteral("imrec"), QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"));
     if (!dispense(tag, inscriptions::dispenseRapide(false), r->valueForKey(QStringLiteral("imrecDispense")).toInt(), ui_->dispenseEcCB, ui_->noteTIEc, base, &code))
         return;
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrecKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
     if (executer(QStringLiteral("pLmdUpdIecDispense"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                         {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
                                                         {"msemordre", mySemestre},
@@ -1140,7 +1134,7 @@ void OIPedagogiqueFiche::modifierIec()
     if (!droitEtSelection({{&iecEOD, QStringLiteral("Pas d'E.C. de selectionnee !")}}) || !verifierConstantes())
         return;
     const RecordPtr r = iecEOD.selectedObject();
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrecKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
     QVariantMap arguments{{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                           {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
                           {"msemordre", mySemestre},
@@ -1164,7 +1158,7 @@ void OIPedagogiqueFiche::supprimerIec()
         !confirmer(QStringLiteral("Voulez-vous VRAIMENT supprimer l'Inscription E.C. ?"), true))
         return;
     const RecordPtr r = iecEOD.selectedObject();
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrecKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
     if (ueConservee()) {
         if (executer(QStringLiteral("pLmdDelIecc"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                      {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
@@ -1178,9 +1172,9 @@ void OIPedagogiqueFiche::supprimerIec()
                                                 {"mruekey", u ? u->valueForKey(QStringLiteral("mrueKey")) : QVariant()},
                                                 {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
                                                 {"msemordre", mySemestre},
-                                                {"imrecdispense", 0},
+                                                {"imrecdispense", inscriptions::dispense::Aucune},
                                                 {"fannkey", r->valueForKey(QStringLiteral("fannKey"))},
-                                                {"etat", 0}}))
+                                                {"etat", inscriptions::Desinscrire}}))
         conclure(Ec, QStringLiteral("SUPPRIMER"));
 }
 
@@ -1196,7 +1190,7 @@ void OIPedagogiqueFiche::refuserIec()
         return;
     if (!confirmer(QStringLiteral("Voulez-vous VRAIMENT forcer l'Etudiant a repasser la session 2 pour cet E.C. ?"), true))
         return;
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrecKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
     if (executer(QStringLiteral("pLmdUpdIecRefus"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                      {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
                                                      {"msemordre", mySemestre},
@@ -1213,7 +1207,7 @@ void OIPedagogiqueFiche::remplacerIec()
     const RecordPtr carte = icarteEOD.selectedObject(), ec = iecEOD.selectedObject(), u = iueEOD.selectedObject();
     if (!u)
         return;
-    mySecondaryKey = QStringLiteral("%1-%2-%3").arg(cle(carte, "idiplNumero"), cle(u, "mrueKey"), cle(carte, "mrecKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(carte, "idiplNumero"), cle(u, "mrueKey"), cle(carte, "mrecKey")});
     if (executer(QStringLiteral("pLmdInsIecRemplace"), {{"idiplnumero", u->valueForKey(QStringLiteral("idiplNumero"))},
                                                         {"mruekey", u->valueForKey(QStringLiteral("mrueKey"))},
                                                         {"mreckey", ec->valueForKey(QStringLiteral("mrecKey"))},
@@ -1232,7 +1226,7 @@ void OIPedagogiqueFiche::dispenserIcarte(int tag)
     const double base = baseDe(r, QStringLiteral("imrec"), QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"));
     if (!dispense(tag, inscriptions::dispenseRapide(true), r->valueForKey(QStringLiteral("imrecDispense")).toInt(), ui_->dispenseCarteCB, ui_->noteTICarte, base, &code))
         return;
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrecKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
     if (executer(QStringLiteral("pLmdUpdIecDispense"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                         {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
                                                         {"msemordre", mySemestre},
@@ -1247,7 +1241,7 @@ void OIPedagogiqueFiche::modifierIcarte()
     if (!droitEtSelection({{&icarteEOD, QStringLiteral("Pas d'E.C. de selectionnee !")}}) || !verifierConstantes())
         return;
     const RecordPtr r = icarteEOD.selectedObject();
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrecKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
     if (executer(QStringLiteral("pLmdUpdIec"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                 {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
                                                 {"msemordre", mySemestre},
@@ -1265,11 +1259,11 @@ void OIPedagogiqueFiche::supprimerIcarte()
         !confirmer(QStringLiteral("Voulez-vous VRAIMENT supprimer l'Inscription E.C. ?"), true))
         return;
     const RecordPtr r = icarteEOD.selectedObject();
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrecKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
     if (executer(QStringLiteral("pLmdDelIecCarte"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                      {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
                                                      {"msemordre", mySemestre},
-                                                     {"imrecdispense", 0},
+                                                     {"imrecdispense", inscriptions::dispense::Aucune},
                                                      {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
         conclure(EcCarte, QStringLiteral("SUPPRIMER"));
 }
@@ -1282,7 +1276,7 @@ void OIPedagogiqueFiche::dispenserIap(int tag)
     // The code checked is the code sent: the button's own.
     if (!verifierConstantesDispense(r->valueForKey(QStringLiteral("imrapDispense")).toInt(), QString::number(tag), QString(), 20))
         return;
-    mySecondaryKey = cle2(cle(r, "idiplNumero"), cle(r, "mrapKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrapKey")});
     if (executer(QStringLiteral("pLmdUpdIapDispense"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                         {"mrapkey", r->valueForKey(QStringLiteral("mrapKey"))},
                                                         {"msemordre", mySemestre},
@@ -1308,7 +1302,7 @@ void OIPedagogiqueFiche::dispenserIelt(int tag)
     const double base = baseDe(ecAffiche(), QStringLiteral("imrec"), QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"));
     if (!dispense(tag, inscriptions::dispenseRapide(false), r->valueForKey(QStringLiteral("ierelDispense")).toInt(), ui_->dispenseEltCB, ui_->noteTIElt, base, &code))
         return;
-    mySecondaryKey = QStringLiteral("%1-%2-%3").arg(cle(r, "idiplNumero"), cle(r, "mecKey"), cle(r, "eeltCode"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mecKey"), cle(r, "eeltCode")});
     if (executer(QStringLiteral("pLmdUpdIeltDispense"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                          {"meckey", r->valueForKey(QStringLiteral("mecKey"))},
                                                          {"eeltcode", r->valueForKey(QStringLiteral("eeltCode"))},
@@ -1327,7 +1321,7 @@ void OIPedagogiqueFiche::ajouterIelt()
     if (!ec || !verifierConstantesDispense(ec->valueForKey(QStringLiteral("imrecDispense")).toInt()))
         return;
     const RecordPtr e = eltEOD.selectedObject();
-    mySecondaryKey = QStringLiteral("%1-%2-%3").arg(cle(ec, "idiplNumero"), cle(e, "mecKey"), cle(e, "eeltCode"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(ec, "idiplNumero"), cle(e, "mecKey"), cle(e, "eeltCode")});
     if (executer(QStringLiteral("pLmdInsIelt"), {{"idiplnumero", ec->valueForKey(QStringLiteral("idiplNumero"))},
                                                  {"meckey", e->valueForKey(QStringLiteral("mecKey"))},
                                                  {"eeltcode", e->valueForKey(QStringLiteral("eeltCode"))},
@@ -1344,7 +1338,7 @@ void OIPedagogiqueFiche::supprimerIelt()
         !confirmer(QStringLiteral("Voulez-vous VRAIMENT supprimer l'Inscription a l'Element ?"), true))
         return;
     const RecordPtr r = ieltEOD.selectedObject();
-    mySecondaryKey = QStringLiteral("%1-%2-%3").arg(cle(r, "idiplNumero"), cle(r, "mecKey"), cle(r, "eeltCode"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mecKey"), cle(r, "eeltCode")});
     if (executer(QStringLiteral("pLmdDelIelt"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                  {"meckey", r->valueForKey(QStringLiteral("mecKey"))},
                                                  {"eeltcode", r->valueForKey(QStringLiteral("eeltCode"))},
@@ -1360,7 +1354,7 @@ void OIPedagogiqueFiche::inscrireAilleurs()
         !verifierConstantesAilleurs())
         return;
     const RecordPtr e = etudiantEOD.selectedObject(), u = ailleursEOD.selectedObject();
-    mySecondaryKey = cle2(cle(e, "idiplNumero"), cle(u, "muxKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(e, "idiplNumero"), cle(u, "muxKey")});
     if (executer(QStringLiteral("pLmdInsIux"), {{"idiplnumero", e->valueForKey(QStringLiteral("idiplNumero"))},
                                                 {"muxkey", u->valueForKey(QStringLiteral("muxKey"))},
                                                 {"msemkey", myParcours},
@@ -1378,13 +1372,13 @@ void OIPedagogiqueFiche::basculerInscriptionEc()
                            {&iecPatrimoineEOD, QStringLiteral("Pas d'E.C. de selectionne !")}}))
         return;
     const RecordPtr e = etudiantEOD.selectedObject(), r = iecPatrimoineEOD.selectedObject();
-    if (foundation::displayText(r->valueForKey(QStringLiteral("imrecTemoin"))) == QLatin1String("+") &&
+    if (inscriptions::estDejaBascule(r->valueForKey(QStringLiteral("imrecTemoin"))) &&
         !impossible(QStringLiteral("Cet E.C. est DEJA TRAITE !")))
         return;
     const QString code = texte(r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionEc.toVrelMaquetteEc.mecCode")));
     if (!confirmer(QStringLiteral("Voulez-vous VRAIMENT basculer l'Inscription E.C. %1 ?").arg(code), false))
         return;
-    mySecondaryKey = cle2(cle(e, "idiplNumero"), cle(r, "mrecKey"));
+    mySecondaryKey = inscriptions::cleMouchard({cle(e, "idiplNumero"), cle(r, "mrecKey")});
     if (!executer(QStringLiteral("pLmdInsIecPatrimoine"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                            {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
                                                            {"imrecsemestre", r->valueForKey(QStringLiteral("imrecSemestre"))},

@@ -12,11 +12,25 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+// The sheet, keeping the names that reach it.
+class FicheEcoutee : public OIPedagogiqueFiche {
+public:
+    using OIPedagogiqueFiche::OIPedagogiqueFiche;
+    void rafraichirElements(const QString& table) override
+    {
+        recus << table;
+        OIPedagogiqueFiche::rafraichirElements(table);
+    }
+    QStringList recus;
+};
+
 class FicheInscriptionsApp : public EtudiantsFixture {
 public:
     void SetUp() override
     {
         EtudiantsFixture::SetUp();
+        enregistrerFenetre(QStringLiteral("OIPedagogiqueFiche"),
+                           [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<FicheEcoutee>(g); });
         ins = testing_support::chargerInscriptions(*db, faculty);
         // The fixture's track is the students' own.
         db->exec("UPDATE VREL_MAQUETTE_PARCOURS SET MPAR_ABREVIATION = 'GEN' WHERE MPAR_KEY = ?", {ins.parcours});
@@ -34,7 +48,7 @@ public:
         choisirLicenceInfo(1);
         gestion = app->toOutils()->manager("OGestionIPedagogiques");
         ASSERT_TRUE(gestion);
-        w = dynamic_cast<OIPedagogiqueFiche*>(gestion->fenetre("OIPedagogiqueFiche"));
+        w = dynamic_cast<FicheEcoutee*>(gestion->fenetre("OIPedagogiqueFiche"));
         ASSERT_TRUE(w);
         gestion->load(211);
         ASSERT_TRUE(w->oconstPanel()->isVisible());
@@ -81,5 +95,5 @@ public:
 
     testing_support::Inscriptions ins;
     OGestionModule* gestion = nullptr;
-    OIPedagogiqueFiche* w = nullptr;
+    FicheEcoutee* w = nullptr;
 };
