@@ -173,21 +173,21 @@ void OIPedagogiqueFiche::awakeFromNib()
     const QString ue = QStringLiteral("toVrelMaquetteRepartitionUe.toVrelMaquetteUe.");
     const Qt::Alignment gauche = Qt::AlignLeft | Qt::AlignVCenter;
     auto colonnesEc = [&](const QString& notes) {
-        return QList<ui::TableColumn>{colonne(ec + QStringLiteral("mecCode"), QStringLiteral("Code"), 80, gauche),
-                                      colonne(ec + QStringLiteral("mecLibelle"), QStringLiteral("Libellé"), 150, gauche),
-                                      colonne(notes + QStringLiteral("Session1"), QStringLiteral("Note"), 50),
-                                      colonne(notes + QStringLiteral("NoteBase"), QStringLiteral("Base"), 40),
-                                      colonne(notes + QStringLiteral("Coefficient"), QStringLiteral("Coeff."), 45),
-                                      colonne(notes + QStringLiteral("Points"), QStringLiteral("Crédits"), 45),
-                                      colonne(notes + QStringLiteral("Etat"), QStringLiteral("Etat"), 35),
-                                      colonne(notes + QStringLiteral("Dispense"), QStringLiteral("Disp."), 40)};
+        return QList<ui::TableColumn>{colonne(ec + QStringLiteral("mecCode"), QStringLiteral("Code"), 65, gauche),
+                                      colonne(ec + QStringLiteral("mecLibelle"), QStringLiteral("Libellé"), 115, gauche),
+                                      colonne(notes + QStringLiteral("Session1"), QStringLiteral("Note"), 42),
+                                      colonne(notes + QStringLiteral("NoteBase"), QStringLiteral("Base"), 38),
+                                      colonne(notes + QStringLiteral("Coefficient"), QStringLiteral("Coeff."), 42),
+                                      colonne(notes + QStringLiteral("Points"), QStringLiteral("Créd."), 40),
+                                      colonne(notes + QStringLiteral("Etat"), QStringLiteral("Etat"), 34),
+                                      colonne(notes + QStringLiteral("Dispense"), QStringLiteral("Disp."), 36)};
     };
-    ui_->etudiantTBV->setColumns({colonne(QStringLiteral("adrNom"), QStringLiteral("Nom"), 110, gauche),
-                                  colonne(QStringLiteral("adrPrenom"), QStringLiteral("Prénom"), 90, gauche),
-                                  colonne(QStringLiteral("etudNumero"), QStringLiteral("Numéro"), 60),
+    ui_->etudiantTBV->setColumns({colonne(QStringLiteral("adrNom"), QStringLiteral("Nom"), 95, gauche),
+                                  colonne(QStringLiteral("adrPrenom"), QStringLiteral("Prénom"), 75, gauche),
+                                  colonne(QStringLiteral("etudNumero"), QStringLiteral("Numéro"), 55),
                                   colonne(QStringLiteral("resCode"), QStringLiteral("Statut"), 40)});
-    ui_->iueTBV->setColumns({colonne(QStringLiteral("mueCode"), QStringLiteral("Code"), 80, gauche),
-                             colonne(QStringLiteral("mueLibelle"), QStringLiteral("Libellé"), 130, gauche),
+    ui_->iueTBV->setColumns({colonne(QStringLiteral("mueCode"), QStringLiteral("Code"), 65, gauche),
+                             colonne(QStringLiteral("mueLibelle"), QStringLiteral("Libellé"), 125, gauche),
                              colonne(QStringLiteral("imrueParcours"), QStringLiteral("P."), 25),
                              colonne(QStringLiteral("imrueSession1"), QStringLiteral("Note"), 50),
                              colonne(QStringLiteral("imrueNoteBase"), QStringLiteral("Base"), 40),
