@@ -1108,48 +1108,56 @@ void OIPedagogiqueFiche::supprimerIue()
 
 bool OIPedagogiqueFiche::ueConservee() const { return conservee(iueEOD.selectedObject()); }
 
-void OIPedagogiqueFiche::dispenserIec(int tag)
+QVariantMap OIPedagogiqueFiche::argumentsEc(const RecordPtr& r) const
 {
-    if (!droitEtSelection({{&iecEOD, QStringLiteral("Pas d'E.C. de selectionne !")}}))
-        return;
-    if (ueConservee() && !impossible(QStringLiteral("Cette action est impossible pour un E.C. conserve !")))
-        return;
-    const RecordPtr r = iecEOD.selectedObject();
-    QString code;
-    const double base = baseDe(r, QStringLiteral("imrec"), QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"));
-    if (!dispense(tag, inscriptions::dispenseRapide(false), r->valueForKey(QStringLiteral("imrecDispense")).toInt(), ui_->dispenseEcCB, ui_->noteTIEc, base, &code))
-        return;
-    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
-    if (executer(QStringLiteral("pLmdUpdIecDispense"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
-                                                        {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
-                                                        {"msemordre", mySemestre},
-                                                        {"imrecdispense", code.toInt()},
-                                                        {"imrecsession1", decimal(ui_->noteTIEc)},
-                                                        {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(Ec, QStringLiteral("DISPENSER"));
+    return {{QStringLiteral("idiplnumero"), r->valueForKey(QStringLiteral("idiplNumero"))},
+            {QStringLiteral("mreckey"), r->valueForKey(QStringLiteral("mrecKey"))},
+            {QStringLiteral("msemordre"), mySemestre},
+            {QStringLiteral("fannkey"), r->valueForKey(QStringLiteral("fannKey"))}};
 }
 
-void OIPedagogiqueFiche::modifierIec()
+// The element lists share their exemption and change; a kept unit's element has its own.
+void OIPedagogiqueFiche::dispenserEc(int tag, bool carte)
 {
-    if (!droitEtSelection({{&iecEOD, QStringLiteral("Pas d'E.C. de selectionnee !")}}) || !verifierConstantes())
+    orm::DisplayGroup& liste = carte ? icarteEOD : iecEOD;
+    if (!droitEtSelection({{&liste, QStringLiteral("Pas d'E.C. de selectionne !")}}))
         return;
-    const RecordPtr r = iecEOD.selectedObject();
+    if (!carte && ueConservee() && !impossible(QStringLiteral("Cette action est impossible pour un E.C. conserve !")))
+        return;
+    const RecordPtr r = liste.selectedObject();
+    QLineEdit* note = carte ? ui_->noteTICarte : ui_->noteTIEc;
+    QString code;
+    const double base = baseDe(r, QStringLiteral("imrec"), QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"));
+    if (!dispense(tag, inscriptions::dispenseRapide(carte), r->valueForKey(QStringLiteral("imrecDispense")).toInt(),
+                  carte ? ui_->dispenseCarteCB : ui_->dispenseEcCB, note, base, &code))
+        return;
     mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
-    QVariantMap arguments{{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
-                          {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
-                          {"msemordre", mySemestre},
-                          {"imreccoefficient", decimal(ui_->coeffTIEc)},
-                          {"imrecnotebase", decimal(ui_->baseTIEc)},
-                          {"imrecobtention", chaineDe(ui_->libelleTIEc)},
-                          {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}};
-    if (ueConservee()) {
+    QVariantMap arguments = argumentsEc(r);
+    arguments.insert(QStringLiteral("imrecdispense"), code.toInt());
+    arguments.insert(QStringLiteral("imrecsession1"), decimal(note));
+    if (executer(QStringLiteral("pLmdUpdIecDispense"), arguments))
+        conclure(carte ? EcCarte : Ec, QStringLiteral("DISPENSER"));
+}
+
+void OIPedagogiqueFiche::modifierEc(bool carte)
+{
+    orm::DisplayGroup& liste = carte ? icarteEOD : iecEOD;
+    if (!droitEtSelection({{&liste, QStringLiteral("Pas d'E.C. de selectionnee !")}}) || !verifierConstantes())
+        return;
+    const RecordPtr r = liste.selectedObject();
+    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
+    QVariantMap arguments = argumentsEc(r);
+    arguments.insert(QStringLiteral("imreccoefficient"), decimal(carte ? ui_->coeffTICarte : ui_->coeffTIEc));
+    arguments.insert(QStringLiteral("imrecnotebase"), decimal(carte ? ui_->baseTICarte : ui_->baseTIEc));
+    arguments.insert(QStringLiteral("imrecobtention"), chaineDe(carte ? ui_->libelleTICarte : ui_->libelleTIEc));
+    if (!carte && ueConservee()) {
         if (executer(QStringLiteral("pLmdUpdIecc"), arguments))
             conclure(EcConserve, QStringLiteral("MODIFIER"));
         return;
     }
-    arguments.insert(QStringLiteral("imfoformule1"), chaineDe(ui_->formuleTIEc));
+    arguments.insert(QStringLiteral("imfoformule1"), chaineDe(carte ? ui_->formuleTICarte : ui_->formuleTIEc));
     if (executer(QStringLiteral("pLmdUpdIec"), arguments))
-        conclure(Ec, QStringLiteral("MODIFIER"));
+        conclure(carte ? EcCarte : Ec, QStringLiteral("MODIFIER"));
 }
 
 void OIPedagogiqueFiche::supprimerIec()
@@ -1160,21 +1168,16 @@ void OIPedagogiqueFiche::supprimerIec()
     const RecordPtr r = iecEOD.selectedObject();
     mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
     if (ueConservee()) {
-        if (executer(QStringLiteral("pLmdDelIecc"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
-                                                     {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
-                                                     {"msemordre", mySemestre},
-                                                     {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
+        if (executer(QStringLiteral("pLmdDelIecc"), argumentsEc(r)))
             conclure(EcConserve, QStringLiteral("SUPPRIMER"));
         return;
     }
     const RecordPtr u = iueEOD.selectedObject();
-    if (executer(QStringLiteral("pLmdInsIec"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
-                                                {"mruekey", u ? u->valueForKey(QStringLiteral("mrueKey")) : QVariant()},
-                                                {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
-                                                {"msemordre", mySemestre},
-                                                {"imrecdispense", inscriptions::dispense::Aucune},
-                                                {"fannkey", r->valueForKey(QStringLiteral("fannKey"))},
-                                                {"etat", inscriptions::Desinscrire}}))
+    QVariantMap arguments = argumentsEc(r);
+    arguments.insert(QStringLiteral("mruekey"), u ? u->valueForKey(QStringLiteral("mrueKey")) : QVariant());
+    arguments.insert(QStringLiteral("imrecdispense"), inscriptions::dispense::Aucune);
+    arguments.insert(QStringLiteral("etat"), inscriptions::Desinscrire);
+    if (executer(QStringLiteral("pLmdInsIec"), arguments))
         conclure(Ec, QStringLiteral("SUPPRIMER"));
 }
 
@@ -1191,10 +1194,7 @@ void OIPedagogiqueFiche::refuserIec()
     if (!confirmer(QStringLiteral("Voulez-vous VRAIMENT forcer l'Etudiant a repasser la session 2 pour cet E.C. ?"), true))
         return;
     mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
-    if (executer(QStringLiteral("pLmdUpdIecRefus"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
-                                                     {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
-                                                     {"msemordre", mySemestre},
-                                                     {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
+    if (executer(QStringLiteral("pLmdUpdIecRefus"), argumentsEc(r)))
         conclure(Ec, QStringLiteral("REFUSER"), Semestre);
 }
 
@@ -1217,42 +1217,6 @@ void OIPedagogiqueFiche::remplacerIec()
         conclure(EcRemplace, QStringLiteral("AJOUTER"));
 }
 
-void OIPedagogiqueFiche::dispenserIcarte(int tag)
-{
-    if (!droitEtSelection({{&icarteEOD, QStringLiteral("Pas d'E.C. de selectionne !")}}))
-        return;
-    const RecordPtr r = icarteEOD.selectedObject();
-    QString code;
-    const double base = baseDe(r, QStringLiteral("imrec"), QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"));
-    if (!dispense(tag, inscriptions::dispenseRapide(true), r->valueForKey(QStringLiteral("imrecDispense")).toInt(), ui_->dispenseCarteCB, ui_->noteTICarte, base, &code))
-        return;
-    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
-    if (executer(QStringLiteral("pLmdUpdIecDispense"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
-                                                        {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
-                                                        {"msemordre", mySemestre},
-                                                        {"imrecdispense", code.toInt()},
-                                                        {"imrecsession1", decimal(ui_->noteTICarte)},
-                                                        {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(EcCarte, QStringLiteral("DISPENSER"));
-}
-
-void OIPedagogiqueFiche::modifierIcarte()
-{
-    if (!droitEtSelection({{&icarteEOD, QStringLiteral("Pas d'E.C. de selectionnee !")}}) || !verifierConstantes())
-        return;
-    const RecordPtr r = icarteEOD.selectedObject();
-    mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
-    if (executer(QStringLiteral("pLmdUpdIec"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
-                                                {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
-                                                {"msemordre", mySemestre},
-                                                {"imreccoefficient", decimal(ui_->coeffTICarte)},
-                                                {"imrecnotebase", decimal(ui_->baseTICarte)},
-                                                {"imrecobtention", chaineDe(ui_->libelleTICarte)},
-                                                {"imfoformule1", chaineDe(ui_->formuleTICarte)},
-                                                {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
-        conclure(EcCarte, QStringLiteral("MODIFIER"));
-}
-
 void OIPedagogiqueFiche::supprimerIcarte()
 {
     if (!droitEtSelection({{&icarteEOD, QStringLiteral("Pas d'E.C. de selectionne !")}}) ||
@@ -1260,11 +1224,9 @@ void OIPedagogiqueFiche::supprimerIcarte()
         return;
     const RecordPtr r = icarteEOD.selectedObject();
     mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
-    if (executer(QStringLiteral("pLmdDelIecCarte"), {{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
-                                                     {"mreckey", r->valueForKey(QStringLiteral("mrecKey"))},
-                                                     {"msemordre", mySemestre},
-                                                     {"imrecdispense", inscriptions::dispense::Aucune},
-                                                     {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
+    QVariantMap arguments = argumentsEc(r);
+    arguments.insert(QStringLiteral("imrecdispense"), inscriptions::dispense::Aucune);
+    if (executer(QStringLiteral("pLmdDelIecCarte"), arguments))
         conclure(EcCarte, QStringLiteral("SUPPRIMER"));
 }
 

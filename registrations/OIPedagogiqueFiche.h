@@ -83,13 +83,13 @@ public:
     void dispenserIue(int tag);
     void modifierIue();
     void supprimerIue();
-    void dispenserIec(int tag);
-    void modifierIec();
+    void dispenserIec(int tag) { dispenserEc(tag, false); }
+    void modifierIec() { modifierEc(false); }
     void supprimerIec();
     void refuserIec();
     void remplacerIec();
-    void dispenserIcarte(int tag);
-    void modifierIcarte();
+    void dispenserIcarte(int tag) { dispenserEc(tag, true); }
+    void modifierIcarte() { modifierEc(true); }
     void supprimerIcarte();
     void dispenserIap(int tag);
     void dispenserIelt(int tag);
@@ -161,6 +161,10 @@ private:
     // The exemption code chosen by the sender: the quick code itself, else the list's combo.
     bool dispense(int tag, int rapide, int actuel, QComboBox* combo, QLineEdit* note, double base, QString* code);
     bool ueConservee() const;
+    // The key arguments of an element registration, with the semester.
+    QVariantMap argumentsEc(const orm::RecordPtr& r) const;
+    void dispenserEc(int tag, bool carte);
+    void modifierEc(bool carte);
     orm::RecordPtr ecAffiche() const;
     double baseDe(const orm::RecordPtr& r, const QString& prefixe, const QString& maquette) const;
 
