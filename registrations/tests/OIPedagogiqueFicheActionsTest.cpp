@@ -22,6 +22,8 @@ struct Cas {
     const char* verification; // a query answering 1 once the change is made
 };
 
+void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
+
 QString cle(std::initializer_list<qlonglong> valeurs)
 {
     QStringList t;

@@ -307,6 +307,45 @@ TEST_F(Fiche, FullExemptionRefusalsInTheirOrder)
     EXPECT_TRUE(w->dernierAppel().isEmpty());
 }
 
+TEST_F(Fiche, AnExchangeProgrammeOffersItsSignatoryAndKeepsWhatWasTyped)
+{
+    db->insertRow("Parametres", {{"paramKey", "VREL_ECHANGE_TITRE"}, {"paramValue", "Le Directeur des relations internationales"}});
+    db->insertRow("Parametres", {{"paramKey", "VREL_ECHANGE_IDENTITE"}, {"paramValue", "Jean DUPRE"}});
+    ouvrir();
+    EXPECT_FALSE(w->estEnEchange);
+    EXPECT_FALSE(f().oconstTResponsabilite2->isEnabled());
+    EXPECT_EQ(f().oconstTResponsabilite2->text(), "");
+    w->oconstPanel()->close();
+
+    db->insertRow("VrelFormationEchange", {{"fechKey", ins.fspnKey}, {"fannKey", 2025}, {"fechLibelle", "Erasmus"}});
+    gestion->load(211);
+    EXPECT_TRUE(w->estEnEchange);
+    EXPECT_TRUE(f().oconstTResponsabilite2->isEnabled());
+    EXPECT_EQ(f().oconstTResponsabilite2->text(), "Le Directeur des relations internationales");
+    EXPECT_EQ(f().oconstTResponsable2->text(), "Jean DUPRE");
+    // The transcript it signs is not built: its button says so by staying off.
+    EXPECT_FALSE(f().oechangeButton->isEnabled());
+    f().oconstTResponsabilite2->setText("La Vice-presidente");
+    w->oconstPanel()->close();
+    gestion->load(211);
+    EXPECT_EQ(f().oconstTResponsabilite2->text(), "La Vice-presidente");
+    EXPECT_EQ(f().oconstTResponsable2->text(), "Jean DUPRE");
+}
+
+TEST_F(Fiche, TheErrorsOfAStudentComeForwardOnlyWhenThereAreSome)
+{
+    ouvrir();
+    etudiant("BERNARD");
+    w->selectionnerTraitementErreur();
+    EXPECT_FALSE(w->oerreurPanel()->isVisible());
+    db->insertRow("VrelTraitementErreur", {{"terrObjet", ins.etudAlice}, {"terrTraitement", "RELEVE"}, {"terrMessage", "Note manquante"}});
+    etudiant("MARTIN");
+    w->selectionnerTraitementErreur();
+    EXPECT_TRUE(w->oerreurPanel()->isVisible());
+    EXPECT_EQ(colonne(w->erreurEOD, "terrMessage"), QStringList{"Note manquante"});
+    EXPECT_EQ(f().nomTErreur->text(), "MARTIN");
+}
+
 TEST(VerificationsFiche, MarksAreNumbersWithinTheBaseWithACommaOrAPoint)
 {
     using verificationsFiche::refusDispense;
