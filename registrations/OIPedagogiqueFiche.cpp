@@ -71,6 +71,9 @@ private:
     std::function<bool()> fermer_;
 };
 
+// No student, unit or element chosen: its lists are empty without asking the database.
+bool sansCle(const QVariant& cle) { return foundation::isEmptyValue(cle) || cle.toLongLong() == 0; }
+
 ui::TableColumn colonne(const QString& cle, const QString& titre, int largeur, Qt::Alignment a = Qt::AlignCenter)
 {
     return {cle, titre, {}, a, largeur};
@@ -412,6 +415,7 @@ QList<RecordPtr> OIPedagogiqueFiche::chercher(const QString& entite, const QStri
 {
     if (!app() || !app()->superDataBus())
         return {};
+
     const QualifierPtr q = format.isEmpty() ? nullptr : Qualifier::parse(format, arguments);
     return app()->superDataBus()->fetchEntityName(entite, q, {});
 }
@@ -484,7 +488,8 @@ void OIPedagogiqueFiche::selectionnerIparcours()
         {Qualifier::parse(QStringLiteral("idiplNumero = %@ and fannKey = %@ and ") + parcours + QStringLiteral("toVrelMaquetteParcours.mparValidite = 'O'"),
                           {myPrimaryKey, myYear}),
          Qualifier::parse(parcours + QStringLiteral("toVrelMaquetteSemestre.msemOrdre = %d"), {mySemestre})});
-    semestreEOD.setObjectArray(app() ? app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionSemestre"), q, {}) : QList<RecordPtr>{});
+    semestreEOD.setObjectArray(app() && !sansCle(myPrimaryKey) ? app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionSemestre"), q, {})
+                                                               : QList<RecordPtr>{});
     RecordPtr r;
     if (semestreEOD.count() > 0) {
         semestreEOD.setSelectionIndexes({semestreEOD.count() - 1});
@@ -518,9 +523,10 @@ void OIPedagogiqueFiche::selectionnerIues()
         }
     const QString format = QStringLiteral("idiplNumero = %@ and fannKey = %@ and imrueSemestre = %d");
     const QVariantList arguments{myPrimaryKey, myYear, parite()};
-    iuexEOD.setObjectArray(chercher(QStringLiteral("VrelInscriptionUeX"), format, arguments));
-    iuecEOD.setObjectArray(chercher(QStringLiteral("VrelInscriptionUeConserve"), format, arguments));
-    QList<RecordPtr> lignes = chercher(QStringLiteral("VrelInscriptionUe"), format, arguments);
+    const bool etudiant = !sansCle(myPrimaryKey);
+    iuexEOD.setObjectArray(etudiant ? chercher(QStringLiteral("VrelInscriptionUeX"), format, arguments) : QList<RecordPtr>{});
+    iuecEOD.setObjectArray(etudiant ? chercher(QStringLiteral("VrelInscriptionUeConserve"), format, arguments) : QList<RecordPtr>{});
+    QList<RecordPtr> lignes = etudiant ? chercher(QStringLiteral("VrelInscriptionUe"), format, arguments) : QList<RecordPtr>{};
     lignes += iuexEOD.allObjects();
     lignes += iuecEOD.allObjects();
     // A unit taken elsewhere has no placement: each row carries the code and label the list shows.
@@ -546,7 +552,7 @@ void OIPedagogiqueFiche::selectionnerIecs(const QVariant& mueKey)
     const QString base = QStringLiteral("idiplNumero = %@ and fannKey = %@ and imrecSemestre = %d");
     const QVariantList arguments{myPrimaryKey, myYear, parite()};
     auto elements = [&](const QString& entite, const QString& unite) {
-        if (!app())
+        if (!app() || sansCle(myPrimaryKey) || sansCle(mueKey))
             return QList<RecordPtr>{};
         return app()->superDataBus()->fetchEntityName(
             entite, Qualifier::andOf({Qualifier::parse(base, arguments), Qualifier::parse(unite + QStringLiteral(" = %@"), {mueKey})}), {});
@@ -567,8 +573,10 @@ void OIPedagogiqueFiche::selectionnerIcartes()
     }
     icarteEOD.clearSelection();
     montrerDispense(ui_->dispenseCarteCB, {});
-    const QList<RecordPtr> lignes = chercher(QStringLiteral("VVrelInscritsEcCarte"), QStringLiteral("idiplNumero = %@ and fannKey = %@ and imrecSemestre = %d"),
-                                             {myPrimaryKey, myYear, parite()});
+    const QList<RecordPtr> lignes =
+        sansCle(myPrimaryKey) ? QList<RecordPtr>{}
+                              : chercher(QStringLiteral("VVrelInscritsEcCarte"), QStringLiteral("idiplNumero = %@ and fannKey = %@ and imrecSemestre = %d"),
+                                         {myPrimaryKey, myYear, parite()});
     montrerTotaux(lignes, QStringLiteral("imrec"), ui_->creditTCarte, ui_->creditTICarte);
     remplir(icarteEOD, ui_->icarteTBV, lignes);
     ecChange(true);
@@ -591,33 +599,42 @@ void OIPedagogiqueFiche::selectionnerIaps(const QVariant& mecKey)
 {
     const QualifierPtr q = Qualifier::andOf({Qualifier::parse(QStringLiteral("idiplNumero = %@ and fannKey = %@ and imrapSemestre = %d"), {myPrimaryKey, myYear, parite()}),
                                              Qualifier::parse(QStringLiteral("toVrelMaquetteRepartitionAp.mecKey = %@"), {mecKey})});
-    remplir(iapEOD, ui_->iapTBV, app() ? app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionAp"), q, {}) : QList<RecordPtr>{});
+    remplir(iapEOD, ui_->iapTBV,
+            app() && !sansCle(myPrimaryKey) && !sansCle(mecKey) ? app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionAp"), q, {})
+                                                                 : QList<RecordPtr>{});
 }
 
 void OIPedagogiqueFiche::selectionnerIelts(const QVariant& mecKey)
 {
     montrerDispense(ui_->dispenseEltCB, {});
     remplir(ieltEOD, ui_->ieltTBV,
-            chercher(QStringLiteral("VrelInscriptionElt"), QStringLiteral("idiplNumero = %@ and mecKey = %@ and fannKey = %@ and ierelSemestre = %d"),
-                     {myPrimaryKey, mecKey, myYear, parite()}));
+            sansCle(myPrimaryKey) || sansCle(mecKey)
+                ? QList<RecordPtr>{}
+                : chercher(QStringLiteral("VrelInscriptionElt"), QStringLiteral("idiplNumero = %@ and mecKey = %@ and fannKey = %@ and ierelSemestre = %d"),
+                           {myPrimaryKey, mecKey, myYear, parite()}));
     eltChange();
 }
 
 void OIPedagogiqueFiche::selectionnerElts(const QVariant& mecKey)
 {
-    remplir(eltEOD, ui_->eltTBV, chercher(QStringLiteral("VrelExamenRepartitionElt"), QStringLiteral("mecKey = %@ and fannKey = %@"), {mecKey, myYear}));
+    remplir(eltEOD, ui_->eltTBV,
+            sansCle(mecKey) ? QList<RecordPtr>{}
+                            : chercher(QStringLiteral("VrelExamenRepartitionElt"), QStringLiteral("mecKey = %@ and fannKey = %@"), {mecKey, myYear}));
 }
 
 void OIPedagogiqueFiche::selectionnerPatrimoine()
 {
     const RecordPtr etudiant = etudiantEOD.selectedObject();
     const QVariantList arguments{app() ? app()->anneeReference() : QVariant(), etudiant ? etudiant->valueForKey(QStringLiteral("etudNumero")) : QVariant(0)};
+    const bool aucun = sansCle(arguments.value(1));
     remplir(iuePatrimoineEOD, ui_->iuePatrimoineTBV,
-            chercher(QStringLiteral("VrelInscriptionUe"), QStringLiteral("fannKey < %@ and imrueDispense = 10 and toVrelInscriptionEtudiant.etudNumero = %@"),
-                     arguments));
+            aucun ? QList<RecordPtr>{}
+                  : chercher(QStringLiteral("VrelInscriptionUe"),
+                             QStringLiteral("fannKey < %@ and imrueDispense = 10 and toVrelInscriptionEtudiant.etudNumero = %@"), arguments));
     remplir(iecPatrimoineEOD, ui_->iecPatrimoineTBV,
-            chercher(QStringLiteral("VrelInscriptionEcQuater"),
-                     QStringLiteral("fannKey < %@ and imrecDispense = 10 and toVrelInscriptionEtudiant.etudNumero = %@"), arguments));
+            aucun ? QList<RecordPtr>{}
+                  : chercher(QStringLiteral("VrelInscriptionEcQuater"),
+                             QStringLiteral("fannKey < %@ and imrecDispense = 10 and toVrelInscriptionEtudiant.etudNumero = %@"), arguments));
 }
 
 void OIPedagogiqueFiche::selectionnerTraitementErreur()

@@ -307,6 +307,30 @@ TEST_F(Fiche, FullExemptionRefusalsInTheirOrder)
     EXPECT_TRUE(w->dernierAppel().isEmpty());
 }
 
+TEST_F(Fiche, EachSelectionFetchesEachKindOfRowOnce)
+{
+    ouvrir();
+    QMap<QString, int> lus;
+    DataBusHooks compteur;
+    compteur.setMainWindowTitle = [&lus](const QString& titre) {
+        if (titre.contains("RECHERCHE : "))
+            ++lus[titre.section(" : ", 1).section(" -> ", 0, 0)];
+    };
+    app->superDataBus()->setHooks(compteur);
+    using Lus = QMap<QString, int>;
+    etudiant("MARTIN");
+    // The units and the carried-over units are two lists of the same records; nothing of an
+    // element while none is chosen.
+    EXPECT_EQ(lus, (Lus{{"VrelInscriptionSemestre", 1}, {"VrelInscriptionUeX", 1}, {"VrelInscriptionUeConserve", 1}, {"VrelInscriptionUe", 2},
+                        {"VVrelInscritsEcCarte", 1}, {"VrelInscriptionEcQuater", 1}}));
+    lus.clear();
+    ue("UEA");
+    EXPECT_EQ(lus, (Lus{{"VrelInscriptionEc", 1}, {"VVrelInscritsEcRemplaceN", 1}, {"VrelInscriptionEcConserve", 1}}));
+    lus.clear();
+    ec("EC-A1");
+    EXPECT_EQ(lus, (Lus{{"VrelInscriptionEcFormule", 1}, {"VrelInscriptionAp", 1}, {"VrelInscriptionElt", 1}, {"VrelExamenRepartitionElt", 1}}));
+}
+
 TEST_F(Fiche, AnExchangeProgrammeOffersItsSignatoryAndKeepsWhatWasTyped)
 {
     db->insertRow("Parametres", {{"paramKey", "VREL_ECHANGE_TITRE"}, {"paramValue", "Le Directeur des relations internationales"}});
