@@ -71,6 +71,9 @@ private:
     std::function<bool()> fermer_;
 };
 
+bool conservee(const RecordPtr& r) { return r && inscriptions::estUeConservee(r->valueForKey(QStringLiteral("imrueParcours"))); }
+bool ailleurs(const RecordPtr& r) { return r && inscriptions::estUeAilleurs(r->valueForKey(QStringLiteral("imrueParcours"))); }
+
 // No student, unit or element chosen: its lists are empty without asking the database.
 bool sansCle(const QVariant& cle) { return foundation::isEmptyValue(cle) || cle.toLongLong() == 0; }
 
@@ -848,9 +851,11 @@ void OIPedagogiqueFiche::tableViewWillDisplayCell(ui::TableView* table, ui::Cell
     const auto& lignes = table->displayGroup()->displayedObjects();
     const RecordPtr r = row >= 0 && row < lignes.size() ? lignes[row] : nullptr;
     if (r && table == ui_->iueTBV && column.identifier == QLatin1String("imrueParcours")) {
-        // A unit outside the student's track semester.
-        if (texte(r->valueForKey(QStringLiteral("imrueParcours"))) != QLatin1String("+") &&
-            r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionUe.msemKey")).toInt() != myParcours)
+        // A unit outside the student's track semester; a unit elsewhere names its semester itself.
+        QVariant semestre = r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionUe.msemKey"));
+        if (foundation::isEmptyValue(semestre))
+            semestre = r->valueForKey(QStringLiteral("msemKey"));
+        if (!conservee(r) && semestre.toInt() != myParcours)
             cell.text = QStringLiteral("-");
     }
     if (r && table == ui_->iapTBV && column.identifier == QLatin1String("toVrelMaquetteRepartitionAp.combien")) {
@@ -1037,10 +1042,6 @@ void OIPedagogiqueFiche::modifierIsemestre()
     conclure(Semestre, QStringLiteral("MODIFIER"));
 }
 
-namespace {
-bool conservee(const RecordPtr& r) { return r && inscriptions::estUeConservee(r->valueForKey(QStringLiteral("imrueParcours"))); }
-bool ailleurs(const RecordPtr& r) { return r && inscriptions::estUeAilleurs(r->valueForKey(QStringLiteral("imrueParcours"))); }
-} // namespace
 
 void OIPedagogiqueFiche::dispenserIue(int tag)
 {

@@ -145,10 +145,19 @@ TEST_F(Fiche, CellsMarkUnitsOutsideTheTrackAndMajorActivities)
         const int r = colonne(w->iueEOD, "mueCode").indexOf(code);
         return f().iueTBV->appearanceForCell(r, piste).text;
     };
-    // Inside the track semester: its own value; kept: "+"; elsewhere, outside the track: "-".
+    // Inside the track semester, or kept: its own value.
     EXPECT_EQ(texteUe("UEA"), "");
-    EXPECT_EQ(texteUe("UEX1"), "-");
+    EXPECT_EQ(texteUe("UEX1"), "");
     EXPECT_EQ(texteUe("UEK"), "");
+    // Outside it: "-".
+    db->exec("UPDATE VREL_MAQUETTE_REPARTITION_UE SET MSEM_KEY = ? WHERE MRUE_KEY = ?", {ins.semestre2, ins.mrueB});
+    db->exec("UPDATE VREL_INSCRIPTION_UE_X SET MSEM_KEY = ?", {ins.semestre2});
+    app->superEditingContext()->invalidateAll();
+    EXPECT_EQ(texteUe("UEB"), "-");
+    EXPECT_EQ(texteUe("UEX1"), "-");
+    EXPECT_EQ(texteUe("UEA"), "");
+    db->exec("UPDATE VREL_MAQUETTE_REPARTITION_UE SET MSEM_KEY = ? WHERE MRUE_KEY = ?", {ins.semestre1, ins.mrueB});
+    app->superEditingContext()->invalidateAll();
     // Without a track of his own the student keeps the track semester found last.
     db->exec("UPDATE VREL_MAQUETTE_PARCOURS SET MPAR_ABREVIATION = NULL");
     etudiant("BERNARD");
