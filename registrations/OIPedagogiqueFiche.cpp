@@ -188,10 +188,10 @@ void OIPedagogiqueFiche::awakeFromNib()
                                       colonne(notes + QStringLiteral("Etat"), QStringLiteral("Etat"), 34),
                                       colonne(notes + QStringLiteral("Dispense"), QStringLiteral("Disp."), 36)};
     };
-    ui_->etudiantTBV->setColumns({colonne(QStringLiteral("adrNom"), QStringLiteral("Nom"), 95, gauche),
-                                  colonne(QStringLiteral("adrPrenom"), QStringLiteral("Prénom"), 75, gauche),
-                                  colonne(QStringLiteral("etudNumero"), QStringLiteral("Numéro"), 55),
-                                  colonne(QStringLiteral("resCode"), QStringLiteral("Statut"), 40)});
+    ui_->etudiantTBV->setColumns({colonne(QStringLiteral("adrNom"), QStringLiteral("Nom"), 85, gauche),
+                                  colonne(QStringLiteral("adrPrenom"), QStringLiteral("Prénom"), 70, gauche),
+                                  colonne(QStringLiteral("etudNumero"), QStringLiteral("Numéro"), 50),
+                                  colonne(QStringLiteral("resCode"), QStringLiteral("Statut"), 38)});
     ui_->iueTBV->setColumns({colonne(QStringLiteral("mueCode"), QStringLiteral("Code"), 65, gauche),
                              colonne(QStringLiteral("mueLibelle"), QStringLiteral("Libellé"), 125, gauche),
                              colonne(QStringLiteral("imrueParcours"), QStringLiteral("P."), 25),
