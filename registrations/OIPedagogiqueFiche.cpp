@@ -800,6 +800,9 @@ void OIPedagogiqueFiche::afficherPatrimoine()
 
 void OIPedagogiqueFiche::rafraichirElements(const QString& table)
 {
+    // A closed sheet reloads everything when it opens again.
+    if (!oconstPanel_->isVisible())
+        return;
     if (table == Semestre) {
         myUeRow = ui_->iueTBV->selectedRow();
         selectionnerEOD();

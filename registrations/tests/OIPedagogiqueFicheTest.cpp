@@ -228,6 +228,11 @@ TEST_F(Fiche, RefreshSelectsTheRememberedRowOrTheFirst)
     // A name of another module changes nothing.
     w->rafraichirElements("VREL_INSCRIPTION_ETUDIANT");
     EXPECT_EQ(w->iueEOD.selectedObject()->valueForKey("mueCode").toString(), "UEA");
+    // Closed, the sheet leaves its lists until it opens again.
+    w->oconstPanel()->close();
+    db->exec("DELETE FROM VREL_INSCRIPTION_UE_C");
+    w->rafraichirElements("VREL_INSCRIPTION_UE_C");
+    EXPECT_EQ(w->iueEOD.count(), 4);
 }
 
 TEST_F(Fiche, WithoutTheRightEveryActionButtonIsOffAndEveryActionRefuses)
