@@ -186,29 +186,7 @@ void Fiche2::executerNotification(const foundation::Notification& n)
 void Fiche2::selectionnerEOD()
 {
     // The two semesters the level offers for this kind of diploma.
-    const int L = myLevel.toInt();
-    const orm::RecordPtr dip = app().diplomeReference();
-    const auto valeur = [&](const char* k) { return dip ? dip->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.") + QLatin1String(k)) : QVariant(); };
-    int premier = 2 * L - 1, second = 2 * L;
-    bool change = true;
-    if (valeur("fdipMonoSemestre").toString() == QLatin1String("O")) {
-        switch (valeur("fdipMonoPosition").toInt()) {
-        case 1: second = premier; break;
-        case 2: premier = second; break;
-        case 3: break;
-        default: change = false; // a position we do not know leaves the cells as they were
-        }
-    } else if (valeur("fdipSemestrialisation").toString() == QLatin1String("N")) {
-        second = premier;
-    }
-    if (change) {
-        const int tags[2] = {premier, second};
-        for (int i = 0; i < 2; ++i) {
-            QAbstractButton* cell = semestres_->cellAtRow(0, i);
-            cell->setText(QStringLiteral("Semestre %1").arg(tags[i]));
-            ui::Matrix::setTag(cell, tags[i]);
-        }
-    }
+    ControlHelpers::titrerSemestres(semestres_->cellAtRow(0, 0), semestres_->cellAtRow(0, 1), app().diplomeReference(), myLevel.toInt());
 
     champ(QStringLiteral("oconstTSemOrdre"))->setEnabled(false);
     if (QAbstractButton* cell = semestres_->selectedCell()) {

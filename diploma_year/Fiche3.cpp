@@ -247,32 +247,8 @@ void Fiche3::executerNotification(const foundation::Notification& n)
 
 void Fiche3::selectionnerEOD()
 {
-    const int L = myLevel.toInt();
-    int rang0 = 2 * L - 1, rang1 = 2 * L;
-    bool change = true;
-    const orm::RecordPtr habilitation = app()->diplomeReference();
-    const QVariant mono = habilitation ? habilitation->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fdipMonoSemestre")) : QVariant();
-    const QVariant semestrialisation =
-        habilitation ? habilitation->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fdipSemestrialisation")) : QVariant();
-    if (texteDe(mono) == QLatin1String("O")) {
-        const int position = texteDe(habilitation->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fdipMonoPosition"))).toInt();
-        if (position == 1)
-            rang1 = rang0;
-        else if (position == 2)
-            rang0 = rang1;
-        else if (position != 3)
-            change = false;
-    } else if (texteDe(semestrialisation) == QLatin1String("N")) {
-        rang1 = rang0;
-    }
-    if (change) {
-        const int rangs[2] = {rang0, rang1};
-        for (int r = 0; r < 2; ++r) {
-            QAbstractButton* cell = oconstTSemestre_->cellAtRow(r, 0);
-            cell->setText(QStringLiteral("Semestre %1").arg(rangs[r]));
-            ui::Matrix::setTag(cell, rangs[r]);
-        }
-    }
+    ControlHelpers::titrerSemestres(oconstTSemestre_->cellAtRow(0, 0), oconstTSemestre_->cellAtRow(1, 0), app()->diplomeReference(),
+                                    myLevel.toInt());
     estSemestriel = true;
     QAbstractButton* choisie = oconstTSemestre_->selectedCell();
     mySemestre = choisie ? ui::Matrix::tag(choisie) : 0;

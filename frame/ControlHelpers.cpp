@@ -252,3 +252,27 @@ bool ControlHelpers::listeVide(const orm::DisplayGroup* liste, const QString& au
                    QStringLiteral("OK"));
     return true;
 }
+
+void ControlHelpers::titrerSemestres(QAbstractButton* cellule0, QAbstractButton* cellule1, const orm::RecordPtr& habilitation, int niveau)
+{
+    const auto valeur = [&](const char* k) {
+        return habilitation ? habilitation->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.") + QLatin1String(k)) : QVariant();
+    };
+    int premier = 2 * niveau - 1, second = 2 * niveau;
+    if (foundation::displayText(valeur("fdipMonoSemestre")) == QLatin1String("O")) {
+        switch (foundation::displayText(valeur("fdipMonoPosition")).toInt()) {
+        case 1: second = premier; break;
+        case 2: premier = second; break;
+        case 3: break;
+        default: return;
+        }
+    } else if (foundation::displayText(valeur("fdipSemestrialisation")) == QLatin1String("N")) {
+        second = premier;
+    }
+    const std::pair<QAbstractButton*, int> cellules[] = {{cellule0, premier}, {cellule1, second}};
+    for (const auto& [cellule, numero] : cellules)
+        if (cellule) {
+            cellule->setText(QStringLiteral("Semestre %1").arg(numero));
+            ui::Matrix::setTag(cellule, numero);
+        }
+}

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class KVADataBusOC;
+class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QWidget;
@@ -57,6 +58,11 @@ public:
     // the top of the pop-up; then takes out the placeholder item titled with the key's name.
     static void configurerPopUpButton(QComboBox* popUp, const QString& avecEntite, const QString& cle,
                                       const QString& etLimitation, KVADataBusOC& dataBus);
+
+    // The two semester cells of a level of the diploma year (habilitation record): titled
+    // "Semestre %d" with the number as tag, by the diploma's single-semester position or its
+    // semesters; a single-semester diploma of an unknown position leaves them as they were.
+    static void titrerSemestres(QAbstractButton* cellule0, QAbstractButton* cellule1, const orm::RecordPtr& habilitation, int niveau);
 
     // Colours of a cell of a registration table: red text in the registration-flag columns, then
     // both colours by the row's resCode.

@@ -1,5 +1,7 @@
 #include "OGestionIPedagogiques.h"
 
+#include "OIPedagogiqueFiche.h"
+
 #include "ModeleInscriptions.h"
 
 QList<EntreeMenu> OGestionIPedagogiques::menu() const
@@ -31,4 +33,6 @@ QList<Routage> OGestionIPedagogiques::routages() const
 void OGestionIPedagogiques::enregistrerFenetres()
 {
     // One line per window built; a class without a factory keeps its tag inert.
+    enregistrerFenetre(QStringLiteral("OIPedagogiqueFiche"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueFiche>(g); });
 }

@@ -136,6 +136,8 @@ public:
         opt.font = a.font;
         opt.fontMetrics = QFontMetrics(a.font);
         opt.palette.setColor(QPalette::Text, a.textColor);
+        if (!a.text.isEmpty())
+            opt.text = a.text;
         if (a.drawsBackground) {
             opt.backgroundBrush = a.backgroundColor;
             opt.state &= ~QStyle::State_Selected;

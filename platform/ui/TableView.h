@@ -44,6 +44,8 @@ struct CellAppearance {
     QColor textColor;
     QFont font;
     bool drawsBackground = false;
+    // A text drawn in place of the value, when not empty.
+    QString text;
 };
 
 class TableView;

@@ -1,0 +1,417 @@
+// The actions of the registration sheet on the registration fixture: for each, the procedure it
+// calls, what that changes, the audit row and the name broadcast back to the sheet; then the
+// refusals of their own, the two questions of the removals and a database refusal.
+#include "ui_Fiche1.h"
+#include "ui_OIPedagogiqueFiche.h"
+#include "ui/Matrix.h"
+#include "foundation/Value.h"
+#include "FicheInscriptionsApp.h"
+
+namespace {
+
+using ui::AlertAnswer;
+
+struct Cas {
+    const char* nom;
+    std::function<void(FicheInscriptionsApp&)> agir; // selects, types, answers the questions and acts
+    const char* procedure;
+    const char* operation;
+    const char* table;
+    std::function<QString(const testing_support::Inscriptions&)> cle;
+    QStringList diffusions;
+    const char* verification; // a query answering 1 once the change is made
+};
+
+void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
+
+QString cle(std::initializer_list<qlonglong> valeurs)
+{
+    QStringList t;
+    for (qlonglong v : valeurs)
+        t << QString::number(v);
+    return t.join('-');
+}
+
+void oui(FicheInscriptionsApp& t, const QString& question, bool deuxFois = true)
+{
+    t.alerts.expect("CONFIRMATION", question, AlertAnswer::Alternate);
+    if (deuxFois)
+        t.alerts.expect("CONFIRMATION", "Vous connaissez les consequences ?", AlertAnswer::Alternate);
+}
+
+const QString kSupprimerUe = QStringLiteral("Voulez-vous VRAIMENT supprimer l'Inscription U.E. ?");
+const QString kSupprimerEc = QStringLiteral("Voulez-vous VRAIMENT supprimer l'Inscription E.C. ?");
+
+const Cas kCas[] = {
+    {"SemesterFull",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.dispense(t.f().dispenseSemCB, 7);
+         t.f().libelleTISem->setText("Jury de juin");
+         t.w->dispenserIsemestre(1);
+     },
+     "pLmdUpdIsemestreDispense", "DISPENSER", "VREL_INSCRIPTION_SEMESTRE", [](auto& i) { return cle({i.alice, i.mrsem1}); },
+     {"VREL_INSCRIPTION_SEMESTRE"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_DISPENSE = 7 AND IMRSEM_OBTENTION = 'Jury de juin'"},
+    {"SemesterChange",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.f().baseTISem->setText("10");
+         t.w->modifierIsemestre();
+     },
+     "pLmdUpdIsemestre", "MODIFIER", "VREL_INSCRIPTION_SEMESTRE", [](auto& i) { return cle({i.alice, i.mrsem1}); }, {"VREL_INSCRIPTION_SEMESTRE"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_NOTE_BASE = 10"},
+    {"UnitFullWithACommaMark",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEB");
+         t.dispense(t.f().dispenseUeCB, 12);
+         t.f().noteTIUe->setText("12,5");
+         t.w->dispenserIue(1);
+     },
+     "pLmdUpdIueDispense", "DISPENSER", "VREL_INSCRIPTION_UE", [](auto& i) { return cle({i.alice, i.mrueB}); }, {"VREL_INSCRIPTION_UE"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_UE WHERE IMRUE_DISPENSE = 12 AND IMRUE_SESSION1 = 12.5"},
+    {"UnitElsewhereQuick",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEX1");
+         t.w->dispenserIue(0);
+     },
+     "pLmdUpdIuxDispense", "DISPENSER", "VREL_INSCRIPTION_UE_X", [](auto& i) { return cle({i.alice, i.aliceUeX}); }, {"VREL_INSCRIPTION_UE_X"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_UE_X WHERE IMRUE_DISPENSE = 0"},
+    {"UnitChange",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEA");
+         t.f().coeffTIUe->setText("2,5");
+         t.w->modifierIue();
+     },
+     "pLmdUpdIue", "MODIFIER", "VREL_INSCRIPTION_UE", [](auto& i) { return cle({i.alice, i.mrueA}); }, {"VREL_INSCRIPTION_UE"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_UE WHERE IMRUE_COEFFICIENT = 2.5"},
+    {"KeptUnitChange",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEK");
+         t.f().libelleTIUe->setText("Acquise en 2024");
+         t.w->modifierIue();
+     },
+     "pLmdUpdIuec", "MODIFIER", "VREL_INSCRIPTION_UE_C", [](auto& i) { return cle({i.alice, i.mrueK}); }, {"VREL_INSCRIPTION_UE_C"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_UE_C WHERE IMRUE_OBTENTION = 'Acquise en 2024'"},
+    {"UnitElsewhereChange",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEX1");
+         t.f().coeffTIUe->setText("3");
+         t.w->modifierIue();
+     },
+     "pLmdUpdIux", "MODIFIER", "VREL_INSCRIPTION_UE_X", [](auto& i) { return cle({i.alice, i.aliceUeX}); }, {"VREL_INSCRIPTION_UE_X"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_UE_X WHERE IMRUE_COEFFICIENT = 3"},
+    {"UnitRemoval",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEB");
+         oui(t, kSupprimerUe);
+         t.w->supprimerIue();
+     },
+     "pLmdInsIue", "SUPPRIMER", "VREL_INSCRIPTION_UE", [](auto& i) { return cle({i.alice, i.mrueB}); }, {"VREL_INSCRIPTION_UE"},
+     "SELECT COUNT(*) = 0 FROM VREL_INSCRIPTION_UE u JOIN VREL_MAQUETTE_REPARTITION_UE r ON r.MRUE_KEY = u.MRUE_KEY "
+     "JOIN VREL_MAQUETTE_UE m ON m.MUE_KEY = r.MUE_KEY WHERE m.MUE_CODE = 'UEB' AND u.IDIPL_NUMERO IN "
+     "(SELECT IDIPL_NUMERO FROM VREL_INSCRIPTION_ETUDIANT WHERE ADR_NOM = 'MARTIN' AND FANN_KEY = 2025)"},
+    {"KeptUnitRemoval",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEK");
+         oui(t, kSupprimerUe);
+         t.w->supprimerIue();
+     },
+     "pLmdDelIuec", "SUPPRIMER", "VREL_INSCRIPTION_UE_C", [](auto& i) { return cle({i.alice, i.mrueK}); }, {"VREL_INSCRIPTION_UE_C"},
+     "SELECT COUNT(*) = 0 FROM VREL_INSCRIPTION_UE_C"},
+    {"UnitElsewhereRemoval",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEX1");
+         oui(t, kSupprimerUe);
+         t.w->supprimerIue();
+     },
+     "pLmdDelIux", "SUPPRIMER", "VREL_INSCRIPTION_UE_X", [](auto& i) { return cle({i.alice, i.aliceUeX}); }, {"VREL_INSCRIPTION_UE_X"},
+     "SELECT COUNT(*) = 0 FROM VREL_INSCRIPTION_UE_X"},
+    {"ElementFull",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEA");
+         t.ec("EC-A1");
+         t.dispense(t.f().dispenseEcCB, 4);
+         t.f().noteTIEc->setText("15.25");
+         t.w->dispenserIec(1);
+     },
+     "pLmdUpdIecDispense", "DISPENSER", "VREL_INSCRIPTION_EC", [](auto& i) { return cle({i.alice, i.mrecA1}); }, {"VREL_INSCRIPTION_EC"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IMREC_DISPENSE = 4 AND IMREC_SESSION1 = 15.25"},
+    {"ElementChangeWithFormula",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEA");
+         t.ec("EC-A2");
+         t.f().formuleTIEc->setText("ECRIT");
+         t.w->modifierIec();
+     },
+     "pLmdUpdIec", "MODIFIER", "VREL_INSCRIPTION_EC", [](auto& i) { return cle({i.alice, i.mrecA2}); }, {"VREL_INSCRIPTION_EC"},
+     "SELECT COUNT(*) = 2 FROM VREL_INSCRIPTION_EC_FORMULE WHERE IMFO_FORMULE1 = 'ECRIT'"},
+    {"KeptElementChange",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEK");
+         t.ec("EC-K1");
+         t.f().baseTIEc->setText("15");
+         t.w->modifierIec();
+     },
+     "pLmdUpdIecc", "MODIFIER", "VREL_INSCRIPTION_EC_C", [](auto& i) { return cle({i.alice, i.mrecK1}); }, {"VREL_INSCRIPTION_EC_C"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_EC_C WHERE IMREC_NOTE_BASE = 15"},
+    {"ElementRemoval",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEA");
+         t.ec("EC-A2");
+         oui(t, kSupprimerEc);
+         t.w->supprimerIec();
+     },
+     "pLmdInsIec", "SUPPRIMER", "VREL_INSCRIPTION_EC", [](auto& i) { return cle({i.alice, i.mrecA2}); }, {"VREL_INSCRIPTION_EC"},
+     "SELECT COUNT(*) = 1 FROM VREL_INSCRIPTION_EC WHERE IMREC_DISPENSE = 0 AND IMREC_ETAT = 1"},
+    {"KeptElementRemoval",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEK");
+         t.ec("EC-K1");
+         oui(t, kSupprimerEc);
+         t.w->supprimerIec();
+     },
+     "pLmdDelIecc", "SUPPRIMER", "VREL_INSCRIPTION_EC_C", [](auto& i) { return cle({i.alice, i.mrecK1}); }, {"VREL_INSCRIPTION_EC_C"},
+     "SELECT COUNT(*) = 0 FROM VREL_INSCRIPTION_EC_C"},
+    {"SessionTwo",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEA");
+         t.ec("EC-A1");
+         oui(t, "Voulez-vous VRAIMENT forcer l'Etudiant a repasser la session 2 pour cet E.C. ?");
+         t.w->refuserIec();
+     },
+     "pLmdUpdIecRefus", "REFUSER", "VREL_INSCRIPTION_EC", [](auto& i) { return cle({i.alice, i.mrecA1}); }, {"VREL_INSCRIPTION_SEMESTRE"},
+     "SELECT COUNT(*) = 0 FROM VREL_INSCRIPTION_EC WHERE IMREC_ETAT = 1 AND IMREC_SESSION1 = 14 AND FANN_KEY = 2025"},
+    {"Replacement",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEA");
+         t.ec("EC-A2");
+         t.carte("EC-M1");
+         oui(t, "Voulez-vous VRAIMENT ECHANGER les E.C. ?");
+         t.w->remplacerIec();
+     },
+     "pLmdInsIecRemplace", "AJOUTER", "VREL_INSCRIPTION_EC_REMPLACE", [](auto& i) { return cle({i.alice, i.mrueA, i.mrecM1}); },
+     {"VREL_INSCRIPTION_EC_REMPLACE"}, "SELECT COUNT(*) FROM VREL_INSCRIPTION_EC_REMPLACE"},
+    {"CarteQuick",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.carte("EC-M1");
+         t.w->dispenserIcarte(11);
+     },
+     "pLmdUpdIecDispense", "DISPENSER", "VREL_INSCRIPTION_EC_CARTE", [](auto& i) { return cle({i.alice, i.mrecM1}); }, {"VREL_INSCRIPTION_EC_CARTE"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_EC_CARTE WHERE IMREC_DISPENSE = 11"},
+    {"CarteChange",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.carte("EC-M1");
+         t.f().coeffTICarte->setText("4");
+         t.w->modifierIcarte();
+     },
+     "pLmdUpdIec", "MODIFIER", "VREL_INSCRIPTION_EC_CARTE", [](auto& i) { return cle({i.alice, i.mrecM1}); }, {"VREL_INSCRIPTION_EC_CARTE"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_EC_CARTE WHERE IMREC_COEFFICIENT = 4"},
+    {"CarteRemoval",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.carte("EC-M1");
+         oui(t, kSupprimerEc);
+         t.w->supprimerIcarte();
+     },
+     "pLmdDelIecCarte", "SUPPRIMER", "VREL_INSCRIPTION_EC_CARTE", [](auto& i) { return cle({i.alice, i.mrecM1}); }, {"VREL_INSCRIPTION_EC_CARTE"},
+     "SELECT COUNT(*) = 0 FROM VREL_INSCRIPTION_EC_CARTE"},
+    {"Activity",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEA");
+         t.ec("EC-A1");
+         t.choisir(t.f().iapTBV, "toVrelMaquetteRepartitionAp.toVrelMaquetteAp.mhcoCode", "CM");
+         t.f().oconstBApDispenser5->click();
+     },
+     "pLmdUpdIapDispense", "DISPENSER", "VREL_INSCRIPTION_AP", [](auto& i) { return cle({i.alice, i.mrapCours}); }, {"VREL_INSCRIPTION_AP"},
+     "SELECT COUNT(*) = 2 FROM VREL_INSCRIPTION_AP WHERE IMRAP_DISPENSE = 5"},
+    {"ExaminationElementFull",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEA");
+         t.ec("EC-A1");
+         t.choisir(t.f().ieltTBV, "eeltCode", "ECRIT");
+         t.dispense(t.f().dispenseEltCB, 4);
+         t.f().noteTIElt->setText("16");
+         t.w->dispenserIelt(1);
+     },
+     "pLmdUpdIeltDispense", "DISPENSER", "VREL_INSCRIPTION_ELT", [](auto& i) { return cle({i.alice, i.ecA1}) + "-ECRIT"; }, {"VREL_INSCRIPTION_ELT"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_ELT WHERE EELT_CODE = 'ECRIT' AND IEREL_DISPENSE = 4 AND IEREL_MOYENNE = 16"},
+    {"ExaminationElementAdded",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEB");
+         t.ec("EC-B1");
+         t.choisir(t.f().eltTBV, "eeltCode", "ECRIT");
+         t.w->ajouterIelt();
+     },
+     "pLmdInsIelt", "AJOUTER", "VREL_INSCRIPTION_ELT", [](auto& i) { return cle({i.alice, i.ecB1}) + "-ECRIT"; }, {"VREL_INSCRIPTION_ELT"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_ELT WHERE MEC_KEY <> (SELECT MEC_KEY FROM VREL_MAQUETTE_EC WHERE MEC_CODE = 'EC-A1' AND FANN_KEY = 2025)"},
+    {"ExaminationElementRemovedAfterTheQuestions",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.ue("UEA");
+         t.ec("EC-A1");
+         t.choisir(t.f().ieltTBV, "eeltCode", "ORAL");
+         oui(t, "Voulez-vous VRAIMENT supprimer l'Inscription a l'Element ?");
+         t.w->supprimerIelt();
+     },
+     "pLmdDelIelt", "SUPPRIMER", "VREL_INSCRIPTION_ELT", [](auto& i) { return cle({i.alice, i.ecA1}) + "-ORAL"; }, {"VREL_INSCRIPTION_ELT"},
+     "SELECT COUNT(*) = 0 FROM VREL_INSCRIPTION_ELT WHERE EELT_CODE = 'ORAL'"},
+    {"Elsewhere",
+     [](auto& t) {
+         t.etudiant("BERNARD");
+         t.choisir(t.f().ailleursTBV, "mueCode", "UEX1");
+         t.f().noteTAilleurs->setText("13,5");
+         t.f().baseTAilleurs->setText("20");
+         t.f().coeffTAilleurs->setText("1");
+         t.w->inscrireAilleurs();
+     },
+     "pLmdInsIux", "AJOUTER", "VREL_INSCRIPTION_UE_X", [](auto& i) { return cle({i.bruno, i.muxStage}); }, {"VREL_INSCRIPTION_UE_X"},
+     "SELECT COUNT(*) FROM VREL_INSCRIPTION_UE_X WHERE IMRUE_SESSION1 = 13.5"},
+    {"CarryOver",
+     [](auto& t) {
+         t.etudiant("MARTIN");
+         t.choisir(t.f().iecPatrimoineTBV, "fannKey", "2024");
+         oui(t, "Voulez-vous VRAIMENT basculer l'Inscription E.C. EC-A1 ?", false);
+         t.w->basculerInscriptionEc();
+     },
+     "pLmdInsIecPatrimoine", "AJOUTER", "VREL_INSCRIPTION_EC_PATRIMOINE", [](auto& i) { return cle({i.alice, i.mrec2024}); },
+     {"VREL_INSCRIPTION_EC_PATRIMOINE"}, "SELECT COUNT(*) FROM VREL_INSCRIPTION_EC_PATRIMOINE"},
+};
+
+class Actions : public FicheInscriptionsApp, public ::testing::WithParamInterface<Cas> {};
+
+TEST_P(Actions, CallsItsProcedureThenAuditsAndBroadcasts)
+{
+    const Cas& c = GetParam();
+    ouvrir();
+    const int avant = audits();
+    w->recus.clear();
+    c.agir(*this);
+    EXPECT_EQ(w->dernierAppel(), c.procedure);
+    // The semester goes by its number wherever the procedure takes one.
+    if (w->derniersArguments().contains("msemordre"))
+        EXPECT_EQ(w->derniersArguments().value("msemordre").toInt(), w->mySemestre);
+    EXPECT_EQ(audits(), avant + 1);
+    EXPECT_EQ(dernierAudit(), (QVariantList{c.operation, c.table, c.cle(ins)}));
+    EXPECT_EQ(w->recus, c.diffusions);
+    EXPECT_EQ(db->rows(c.verification).value(0).value(0).toInt(), 1) << c.verification;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fiche, Actions, ::testing::ValuesIn(kCas), [](const auto& info) { return std::string(info.param.nom); });
+
+using FicheActions = FicheInscriptionsApp;
+
+TEST_F(FicheActions, RefusalsOfTheirOwnWriteNothing)
+{
+    ouvrir();
+    const int avant = audits();
+    etudiant("MARTIN");
+    ue("UEK");
+    alerts.expect("IMPOSSIBLE...", "Cette action est impossible pour une U.E. conservee !");
+    w->dispenserIue(0);
+    ec("EC-K1");
+    alerts.expect("IMPOSSIBLE...", "Cette action est impossible pour un E.C. conserve !");
+    w->dispenserIec(0);
+    alerts.expect("IMPOSSIBLE...", "Cette action est impossible pour un E.C. conserve !");
+    w->refuserIec();
+    ue("UEA");
+    ec("EC-A2");
+    alerts.expect("IMPOSSIBLE...", "Cette action n'est possible que pour un E.C. obtenu en session 1 !");
+    w->refuserIec();
+    // The activity's check is on the code its button sends.
+    ec("EC-A1");
+    choisir(f().iapTBV, "toVrelMaquetteRepartitionAp.toVrelMaquetteAp.mhcoCode", "CM");
+    alerts.expect("IMPOSSIBLE...", "Valeur de Dispense non utilisable par ce module !");
+    w->dispenserIap(8);
+    // Nothing selected in a list the action needs.
+    ue("UEB");
+    alerts.expect("IMPOSSIBLE...", "Pas d'E.C. a la carte de selectionne !");
+    w->icarteEOD.clearSelection();
+    w->remplacerIec();
+    alerts.expect("IMPOSSIBLE...", "Pas d'Element de selectionne !");
+    w->dispenserIelt(0);
+    // A unit elsewhere needs its mark, base and coefficient.
+    choisir(f().ailleursTBV, "mueCode", "UEX1");
+    f().noteTAilleurs->setText("12");
+    f().baseTAilleurs->setText("20");
+    alerts.expect("IMPOSSIBLE...", "Il faut le COEFFICIENT !");
+    w->inscrireAilleurs();
+    EXPECT_TRUE(w->dernierAppel().isEmpty());
+    EXPECT_EQ(audits(), avant);
+}
+
+TEST_F(FicheActions, RemovalsGoOnOnlyAfterTwoYes)
+{
+    ouvrir();
+    etudiant("MARTIN");
+    ue("UEB");
+    alerts.expect("CONFIRMATION", kSupprimerUe, AlertAnswer::Default);
+    w->supprimerIue();
+    alerts.expect("CONFIRMATION", kSupprimerUe, AlertAnswer::Alternate);
+    alerts.expect("CONFIRMATION", "Vous connaissez les consequences ?", AlertAnswer::Default);
+    w->supprimerIue();
+    ue("UEA");
+    ec("EC-A1");
+    choisir(f().ieltTBV, "eeltCode", "ORAL");
+    alerts.expect("CONFIRMATION", "Voulez-vous VRAIMENT supprimer l'Inscription a l'Element ?", AlertAnswer::Default);
+    w->supprimerIelt();
+    EXPECT_TRUE(w->dernierAppel().isEmpty());
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_ELT WHERE EELT_CODE = 'ORAL'").value(0).value(0).toInt(), 1);
+}
+
+TEST_F(FicheActions, ACarriedElementIsNotCarriedTwiceAndShowsItsMark)
+{
+    ouvrir();
+    etudiant("MARTIN");
+    choisir(f().iecPatrimoineTBV, "fannKey", "2024");
+    alerts.expect("CONFIRMATION", "Voulez-vous VRAIMENT basculer l'Inscription E.C. EC-A1 ?", AlertAnswer::Alternate);
+    w->basculerInscriptionEc();
+    ASSERT_EQ(w->dernierAppel(), "pLmdInsIecPatrimoine");
+    // Reloaded through the broadcast, on the same row, with its marker read again.
+    ASSERT_EQ(f().iecPatrimoineTBV->selectedRow(), 0);
+    EXPECT_EQ(w->iecPatrimoineEOD.selectedObject()->valueForKey("imrecTemoin").toString(), "+");
+    const int avant = audits();
+    alerts.expect("IMPOSSIBLE...", "Cet E.C. est DEJA TRAITE !");
+    w->basculerInscriptionEc();
+    EXPECT_EQ(audits(), avant);
+}
+
+TEST_F(FicheActions, ADatabaseRefusalIsShownAndNeitherAuditedNorBroadcast)
+{
+    ouvrir();
+    etudiant("MARTIN");
+    ue("UEB");
+    // The scale changed in the database since the sheet read it: the procedure refuses the mark.
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_NOTE_BASE = 10 WHERE MRUE_KEY = ?", {ins.mrueB});
+    dispense(f().dispenseUeCB, 12);
+    f().noteTIUe->setText("12");
+    const int avant = audits();
+    w->recus.clear();
+    alerts.expect("ERREUR...", "ORA-20706: Note hors bareme : 12 (0 a 10)");
+    w->dispenserIue(1);
+    EXPECT_EQ(w->dernierAppel(), "pLmdUpdIueDispense");
+    EXPECT_EQ(audits(), avant);
+    EXPECT_TRUE(w->recus.isEmpty());
+}
+
+} // namespace
