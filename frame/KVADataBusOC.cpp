@@ -373,6 +373,30 @@ void KVADataBusOC::fetchTableWithNomTable(orm::DisplayGroup* group, const QStrin
 
 bool KVADataBusOC::executerProcedure(const QString& name, const QVariantMap& avec) { return executeProcedure(name, avec); }
 
+bool KVADataBusOC::executerProcedures(const QList<QPair<QString, QVariantMap>>& appels)
+{
+    try {
+        db_->beginTransaction();
+    } catch (const database::DatabaseError& e) {
+        myError_ = 0;
+        ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));
+        return false;
+    }
+    for (const auto& [nom, avec] : appels)
+        if (!executeProcedure(nom, avec)) {
+            db_->rollbackTransaction();
+            return false;
+        }
+    try {
+        db_->commitTransaction();
+    } catch (const database::DatabaseError& e) {
+        myError_ = 0;
+        ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));
+        return false;
+    }
+    return true;
+}
+
 qlonglong KVADataBusOC::executerIntFonction(const QString& name, const QVariantMap& avec)
 {
     if (!executeProcedure(name, avec))
