@@ -26,6 +26,7 @@ std::function<std::unique_ptr<OGestionModule>(QObject*)> gestionnaire()
 void registerModules()
 {
     OGestionMaquettes::enregistrerFenetres();
+    OGestionBilans::enregistrerFenetres();
     enregistrerFenetresRecherches();
     auto& f = moduleFactories();
     f.fiche = [](int index, QObject* parent) -> std::unique_ptr<FicheOnglet> {

@@ -1,6 +1,7 @@
 #include "OGestionBilans.h"
 
 #include "Mentions.h"
+#include "OBilanConstantes.h"
 #include "Superviseur.h"
 
 QList<EntreeMenu> OGestionBilans::menu() const
@@ -20,6 +21,12 @@ QList<Routage> OGestionBilans::routages() const
          "OBilanConstantes", true},
         {{"VREL_MAQUETTE_DIVERS"}, "OBilanReleves", true},
     };
+}
+
+void OGestionBilans::enregistrerFenetres()
+{
+    enregistrerFenetre(QStringLiteral("OBilanConstantes"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OBilanConstantes>(g); });
 }
 
 bool OGestionBilans::autoriser(int tag)

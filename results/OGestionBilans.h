@@ -22,6 +22,8 @@ public:
     QString titre() const override { return QStringLiteral("Bilans"); }
     QList<EntreeMenu> menu() const override;
     QList<Routage> routages() const override;
+    // Registers the results windows that exist by their class names.
+    static void enregistrerFenetres();
 
     bool lePvEstOuvert() const override;
     QString recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil, const foundation::Decimal& base,
