@@ -30,17 +30,17 @@ OBilanConstanteCompensation::OBilanConstanteCompensation(QObject* parent)
     form.setupUi(view_);
     const auto droite = Qt::AlignRight | Qt::AlignVCenter;
     lier(form.omenTBV, mentionEOD_,
-         {{QStringLiteral("toVrelConstanteMention.cmenCode"), QStringLiteral("Mention")},
-          {QStringLiteral("mmenPlancher"), QStringLiteral("Plancher"), {}, droite}});
+         {{QStringLiteral("toVrelConstanteMention.cmenCode"), QStringLiteral("Mention"), {}, Qt::AlignLeft | Qt::AlignVCenter, 70},
+          {QStringLiteral("mmenPlancher"), QStringLiteral("Plancher"), {}, droite, 50}});
     lier(form.oueTBV, ueEOD_,
-         {{QStringLiteral("mueCode"), QStringLiteral("U.E.")},
-          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueComptabilisable"), QStringLiteral("Compt."), {}, droite},
-          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueCoefficient"), QStringLiteral("Coef."), {}, droite},
-          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteObtention"), QStringLiteral("Obt."), {}, droite},
-          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteBase"), QStringLiteral("Base"), {}, droite}});
+         {{QStringLiteral("mueCode"), QStringLiteral("U.E."), {}, Qt::AlignLeft | Qt::AlignVCenter, 70},
+          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueComptabilisable"), QStringLiteral("Compt."), {}, droite, 50},
+          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueCoefficient"), QStringLiteral("Coef."), {}, droite, 50},
+          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteObtention"), QStringLiteral("Obt."), {}, droite, 50},
+          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteBase"), QStringLiteral("Base"), {}, droite, 50}});
     lier(form.ocomTBV, compensationEOD_,
-         {{QStringLiteral("mcomNiveau"), QStringLiteral("Niveau")},
-          {QStringLiteral("mcomCode"), QStringLiteral("Code")},
+         {{QStringLiteral("mcomNiveau"), QStringLiteral("Niveau"), {}, Qt::AlignLeft | Qt::AlignVCenter, 70},
+          {QStringLiteral("mcomCode"), QStringLiteral("Code"), {}, Qt::AlignLeft | Qt::AlignVCenter, 70},
           {QStringLiteral("mcomFormule"), QStringLiteral("Formule")}});
     connect(form.omenBModifier, &QPushButton::clicked, this, [this] { modifierMention(); });
     connect(form.oueBPanier, &QPushButton::clicked, this, [this] { mettreCompensationDansPanier(); });

@@ -32,19 +32,19 @@ OBilanConstanteDescriptif::OBilanConstanteDescriptif(QObject* parent)
     form.setupUi(view_);
     const auto droite = Qt::AlignRight | Qt::AlignVCenter;
     lier(form.oeltTBV, eltEOD_,
-         {{QStringLiteral("eeltCode"), QStringLiteral("Elément")},
-          {QStringLiteral("erelAbsent"), QStringLiteral("Absence")},
+         {{QStringLiteral("eeltCode"), QStringLiteral("Elément"), {}, Qt::AlignLeft | Qt::AlignVCenter, 70},
+          {QStringLiteral("erelAbsent"), QStringLiteral("Absence"), {}, Qt::AlignLeft | Qt::AlignVCenter, 60},
           {QStringLiteral("erelJustifie"), QStringLiteral("Justifiée")}});
     lier(form.oueTBV, ueEOD_,
-         {{QStringLiteral("mueCode"), QStringLiteral("U.E.")},
-          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueCoefficient"), QStringLiteral("Coef."), {}, droite},
-          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteObtention"), QStringLiteral("Obt."), {}, droite},
-          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteBase"), QStringLiteral("Base"), {}, droite}});
+         {{QStringLiteral("mueCode"), QStringLiteral("U.E."), {}, Qt::AlignLeft | Qt::AlignVCenter, 70},
+          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueCoefficient"), QStringLiteral("Coef."), {}, droite, 50},
+          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteObtention"), QStringLiteral("Obt."), {}, droite, 50},
+          {QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteBase"), QStringLiteral("Base"), {}, droite, 50}});
     lier(form.oecTBV, ecEOD_,
-         {{QStringLiteral("mecCode"), QStringLiteral("E.C.")},
-          {QStringLiteral("toVrelMaquetteRepartitionEc.mrecCoefficient"), QStringLiteral("Coef."), {}, droite},
-          {QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteObtention"), QStringLiteral("Obt."), {}, droite},
-          {QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"), QStringLiteral("Base"), {}, droite}});
+         {{QStringLiteral("mecCode"), QStringLiteral("E.C."), {}, Qt::AlignLeft | Qt::AlignVCenter, 70},
+          {QStringLiteral("toVrelMaquetteRepartitionEc.mrecCoefficient"), QStringLiteral("Coef."), {}, droite, 50},
+          {QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteObtention"), QStringLiteral("Obt."), {}, droite, 50},
+          {QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"), QStringLiteral("Base"), {}, droite, 50}});
     connect(form.oconstBModifier, &QPushButton::clicked, this, [this] { modifierConstanteSemestre(); });
     connect(form.oeltBModifier, &QPushButton::clicked, this, [this] { modifierConstanteElt(); });
     connect(form.oueBModifier, &QPushButton::clicked, this, [this] { modifierConstanteUe(); });
