@@ -4,6 +4,8 @@
 
 #include "foundation/Value.h"
 
+#include <functional>
+
 namespace orvanel {
 
 namespace {
@@ -57,6 +59,16 @@ void exigerUneLigne(int n, ProcedureContext& c, const char* entity)
 {
     if (n == 0)
         database::noDataFound(c.model().entityOrThrow(QLatin1String(entity)).table);
+}
+
+// A rule written on each semester block of the track's level; a change or a deletion that finds
+// no rule of that level fails.
+void surLesBlocs(ProcedureContext& c, const std::function<int(const QVariant& bloc)>& ecrire)
+{
+    int n = 0;
+    for (const QVariant& bloc : blocsDuNiveau(c, int(c.integer(QStringLiteral("msemordre")))))
+        n += ecrire(bloc);
+    exigerUneLigne(n, c, "VrelMaquetteCompensation");
 }
 
 } // namespace
@@ -136,26 +148,25 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
     });
 
     r.add(QStringLiteral("pLmdInsMcompensationTC"), [](ProcedureContext& c) {
-        for (const QVariant& bloc : blocsDuNiveau(c, int(c.integer(QStringLiteral("msemordre"))))) {
+        surLesBlocs(c, [&c](const QVariant& bloc) {
             QVariantMap v = valeursCompensation(c);
             v.insert(QStringLiteral("msemKey"), bloc);
             c.insert(QStringLiteral("VrelMaquetteCompensation"), v);
-        }
+            return 1;
+        });
     });
     r.add(QStringLiteral("pLmdUpdMcompensationTC"), [](ProcedureContext& c) {
-        int n = 0;
-        for (const QVariant& bloc : blocsDuNiveau(c, int(c.integer(QStringLiteral("msemordre")))))
-            n += c.update(QStringLiteral("VrelMaquetteCompensation"), valeursCompensation(c),
-                          {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("oldniveau"))}});
-        exigerUneLigne(n, c, "VrelMaquetteCompensation");
+        surLesBlocs(c, [&c](const QVariant& bloc) {
+            return c.update(QStringLiteral("VrelMaquetteCompensation"), valeursCompensation(c),
+                            {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("oldniveau"))}});
+        });
     });
     r.add(QStringLiteral("pLmdDelMcompensationTC"), [](ProcedureContext& c) {
-        int n = 0;
-        for (const QVariant& bloc : blocsDuNiveau(c, int(c.integer(QStringLiteral("msemordre")))))
-            n += c.remove(QStringLiteral("VrelMaquetteCompensation"),
-                          {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("mcomniveau"))},
-                           {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}});
-        exigerUneLigne(n, c, "VrelMaquetteCompensation");
+        surLesBlocs(c, [&c](const QVariant& bloc) {
+            return c.remove(QStringLiteral("VrelMaquetteCompensation"),
+                            {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("mcomniveau"))},
+                             {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}});
+        });
     });
 }
 

@@ -375,26 +375,24 @@ bool KVADataBusOC::executerProcedure(const QString& name, const QVariantMap& ave
 
 bool KVADataBusOC::executerProcedures(const QList<QPair<QString, QVariantMap>>& appels)
 {
-    try {
-        db_->beginTransaction();
-    } catch (const database::DatabaseError& e) {
-        myError_ = 0;
-        ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));
+    const auto transaction = [this](void (database::Database::*etape)()) {
+        try {
+            (db_->*etape)();
+            return true;
+        } catch (const database::DatabaseError& e) {
+            myError_ = 0;
+            ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));
+            return false;
+        }
+    };
+    if (!transaction(&database::Database::beginTransaction))
         return false;
-    }
     for (const auto& [nom, avec] : appels)
         if (!executeProcedure(nom, avec)) {
             db_->rollbackTransaction();
             return false;
         }
-    try {
-        db_->commitTransaction();
-    } catch (const database::DatabaseError& e) {
-        myError_ = 0;
-        ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));
-        return false;
-    }
-    return true;
+    return transaction(&database::Database::commitTransaction);
 }
 
 qlonglong KVADataBusOC::executerIntFonction(const QString& name, const QVariantMap& avec)

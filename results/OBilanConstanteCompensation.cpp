@@ -95,38 +95,24 @@ void OBilanConstanteCompensation::selectionnerEOD(int fspnKey, int fannKey, int 
 
 void OBilanConstanteCompensation::selectionnerMentions(int fspnKey, int fannKey)
 {
-    if (bus())
-        bus()->fetchTable(mentionEOD_, QStringLiteral("VrelMaquetteMention"), QStringLiteral("fspnKey = %d and fannKey = %d"),
-                          {fspnKey, fannKey}, {}, false);
-    mentionEOD_->updateDisplayedObjects();
-    mentionTBV()->reloadData();
+    charger(mentionEOD_, QStringLiteral("VrelMaquetteMention"), QStringLiteral("fspnKey = %d and fannKey = %d"), {fspnKey, fannKey});
     tableViewSelectionDidChange(mentionTBV());
 }
 
 void OBilanConstanteCompensation::selectionnerUe(int fspnKey, int fannKey, int niveau, int mrsemKey, int commun,
                                                  bool deliberationSemestrielle, bool monoSemestre)
 {
-    if (bus()) {
-        if (!deliberationSemestrielle && !monoSemestre)
-            bus()->fetchTable(ueEOD_, QStringLiteral("VVrelMaquetteUe"),
-                              QStringLiteral("fspnKey = %d and (msemOrdre = %d or msemOrdre = %d) and fannKey = %d"),
-                              {fspnKey, 2 * niveau - 1, 2 * niveau, fannKey}, {}, false);
-        else
-            bus()->fetchTable(ueEOD_, QStringLiteral("VVrelMaquetteUe"),
-                              QStringLiteral("fspnKey = %d and (mrsemKey = %d or mrsemKey = %d) and fannKey = %d"),
-                              {fspnKey, mrsemKey, commun, fannKey}, {}, false);
-    }
-    ueEOD_->updateDisplayedObjects();
-    ueTBV()->reloadData();
+    if (!deliberationSemestrielle && !monoSemestre)
+        charger(ueEOD_, QStringLiteral("VVrelMaquetteUe"), QStringLiteral("fspnKey = %d and (msemOrdre = %d or msemOrdre = %d) and fannKey = %d"),
+                {fspnKey, 2 * niveau - 1, 2 * niveau, fannKey});
+    else
+        charger(ueEOD_, QStringLiteral("VVrelMaquetteUe"), QStringLiteral("fspnKey = %d and (mrsemKey = %d or mrsemKey = %d) and fannKey = %d"),
+                {fspnKey, mrsemKey, commun, fannKey});
 }
 
 void OBilanConstanteCompensation::selectionnerCompensations(int msemKey, int fannKey)
 {
-    if (bus())
-        bus()->fetchTable(compensationEOD_, QStringLiteral("VrelMaquetteCompensation"), QStringLiteral("msemKey = %d and fannKey = %d"),
-                          {msemKey, fannKey}, {}, false);
-    compensationEOD_->updateDisplayedObjects();
-    compensationTBV()->reloadData();
+    charger(compensationEOD_, QStringLiteral("VrelMaquetteCompensation"), QStringLiteral("msemKey = %d and fannKey = %d"), {msemKey, fannKey});
     tableViewSelectionDidChange(compensationTBV());
 }
 
@@ -134,16 +120,7 @@ void OBilanConstanteCompensation::tableViewSelectionDidChange(ui::TableView* tab
 {
     if (!table)
         return;
-    orm::DisplayGroup* group = table->displayGroup();
-    group->setDelegate(nullptr);
-    group->clearSelection();
-    myIndex = table->selectedRow();
-    orm::RecordPtr r;
-    if (myIndex >= 0 && myIndex < group->count()) {
-        group->setSelectionIndexes({myIndex});
-        r = group->selectedObject();
-    }
-    group->setDelegate(this);
+    const orm::RecordPtr r = prendreSelection(table);
     if (table == mentionTBV()) {
         montrer(QStringLiteral("omenTPlancher"), r ? r->valueForKey(QStringLiteral("mmenPlancher")) : QVariant());
     } else if (table == compensationTBV()) {
@@ -318,22 +295,30 @@ void OBilanConstanteCompensation::ajouterCompensation()
     ecrireFait(myPrimaryKey.toString(), kCompensation, QStringLiteral("AJOUTER"));
 }
 
-void OBilanConstanteCompensation::modifierCompensation()
+orm::RecordPtr OBilanConstanteCompensation::regleChoisie()
 {
     if (!peutEcrire())
-        return;
+        return nullptr;
     const orm::RecordPtr r = compensationEOD_->count() > 0 ? compensationEOD_->selectedObject() : nullptr;
     if (!r) {
         refuserSelection();
-        return;
-    }
-    if (texte(QStringLiteral("ocomTFormule")).isEmpty()) {
-        refuser(QStringLiteral("IMPOSSIBLE..."), kRienDansFormule);
-        return;
+        return nullptr;
     }
     const QString niveau = texte(QStringLiteral("ocomTNiveau"));
     myPrimaryKey = QStringLiteral("%1-%2").arg(chaine(r->valueForKey(QStringLiteral("msemKey"))), niveau);
     myCode = QStringLiteral("%1-%2").arg(niveau, texte(QStringLiteral("ocomTCode")));
+    return r;
+}
+
+void OBilanConstanteCompensation::modifierCompensation()
+{
+    const orm::RecordPtr r = regleChoisie();
+    if (!r)
+        return;
+    if (texte(QStringLiteral("ocomTFormule")).isEmpty()) {
+        refuser(QStringLiteral("IMPOSSIBLE..."), kRienDansFormule);
+        return;
+    }
     if (!confirmer(QStringLiteral("Confirmez-vous la Modification de : %1 ?").arg(myCode)) || !verifierConstantes())
         return;
     QVariantMap arguments = valeursCompensation();
@@ -346,16 +331,9 @@ void OBilanConstanteCompensation::modifierCompensation()
 
 void OBilanConstanteCompensation::supprimerCompensation()
 {
-    if (!peutEcrire())
+    const orm::RecordPtr r = regleChoisie();
+    if (!r)
         return;
-    const orm::RecordPtr r = compensationEOD_->count() > 0 ? compensationEOD_->selectedObject() : nullptr;
-    if (!r) {
-        refuserSelection();
-        return;
-    }
-    const QString niveau = texte(QStringLiteral("ocomTNiveau"));
-    myPrimaryKey = QStringLiteral("%1-%2").arg(chaine(r->valueForKey(QStringLiteral("msemKey"))), niveau);
-    myCode = QStringLiteral("%1-%2").arg(niveau, texte(QStringLiteral("ocomTCode")));
     if (!confirmer(QStringLiteral("Confirmez-vous la Suppression de : %1 ?").arg(myCode)))
         return;
     if (!executerCompensation(QStringLiteral("pLmdDelMcompensation"), {{QStringLiteral("msemkey"), r->valueForKey(QStringLiteral("msemKey"))},

@@ -148,31 +148,19 @@ void OBilanConstanteDescriptif::selectionnerSemestre(int fannKey, int mrsemKey)
 
 void OBilanConstanteDescriptif::selectionnerElt(int fspnKey, int fannKey, int semestre)
 {
-    if (bus())
-        bus()->fetchTable(eltEOD_, QStringLiteral("VVrelMaquetteElt"), QStringLiteral("fspnKey = %d and msemOrdre = %d and fannKey = %d"),
-                          {fspnKey, semestre, fannKey}, {}, false);
-    eltEOD_->updateDisplayedObjects();
-    if (auto* t = eltTBV())
-        t->reloadData();
+    charger(eltEOD_, QStringLiteral("VVrelMaquetteElt"), QStringLiteral("fspnKey = %d and msemOrdre = %d and fannKey = %d"),
+            {fspnKey, semestre, fannKey});
 }
 
 void OBilanConstanteDescriptif::selectionnerUe(int fspnKey, int fannKey, int mrsemKey, int commun)
 {
-    if (bus())
-        bus()->fetchTable(ueEOD_, QStringLiteral("VVrelMaquetteUe"), kCommeUnite, {fspnKey, mrsemKey, commun, fannKey}, {}, false);
-    ueEOD_->updateDisplayedObjects();
-    if (auto* t = ueTBV())
-        t->reloadData();
+    charger(ueEOD_, QStringLiteral("VVrelMaquetteUe"), kCommeUnite, {fspnKey, mrsemKey, commun, fannKey});
     tableViewSelectionDidChange(ueTBV());
 }
 
 void OBilanConstanteDescriptif::selectionnerEc(int fspnKey, int fannKey, int mrsemKey, int commun)
 {
-    if (bus())
-        bus()->fetchTable(ecEOD_, QStringLiteral("VVrelMaquetteEc"), kCommeUnite, {fspnKey, mrsemKey, commun, fannKey}, {}, false);
-    ecEOD_->updateDisplayedObjects();
-    if (auto* t = ecTBV())
-        t->reloadData();
+    charger(ecEOD_, QStringLiteral("VVrelMaquetteEc"), kCommeUnite, {fspnKey, mrsemKey, commun, fannKey});
     tableViewSelectionDidChange(ecTBV());
 }
 
@@ -180,16 +168,7 @@ void OBilanConstanteDescriptif::tableViewSelectionDidChange(ui::TableView* table
 {
     if (!table)
         return;
-    orm::DisplayGroup* group = table->displayGroup();
-    group->setDelegate(nullptr);
-    group->clearSelection();
-    myIndex = table->selectedRow();
-    orm::RecordPtr r;
-    if (myIndex >= 0 && group->count() > 0 && myIndex < group->count()) {
-        group->setSelectionIndexes({myIndex});
-        r = group->selectedObject();
-    }
-    group->setDelegate(this);
+    const orm::RecordPtr r = prendreSelection(table);
     auto selectionner = [this](const QVariant& v, const char* combo) {
         ControlHelpers::selectionnerValeur(chaine(v), outlet<QComboBox>(QLatin1String(combo)));
     };
@@ -385,18 +364,26 @@ void OBilanConstanteDescriptif::oublier(orm::DisplayGroup* group, const QStringL
                 ec->invalidate(lie);
 }
 
-void OBilanConstanteDescriptif::modifierConstanteUe()
+orm::RecordPtr OBilanConstanteDescriptif::preparerModification(orm::DisplayGroup* group, const QString& cle, const QString& code)
 {
     if (!peutEcrire())
-        return;
-    const orm::RecordPtr r = ueEOD_->count() > 0 ? ueEOD_->selectedObject() : nullptr;
+        return nullptr;
+    const orm::RecordPtr r = group->count() > 0 ? group->selectedObject() : nullptr;
     if (!r) {
         refuserSelection();
-        return;
+        return nullptr;
     }
-    myPrimaryKey = r->valueForKey(QStringLiteral("mrueKey"));
-    myCode = chaine(r->valueForKey(QStringLiteral("mueCode")));
+    myPrimaryKey = r->valueForKey(cle);
+    myCode = chaine(r->valueForKey(code));
     if (!confirmer(QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(myCode)) || !verifierConstantes())
+        return nullptr;
+    return r;
+}
+
+void OBilanConstanteDescriptif::modifierConstanteUe()
+{
+    const orm::RecordPtr r = preparerModification(ueEOD_, QStringLiteral("mrueKey"), QStringLiteral("mueCode"));
+    if (!r)
         return;
     if (!bus()->executerProcedure(
             QStringLiteral("pLmdUpdMrepartitionUebilan"),
@@ -417,16 +404,8 @@ void OBilanConstanteDescriptif::modifierConstanteUe()
 
 void OBilanConstanteDescriptif::modifierConstanteEc()
 {
-    if (!peutEcrire())
-        return;
-    const orm::RecordPtr r = ecEOD_->count() > 0 ? ecEOD_->selectedObject() : nullptr;
-    if (!r) {
-        refuserSelection();
-        return;
-    }
-    myPrimaryKey = r->valueForKey(QStringLiteral("mrecKey"));
-    myCode = chaine(r->valueForKey(QStringLiteral("mecCode")));
-    if (!confirmer(QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(myCode)) || !verifierConstantes())
+    const orm::RecordPtr r = preparerModification(ecEOD_, QStringLiteral("mrecKey"), QStringLiteral("mecCode"));
+    if (!r)
         return;
     const QString session1 = texte(QStringLiteral("oecTSession1")), session2 = texte(QStringLiteral("oecTSession2"));
     const QString elements = QStringLiteral("%1%2$").arg(myFormules->recupererElements(session1), myFormules->recupererElements(session2));

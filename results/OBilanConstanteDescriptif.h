@@ -57,6 +57,9 @@ private:
     std::unique_ptr<UtilFormules> myFormules;
 
     bool peutEcrire();
+    // A unit or element save up to its procedure: right, selection, question, checks. The row, or
+    // nothing when the save stops.
+    orm::RecordPtr preparerModification(orm::DisplayGroup* group, const QString& cle, const QString& code);
     // Base above pass mark above elimination mark, each rule only when both texts are given.
     bool verifierOrdre(const QString& obtention, const QString& base, const QString& elimination);
     bool verifierSection(const QStringList& champs, const QStringList& attributs, const QString& prefixe);

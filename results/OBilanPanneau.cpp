@@ -1,6 +1,7 @@
 #include "OBilanPanneau.h"
 
 #include "ControlHelpers.h"
+#include "KVADataBusOC.h"
 #include "Superviseur.h"
 #include "ui/Alert.h"
 
@@ -103,6 +104,30 @@ QString OBilanPanneau::texte(const QString& champ) const
 QVariant OBilanPanneau::decimal(const QString& champ) const
 {
     return app() ? app()->conversions().recupererDecimal(texte(champ)) : QVariant();
+}
+
+void OBilanPanneau::charger(orm::DisplayGroup* group, const QString& entite, const QString& format, const QVariantList& valeurs)
+{
+    if (bus())
+        bus()->fetchTable(group, entite, format, valeurs, {}, false);
+    group->updateDisplayedObjects();
+    if (ui::TableView* table = tableDe(group))
+        table->reloadData();
+}
+
+orm::RecordPtr OBilanPanneau::prendreSelection(ui::TableView* table)
+{
+    orm::DisplayGroup* group = table->displayGroup();
+    group->setDelegate(nullptr);
+    group->clearSelection();
+    myIndex = table->selectedRow();
+    orm::RecordPtr r;
+    if (myIndex >= 0 && myIndex < group->count()) {
+        group->setSelectionIndexes({myIndex});
+        r = group->selectedObject();
+    }
+    group->setDelegate(this);
+    return r;
 }
 
 void OBilanPanneau::rechargerEnGardantLaLigne(orm::DisplayGroup* group, const std::function<void()>& recharger)

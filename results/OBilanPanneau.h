@@ -58,6 +58,11 @@ protected:
     // The field's text as the decimal the procedures take, the null value when empty.
     QVariant decimal(const QString& champ) const;
 
+    // Fetches the list's rows without sort (the group sorts them) and shows them.
+    void charger(orm::DisplayGroup* group, const QString& entite, const QString& format, const QVariantList& valeurs);
+    // The table's selected row becomes its group's selection (myIndex the row); the record, or
+    // nothing when no row is selected.
+    orm::RecordPtr prendreSelection(ui::TableView* table);
     // Reloads a list and selects again the row it had, or its last row when the list got shorter.
     void rechargerEnGardantLaLigne(orm::DisplayGroup* group, const std::function<void()>& recharger);
 

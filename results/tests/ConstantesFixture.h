@@ -82,6 +82,15 @@ public:
     {
         panneau.template outlet<QComboBox>(QLatin1String(combo))->setCurrentIndex(index);
     }
+    // Selects the unit of that code in a panel's unit list.
+    static void choisirUe(orm::DisplayGroup* ues, ui::TableView* table, const QString& code)
+    {
+        const auto& lignes = ues->displayedObjects();
+        for (int i = 0; i < lignes.size(); ++i)
+            if (lignes[i]->valueForKey("mueCode").toString() == code)
+                return table->selectRow(i, false);
+        ADD_FAILURE() << "no unit " << code.toStdString();
+    }
     QVariant valeur(const char* sql, const QVariantList& binds = {})
     {
         const auto r = db->rows(QString::fromLatin1(sql), binds);

@@ -4,17 +4,9 @@ namespace {
 
 class OBilanConstanteCompensationTest : public ConstantesFixture {
 public:
-    void choisirUe(const QString& code)
-    {
-        const auto& lignes = compensation().ueEOD()->displayedObjects();
-        for (int i = 0; i < lignes.size(); ++i)
-            if (lignes[i]->valueForKey("mueCode").toString() == code)
-                return compensation().ueTBV()->selectRow(i, false);
-        ADD_FAILURE() << "no unit " << code.toStdString();
-    }
     void panier(const QString& code)
     {
-        choisirUe(code);
+        choisirUe(compensation().ueEOD(), compensation().ueTBV(), code);
         compensation().mettreCompensationDansPanier();
     }
     QStringList regles()

@@ -12,14 +12,7 @@ public:
     {
         return valeur(QStringLiteral("SELECT %1 FROM VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = ?").arg(QLatin1String(colonne)).toLatin1(), {bloc});
     }
-    void choisirUe(const QString& code)
-    {
-        const auto& lignes = descriptif().ueEOD()->displayedObjects();
-        for (int i = 0; i < lignes.size(); ++i)
-            if (lignes[i]->valueForKey("mueCode").toString() == code)
-                return descriptif().ueTBV()->selectRow(i, false);
-        ADD_FAILURE() << "no unit " << code.toStdString();
-    }
+    void choisirUe(const QString& code) { ConstantesFixture::choisirUe(descriptif().ueEOD(), descriptif().ueTBV(), code); }
 };
 
 TEST_F(OBilanConstanteDescriptifTest, ThePanelShowsTheConstants)
