@@ -219,6 +219,8 @@ void OBilanConstanteCompensation::modifierMention()
 
 void OBilanConstanteCompensation::mettreCompensationDansPanier()
 {
+    if (!peutEcrire())
+        return;
     const orm::RecordPtr r = ueEOD_->count() > 0 ? ueEOD_->selectedObject() : nullptr;
     if (!r) {
         refuserSelection();
@@ -245,6 +247,8 @@ void OBilanConstanteCompensation::mettreCompensationDansPanier()
 
 void OBilanConstanteCompensation::viderPanier()
 {
+    if (!peutEcrire())
+        return;
     for (const char* c : {"ocomTFormule", "ocomTObtention", "ocomTBase"})
         montrer(QLatin1String(c), QVariant());
 }

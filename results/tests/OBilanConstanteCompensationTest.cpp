@@ -162,11 +162,14 @@ TEST_F(OBilanConstanteCompensationTest, TheCurriculumRightAloneChangesNothingHer
     OBilanConstanteCompensation& p = compensation();
     p.mentionTBV()->selectRow(0, false);
     p.compensationTBV()->selectRow(0, false);
-    for (auto action : {&OBilanConstanteCompensation::modifierMention, &OBilanConstanteCompensation::ajouterCompensation,
+    p.ueTBV()->selectRow(1, false);
+    for (auto action : {&OBilanConstanteCompensation::modifierMention, &OBilanConstanteCompensation::mettreCompensationDansPanier,
+                        &OBilanConstanteCompensation::viderPanier, &OBilanConstanteCompensation::ajouterCompensation,
                         &OBilanConstanteCompensation::modifierCompensation, &OBilanConstanteCompensation::supprimerCompensation}) {
         alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
         (p.*action)();
     }
+    EXPECT_EQ(lire(p, "ocomTFormule"), "");
     EXPECT_TRUE(audits().isEmpty());
 }
 
