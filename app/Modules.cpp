@@ -27,6 +27,7 @@ void registerModules()
 {
     OGestionMaquettes::enregistrerFenetres();
     OGestionBilans::enregistrerFenetres();
+    OGestionIPedagogiques::enregistrerFenetres();
     enregistrerFenetresRecherches();
     auto& f = moduleFactories();
     f.fiche = [](int index, QObject* parent) -> std::unique_ptr<FicheOnglet> {

@@ -21,6 +21,7 @@ void registerFicheSemestresProcedures(database::ProcedureRegistry& r);
 void registerExamensProcedures(database::ProcedureRegistry& r);
 void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r);
 void registerBilanConstantesProcedures(database::ProcedureRegistry& r);
+void registerInscriptionsProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -62,6 +63,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerExamensProcedures(r);
         registerFicheEtudiantsProcedures(r);
         registerBilanConstantesProcedures(r);
+        registerInscriptionsProcedures(r);
         return r;
     }();
     return registry;

@@ -2,6 +2,9 @@
 
 #include "ControlHelpers.h"
 #include "F1_Editer.h"
+#include "F1_Historiser.h"
+#include "F1_Identifier.h"
+#include "F1_Recuperer.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "ui_Fiche1.h"
@@ -63,18 +66,28 @@ void Fiche1::awakeFromNib()
     table->setDisplayGroup(&etudiantEOD_);
 
     // The panels share the tab's list and selection.
+    toIdentifier_ = std::make_unique<F1_Identifier>(&etudiantEOD_);
+    toHistoriser_ = std::make_unique<F1_Historiser>(&etudiantEOD_);
     toEditer_ = std::make_unique<F1_Editer>(&etudiantEOD_);
+    toRecuperer_ = std::make_unique<F1_Recuperer>(&etudiantEOD_);
     connect(ui_->f1Imprimer, &QPushButton::clicked, toEditer_.get(), &F1_Editer::imprimerListe);
     connect(ui_->f1Exporter, &QPushButton::clicked, toEditer_.get(), &F1_Editer::ouvrirExport);
+    connect(ui_->f1Historiser, &QPushButton::clicked, toHistoriser_.get(), [this] { toHistoriser_->afficher(ui_->f1Historiser); });
+    connect(ui_->f1Identifier, &QPushButton::clicked, toIdentifier_.get(), [this] { toIdentifier_->afficher(ui_->f1Identifier); });
+    connect(ui_->f1Recuperer, &QPushButton::clicked, toRecuperer_.get(), [this] { toRecuperer_->afficher(ui_->f1Recuperer); });
 }
 
 void Fiche1::load()
 {
     view();
     TVSetEnabled_ = true;
-    desactiverPanneauxAbsents();
+    toIdentifier_->load();
+    toHistoriser_->load();
     toEditer_->load();
+    toRecuperer_->load();
     ui_->etudiantTBV->setTableViewDelegate(this);
+    // No diploma year yet: no right to act on one.
+    setTVEnabled(true);
 }
 
 void Fiche1::loadNotifications()
@@ -179,16 +192,10 @@ void Fiche1::setTVEnabled(bool on)
     Superviseur* s = application();
     auto droit = [&](const char* flag) { return s && s->aDroitPourAction(QLatin1String(flag)); };
     ui_->f1Imprimer->setEnabled(on);
+    ui_->f1Historiser->setEnabled(on);
     ui_->f1Exporter->setEnabled(on && droit("ddipStatistiques"));
-    desactiverPanneauxAbsents();
-}
-
-void Fiche1::desactiverPanneauxAbsents()
-{
-    // The student file, identification and recovery panels are not built yet: their buttons
-    // would do nothing, whatever the rights.
-    for (QPushButton* b : {ui_->f1Historiser, ui_->f1Identifier, ui_->f1Recuperer})
-        b->setEnabled(false);
+    ui_->f1Identifier->setEnabled(on && droit("ddipIpedagogiques"));
+    ui_->f1Recuperer->setEnabled(on && droit("ddipIpedagogiques"));
 }
 
 void Fiche1::tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn& column, int row)

@@ -17,6 +17,9 @@ namespace Ui {
 class Fiche1;
 }
 class F1_Editer;
+class F1_Historiser;
+class F1_Identifier;
+class F1_Recuperer;
 
 class Fiche1 : public FicheOnglet, public ui::TableViewDelegate {
     Q_OBJECT
@@ -39,6 +42,9 @@ public:
     orm::DisplayGroup& etudiantEOD() { return etudiantEOD_; }
     Ui::Fiche1* ui() { view(); return ui_.get(); } // the form, for tests and panels
     F1_Editer* toEditer() { view(); return toEditer_.get(); }
+    F1_Historiser* toHistoriser() { view(); return toHistoriser_.get(); }
+    F1_Identifier* toIdentifier() { view(); return toIdentifier_.get(); }
+    F1_Recuperer* toRecuperer() { view(); return toRecuperer_.get(); }
     int myIndex() const { return myIndex_; }
 
     // Table view delegate.
@@ -48,13 +54,15 @@ public:
     void tableViewSelectionDidChange(ui::TableView* table) override;
 
 private:
-    void desactiverPanneauxAbsents();
     void awakeFromNib();
 
     std::unique_ptr<Ui::Fiche1> ui_;
     QPointer<QWidget> view_;
     orm::DisplayGroup etudiantEOD_;
+    std::unique_ptr<F1_Identifier> toIdentifier_;
+    std::unique_ptr<F1_Historiser> toHistoriser_;
     std::unique_ptr<F1_Editer> toEditer_;
+    std::unique_ptr<F1_Recuperer> toRecuperer_;
 
     QVariant myKey_ = 0, myYear_ = 0, myLevel_ = 0;
     QString myGrade_;

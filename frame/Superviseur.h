@@ -166,6 +166,7 @@ public:
 
     // Absence codes, photos and logos.
     UtilAbsences* toUtilAbsences() const { return toUtilAbsences_; }
+    void selectionnerPhoto(const QVariant& noIndividu, QLabel* dansCadre) { toUtilAbsences_->selectionnerPhoto(noIndividu, dansCadre); }
     QString recupererAbsence(const QString& mot, const QVariant& pourCle) const { return toUtilAbsences_->recupererAbsence(mot, pourCle); }
     QString codeAbsence() const { return toUtilAbsences_->recupererCodeAbsence(); }
     QString abreviationAbsence() const { return toUtilAbsences_->recupererAbreviationAbsence(); }

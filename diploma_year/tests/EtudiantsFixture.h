@@ -20,6 +20,7 @@ public:
                                                          {"idiplAnneeSuivie", niveau},
                                                          {"adrNom", nom},
                                                          {"adrPrenom", prenom},
+                                                         {"adrPatronymie", nom + " " + prenom},
                                                          {"resCode", resCode},
                                                          {"idiplTypeInscription", type}})
             .toLongLong();
@@ -54,6 +55,23 @@ public:
         QStringList out;
         for (const auto& r : records)
             out << r->valueForKey("adrNom").toString();
+        return out;
+    }
+
+    // The row of the tab's list that shows that name, selected as a click does.
+    void selectionner(const QString& nom)
+    {
+        const int row = int(noms(fiche().etudiantsReference()).indexOf(nom));
+        ASSERT_GE(row, 0) << nom.toStdString();
+        table()->selectRow(row, false);
+    }
+
+    // The audit entries, oldest first: action, table, record.
+    QList<QStringList> audits()
+    {
+        QList<QStringList> out;
+        for (const auto& r : db->rows("SELECT DMOU_OPERATION, DMOU_TABLE, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD ORDER BY DMOU_KEY"))
+            out << QStringList{r[0].toString(), r[1].toString(), r[2].toString()};
         return out;
     }
 

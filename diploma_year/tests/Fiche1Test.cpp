@@ -152,24 +152,27 @@ TEST_F(Fiche1Test, ButtonsFollowTheFlagAndTheRightsOfTheDiplomaYear)
 {
     struct Cas {
         const char *statistiques, *pedagogiques;
-        bool exporter;
+        bool exporter, reparer;
     };
-    for (const Cas& c : {Cas{"N", "A", false}, Cas{"A", "N", true}, Cas{"A", "A", true}}) {
+    for (const Cas& c : {Cas{"N", "A", false, true}, Cas{"A", "N", true, false}, Cas{"A", "A", true, true}}) {
         SCOPED_TRACE(std::string(c.statistiques) + c.pedagogiques);
         db->exec("update VREL_DROIT_DIPLOME set DDIP_STATISTIQUES = ?, DDIP_IPEDAGOGIQUES = ?", {c.statistiques, c.pedagogiques});
         app.reset();
         start();
         auto* u = fiche().ui();
-        // Before any diploma year is chosen too.
-        for (QPushButton* b : {u->f1Historiser, u->f1Identifier, u->f1Recuperer})
+        // Before any diploma year is chosen there is no right to act on one.
+        for (QPushButton* b : {u->f1Exporter, u->f1Identifier, u->f1Recuperer})
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         choisirLicenceInfo(1);
-        EXPECT_TRUE(u->f1Imprimer->isEnabled());
-        EXPECT_EQ(u->f1Exporter->isEnabled(), c.exporter);
-        // The file, identification and recovery panels are not there: their buttons stay off.
-        const QList<QPushButton*> sansPanneau{u->f1Historiser, u->f1Identifier, u->f1Recuperer};
-        for (QPushButton* b : sansPanneau)
-            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        const auto verifier = [&] {
+            // Printing and the student file change nothing: they stay available.
+            EXPECT_TRUE(u->f1Imprimer->isEnabled());
+            EXPECT_TRUE(u->f1Historiser->isEnabled());
+            EXPECT_EQ(u->f1Exporter->isEnabled(), c.exporter);
+            EXPECT_EQ(u->f1Identifier->isEnabled(), c.reparer);
+            EXPECT_EQ(u->f1Recuperer->isEnabled(), c.reparer);
+        };
+        verifier();
 
         // A window that takes the diploma year freezes the tab; nothing is enabled then.
         app->setTVEnabled(false);
@@ -177,9 +180,7 @@ TEST_F(Fiche1Test, ButtonsFollowTheFlagAndTheRightsOfTheDiplomaYear)
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_FALSE(fiche().selectionShouldChangeInTableView(table()));
         app->setTVEnabled(true);
-        EXPECT_EQ(u->f1Exporter->isEnabled(), c.exporter);
-        for (QPushButton* b : sansPanneau)
-            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        verifier();
     }
 }
 

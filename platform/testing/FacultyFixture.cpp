@@ -1,5 +1,7 @@
 #include "FacultyFixture.h"
 
+#include <QDate>
+
 namespace testing_support {
 
 namespace {
@@ -142,6 +144,72 @@ Faculty loadFacultyFixture(database::Database& db, const QString& login)
         throw;
     }
     return f;
+}
+
+DossierEtudiant loadStudentFile(database::Database& db, const Faculty& f)
+{
+    DossierEtudiant d;
+    const auto ins = [&](const char* entite, const QVariantMap& v) { return db.insertRow(QLatin1String(entite), v); };
+    db.beginTransaction();
+    try {
+        if (db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE C_PAYS = 'FR'").arg(db.tableFor(QStringLiteral("PalstPays")))).isEmpty())
+            ins("PalstPays", {{"cPays", "FR"}, {"llPays", "France"}});
+        ins("PalstPersonne", {{"persId", d.persId}, {"persLibelle", "MARTIN"}, {"persLc", "Alice"}});
+        const QVariant parents = ins("PalstAdresse", {{"adrAdresse1", "12 rue des Lilas"}, {"adrAdresse2", "Bat. B"}, {"codePostal", "35000"}, {"ville", "RENNES"}, {"cPays", "FR"}});
+        const QVariant sienne = ins("PalstAdresse", {{"adrAdresse1", "3 place du Marche"}, {"codePostal", "29200"}, {"ville", "BREST"}, {"cPays", "FR"}});
+        ins("BelvouxEtudiant", {{"etudNumero", d.etudNumero}, {"adrCivilite", "MME"}, {"naisDate", QDate(2003, 4, 15)}, {"naisVille", "Rennes"},
+                                {"naisCDpt", "035"}, {"naisLDpt", "Ille-et-Vilaine"}, {"naisCPays", "FR"}, {"adrOrdreParent", parents}, {"adrOrdreEtudiant", sienne}});
+        for (const auto& [type, numero] : {std::pair{"PAR", "02 99 00 00 01"}, std::pair{"PAR", "02 99 00 00 02"}, std::pair{"ETUD", "06 11 22 33 44"}})
+            ins("PalstPersonneTelephone", {{"persId", d.persId}, {"typeTel", type}, {"noTelephone", numero}});
+
+        d.parcoursInfo = ins("VrelMaquetteParcours", {{"fspnKey", f.speLicenceInfo}, {"mparCode", "INFO"}, {"mparLibelle", "Informatique generale"}}).toLongLong();
+        d.parcoursMath = ins("VrelMaquetteParcours", {{"fspnKey", f.speLicenceMath}, {"mparCode", "MATH"}, {"mparLibelle", "Mathematiques"}}).toLongLong();
+        // A track's attachment to a semester of a year: the semester registrations hang on it.
+        const auto semestre = [&](qlonglong parcours, int ordre, int annee) {
+            const QVariant bloc = ins("VrelMaquetteSemestre", {{"msemOrdre", ordre}, {"msemLibelle", QStringLiteral("Semestre %1").arg(ordre)}});
+            return ins("VrelMaquetteRepartitionSem", {{"mparKey", parcours}, {"msemKey", bloc}, {"fannKey", annee}});
+        };
+        struct Inscription {
+            int annee;
+            qlonglong spe;
+            int niveau;
+            const char *grade, *diplome, *libelle;
+            qlonglong parcours;
+            double credits[2];
+        };
+        const Inscription inscriptions[] = {{2023, f.speLicenceMath, 1, "L", "LMAT", "Licence Mathematiques", d.parcoursMath, {30, 15}},
+                                            {2024, f.speLicenceInfo, 1, "L", "LINF", "Licence Informatique", d.parcoursInfo, {30, 30}},
+                                            {f.anneeCourante, f.speLicenceInfo, 2, "L", "LINF", "Licence Informatique", 0, {0, 0}}};
+        qlonglong* cles[] = {&d.idipl2023, &d.idipl2024, &d.idiplCourant};
+        for (int i = 0; i < 3; ++i) {
+            const Inscription& r = inscriptions[i];
+            *cles[i] = ins("VrelInscriptionEtudiant", {{"etudNumero", d.etudNumero},  {"histNumero", 7 + i},        {"fannKey", r.annee},
+                                                       {"fspnKey", r.spe},            {"idiplAnneeSuivie", r.niveau}, {"adrNom", "MARTIN"},
+                                                       {"adrPrenom", "Alice"},        {"adrPatronymie", "MARTIN Alice"}, {"etudNomMarital", "DURAND"},
+                                                       {"idiplTypeInscription", "1"}, {"fgraCode", r.grade},       {"fdomCode", "STS"},
+                                                       {"fdipAbreviation", r.diplome}, {"persId", d.persId},       {"noIndividu", d.noIndividu}})
+                           .toLongLong();
+            if (r.parcours)
+                for (int s = 0; s < 2; ++s)
+                    ins("VrelInscriptionSemestre", {{"idiplNumero", *cles[i]}, {"mrsemKey", semestre(r.parcours, s + 1, r.annee)}, {"fannKey", r.annee},
+                                                    {"imrsemPoints", r.credits[s]}});
+            ins("BelvouxInscDipl", {{"idiplNumero", *cles[i]}, {"etudNumero", d.etudNumero}, {"histNumero", 7 + i}, {"histAnneeScol", r.annee},
+                                    {"idiplTypeInscription", "1"}, {"resCode", r.annee == 2023 ? "1" : ""}, {"dspeCode", r.spe},
+                                    {"dspeLibelle", r.libelle}, {"idiplAnneeSuivie", r.niveau}, {"etabLibelle", "Universite d'Orvanel"}});
+        }
+        // Known only to the administrative registrations: another establishment, and next year.
+        ins("BelvouxInscDipl", {{"idiplNumero", 900001}, {"etudNumero", d.etudNumero}, {"histNumero", 6}, {"histAnneeScol", 2022},
+                                {"idiplTypeInscription", "1"}, {"dspeCode", 0}, {"dspeLibelle", "Baccalaureat S"}, {"idiplAnneeSuivie", 1},
+                                {"etabLibelle", "Lycee Chateaubriand"}});
+        ins("BelvouxInscDipl", {{"idiplNumero", 900002}, {"etudNumero", d.etudNumero}, {"histNumero", 10}, {"histAnneeScol", f.anneeCourante + 1},
+                                {"idiplTypeInscription", "1"}, {"dspeCode", f.speLicenceInfo}, {"dspeLibelle", "Licence Informatique"},
+                                {"idiplAnneeSuivie", 3}});
+        db.commitTransaction();
+    } catch (...) {
+        db.rollbackTransaction();
+        throw;
+    }
+    return d;
 }
 
 } // namespace testing_support

@@ -26,4 +26,16 @@ struct Faculty {
 // login: the user given the rights (his login row is made unless the seed made it).
 Faculty loadFacultyFixture(database::Database& db, const QString& login = QStringLiteral("jdupont"));
 
+// A student with a full file, "MARTIN Alice", now at the computing licence's second level: her
+// civil data and both addresses, two telephones of her parents and one of her own, and the
+// history of her registrations: 2022 in another establishment, 2023 at the mathematics licence
+// (45 credits), 2024 at the computing licence's first level (60 credits), the current year (no
+// credit yet), and a registration already announced for 2026.
+struct DossierEtudiant {
+    qlonglong etudNumero = 21001234, persId = 2001, noIndividu = 3001;
+    qlonglong idipl2023 = 0, idipl2024 = 0, idiplCourant = 0;
+    qlonglong parcoursInfo = 0, parcoursMath = 0;
+};
+DossierEtudiant loadStudentFile(database::Database& db, const Faculty& f);
+
 } // namespace testing_support

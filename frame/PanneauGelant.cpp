@@ -1,0 +1,53 @@
+#include "PanneauGelant.h"
+
+#include "Superviseur.h"
+
+#include <QEvent>
+
+PanneauGelant::PanneauGelant(QWidget* panneau, QObject* parent) : QObject(parent), panneau_(panneau)
+{
+    if (panneau_)
+        panneau_->installEventFilter(this);
+}
+
+bool PanneauGelant::peutAfficher() const
+{
+    const Superviseur* s = Superviseur::superviseur();
+    return panneau_ && !panneau_->isVisible() && s && s->isTVEnabled();
+}
+
+bool PanneauGelant::afficher()
+{
+    if (!peutAfficher())
+        return false;
+    panneau_->show();
+    panneau_->raise();
+    panneau_->activateWindow();
+    tient_ = true;
+    Superviseur::superviseur()->setTVEnabled(false);
+    return true;
+}
+
+void PanneauGelant::fermer()
+{
+    if (panneau_ && panneau_->isVisible())
+        panneau_->hide();
+    rendre();
+}
+
+void PanneauGelant::rendre()
+{
+    if (!tient_)
+        return;
+    tient_ = false;
+    if (Superviseur* s = Superviseur::superviseur())
+        s->setTVEnabled(true);
+}
+
+bool PanneauGelant::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window minimised by the user hides spontaneously: the panel still holds the application.
+    if (watched == panneau_ && event->type() == QEvent::Hide && !event->spontaneous())
+        rendre();
+    return QObject::eventFilter(watched, event);
+}

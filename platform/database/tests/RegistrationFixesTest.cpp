@@ -1,0 +1,145 @@
+// The procedures that repair the administrative registrations of a diploma year, and the views of
+// the student file, on each kind of database.
+#include "FacultyFixture.h"
+#include "TestBackends.h"
+#include "database/Schema.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RegistrationFixesTest : public ::testing::TestWithParam<QString> {
+public:
+    std::unique_ptr<database::Database> db;
+    std::unique_ptr<database::ProcedureRunner> runner;
+    testing_support::Faculty faculty;
+    testing_support::DossierEtudiant dossier;
+    qlonglong inconnu = 0;
+
+    void SetUp() override
+    {
+        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
+        runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
+        faculty = testing_support::loadFacultyFixture(*db);
+        dossier = testing_support::loadStudentFile(*db, faculty);
+        inconnu = inscrire(99000001, faculty.speLicenceInfo, 2, "9");
+    }
+
+    qlonglong inscrire(qlonglong numero, qlonglong spe, int niveau, const char* type)
+    {
+        return db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", numero}, {"fannKey", 2025}, {"fspnKey", spe}, {"idiplAnneeSuivie", niveau},
+                                                         {"idiplTypeInscription", type}, {"adrNom", "X"}})
+            .toLongLong();
+    }
+    QString t(const char* entite) { return db->tableFor(QLatin1String(entite)); }
+    QList<QVariantList> lignes(const QString& sql, const QVariantList& binds = {}) { return db->rows(sql, binds); }
+    database::CallOutcome identifier(qlonglong etud, qlonglong idipl, qlonglong ietud)
+    {
+        return runner->call("pLmdUpdIetudiant", {{"etudnumero", etud}, {"idiplnumero", idipl}, {"ietudnumero", ietud}, {"fannkey", 2025}});
+    }
+};
+
+TEST_P(RegistrationFixesTest, TheFileViewsReadCivilDataAddressesAndCredits)
+{
+    const auto fiche = lignes(QStringLiteral("SELECT ADR_CIVILITE, NAIS_C_DPT, ADRP_VILLE, ADRS_CP, ADRS_LIGNE2 FROM %1 WHERE IDIPL_NUMERO = ?")
+                                  .arg("V_VREL_INSCRIPTION_ETUDIANT2"),
+                              {dossier.idiplCourant});
+    ASSERT_EQ(fiche.size(), 1);
+    EXPECT_EQ(fiche[0][0].toString(), "MME");
+    EXPECT_EQ(fiche[0][1].toString(), "035");
+    EXPECT_EQ(fiche[0][2].toString(), "RENNES");
+    EXPECT_EQ(fiche[0][3].toString(), "29200");
+    EXPECT_TRUE(fiche[0][4].toString().isEmpty());
+    // A registration without civil data is still listed.
+    EXPECT_EQ(lignes(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ?").arg("V_VREL_INSCRIPTION_ETUDIANT2"), {inconnu})[0][0].toInt(), 1);
+
+    QStringList credits;
+    for (const auto& r : lignes(QStringLiteral("SELECT FANN_KEY, CREDITS FROM %1 WHERE ETUD_NUMERO = ? ORDER BY FANN_KEY").arg("V_VREL_CURSUS_ETUDIANT"),
+                                {dossier.etudNumero}))
+        credits << QStringLiteral("%1:%2").arg(r[0].toInt()).arg(r[1].toDouble());
+    EXPECT_EQ(credits, (QStringList{"2023:45", "2024:60", "2025:0"})) << "a registration without semester has no credit";
+}
+
+TEST_P(RegistrationFixesTest, IdentificationMergesTheUnidentifiedRegistrationOrRefuses)
+{
+    const qlonglong autreInconnu = inscrire(99000002, faculty.speLicenceInfo, 2, "9");
+    const qlonglong niveau1 = inscrire(21009999, faculty.speLicenceInfo, 1, "1");
+    const QVariant bloc = db->insertRow("VrelMaquetteRepartitionSem",
+                                        {{"mparKey", dossier.parcoursInfo}, {"msemKey", db->insertRow("VrelMaquetteSemestre", {{"msemOrdre", 3}})}, {"fannKey", 2025}});
+    db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", inconnu}, {"mrsemKey", bloc}, {"fannKey", 2025}, {"imrsemPoints", 30}});
+    // Both hold element 502: the mark entered before identification must survive the merge.
+    for (int ec : {501, 502})
+        db->insertRow("VrelInscriptionEc", {{"idiplNumero", inconnu}, {"mrecKey", ec}, {"fannKey", 2025}, {"imrecSession1", 14.5}, {"imrecDispense", 4}});
+    db->insertRow("VrelInscriptionEc", {{"idiplNumero", dossier.idiplCourant}, {"mrecKey", 502}, {"fannKey", 2025}, {"imrecDispense", 0}});
+    // Examination elements are named by two columns; an element of 2024 was carried into the
+    // unidentified registration.
+    for (const char* elt : {"E1", "E2"})
+        db->insertRow("VrelInscriptionElt", {{"idiplNumero", inconnu}, {"mecKey", 7}, {"eeltCode", elt}, {"fannKey", 2025}, {"ierelDispense", 9}});
+    db->insertRow("VrelInscriptionElt", {{"idiplNumero", dossier.idiplCourant}, {"mecKey", 7}, {"eeltCode", "E1"}, {"fannKey", 2025}, {"ierelDispense", 0}});
+    db->insertRow("VrelInscriptionEcPatrimoine", {{"idiplNumero", dossier.idipl2024}, {"mrecKey", 601}, {"fannKey", 2024}, {"idiplNumeroTo", inconnu}});
+
+    struct Refus {
+        qlonglong etud, idipl, ietud;
+        const char* code;
+    };
+    for (const Refus& r : {Refus{dossier.etudNumero, dossier.idipl2024, 99000001, "ORA-20064"}, // not this year's registration
+                           Refus{99000002, autreInconnu, 99000001, "ORA-20065"},                // another unidentified one
+                           Refus{99000001, inconnu, 99000001, "ORA-20065"},                     // itself
+                           Refus{dossier.etudNumero, dossier.idiplCourant, 12345, "ORA-20067"}, // no unidentified registration
+                           Refus{21009999, niveau1, 99000001, "ORA-20068"}}) {                  // another level
+        const auto refus = identifier(r.etud, r.idipl, r.ietud);
+        EXPECT_FALSE(refus.ok);
+        EXPECT_TRUE(refus.error.startsWith(QLatin1String(r.code))) << refus.error.toStdString();
+    }
+    EXPECT_EQ(lignes(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ?").arg(t("VrelInscriptionEc")), {inconnu})[0][0].toInt(), 2);
+
+    const auto fait = identifier(dossier.etudNumero, dossier.idiplCourant, 99000001);
+    ASSERT_TRUE(fait.ok) << fait.error.toStdString();
+    EXPECT_TRUE(lignes(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ?").arg(t("VrelInscriptionEtudiant")), {inconnu}).isEmpty());
+    EXPECT_EQ(lignes(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(t("VrelInscriptionSemestre")),
+                     {dossier.idiplCourant, bloc})[0][0]
+                  .toInt(),
+              1);
+    QStringList ec;
+    for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, MREC_KEY, IMREC_SESSION1, IMREC_DISPENSE FROM %1 ORDER BY MREC_KEY").arg(t("VrelInscriptionEc"))))
+        ec << QStringLiteral("%1:%2:%3:%4").arg(r[0].toLongLong() == dossier.idiplCourant ? "martin" : "autre").arg(r[1].toInt()).arg(r[2].toDouble()).arg(r[3].toInt());
+    EXPECT_EQ(ec, (QStringList{"martin:501:14.5:4", "martin:502:14.5:0"})) << "the known row keeps its own values and takes the missing ones";
+    QStringList elements;
+    for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, EELT_CODE, IEREL_DISPENSE FROM %1 ORDER BY EELT_CODE").arg(t("VrelInscriptionElt"))))
+        elements << QStringLiteral("%1:%2:%3").arg(r[0].toLongLong() == dossier.idiplCourant ? "martin" : "autre", r[1].toString()).arg(r[2].toInt());
+    EXPECT_EQ(elements, (QStringList{"martin:E1:0", "martin:E2:9"}));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT IDIPL_NUMERO_TO FROM %1").arg(t("VrelInscriptionEcPatrimoine")))[0][0].toLongLong(), dossier.idiplCourant);
+    // The other unidentified registration is untouched.
+    EXPECT_EQ(lignes(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ?").arg(t("VrelInscriptionEtudiant")), {autreInconnu})[0][0].toInt(), 1);
+}
+
+TEST_P(RegistrationFixesTest, TakeOverMovesARegistrationOfATargetIntoTheSourceOfItsLink)
+{
+    const qlonglong info = faculty.speLicenceInfo, math = faculty.speLicenceMath;
+    const qlonglong bernard = inscrire(21005555, math, 1, "1");
+    const auto reprendre = [&](qlonglong idipl, qlonglong speFrom, int niveauFrom, qlonglong speTo, int niveauTo) {
+        return runner->call("pLmdUpdIetudiantSwap", {{"idiplnumero", idipl}, {"fspnkeyfrom", speFrom}, {"idiplniveaufrom", niveauFrom},
+                                                     {"fspnkeyto", speTo}, {"idiplniveauto", niveauTo}, {"fannkey", 2025}});
+    };
+    // No link from the second level; a registration that is not in the link's target.
+    EXPECT_TRUE(reprendre(bernard, info, 2, math, 1).error.startsWith("ORA-20070"));
+    EXPECT_TRUE(reprendre(dossier.idiplCourant, info, 1, math, 1).error.startsWith("ORA-20071"));
+    const auto fait = reprendre(bernard, info, 1, math, 1);
+    ASSERT_TRUE(fait.ok) << fait.error.toStdString();
+    const auto r = lignes(QStringLiteral("SELECT FSPN_KEY, IDIPL_ANNEE_SUIVIE, FGRA_CODE, FDIP_ABREVIATION, FDOM_CODE FROM %1 WHERE IDIPL_NUMERO = ?")
+                              .arg(t("VrelInscriptionEtudiant")),
+                          {bernard});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0][0].toLongLong(), info);
+    EXPECT_EQ(r[0][1].toInt(), 1);
+    EXPECT_EQ(r[0][2].toString(), "L");
+    EXPECT_EQ(r[0][3].toString(), "LINF");
+    EXPECT_EQ(r[0][4].toString(), "STS");
+    // Taken over once: it is no longer in the target.
+    EXPECT_TRUE(reprendre(bernard, info, 1, math, 1).error.startsWith("ORA-20071"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RegistrationFixesTest, ::testing::ValuesIn(testing_support::backends()),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+} // namespace
