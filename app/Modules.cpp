@@ -27,6 +27,7 @@ std::function<std::unique_ptr<OGestionModule>(QObject*)> gestionnaire()
 void registerModules()
 {
     OGestionMaquettes::enregistrerFenetres();
+    OGestionBilans::enregistrerFenetres();
     OGestionIPedagogiques::enregistrerFenetres();
     enregistrerFenetresRecherches();
     // The examinations tab's own marks sheet.

@@ -373,6 +373,28 @@ void KVADataBusOC::fetchTableWithNomTable(orm::DisplayGroup* group, const QStrin
 
 bool KVADataBusOC::executerProcedure(const QString& name, const QVariantMap& avec) { return executeProcedure(name, avec); }
 
+bool KVADataBusOC::executerProcedures(const QList<QPair<QString, QVariantMap>>& appels)
+{
+    const auto transaction = [this](void (database::Database::*etape)()) {
+        try {
+            (db_->*etape)();
+            return true;
+        } catch (const database::DatabaseError& e) {
+            myError_ = 0;
+            ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));
+            return false;
+        }
+    };
+    if (!transaction(&database::Database::beginTransaction))
+        return false;
+    for (const auto& [nom, avec] : appels)
+        if (!executeProcedure(nom, avec)) {
+            db_->rollbackTransaction();
+            return false;
+        }
+    return transaction(&database::Database::commitTransaction);
+}
+
 qlonglong KVADataBusOC::executerIntFonction(const QString& name, const QVariantMap& avec)
 {
     if (!executeProcedure(name, avec))

@@ -95,6 +95,9 @@ public:
                                 const Sort& withSort, bool selectionnePremier);
 
     bool executerProcedure(const QString& name, const QVariantMap& avec);
+    // Several procedures for one action, in one transaction: all of them or, after the alert of
+    // the first that fails, none.
+    bool executerProcedures(const QList<QPair<QString, QVariantMap>>& appels);
     qlonglong executerIntFonction(const QString& name, const QVariantMap& avec);
     QVariant executerNumberFonction(const QString& name, const QVariantMap& avec);
     QString executerStringFonction(const QString& name, const QVariantMap& avec);

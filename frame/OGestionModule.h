@@ -3,6 +3,8 @@
 // as data (menu tag -> window class, tables each window shows); the windows themselves come from
 // the subsystems, which register a factory per window class. A window whose class has no factory
 // is absent: its tag does nothing and its menu item is disabled.
+#include "foundation/Decimal.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -84,7 +86,7 @@ public:
 
     // Jury minutes and the mention services (results; the others answer nothing).
     virtual bool lePvEstOuvert() const { return false; }
-    virtual QString recupererMentionDeNote(double note, double seuil, double base, bool compense)
+    virtual QString recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil, const foundation::Decimal& base, bool compense)
     {
         Q_UNUSED(note); Q_UNUSED(seuil); Q_UNUSED(base); Q_UNUSED(compense);
         return {};

@@ -85,7 +85,7 @@ QVariantList Outils::recupererComptagePourEc(int ligne, int colonne)
     return m ? m->recupererComptagePourEc(ligne, colonne) : QVariantList{};
 }
 
-QString Outils::recupererMentionDeNote(double note, double seuil, double base, bool compense)
+QString Outils::recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil, const foundation::Decimal& base, bool compense)
 {
     auto* m = managerFor(600);
     return m ? m->recupererMentionDeNote(note, seuil, base, compense) : QString();

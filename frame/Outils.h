@@ -27,7 +27,7 @@ public:
     bool lePvDiplomesEstOuvert() const;
     // The mention services, answered by the results manager.
     QVariantList recupererComptagePourEc(int ligne, int colonne);
-    QString recupererMentionDeNote(double note, double seuil, double base, bool compense);
+    QString recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil, const foundation::Decimal& base, bool compense);
     int construireMention(const QString& code);
 
     const std::vector<std::unique_ptr<OGestionModule>>& managers() const { return managers_; }

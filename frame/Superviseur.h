@@ -102,7 +102,7 @@ public:
     }
     int tableurReference() const { return toUtilPreferences_->tableurReference(); }
     QVariantList recupererComptagePourEc(int ligne, int colonne) { return toOutils_->recupererComptagePourEc(ligne, colonne); }
-    QString recupererMentionDeNote(double note, double seuil, double base, bool compense)
+    QString recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil, const foundation::Decimal& base, bool compense)
     {
         return toOutils_->recupererMentionDeNote(note, seuil, base, compense);
     }

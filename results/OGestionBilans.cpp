@@ -1,8 +1,8 @@
 #include "OGestionBilans.h"
 
+#include "Mentions.h"
+#include "OBilanConstantes.h"
 #include "Superviseur.h"
-
-#include <QLocale>
 
 QList<EntreeMenu> OGestionBilans::menu() const
 {
@@ -21,6 +21,12 @@ QList<Routage> OGestionBilans::routages() const
          "OBilanConstantes", true},
         {{"VREL_MAQUETTE_DIVERS"}, "OBilanReleves", true},
     };
+}
+
+void OGestionBilans::enregistrerFenetres()
+{
+    enregistrerFenetre(QStringLiteral("OBilanConstantes"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OBilanConstantes>(g); });
 }
 
 bool OGestionBilans::autoriser(int tag)
@@ -43,28 +49,20 @@ bool OGestionBilans::lePvEstOuvert() const
     return j && j->lePvEstOuvert();
 }
 
-QString OGestionBilans::recupererMentionDeNote(double note, double seuil, double base, bool compense)
+QString OGestionBilans::recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil,
+                                              const foundation::Decimal& base, bool compense)
 {
     if (auto* j = jury())
         return j->recupererMentionDeNote(note, seuil, base, compense);
-    // No jury grid, so no mention floor: only a mark below the pass mark has a mention. The mark
-    // is compared as the grid writes it, with two decimals.
-    Q_UNUSED(base);
-    const double arrondie = QLocale::c().toString(note, 'f', 2).toDouble();
-    if (arrondie < seuil)
-        return compense ? QStringLiteral("RC") : QStringLiteral("Aj");
-    return {};
+    // No jury grid, so no mention floor: only a mark below the pass mark has a mention.
+    return mentionDeNote(note, seuil, base, {}, compense).code;
 }
 
 int OGestionBilans::construireMention(const QString& code)
 {
     if (auto* j = jury())
         return j->construireMention(code);
-    if (code == QLatin1String("RC"))
-        return 5;
-    if (code == QLatin1String("Aj"))
-        return 6;
-    return 0;
+    return codeDeMention(code, {});
 }
 
 QVariantList OGestionBilans::recupererComptagePourEc(int ligne, int colonne)

@@ -8,7 +8,8 @@ class OBilanPVJury {
 public:
     virtual ~OBilanPVJury() = default;
     virtual bool lePvEstOuvert() const = 0;
-    virtual QString recupererMentionDeNote(double note, double seuil, double base, bool compense) = 0;
+    virtual QString recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil,
+                                           const foundation::Decimal& base, bool compense) = 0;
     virtual int construireMention(const QString& code) = 0;
     virtual QVariantList recupererComptagePourEc(int ligne, int colonne) = 0;
 };
@@ -21,9 +22,12 @@ public:
     QString titre() const override { return QStringLiteral("Bilans"); }
     QList<EntreeMenu> menu() const override;
     QList<Routage> routages() const override;
+    // Registers the results windows that exist by their class names.
+    static void enregistrerFenetres();
 
     bool lePvEstOuvert() const override;
-    QString recupererMentionDeNote(double note, double seuil, double base, bool compense) override;
+    QString recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil, const foundation::Decimal& base,
+                                   bool compense) override;
     int construireMention(const QString& code) override;
     QVariantList recupererComptagePourEc(int ligne, int colonne) override;
 

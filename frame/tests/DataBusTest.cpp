@@ -65,6 +65,26 @@ TEST_P(DataBusTest, AProcedureThatFailsHalfWayLeavesNothingWritten)
     EXPECT_LT(bus.myExecutedProcResult().value("premier").toLongLong(), bus.myExecutedProcResult().value("second").toLongLong());
 }
 
+TEST_P(DataBusTest, CallsOfOneActionWriteAllOrNothing)
+{
+    const int before = count("Specialite");
+    // The second call fails: the first one's row goes with it.
+    alerts.expect("ERREUR...");
+    EXPECT_FALSE(bus.executerProcedures({{"pInsSpecialite", {{"dipcode", "M1"}, {"spelibelle", "Premier"}}},
+                                         {"pInsSpecialite", {{"dipcode", "ZZ"}, {"spelibelle", "Second"}}}}));
+    EXPECT_EQ(count("Specialite"), before);
+    EXPECT_FALSE(db->inTransaction());
+
+    ASSERT_TRUE(bus.executerProcedures({{"pInsSpecialite", {{"dipcode", "M1"}, {"spelibelle", "Premier"}}},
+                                        {"pInsSpecialite", {{"dipcode", "L1"}, {"spelibelle", "Second"}}}}));
+    EXPECT_EQ(count("Specialite"), before + 2);
+    EXPECT_FALSE(db->inTransaction());
+    // A call alone still commits its own.
+    ASSERT_TRUE(bus.executerProcedure("pInsSpecialite", {{"dipcode", "L1"}, {"spelibelle", "Seul"}}));
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count("Specialite"), before + 3);
+}
+
 TEST_P(DataBusTest, ErrorTextSplitsIntoErreurAndMessage)
 {
     alerts.expect("ERREUR...", "ORA-20101: Refus du second ORA-00001 de suite");

@@ -77,6 +77,8 @@ TEST_F(FenetresEcranTest, EveryWindowFitsALaptopScreen)
         for (const auto& e : m->menu())
             if (m->connaitTag(e.tag)) {
                 s.loadOutils(e.tag);
+                // A window that switches the rest of the application off lets the next ones open.
+                s.setTVEnabled(true);
                 ++ouvertes;
             }
     EXPECT_GE(ouvertes, 20);

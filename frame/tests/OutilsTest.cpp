@@ -94,7 +94,10 @@ public:
     PVEspion() : FenetreEspion("OBilanPV") {}
     static bool ouvert;
     bool lePvEstOuvert() const override { return ouvert; }
-    QString recupererMentionDeNote(double, double, double, bool) override { return "TB"; }
+    QString recupererMentionDeNote(const foundation::Decimal&, const foundation::Decimal&, const foundation::Decimal&, bool) override
+    {
+        return "TB";
+    }
     int construireMention(const QString&) override { return 42; }
     QVariantList recupererComptagePourEc(int ligne, int colonne) override { return {ligne, colonne}; }
 };
@@ -471,16 +474,17 @@ TEST_F(OutilsTest, JuryMinutesAndMentionServices)
     fenetreFactories().remove("OBilanPV");
     auto& s = start();
     struct Mention {
-        double note, seuil, base;
+        const char *note, *seuil, *base;
         bool compense;
         const char* attendu;
     };
     const Mention mentions[] = {
-        {9.99, 10, 20, false, "Aj"}, {9.99, 10, 20, true, "RC"}, {9.994, 10, 20, false, "Aj"},
-        {9.996, 10, 20, false, ""} /* 10.00 as the grid writes it */, {10, 10, 20, true, ""}, {14, 15, 30, true, "RC"},
+        {"9.99", "10", "20", false, "Aj"}, {"9.99", "10", "20", true, "RC"}, {"9.994", "10", "20", false, "Aj"},
+        {"9.995", "10", "20", false, ""} /* 10.00 as the grid writes it */, {"10", "10", "20", true, ""}, {"14", "15", "30", true, "RC"},
     };
+    const auto d = [](const char* t) { return *foundation::Decimal::parse(QLatin1String(t)); };
     for (const auto& m : mentions)
-        EXPECT_EQ(s.recupererMentionDeNote(m.note, m.seuil, m.base, m.compense), m.attendu) << m.note;
+        EXPECT_EQ(s.recupererMentionDeNote(d(m.note), d(m.seuil), d(m.base), m.compense), m.attendu) << m.note;
     EXPECT_EQ(s.construireMention("RC"), 5);
     EXPECT_EQ(s.construireMention("Aj"), 6);
     EXPECT_EQ(s.construireMention("rc"), 0);

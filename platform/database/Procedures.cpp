@@ -176,20 +176,26 @@ CallOutcome ProcedureRunner::call(const QString& name, const QVariantMap& argume
         return out;
     }
     ProcedureContext ctx(db_, *p, arguments);
+    // Inside a transaction of the caller's (several calls for one action), the caller commits or
+    // rolls back the whole.
+    const bool own = !db_.inTransaction();
     try {
         db_.beginTransaction();
         if (f)
             (*f)(ctx);
         else
             runDeclared(ctx);
-        db_.commitTransaction();
+        if (own)
+            db_.commitTransaction();
         out.ok = true;
         out.outputs = ctx.outputs();
     } catch (const DatabaseError& e) {
-        db_.rollbackTransaction();
+        if (own)
+            db_.rollbackTransaction();
         out.error = e.text();
     } catch (const std::exception& e) {
-        db_.rollbackTransaction();
+        if (own)
+            db_.rollbackTransaction();
         out.error = QStringLiteral("ORA-00600: %1").arg(QString::fromUtf8(e.what()));
     }
     return out;

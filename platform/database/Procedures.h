@@ -76,7 +76,8 @@ struct CallOutcome {
 class ProcedureRunner {
 public:
     ProcedureRunner(Database& db, const ProcedureRegistry& registry) : db_(db), registry_(registry) {}
-    // Opens a transaction unless one is open, runs, commits or rolls back.
+    // Opens a transaction unless one is open, runs, commits or rolls back; within a transaction
+    // already open it only runs, and the opener commits or rolls back.
     CallOutcome call(const QString& name, const QVariantMap& arguments);
 
 private:

@@ -1,0 +1,153 @@
+// The procedures and views behind the computation constants, on each database.
+#include "MaquetteBilan.h"
+#include "TestBackends.h"
+#include "database/Procedures.h"
+#include "database/Schema.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BilanProceduresTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+protected:
+    void SetUp() override
+    {
+        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
+        faculty = testing_support::loadFacultyFixture(*db);
+        charger(*db, faculty);
+        runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
+    }
+    void appeler(const QString& nom, const QVariantMap& arguments)
+    {
+        const auto r = runner->call(nom, arguments);
+        EXPECT_TRUE(r.ok) << nom.toStdString() << ": " << r.error.toStdString();
+    }
+    QString refus(const QString& nom, const QVariantMap& arguments)
+    {
+        const auto r = runner->call(nom, arguments);
+        EXPECT_FALSE(r.ok) << nom.toStdString();
+        return r.error.left(9);
+    }
+    QList<QVariantList> lignes(const QString& sql, const QVariantList& binds = {}) { return db->rows(sql, binds); }
+    QVariantMap regle(const QVariant& niveau, const QString& code)
+    {
+        return {{"mcomniveau", niveau}, {"mcomcode", code}, {"mcomobtention", "30"}, {"mcombase", "60"}, {"mcomformule", "UE1;UE2"},
+                {"mcomcomptabilisable", 1}, {"mcomimprimable", 0}, {"mcomfinal", 1}, {"fannkey", 2025}};
+    }
+
+    std::unique_ptr<database::Database> db;
+    testing_support::Faculty faculty;
+    std::unique_ptr<database::ProcedureRunner> runner;
+};
+
+TEST_P(BilanProceduresTest, TheViewsOfTheConstantsWindow)
+{
+    EXPECT_EQ(lignes("SELECT MSEM_KEY, MPAR_KEY, MSEM_ORDRE, MSEM_POINTS FROM V_VREL_MAQUETTE_REP_SEM_BIS WHERE MRSEM_KEY = ?", {mrs2}),
+              (QList<QVariantList>{{s2, general, 2, 30.0}}));
+    EXPECT_EQ(lignes("SELECT MUE_CODE FROM V_VREL_MAQUETTE_UE_BILAN WHERE FSPN_KEY = ? AND (MRSEM_KEY = ? OR MRSEM_KEY = ?) ORDER BY MUE_CODE",
+                     {faculty.speLicenceInfo, mrs1, mrsTronc}),
+              (QList<QVariantList>{{"UE0"}, {"UE1"}, {"UE2"}, {"UTC"}}));
+    EXPECT_EQ(lignes("SELECT MEC_CODE, MUE_KEY FROM V_VREL_MAQUETTE_EC_BILAN WHERE MRSEM_KEY = ?", {mrs1}), (QList<QVariantList>{{"EC1", ue1}}));
+    EXPECT_EQ(lignes("SELECT EELT_CODE FROM V_VREL_MAQUETTE_ELT_BILAN WHERE FSPN_KEY = ? AND MSEM_ORDRE = 1 AND FANN_KEY = 2025",
+                     {faculty.speLicenceInfo}),
+              (QList<QVariantList>{{"EX1"}}));
+    EXPECT_TRUE(lignes("SELECT EELT_CODE FROM V_VREL_MAQUETTE_ELT_BILAN WHERE MSEM_ORDRE = 2").isEmpty());
+}
+
+TEST_P(BilanProceduresTest, SemesterConstantsOfOneBlockOrOfTheTrackLevel)
+{
+    const QVariantMap valeurs{{"msemcontrainte", 1}, {"msempoints", "27,5"}, {"msembase", "20"}, {"msemobtention", "11"},
+                              {"msemelimination", ""},  {"msembonifiable", 2},    {"fannkey", 2025}};
+    QVariantMap un = valeurs;
+    un.insert("msemkey", s2);
+    appeler("pLmdUpdMsemestre", un);
+    const QString sql = "SELECT MSEM_NOTE_OBTENTION, MSEM_POINTS_CONTRAINTE FROM VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = ?";
+    EXPECT_EQ(lignes(sql, {s2}), (QList<QVariantList>{{11.0, 1}}));
+    EXPECT_EQ(lignes(sql, {s1}), (QList<QVariantList>{{10.0, 0}}));
+    un.insert("msemkey", 999999);
+    EXPECT_EQ(refus("pLmdUpdMsemestre", un), "ORA-01403");
+
+    // The track's two semesters of the level, not another track's block.
+    QVariantMap tc = valeurs;
+    tc.insert("mparkey", general);
+    tc.insert("msemordre", 2);
+    tc.insert("msemobtention", "12");
+    appeler("pLmdUpdMsemestreTC", tc);
+    EXPECT_EQ(lignes(sql, {s1}), (QList<QVariantList>{{12.0, 1}}));
+    EXPECT_EQ(lignes(sql, {s2}), (QList<QVariantList>{{12.0, 1}}));
+    EXPECT_EQ(lignes(sql, {s1Tronc}), (QList<QVariantList>{{10.0, 0}}));
+    tc.insert("msemordre", 3);
+    EXPECT_EQ(refus("pLmdUpdMsemestreTC", tc), "ORA-20412");
+}
+
+TEST_P(BilanProceduresTest, UnitsElementsAndExaminationElements)
+{
+    appeler("pLmdUpdMrepartitionUebilan", {{"mruekey", mrueUe1}, {"muekey", ue1}, {"mruecoefficient", "3"}, {"mruebase", "20"},
+                                           {"mrueobtention", "10"}, {"mrueelimination", ""}, {"mruecomptabilisable", 0},
+                                           {"mruebonifiable", 1}, {"muepoints", "7"}, {"fannkey", 2025}});
+    EXPECT_EQ(lignes("SELECT MRUE_COEFFICIENT, MRUE_COMPTABILISABLE, MRUE_BONIFIABLE FROM VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = ?", {mrueUe1}),
+              (QList<QVariantList>{{3.0, 0, 1}}));
+    EXPECT_EQ(lignes("SELECT MUE_POINTS FROM VREL_MAQUETTE_UE WHERE MUE_KEY = ?", {ue1}), (QList<QVariantList>{{7.0}}));
+
+    const QVariant mrec = lignes("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {ec1}).value(0).value(0);
+    appeler("pLmdUpdMrepartitionEcbilan", {{"mreckey", mrec}, {"meckey", ec1}, {"mreccoefficient", "2"}, {"mrecbase", "20"},
+                                           {"mrecobtention", "10"}, {"mrecelimination", "5"}, {"mreccomptabilisable", 1},
+                                           {"mrecbonifiable", 0}, {"mecpoints", "3"}, {"mecsession1", "EX1 + EX2"},
+                                           {"mecsession2", "EX2"}, {"mecelements", "EX1$EX2$EX2$$"}, {"fannkey", 2025}});
+    EXPECT_EQ(lignes("SELECT EELT_CODE FROM VREL_EXAMEN_REPARTITION_ELT WHERE MEC_KEY = ? ORDER BY EELT_CODE", {ec1}),
+              (QList<QVariantList>{{"EX1"}, {"EX2"}}));
+    EXPECT_EQ(lignes("SELECT MEC_SESSION1, MREC_NOTE_ELIMINATION FROM VREL_MAQUETTE_EC e JOIN VREL_MAQUETTE_REPARTITION_EC r ON r.MEC_KEY = e.MEC_KEY "
+                     "WHERE e.MEC_KEY = ?",
+                     {ec1}),
+              (QList<QVariantList>{{"EX1 + EX2", 5.0}}));
+
+    // Absence rules of an examination element, for every element of the semester that uses it.
+    appeler("pLmdUpdErepartitionElt", {{"eeltcode", "EX2"}, {"fspnkey", faculty.speLicenceInfo}, {"msemordre", 1},
+                                       {"erelabsent", "0.00"}, {"ereljustifie", "ABJ"}, {"fannkey", 2025}});
+    EXPECT_EQ(lignes("SELECT EREL_ABSENT, EREL_JUSTIFIE FROM V_VREL_MAQUETTE_ELT_BILAN WHERE EELT_CODE = 'EX2'"),
+              (QList<QVariantList>{{"0.00", "ABJ"}}));
+    EXPECT_EQ(refus("pLmdUpdErepartitionElt", {{"eeltcode", "EX2"}, {"fspnkey", faculty.speLicenceInfo}, {"msemordre", 2},
+                                               {"erelabsent", "0.00"}, {"ereljustifie", ""}, {"fannkey", 2025}}),
+              "ORA-01403");
+}
+
+TEST_P(BilanProceduresTest, FloorsAndCompensationRules)
+{
+    appeler("pLmdUpdMmention", {{"fspnkey", faculty.speLicenceInfo}, {"cmenkey", 2}, {"mmenplancher", "12,5"}, {"fannkey", 2025}});
+    EXPECT_EQ(lignes("SELECT MMEN_PLANCHER FROM VREL_MAQUETTE_MENTION WHERE CMEN_KEY = 2"), (QList<QVariantList>{{12.5}}));
+
+    QVariantMap a = regle("1", "C1");
+    a.insert("msemkey", s1);
+    appeler("pLmdInsMcompensation", a);
+    EXPECT_EQ(refus("pLmdInsMcompensation", a), "ORA-00001");
+    QVariantMap m = regle("2", "C2");
+    m.insert("msemkey", s1);
+    m.insert("oldniveau", "1");
+    appeler("pLmdUpdMcompensation", m);
+    EXPECT_EQ(lignes("SELECT MCOM_NIVEAU, MCOM_CODE, MCOM_NOTE_BASE FROM VREL_MAQUETTE_COMPENSATION"), (QList<QVariantList>{{"2", "C2", 60.0}}));
+    appeler("pLmdDelMcompensation", {{"msemkey", s1}, {"mcomniveau", "2"}, {"fannkey", 2025}});
+    EXPECT_TRUE(lignes("SELECT 1 FROM VREL_MAQUETTE_COMPENSATION").isEmpty());
+
+    // The TC forms: both semester blocks of the track at the level.
+    QVariantMap t = regle("1", "AN");
+    t.insert("mparkey", general);
+    t.insert("msemordre", 1);
+    appeler("pLmdInsMcompensationTC", t);
+    const QString sql = "SELECT MSEM_KEY, MCOM_NIVEAU, MCOM_CODE FROM VREL_MAQUETTE_COMPENSATION ORDER BY MSEM_KEY";
+    EXPECT_EQ(lignes(sql), (QList<QVariantList>{{s1, "1", "AN"}, {s2, "1", "AN"}}));
+    t.insert("oldniveau", "1");
+    t.insert("mcomniveau", "3");
+    appeler("pLmdUpdMcompensationTC", t);
+    EXPECT_EQ(lignes(sql), (QList<QVariantList>{{s1, "3", "AN"}, {s2, "3", "AN"}}));
+    EXPECT_EQ(refus("pLmdUpdMcompensationTC", t), "ORA-01403") << "no rule of the old level any more";
+    appeler("pLmdDelMcompensationTC", {{"mparkey", general}, {"msemordre", 1}, {"mcomniveau", "3"}, {"fannkey", 2025}});
+    EXPECT_TRUE(lignes(sql).isEmpty());
+    t.remove("oldniveau");
+    t.insert("msemordre", 2);
+    EXPECT_EQ(refus("pLmdInsMcompensationTC", t), "ORA-20412");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BilanProceduresTest, ::testing::ValuesIn(testing_support::backends()),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+} // namespace

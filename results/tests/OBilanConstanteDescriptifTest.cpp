@@ -1,0 +1,176 @@
+#include "ConstantesFixture.h"
+
+#include "foundation/Value.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+class OBilanConstanteDescriptifTest : public ConstantesFixture {
+public:
+    QVariant semestre(qlonglong bloc, const char* colonne)
+    {
+        return valeur(QStringLiteral("SELECT %1 FROM VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = ?").arg(QLatin1String(colonne)).toLatin1(), {bloc});
+    }
+    void choisirUe(const QString& code) { ConstantesFixture::choisirUe(descriptif().ueEOD(), descriptif().ueTBV(), code); }
+};
+
+TEST_F(OBilanConstanteDescriptifTest, ThePanelShowsTheConstants)
+{
+    ouvrir();
+    OBilanConstanteDescriptif& p = descriptif();
+    EXPECT_EQ(lire(p, "oconstTSemBase"), "20");
+    EXPECT_EQ(lire(p, "oconstTSemObtention"), "10");
+    EXPECT_EQ(lire(p, "oconstTSemElimination"), "");
+    EXPECT_TRUE(p.calcul()->isChecked());
+    ASSERT_EQ(p.eltEOD()->count(), 1);
+    EXPECT_EQ(p.eltEOD()->displayedObjects().first()->valueForKey("eeltCode").toString(), "EX1");
+    choisirUe("UE1");
+    EXPECT_EQ(lire(p, "oueTPoints"), "6");
+    EXPECT_EQ(lire(p, "oueTCoefficient"), "2");
+    p.ecTBV()->selectRow(0, false);
+    EXPECT_EQ(lire(p, "oecTSession1"), "EX1");
+
+    // A track-semester the grid does not compute shows its switch off.
+    db->insertRow("VrelBilanSansCalcul", {{"mrsemKey", mrs1}, {"fannKey", 2025}});
+    p.selectionnerSemestre(2025, int(mrs1));
+    EXPECT_FALSE(p.calcul()->isChecked());
+}
+
+TEST_F(OBilanConstanteDescriptifTest, EverySaveChecksEverySectionFirst)
+{
+    ouvrir();
+    OBilanConstanteDescriptif& p = descriptif();
+    choisirUe("UE1");
+    p.ecTBV()->selectRow(0, false);
+    const struct {
+        const char *champ, *texte, *titre, *message;
+    } cas[] = {
+        {"oconstTSemBase", "10", "Attention...", "La note de base doit etre SUPERIEURE a la limite d'obtention"},
+        {"oueTObtention", "20", "Attention...", "La note de base doit etre SUPERIEURE a la limite d'obtention"},
+        {"oecTElimination", "10", "Attention...", "La limite d'obtention doit etre SUPERIEURE a la note eliminatoire"},
+        {"oconstTSemPoints", "abc", nullptr, nullptr},
+        {"oecTSession1", "ex1 + ex9", "ERREUR...", "Un ELEMENT est Inconnu !"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.champ);
+        const QString avant = lire(p, c.champ);
+        saisir(p, c.champ, QLatin1String(c.texte));
+        confirmer("Confirmez-vous la Modification ?");
+        if (c.titre)
+            alerts.expect(QLatin1String(c.titre), QLatin1String(c.message));
+        else
+            alerts.expect("Attention...");
+        p.modifierConstanteSemestre();
+        EXPECT_EQ(alerts.pending(), 0);
+        saisir(p, c.champ, avant);
+    }
+    EXPECT_EQ(semestre(s1, "MSEM_NOTE_BASE").toDouble(), 20.0);
+    EXPECT_TRUE(audits().isEmpty());
+
+    // An empty base or elimination mark skips its rule.
+    saisir(p, "oconstTSemBase", "");
+    saisir(p, "oconstTSemElimination", "");
+    confirmer("Confirmez-vous la Modification ?");
+    p.modifierConstanteSemestre();
+    EXPECT_EQ(audits().size(), 1);
+    EXPECT_EQ(lire(p, "oconstTSemBase"), "");
+    EXPECT_TRUE(foundation::isEmptyValue(semestre(s1, "MSEM_NOTE_BASE")));
+}
+
+TEST_F(OBilanConstanteDescriptifTest, SemestrialDeliberationWritesItsOwnBlock)
+{
+    ouvrir();
+    OBilanConstanteDescriptif& p = descriptif();
+    saisir(p, "oconstTSemPoints", "27,5");
+    choisirItem(p, "oconstTSemBonifiable", 2);
+    confirmer("Confirmez-vous la Modification ?");
+    p.modifierConstanteSemestre();
+    EXPECT_DOUBLE_EQ(semestre(s1, "MSEM_POINTS").toDouble(), 27.5);
+    EXPECT_EQ(semestre(s1, "MSEM_BONIFIABLE").toInt(), 2);
+    EXPECT_DOUBLE_EQ(semestre(s2, "MSEM_POINTS").toDouble(), 30.0);
+    EXPECT_EQ(audits(), (QList<QVariantList>{{"MODIFIER", "VREL_MAQUETTE_SEMESTRE", QString::number(s1)}}));
+    EXPECT_EQ(lire(p, "oconstTSemPoints"), "27.5") << "the broadcast shows the semester again";
+}
+
+TEST_F(OBilanConstanteDescriptifTest, AnnualDeliberationWritesBothSemestersOrNeither)
+{
+    drapeaux("N", "O", "N", 0);
+    ouvrir();
+    OBilanConstanteDescriptif& p = descriptif();
+    ASSERT_FALSE(p.myDelibBool);
+    ASSERT_FALSE(p.myPositionBool);
+    saisir(p, "oconstTSemObtention", "11");
+
+    // The second call fails (its block is gone from under the panel): the first one's writes go too.
+    const orm::RecordPtr ligne = p.semestreEOD()->displayedObjects().first();
+    ligne->takeValueForKey(999999, "msemKey");
+    confirmer("Confirmez-vous la Modification ?");
+    alerts.expect("ERREUR...");
+    p.modifierConstanteSemestre();
+    EXPECT_DOUBLE_EQ(semestre(s1, "MSEM_NOTE_OBTENTION").toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(semestre(s2, "MSEM_NOTE_OBTENTION").toDouble(), 10.0);
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_FALSE(db->inTransaction());
+
+    ligne->takeValueForKey(s1, "msemKey");
+    confirmer("Confirmez-vous la Modification ?");
+    p.modifierConstanteSemestre();
+    EXPECT_DOUBLE_EQ(semestre(s1, "MSEM_NOTE_OBTENTION").toDouble(), 11.0);
+    EXPECT_DOUBLE_EQ(semestre(s2, "MSEM_NOTE_OBTENTION").toDouble(), 11.0);
+    // Another level's semester and another track's block keep theirs.
+    EXPECT_DOUBLE_EQ(semestre(s1Tronc, "MSEM_NOTE_OBTENTION").toDouble(), 10.0);
+    EXPECT_EQ(audits().size(), 1);
+}
+
+TEST_F(OBilanConstanteDescriptifTest, UnitsAndElementsAreSavedAndStaySelected)
+{
+    ouvrir();
+    retirerDroit("ddipBilan"); // the curriculum right is enough here
+    OBilanConstanteDescriptif& p = descriptif();
+    choisirUe("UTC"); // the last row
+    saisir(p, "oueTCoefficient", "3");
+    saisir(p, "oueTPoints", "5");
+    choisirItem(p, "oueTComptabilisable", 0);
+    confirmer("Confirmez-vous la Modification de  : UTC ?");
+    p.modifierConstanteUe();
+    EXPECT_EQ(valeur("SELECT MRUE_COEFFICIENT, MRUE_COMPTABILISABLE FROM VREL_MAQUETTE_REPARTITION_UE WHERE MUE_KEY = ?", {ueTronc}).toDouble(), 3.0);
+    EXPECT_EQ(valeur("SELECT MRUE_COMPTABILISABLE FROM VREL_MAQUETTE_REPARTITION_UE WHERE MUE_KEY = ?", {ueTronc}).toInt(), 0);
+    EXPECT_EQ(valeur("SELECT MUE_POINTS FROM VREL_MAQUETTE_UE WHERE MUE_KEY = ?", {ueTronc}).toDouble(), 5.0);
+    EXPECT_EQ(p.ueTBV()->selectedRow(), p.ueEOD()->count() - 1);
+    EXPECT_EQ(lire(p, "oueTCoefficient"), "3") << "the unit is read again";
+
+    // Formulas are kept in upper case; the codes they use become the element's.
+    p.ecTBV()->selectRow(0, false);
+    saisir(p, "oecTSession1", "(ex1 + ex2) / 2");
+    saisir(p, "oecTSession2", "ex2");
+    confirmer("Confirmez-vous la Modification de  : EC1 ?");
+    p.modifierConstanteEc();
+    EXPECT_EQ(lire(p, "oecTSession1"), "(EX1 + EX2) / 2");
+    EXPECT_EQ(valeur("SELECT MEC_SESSION1 FROM VREL_MAQUETTE_EC WHERE MEC_KEY = ?", {ec1}).toString(), "(EX1 + EX2) / 2");
+    EXPECT_EQ(valeur("SELECT COUNT(*) FROM VREL_EXAMEN_REPARTITION_ELT WHERE MEC_KEY = ?", {ec1}).toInt(), 2);
+    EXPECT_EQ(p.eltEOD()->count(), 1) << "the examination elements list is refreshed by its own table only";
+    EXPECT_EQ(audits().size(), 2);
+}
+
+TEST_F(OBilanConstanteDescriptifTest, AbsenceRulesOfAnExaminationElement)
+{
+    ouvrir();
+    OBilanConstanteDescriptif& p = descriptif();
+    p.eltTBV()->selectRow(0, false);
+    choisirItem(p, "oeltTAbsent", 1);
+    confirmer("Confirmez-vous la Modification de  : EX1 ?");
+    p.modifierConstanteElt();
+    EXPECT_EQ(valeur("SELECT EREL_ABSENT FROM VREL_EXAMEN_REPARTITION_ELT WHERE EELT_CODE = 'EX1'").toString(), "0.00");
+    EXPECT_EQ(audits(), (QList<QVariantList>{{"MODIFIER", "VREL_EXAMEN_REPARTITION_ELT", "EX1"}}));
+    EXPECT_EQ(p.eltEOD()->displayedObjects().first()->valueForKey("erelAbsent").toString(), "0.00");
+    EXPECT_EQ(p.eltTBV()->selectedRow(), 0);
+
+    // No selection, no right.
+    p.eltTBV()->deselectAll();
+    p.eltEOD()->clearSelection();
+    alerts.expect("IMPOSSIBLE...", "Il n'y a rien dans la selection !");
+    p.modifierConstanteElt();
+}
+
+} // namespace
