@@ -19,6 +19,7 @@ void registerMaquetteEcAutresProcedures(database::ProcedureRegistry& r);
 void registerChargesProcedures(database::ProcedureRegistry& r);
 void registerFicheSemestresProcedures(database::ProcedureRegistry& r);
 void registerExamensProcedures(database::ProcedureRegistry& r);
+void registerEditionsExamensProcedures(database::ProcedureRegistry& r);
 void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
@@ -59,6 +60,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerChargesProcedures(r);
         registerFicheSemestresProcedures(r);
         registerExamensProcedures(r);
+        registerEditionsExamensProcedures(r);
         registerFicheEtudiantsProcedures(r);
         return r;
     }();
