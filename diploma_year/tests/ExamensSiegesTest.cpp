@@ -108,11 +108,25 @@ enum class Verdict { Permis, Averti, Refuse };
 TEST_F(ExamensSiegesTest, EveryActionFollowsTheProcessingStateTable)
 {
     choisirLicence1();
+    // The state table: for each action, states 0 to 5, P allowed, A allowed after a warning, R refused.
+    const QMap<QString, QString> table = {
+        //                        0 1 2 3 4 5
+        {"change the header", "P P R R P P"},
+        {"delete the header", "P P P P A P"},
+        {"book a room",       "P P R R R P"},
+        {"enter the marks",   "P P P P P P"},
+        {"refresh the seats", "P P A A P P"},
+        {"change a seat",     "P P P P P P"},
+        {"delete a seat",     "P P P P P P"},
+    };
+    const auto verdict = [&](const char* action, int etat) {
+        const QChar c = table.value(QString::fromLatin1(action)).at(2 * etat);
+        return c == 'P' ? Verdict::Permis : c == 'A' ? Verdict::Averti : Verdict::Refuse;
+    };
     struct Action {
         const char* nom;
         // The questions and refusals that come before the action runs, by state.
         std::function<QList<ui::ScriptedAlerts::Expected>(int etat)> alertes;
-        std::function<Verdict(int etat)> verdict;
         // Runs the action on the examination shown; answers whether it took effect.
         std::function<bool(qlonglong eent)> agir;
     };
@@ -124,7 +138,6 @@ TEST_F(ExamensSiegesTest, EveryActionFollowsTheProcessingStateTable)
     };
     const QList<Action> actions = {
         {"change the header", [&](int e) { return avertiOuRefuse(e, kAnonymeModif, kEditeModif); },
-         [](int e) { return e == 2 || e == 3 ? Verdict::Refuse : Verdict::Permis; },
          [&](qlonglong eent) {
              tab().oconstTLibelle->setText("Change");
              tab().modifierConstante();
@@ -137,7 +150,6 @@ TEST_F(ExamensSiegesTest, EveryActionFollowsTheProcessingStateTable)
                  a << oui("ANNULATION", kSuppressionNotes);
              return a;
          },
-         [](int e) { return e == 4 ? Verdict::Averti : Verdict::Permis; },
          [&](qlonglong eent) {
              tab().supprimerConstante();
              return db->rows("SELECT COUNT(*) FROM VREL_EXAMEN_ENTETE WHERE EENT_KEY = ?", {eent}).first()[0].toInt() == 0;
@@ -150,14 +162,13 @@ TEST_F(ExamensSiegesTest, EveryActionFollowsTheProcessingStateTable)
                  return avertiOuRefuse(e, kAnonymeModif, kEditeModif);
              return {};
          },
-         [](int e) { return e >= 2 && e <= 4 ? Verdict::Refuse : Verdict::Permis; },
          [&](qlonglong) {
              tab().reserverConstante();
              const bool ouvert = tab().oconstPReservation()->isVisible() && !app->isTVEnabled();
              tab().quitterReservation();
              return ouvert;
          }},
-        {"enter the marks", [](int) { return QList<ui::ScriptedAlerts::Expected>{}; }, [](int) { return Verdict::Permis; },
+        {"enter the marks", [](int) { return QList<ui::ScriptedAlerts::Expected>{}; },
          [&](qlonglong eent) {
              tab().saisirResultats();
              const bool ouvert = feuille().odetailPanel()->isVisible() && feuille().myEentKey == eent && feuille().leMode == 0 &&
@@ -173,23 +184,22 @@ TEST_F(ExamensSiegesTest, EveryActionFollowsTheProcessingStateTable)
              a << oui("CONFIRMATION", kSur) << ui::ScriptedAlerts::Expected{"COMPLEMENT", kCumulatifs, AlertAnswer::Default};
              return a;
          },
-         [](int e) { return e == 2 || e == 3 ? Verdict::Averti : Verdict::Permis; },
-         [&](qlonglong) {
+         [&](qlonglong eent) {
              sieges().rafraichirInscriptions();
-             return actionsAuditees().endsWith("RAFRAICHIR");
+             return enBase(eent).contains("BERNARD");
          }},
-        {"change a seat", [](int) { return QList<ui::ScriptedAlerts::Expected>{}; }, [](int) { return Verdict::Permis; },
-         [&](qlonglong) {
+        {"change a seat", [](int) { return QList<ui::ScriptedAlerts::Expected>{}; },
+         [&](qlonglong eent) {
              tab().inscritTBV()->selectRow(0, false);
              sieges().modifierInscription();
              if (!sieges().oconstPanel()->isVisible())
                  return false;
              sieges().oconstTNSaisie->setText("11");
              sieges().validerModifier();
-             return !sieges().oconstPanel()->isVisible() && actionsAuditees().endsWith("MODIFIER");
+             return !sieges().oconstPanel()->isVisible() &&
+                    db->rows("SELECT IEENT_NOTE_DEFINITIVE FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ?", {eent}).first()[0].toDouble() == 11.0;
          }},
         {"delete a seat", [](int) { return QList<ui::ScriptedAlerts::Expected>{{"CONFIRMATION", {}, AlertAnswer::Alternate}}; },
-         [](int) { return Verdict::Permis; },
          [&](qlonglong eent) {
              tab().inscritTBV()->selectRow(0, false);
              sieges().supprimerInscription();
@@ -208,7 +218,7 @@ TEST_F(ExamensSiegesTest, EveryActionFollowsTheProcessingStateTable)
                 alerts.expect(e.title, e.message, e.answer);
             const bool effet = a.agir(eent);
             EXPECT_EQ(alerts.pending(), 0);
-            const Verdict v = a.verdict(etat);
+            const Verdict v = verdict(a.nom, etat);
             EXPECT_EQ(effet, v != Verdict::Refuse);
             // Warned: a question beyond the plain confirmation of the state-free case.
             EXPECT_EQ(script.size() > a.alertes(0).size(), v == Verdict::Averti || (v == Verdict::Refuse && !script.isEmpty()));

@@ -7,7 +7,10 @@
 #include "foundation/Value.h"
 #include "ui/Matrix.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -139,7 +142,17 @@ TEST_F(OBPVDetailExamenTest, LinesShowTheMarksAbsencesAndIncidentsOfTheSeats)
 TEST_F(OBPVDetailExamenTest, ASaveWritesEveryLineWithCommaMarksAbsenceCodesAndTheIncidentsMark)
 {
     ouvrir();
-    taper(0, "14.25");
+    // Typed in the cell's editor: the change enables the save button.
+    ui::CellMatrix* notes = feuille->noteMatrix();
+    notes->setCurrentIndex(notes->model()->index(0, 0));
+    notes->edit(notes->model()->index(0, 0));
+    auto* editeur = notes->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editeur);
+    editeur->setText("14.25");
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(editeur, &tab);
+    EXPECT_EQ(note(0).text(), "14.25");
+    EXPECT_TRUE(feuille->sauverButton()->isEnabled());
     taper(4, "9,5");
     EXPECT_TRUE(feuille->sauverButton()->isEnabled());
     enregistrer();
@@ -315,6 +328,12 @@ TEST_F(OBPVDetailExamenTest, FromTheElementDetailQuittingReportsTheSavedLines)
     EXPECT_EQ(lignes[3].toList()[2], -2);
     EXPECT_EQ(audits().size(), 1);
     EXPECT_EQ(enBase()[sieges[0]][0].toDouble(), 13.0);
+
+    // Opened on one student of the element detail: his seats only.
+    foundation::NotificationCenter::defaultCenter().post("byOBPVDetailEcToOBPVDetailExamen", nullptr,
+                                                         {{"EentKey", examen}, {"Mode", 1}, {"Detail", 9002}});
+    ASSERT_EQ(feuille->noteMatrix()->numberOfRows(), 1);
+    EXPECT_EQ(libelle(0), "1 - 9002 - CARON Jean");
 }
 
 } // namespace
