@@ -264,7 +264,13 @@ void F3_Editions::anonymerInscriptions()
     app()->setTVEnabled(true);
     anonymatPanel_->hide();
     myPrimaryKey = cle();
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kEntete, QStringLiteral("ANONYMER"));
+    publierSieges(QStringLiteral("ANONYMER"));
+}
+
+// The examination is audited; its seats are what the tab reloads.
+void F3_Editions::publierSieges(const QString& action)
+{
+    app()->repercuterMouchard(texteDe(myPrimaryKey), kEntete, action);
     app()->mettreAJourLesAutresModules(kSieges);
 }
 
@@ -276,11 +282,7 @@ bool F3_Editions::windowShouldClose()
 
 bool F3_Editions::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == anonymatPanel_ && event->type() == QEvent::Close && !windowShouldClose()) {
-        event->ignore();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
+    return fermetureRefusee(watched, event, anonymatPanel_, [this] { return windowShouldClose(); }) || QObject::eventFilter(watched, event);
 }
 
 void F3_Editions::imprimerFeuilles()
@@ -335,7 +337,8 @@ void F3_Editions::imprimerPapiers(bool etiquettes)
     positionnerExamen();
 }
 
-QList<QVariantMap> F3_Editions::remplirEtiquettes(const QList<orm::RecordPtr>& sieges)
+// One row per seat, its bar code carrying the seat code; a label shows the anonymous code under it.
+QList<QVariantMap> F3_Editions::lignesCodeBarre(const QList<orm::RecordPtr>& sieges, bool legende)
 {
     QList<QVariantMap> lignes;
     for (const auto& s : sieges) {
@@ -343,27 +346,22 @@ QList<QVariantMap> F3_Editions::remplirEtiquettes(const QList<orm::RecordPtr>& s
         for (const char* k : {"ieentKey", "eentKey", "etudNumero", "ieentNom", "ieentPrenom", "ieentAnonymat", "ieentRang"})
             l.insert(QLatin1String(k), s->valueForKey(QLatin1String(k)));
         l.insert(QStringLiteral("ieentCB"), toCBControleur_->dataPourCode(s->valueForKey(QStringLiteral("ieentCode")),
-                                                                         s->valueForKey(QStringLiteral("ieentAnonymat"))));
+                                                                         legende ? s->valueForKey(QStringLiteral("ieentAnonymat")) : QString()));
         lignes << l;
     }
+    return lignes;
+}
+
+QList<QVariantMap> F3_Editions::remplirEtiquettes(const QList<orm::RecordPtr>& sieges)
+{
+    QList<QVariantMap> lignes = lignesCodeBarre(sieges, true);
     std::stable_sort(lignes.begin(), lignes.end(), [](const QVariantMap& a, const QVariantMap& b) {
         return a.value(QStringLiteral("ieentRang")).toLongLong() < b.value(QStringLiteral("ieentRang")).toLongLong();
     });
     return lignes;
 }
 
-QList<QVariantMap> F3_Editions::remplirQcm(const QList<orm::RecordPtr>& sieges)
-{
-    QList<QVariantMap> lignes;
-    for (const auto& s : sieges) {
-        QVariantMap l;
-        for (const char* k : {"ieentKey", "eentKey", "etudNumero", "ieentNom", "ieentPrenom", "ieentAnonymat", "ieentRang"})
-            l.insert(QLatin1String(k), s->valueForKey(QLatin1String(k)));
-        l.insert(QStringLiteral("ieentCB"), toCBControleur_->dataPourCode(s->valueForKey(QStringLiteral("ieentCode")), QString()));
-        lignes << l;
-    }
-    return lignes;
-}
+QList<QVariantMap> F3_Editions::remplirQcm(const QList<orm::RecordPtr>& sieges) { return lignesCodeBarre(sieges, false); }
 
 void F3_Editions::remplirInformations()
 {
@@ -407,8 +405,7 @@ void F3_Editions::positionnerExamen()
     }
     editionsNonEnregistrees_.remove(eent.toLongLong());
     myPrimaryKey = eent;
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kEntete, QStringLiteral("ETIQUETTES"));
-    app()->mettreAJourLesAutresModules(kSieges);
+    publierSieges(QStringLiteral("ETIQUETTES"));
 }
 
 void F3_Editions::imprimerEmargement()
@@ -611,8 +608,7 @@ bool F3_Editions::traiterNotes(const QString& texte)
     if (!executerProcedureTraiter({eent, chaine, status}))
         return false;
     myPrimaryKey = eent;
-    app()->repercuterMouchard(texteDe(myPrimaryKey), kEntete, QStringLiteral("IMPORTER"));
-    app()->mettreAJourLesAutresModules(kSieges);
+    publierSieges(QStringLiteral("IMPORTER"));
     return true;
 }
 

@@ -118,4 +118,6 @@ private:
     bool placesValides(int* places);
     bool droitPourFichier();
     void imprimerPapiers(bool etiquettes);
+    void publierSieges(const QString& action);
+    QList<QVariantMap> lignesCodeBarre(const QList<orm::RecordPtr>& sieges, bool legende);
 };
