@@ -569,6 +569,36 @@ TEST_F(F3_EditionsTest, AnImportIsCheckedLineByLineAndTakenWholeOrNotAtAll)
     EXPECT_EQ(notes(eent), apres);
 }
 
+TEST_F(F3_EditionsTest, WithoutTheRightOnlyTheResponsiblePersonMovesTheMarksFile)
+{
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_EXAMENS = 'N'");
+    db->insertRow("PalstCompte", {{"cptOrdre", 7}, {"cptLogin", "jdupont"}, {"cptDomaine", "univ-test.fr"}, {"cptVlan", "P"},
+                                  {"persId", faculty.persFontaine}});
+    const qlonglong eent = examen(2);
+    siege(eent, 101, "ARNAUD", "O", 1, "0001");
+    montrer(eent);
+    enregistrerSous();
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    importer(QByteArray::number(eent) + "\n101;A;J;12\n");
+    for (auto action : {&F3_Editions::afficher, &F3_Editions::imprimerFeuilles, &F3_Editions::imprimerEmargement, &F3_Editions::imprimerResultat,
+                        &F3_Editions::exporterResultat}) {
+        alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+        (editions().*action)();
+    }
+    EXPECT_TRUE(workspace.opened().isEmpty());
+    EXPECT_EQ(QDir(sortie.path()).entryList(QDir::Files), QStringList{"import.csv"});
+    EXPECT_EQ(etat(eent), 2);
+
+    // The examination's responsible person may carry its marks file out and back in.
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET PERS_ID = ? WHERE EENT_KEY = ?", {faculty.persFontaine, eent});
+    montrer(eent);
+    editions().exporterResultat();
+    EXPECT_TRUE(QFileInfo::exists(sortie.filePath("2025_INF101_E1_1_7.csv")));
+    importer(QByteArray::number(eent) + "\n101;A;J;12\n");
+    EXPECT_EQ(etat(eent), 4);
+    EXPECT_EQ(actions(), QStringList{"IMPORTER"});
+}
+
 TEST_F(F3_EditionsTest, TheResultsPrintTheAverageOfThoseWhoSatIt)
 {
     const qlonglong eent = examen(4);
