@@ -651,7 +651,10 @@ void F3_Editions::imprimerResultat()
     for (const auto& s : sieges) {
         const int absence = s->valueForKey(QStringLiteral("ieentAbsence")).toInt();
         const QVariant note = s->valueForKey(QStringLiteral("ieentNoteDefinitive"));
-        if (absence == 0) {
+        // A spare seat nobody took and nobody marked is not a mark of 0.
+        const bool libre = texteDe(s->valueForKey(QStringLiteral("ieentValidite"))) == QLatin1String("A") &&
+                           foundation::isEmptyValue(s->valueForKey(QStringLiteral("idiplNumero"))) && foundation::isEmptyValue(note);
+        if (absence == 0 && !libre) {
             somme += foundation::isEmptyValue(note) ? 0.0 : note.toDouble();
             ++presents;
         }

@@ -605,12 +605,14 @@ TEST_F(F3_EditionsTest, TheResultsPrintTheAverageOfThoseWhoSatIt)
     siege(eent, 501, "ARNAUD", "O", 1, "", 0, 10);
     siege(eent, 502, "BERNARD", "O", 2, "", 0, 12);
     siege(eent, 503, "CARON", "O", 3, "", 1);
+    siege(eent, 0, "", "A", 4, "0004");
     montrer(eent);
     editions().imprimerResultat();
     ASSERT_EQ(workspace.opened().size(), 1) << "no responsible person: printed without a question";
     EXPECT_TRUE(QFileInfo(workspace.opened().first()).fileName().startsWith("F3_EditionsNotes_"));
     EXPECT_DOUBLE_EQ(editions().valeurs().value("laMoyenne").toDouble(), 11.0);
-    EXPECT_EQ(editions().resultat().last().value("laNote"), app->abreviationAbsence());
+    EXPECT_EQ(editions().resultat().size(), 4) << "the spare seat is listed, though it counts for nothing";
+    EXPECT_EQ(editions().resultat()[2].value("laNote"), app->abreviationAbsence());
 
     db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_ABSENCE = 1 WHERE EENT_KEY = ?", {eent});
     editions().imprimerResultat();
