@@ -19,6 +19,7 @@ void registerMaquetteEcAutresProcedures(database::ProcedureRegistry& r);
 void registerChargesProcedures(database::ProcedureRegistry& r);
 void registerFicheSemestresProcedures(database::ProcedureRegistry& r);
 void registerExamensProcedures(database::ProcedureRegistry& r);
+void registerEditionsExamensProcedures(database::ProcedureRegistry& r);
 void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r);
 void registerBilanConstantesProcedures(database::ProcedureRegistry& r);
 void registerInscriptionsProcedures(database::ProcedureRegistry& r);
@@ -61,6 +62,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerChargesProcedures(r);
         registerFicheSemestresProcedures(r);
         registerExamensProcedures(r);
+        registerEditionsExamensProcedures(r);
         registerFicheEtudiantsProcedures(r);
         registerBilanConstantesProcedures(r);
         registerInscriptionsProcedures(r);

@@ -10,6 +10,9 @@ namespace orvanel {
 std::shared_ptr<const orm::Model> standardModel();
 // Every procedure with logic, by name.
 const database::ProcedureRegistry& standardProcedures();
+
+// The most spare anonymous seats an examination may ask for at once.
+constexpr int kMaxPlacesSupplementaires = 100;
 // The steps that bring a database made by an older version to the model's shape.
 database::SchemaUpgrade standardUpgrade();
 

@@ -6,6 +6,9 @@
 #include "ui/Alert.h"
 
 #include <QDateTime>
+#include <QEvent>
+
+#include <functional>
 
 namespace examens {
 
@@ -47,6 +50,15 @@ inline void publier(const QVariant& cle, const QString& table, const QString& ac
 {
     app()->repercuterMouchard(texteDe(cle), table, action);
     app()->mettreAJourLesAutresModules(table);
+}
+
+// The close box of a panel asks its controller first: a refusal keeps the panel open.
+inline bool fermetureRefusee(QObject* watched, QEvent* event, QObject* panneau, const std::function<bool()>& windowShouldClose)
+{
+    if (watched != panneau || event->type() != QEvent::Close || windowShouldClose())
+        return false;
+    event->ignore();
+    return true;
 }
 
 } // namespace examens

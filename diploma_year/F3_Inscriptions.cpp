@@ -267,11 +267,7 @@ bool F3_Inscriptions::windowShouldClose()
 
 bool F3_Inscriptions::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == panel_ && event->type() == QEvent::Close && !windowShouldClose()) {
-        event->ignore();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
+    return fermetureRefusee(watched, event, panel_, [this] { return windowShouldClose(); }) || QObject::eventFilter(watched, event);
 }
 
 void F3_Inscriptions::tableViewSelectionDidChange(ui::TableView* tbv)

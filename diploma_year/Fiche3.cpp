@@ -2,6 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "ExamensCommun.h"
+#include "F3_Editions.h"
 #include "F3_Inscriptions.h"
 #include "FeuilleNotesExamen.h"
 #include "Superviseur.h"
@@ -131,6 +132,8 @@ QWidget* Fiche3::view()
     oconstBReserver = bouton("oconstBReserver", QStringLiteral("Réserver une salle"), &Fiche3::reserverConstante);
     oconstBSaisir = bouton("oconstBSaisir", QStringLiteral("Saisir les notes"), &Fiche3::saisirResultats);
     layout->addLayout(boutons);
+    boutonsEditions_ = new QHBoxLayout;
+    layout->addLayout(boutonsEditions_);
     // The seat buttons act through the seats panel, which connects them.
     for (auto [b, nom, titre] : {std::tuple{&oconstBInscRafraichir, "oconstBInscRafraichir", "Rafraîchir"},
                                  {&oconstBInscModifier, "oconstBInscModifier", "Modifier l'inscrit"},
@@ -167,6 +170,9 @@ void Fiche3::load()
                                                         oconstBInscSupprimer);
     toInscriptions_->load();
     toInscriptions_->loadNotifications();
+    toEditions_ = std::make_unique<F3_Editions>(&examenEOD_, toInscriptions_->eoDisplayGroup());
+    boutonsEditions_->addWidget(toEditions_->boutons(view_));
+    toEditions_->load();
     if (const auto& fabrique = fabriqueFeuilleNotesExamen()) {
         toOBPVDetailExamen_ = fabrique();
         toOBPVDetailExamen_->load();
@@ -702,6 +708,9 @@ void Fiche3::setTVEnabled(bool flag)
         toUtilResponsables_->setFieldEnabled(flag);
     if (toInscriptions_)
         toInscriptions_->setTVEnabled(flag);
+    // The editions check their right or the responsibility themselves when they run.
+    if (toEditions_)
+        toEditions_->setTVEnabled(flag);
     if (toUtilSalles_)
         toUtilSalles_->setTVEnabled(flag);
     const bool droit = flag && app() && app()->aDroitPourAction(QStringLiteral("ddipExamens"));

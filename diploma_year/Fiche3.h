@@ -10,10 +10,12 @@
 
 #include <memory>
 
+class F3_Editions;
 class F3_Inscriptions;
 class FeuilleNotesExamen;
 class QComboBox;
 class QDialog;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class UtilArbre;
@@ -68,6 +70,7 @@ public:
     UtilResponsables* toUtilResponsables() const { return toUtilResponsables_.get(); }
     UtilSalles* toUtilSalles() const { return toUtilSalles_.get(); }
     F3_Inscriptions* toInscriptions() const { return toInscriptions_.get(); }
+    F3_Editions* toEditions() const { return toEditions_.get(); }
     FeuilleNotesExamen* toOBPVDetailExamen() const { return toOBPVDetailExamen_.get(); }
     QDialog* oconstPReservation() const { return oconstPReservation_; }
     ui::TableView* inscritTBV() const { return inscritTBV_; }
@@ -97,6 +100,8 @@ private:
     std::unique_ptr<UtilResponsables> toUtilResponsables_;
     std::unique_ptr<UtilSalles> toUtilSalles_;
     std::unique_ptr<F3_Inscriptions> toInscriptions_;
+    std::unique_ptr<F3_Editions> toEditions_;
+    QLayout* boutonsEditions_ = nullptr;
     std::unique_ptr<FeuilleNotesExamen> toOBPVDetailExamen_;
     ui::TableView* inscritTBV_ = nullptr;
     QDialog* oconstPReservation_ = nullptr;

@@ -130,6 +130,11 @@ public:
     {
         return printing_->printPDF(name, rows, info, pourPays, etLangue);
     }
+    // Several templates in one PDF, named after base.
+    QString printPDF(const QStringList& names, const documents::RowSource& rows, const QVariantMap& info, const QString& base)
+    {
+        return printing_->printPDF(names, rows, info, base);
+    }
     QString printPDFetMail(const QString& name, const documents::RowSource& rows, const QVariantMap& info)
     {
         return printing_->printPDF(name, rows, info);

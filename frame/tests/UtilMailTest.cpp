@@ -2,6 +2,7 @@
 #include "KVADataBusOC.h"
 #include "TestApplication.h"
 #include "TestBackends.h"
+#include "SmtpSink.h"
 #include "UtilMail.h"
 #include "database/FirstStart.h"
 #include "database/Schema.h"
@@ -18,60 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const char* const kPython = "/usr/bin/python3";
-
-// A local SMTP server on a free loopback port that parses each message it receives with Python's
-// own mail parser and writes its parts to files of the folder it was given.
-const char* const kSink = R"PY(
-import asyncio, os, sys, email, email.policy
-from aiosmtpd.smtp import SMTP
-
-out = sys.argv[1]
-
-def put(name, data):
-    with open(os.path.join(out, name), 'wb') as f:
-        f.write(data)
-
-class Handler:
-    async def handle_DATA(self, server, session, envelope):
-        msg = email.message_from_bytes(envelope.content, policy=email.policy.default)
-        put('raw.eml', envelope.content)
-        put('envelope.txt', ('%s\n%s' % (envelope.mail_from, '\n'.join(envelope.rcpt_tos))).encode())
-        put('headers.txt', ('%s\n%s' % (msg['from'], msg['to'])).encode())
-        put('subject.txt', str(msg['subject']).encode('utf-8'))
-        put('body.txt', msg.get_body(preferencelist=('plain',)).get_content().encode('utf-8'))
-        attachments = list(msg.iter_attachments())
-        put('attachments.txt', ('%d\n%s' % (len(attachments), '\n'.join(
-            '%s;%s' % (a.get_filename(), a.get_content_type()) for a in attachments))).encode('utf-8'))
-        if attachments:
-            put('attachment.bin', attachments[0].get_payload(decode=True))
-        put('done', b'')
-        return '250 Message accepted'
-
-async def main():
-    loop = asyncio.get_running_loop()
-    server = await loop.create_server(lambda: SMTP(Handler()), '127.0.0.1', 0)
-    print(server.sockets[0].getsockname()[1], flush=True)
-    await asyncio.sleep(120)
-
-asyncio.run(main())
-)PY";
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool aiosmtpdAvailable()
-{
-    if (!QFileInfo::exists(kPython))
-        return false;
-    QProcess p;
-    p.start(kPython, {"-c", "import aiosmtpd.smtp"});
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 // The program's own account files, alone: the accounts are all that mail reads.
 std::shared_ptr<const orm::Model> modeleMail()
@@ -114,41 +61,13 @@ protected:
         f.write(pdfBytes);
     }
 
-    void TearDown() override
-    {
-        if (sink.state() != QProcess::NotRunning) {
-            sink.kill();
-            sink.waitForFinished(5000);
-        }
-    }
-
-    // Starts the sink; answers its "127.0.0.1:port", or empty when it did not start.
-    QString startSink(const QString& outDir)
-    {
-        const QString script = dir.filePath("sink.py");
-        QFile s(script);
-        if (!s.open(QIODevice::WriteOnly))
-            return {};
-        s.write(kSink);
-        s.close();
-        sink.start(kPython, {script, outDir});
-        if (!sink.waitForStarted(10000))
-            return {};
-        while (!sink.canReadLine() && sink.waitForReadyRead(20000)) {
-        }
-        const QByteArray port = sink.readLine().trimmed();
-        if (port.isEmpty())
-            ADD_FAILURE() << "sink: " << sink.readAllStandardError().toStdString();
-        return port.isEmpty() ? QString() : "127.0.0.1:" + QString::fromLatin1(port);
-    }
-
     ui::ScriptedAlerts alerts{[](const QString& failure) { ADD_FAILURE() << failure.toStdString(); }};
     std::unique_ptr<database::Database> db;
     KVADataBusOC bus;
     QTemporaryDir dir;
     QString pdf;
     QByteArray pdfBytes;
-    QProcess sink;
+    testing_support::SmtpSink sink;
 };
 
 TEST_P(UtilMailTest, ThePersonsOneMailAccountIsTheRecipient)
@@ -223,11 +142,11 @@ TEST_P(UtilMailTest, AMailArrivesWithItsPdfIntact)
 {
     if (GetParam() != QLatin1String("sqlite"))
         GTEST_SKIP() << "the database plays no part past the address";
-    if (!aiosmtpdAvailable())
+    if (!testing_support::SmtpSink::available())
         GTEST_SKIP() << "needs /usr/bin/python3 with aiosmtpd (python3-aiosmtpd)";
     const QString out = dir.filePath("recu");
     ASSERT_TRUE(QDir().mkpath(out));
-    const QString host = startSink(out);
+    const QString host = sink.start(dir.filePath("sink.py"), out);
     ASSERT_FALSE(host.isEmpty());
 
     UtilMail mail(&bus, [&] { return host; });
@@ -238,19 +157,18 @@ TEST_P(UtilMailTest, AMailArrivesWithItsPdfIntact)
     ASSERT_TRUE(mail.initMessageFrom("scolarite@univ-test.fr", QVariant(10), subject, body, pdf));
     ASSERT_TRUE(mail.send());
 
-    for (int i = 0; i < 100 && !QFileInfo::exists(out + "/done"); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(QFileInfo::exists(out + "/done")) << sink.readAllStandardError().toStdString();
-    EXPECT_EQ(readAll(out + "/envelope.txt"), "scolarite@univ-test.fr\njdupont@univ-test.fr");
-    EXPECT_EQ(readAll(out + "/headers.txt"), "scolarite@univ-test.fr\njdupont@univ-test.fr");
-    EXPECT_EQ(QString::fromUtf8(readAll(out + "/subject.txt")), subject);
-    EXPECT_EQ(QString::fromUtf8(readAll(out + "/body.txt")).replace("\r\n", "\n").trimmed(), body);
-    EXPECT_EQ(QString::fromUtf8(readAll(out + "/attachments.txt")), "1\nRésultats EX1.pdf;application/pdf");
-    const QByteArray received = readAll(out + "/attachment.bin");
+    sink.waitForMessage(out);
+    ASSERT_TRUE(QFileInfo::exists(out + "/done")) << sink.errors();
+    EXPECT_EQ(testing_support::SmtpSink::readAll(out + "/envelope.txt"), "scolarite@univ-test.fr\njdupont@univ-test.fr");
+    EXPECT_EQ(testing_support::SmtpSink::readAll(out + "/headers.txt"), "scolarite@univ-test.fr\njdupont@univ-test.fr");
+    EXPECT_EQ(QString::fromUtf8(testing_support::SmtpSink::readAll(out + "/subject.txt")), subject);
+    EXPECT_EQ(QString::fromUtf8(testing_support::SmtpSink::readAll(out + "/body.txt")).replace("\r\n", "\n").trimmed(), body);
+    EXPECT_EQ(QString::fromUtf8(testing_support::SmtpSink::readAll(out + "/attachments.txt")), "1\nRésultats EX1.pdf;application/pdf");
+    const QByteArray received = testing_support::SmtpSink::readAll(out + "/attachment.bin");
     EXPECT_EQ(received.size(), pdfBytes.size());
     EXPECT_TRUE(received == pdfBytes) << "the attachment must arrive byte for byte";
     // Every line of the message stays within the limit of the mail standard.
-    for (const QByteArray& line : readAll(out + "/raw.eml").split('\n'))
+    for (const QByteArray& line : testing_support::SmtpSink::readAll(out + "/raw.eml").split('\n'))
         EXPECT_LE(line.size(), 998);
 }
 

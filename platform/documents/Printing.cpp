@@ -89,8 +89,7 @@ bool Printing::openInWorkspace(const QString& path)
     return false;
 }
 
-QString Printing::print(const QString& name, const RowSource& rows, const QVariantMap& info, const QString& pays,
-                        const QString& langue, ReportFormat format)
+std::optional<ReportTemplate> Printing::loadTemplate(const QString& name, const QString& pays, const QString& langue, QString* baseName)
 {
     ResourceSettings s = settings_;
     s.pays = pays;
@@ -99,24 +98,53 @@ QString Printing::print(const QString& name, const RowSource& rows, const QVaria
     myPath_ = m.lastTried;
     if (!m.found()) {
         alert(QStringLiteral("Le modèle d'impression %1 est introuvable.").arg(name));
-        return {};
+        return std::nullopt;
     }
     QString why;
-    const auto tpl = ReportTemplate::load(m.path, &why);
-    if (!tpl) {
+    auto tpl = ReportTemplate::load(m.path, &why);
+    if (!tpl)
         alert(QStringLiteral("Le modèle d'impression %1 n'est pas valide : %2").arg(m.baseName, why));
-        return {};
-    }
-    const ReportOutput out = renderReport(*tpl, rows, info, format);
+    *baseName = m.baseName;
+    return tpl;
+}
+
+QString Printing::writeAndOpen(const QString& base, ReportFormat format, const ReportOutput& out)
+{
     if (!out.ok()) {
-        alert(QStringLiteral("L'impression de %1 a échoué : %2").arg(m.baseName, out.error));
+        alert(QStringLiteral("L'impression de %1 a échoué : %2").arg(base, out.error));
         return {};
     }
-    const QString path = creerFichierTemporaire(m.baseName, format == ReportFormat::Pdf ? QStringLiteral("pdf") : QStringLiteral("eps"));
+    const QString path = creerFichierTemporaire(base, format == ReportFormat::Pdf ? QStringLiteral("pdf") : QStringLiteral("eps"));
     if (path.isEmpty() || !ecrireFichier(path, out.data))
         return {};
     openInWorkspace(path); // the file is there even when no viewer starts: still answered
     return path;
+}
+
+QString Printing::print(const QString& name, const RowSource& rows, const QVariantMap& info, const QString& pays,
+                        const QString& langue, ReportFormat format)
+{
+    QString base;
+    const auto tpl = loadTemplate(name, pays, langue, &base);
+    if (!tpl)
+        return {};
+    return writeAndOpen(base, format, renderReport(*tpl, rows, info, format));
+}
+
+QString Printing::printPDF(const QStringList& names, const RowSource& rows, const QVariantMap& info, const QString& base)
+{
+    QList<ReportTemplate> templates;
+    for (const QString& name : names) {
+        QString found;
+        auto tpl = loadTemplate(name, settings_.pays, settings_.langue, &found);
+        if (!tpl)
+            return {};
+        templates << *tpl;
+    }
+    QList<ReportPart> parts;
+    for (const ReportTemplate& t : templates)
+        parts << ReportPart{t, rows, info};
+    return writeAndOpen(base, ReportFormat::Pdf, renderReports(parts, ReportFormat::Pdf));
 }
 
 QString Printing::printPDF(const QString& name, const RowSource& rows, const QVariantMap& info)

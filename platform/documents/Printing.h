@@ -48,6 +48,9 @@ public:
     QString printEPS(const QString& name, const RowSource& rows, const QVariantMap& info, const QString& pays,
                      const QString& langue);
 
+    // Several templates rendered one after the other into one PDF named after base, then opened.
+    QString printPDF(const QStringList& names, const RowSource& rows, const QVariantMap& info, const QString& base);
+
     // Save panel starting in the home folder with the type "txt" (exporterElements) or "xls"
     // (exporterDansTableurLesElements); the text stays tab-separated. False when cancelled or
     // not written.
@@ -65,6 +68,8 @@ public:
 private:
     QString print(const QString& name, const RowSource& rows, const QVariantMap& info, const QString& pays,
                   const QString& langue, ReportFormat format);
+    std::optional<ReportTemplate> loadTemplate(const QString& name, const QString& pays, const QString& langue, QString* baseName);
+    QString writeAndOpen(const QString& base, ReportFormat format, const ReportOutput& out);
     bool saveExport(const QString& text, const QString& type, TextEncoding encoding);
     bool openInWorkspace(const QString& path);
     bool checkFolder();

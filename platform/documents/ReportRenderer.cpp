@@ -7,6 +7,9 @@
 #include <QDateTime>
 #include <QImage>
 
+#include <memory>
+#include <vector>
+
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo.h>
@@ -281,27 +284,49 @@ QString formatValue(const QVariant& value, const ReportElement& e)
 
 ReportOutput renderReport(const ReportTemplate& tpl, const RowSource& rows, const QVariantMap& values, ReportFormat format)
 {
+    return renderReports({ReportPart{tpl, rows, values}}, format);
+}
+
+ReportOutput renderReports(const QList<ReportPart>& parts, ReportFormat format)
+{
     ReportOutput out;
-    Renderer r(tpl, rows, values);
-    const QList<QList<Placed>> pages = r.paginate();
-    const double w = tpl.pageSize.width(), h = tpl.pageSize.height();
+    if (parts.isEmpty()) {
+        out.error = QStringLiteral("no report");
+        return out;
+    }
+    std::vector<std::unique_ptr<Renderer>> renderers;
+    QList<QList<QList<Placed>>> pages;
+    int total = 0;
+    for (const ReportPart& p : parts) {
+        renderers.push_back(std::make_unique<Renderer>(p.tpl, p.rows, p.values));
+        pages << renderers.back()->paginate();
+        total += int(pages.last().size());
+    }
+    const double w = parts.first().tpl.pageSize.width(), h = parts.first().tpl.pageSize.height();
     cairo_surface_t* surface = nullptr;
     if (format == ReportFormat::Pdf) {
         surface = cairo_pdf_surface_create_for_stream(appendToByteArray, &out.data, w, h);
     } else {
         surface = cairo_ps_surface_create_for_stream(appendToByteArray, &out.data, w, h);
-        cairo_ps_surface_set_eps(surface, pages.size() == 1);
+        cairo_ps_surface_set_eps(surface, total == 1);
     }
     cairo_t* cr = cairo_create(surface);
-    for (int i = 0; i < pages.size(); ++i) {
-        r.drawPage(cr, pages[i], i + 1, int(pages.size()));
-        cairo_show_page(cr);
+    for (int p = 0; p < parts.size(); ++p) {
+        const QSizeF size = parts[p].tpl.pageSize;
+        for (int i = 0; i < pages[p].size(); ++i) {
+            if (format == ReportFormat::Pdf)
+                cairo_pdf_surface_set_size(surface, size.width(), size.height());
+            else
+                cairo_ps_surface_set_size(surface, size.width(), size.height());
+            renderers[size_t(p)]->drawPage(cr, pages[p][i], i + 1, int(pages[p].size()));
+            cairo_show_page(cr);
+        }
     }
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    out.pages = int(pages.size());
+    out.pages = total;
     if (status != CAIRO_STATUS_SUCCESS) {
         out.error = QString::fromUtf8(cairo_status_to_string(status));
         out.data.clear();

@@ -20,6 +20,15 @@ struct ReportOutput {
 
 ReportOutput renderReport(const ReportTemplate& tpl, const RowSource& rows, const QVariantMap& values, ReportFormat format);
 
+// Several reports in one document, the pages of each after those of the one before; each keeps
+// its page size and numbers its own pages.
+struct ReportPart {
+    const ReportTemplate& tpl;
+    const RowSource& rows;
+    const QVariantMap& values;
+};
+ReportOutput renderReports(const QList<ReportPart>& parts, ReportFormat format);
+
 // Text of a value as an element shows it (number and date formats; empty for no value or null).
 QString formatValue(const QVariant& value, const ReportElement& element);
 
