@@ -2,6 +2,8 @@
 
 #include "ControlHelpers.h"
 #include "GrilleJuryAttente.h"
+#include "OBPVDetailEc.h"
+#include "OBPVDetailExamen.h"
 #include "OBilanConstantes.h"
 #include "Superviseur.h"
 #include "foundation/NotificationCenter.h"
@@ -68,6 +70,8 @@ OBilanPV::OBilanPV(QObject* parent) : OFenetre(parent), ui_(std::make_unique<Ui:
                                        {{QStringLiteral("En onglets"), 0}, {QStringLiteral("En liste"), 1}});
     ui_->presentationLayout->addWidget(presentations_);
     grille_ = fabriqueGrilleJury() ? fabriqueGrilleJury()() : std::make_unique<GrilleJuryAttente>();
+    detailEc_ = std::make_unique<OBPVDetailEc>();
+    detailExamen_ = std::make_unique<OBPVDetailExamen>();
 
     connect(semestres_, &ui::Matrix::action, this, [this] { semestreWillChange(); });
     connect(ui_->ouvrirButton, &QPushButton::clicked, this, &OBilanPV::ouvrirPV);
@@ -101,6 +105,12 @@ void OBilanPV::load()
     TVSetEnabled = true;
     grille_->load();
     grille_->loadNotifications();
+    detailEc_->load();
+    detailEc_->loadNotifications();
+    // The jury's own marks sheet, opened from the element detail.
+    detailExamen_->load();
+    detailExamen_->loadNotifications();
+    detailExamen_->loadNotificationsBilan();
     ui_->obpvTTitre->clear();
     myKey = myYear = myLevel = 0;
     mySemestre = myMrsemCom = myMparCom = 0;

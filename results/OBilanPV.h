@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class OBPVDetailEc;
+class OBPVDetailExamen;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -64,6 +66,8 @@ public:
     QPushButton* fermerButton() const;
     QPushButton* etapeButton(int numero) const;
     GrilleJury* toOBPVMatrice() const { return grille_.get(); }
+    OBPVDetailEc* toOBPVDetailEc() const { return detailEc_.get(); }
+    OBPVDetailExamen* toOBPVDetailExamen() const { return detailExamen_.get(); }
     bool isTVEnabled() const { return TVSetEnabled; }
     // The lock is held (from a granted opening to a successful release).
     bool verrouTenu() const { return verrou_; }
@@ -79,6 +83,8 @@ private:
     ui::Matrix* publics_;
     ui::Matrix* presentations_;
     std::unique_ptr<GrilleJury> grille_;
+    std::unique_ptr<OBPVDetailEc> detailEc_;
+    std::unique_ptr<OBPVDetailExamen> detailExamen_;
     bool TVSetEnabled = true;
     bool verrou_ = false;
     QString mrsemVerrou_; // the track-semester whose lock is held
