@@ -39,17 +39,22 @@ void preparer(ui::CellMatrix* m, const QSize& taille)
     m->sizeToCells();
 }
 
+bool estExemptee(int resultat) { return resultat == 4 || resultat == 5 || (resultat >= 12 && resultat <= 15); }
+
+} // namespace
+
 // A formula as it is kept: no blank, no tab, in capitals.
-QString nettoyer(const QString& formule)
+QString OBPVDetailEc::nettoyerFormule(const QString& formule)
 {
     QString f = formule;
     f.remove(QRegularExpression(QStringLiteral("[ \\t]")));
     return f.toUpper();
 }
 
-bool estExemptee(int resultat) { return resultat == 4 || resultat == 5 || (resultat >= 12 && resultat <= 15); }
-
-} // namespace
+bool OBPVDetailEc::estOrangeOuMarron(ui::MatrixCell cellule)
+{
+    return cellule.background() == couleurOrange() || cellule.background() == couleurMarron();
+}
 
 QColor OBPVDetailEc::couleurSession() { return QColor(255, 161, 196); }
 QColor OBPVDetailEc::couleurGroupe() { return QColor(255, 211, 196); }
@@ -268,6 +273,13 @@ void OBPVDetailEc::validerEtape1()
         initialiserCellule(f, police, Qt::white, Qt::black, true, false);
     }
 
+    construireEntetes(*this, colonne, choix, examenEOD_.displayedObjects());
+    for (ui::CellMatrix* m : {ligne, formule, colonne})
+        rafraichirMatrice(m);
+}
+
+void OBPVDetailEc::construireEntetes(ControleurMatrice& c, ui::CellMatrix* colonne, ui::CellMatrix* choix, const QList<orm::RecordPtr>& examens)
+{
     // The header: the two sessions, then each examination element before its examinations.
     struct Entete {
         QString haut, bas;
@@ -277,7 +289,7 @@ void OBPVDetailEc::validerEtape1()
     QList<Entete> entetes{{QStringLiteral("Session 1"), QString(), -1, couleurSession()}, {QStringLiteral("Session 2"), QString(), -1, couleurSession()}};
     QString precedent;
     bool premier = true;
-    for (const orm::RecordPtr& x : examenEOD_.displayedObjects()) {
+    for (const orm::RecordPtr& x : examens) {
         const QString type = texteDe(x->valueForKey(QStringLiteral("leType")));
         if (premier || type != precedent)
             entetes << Entete{type,
@@ -293,20 +305,18 @@ void OBPVDetailEc::validerEtape1()
     }
     QFont gras(QStringLiteral("Helvetica"), 9);
     gras.setBold(true);
-    for (int c = 0; c < entetes.size(); ++c) {
-        if (c > 0) {
-            ajouterColonneAMatrice(colonne);
-            ajouterColonneAMatrice(choix);
+    for (int k = 0; k < entetes.size(); ++k) {
+        if (k > 0) {
+            c.ajouterColonneAMatrice(colonne);
+            c.ajouterColonneAMatrice(choix);
         }
         for (int r = 0; r < 2; ++r) {
-            ui::MatrixCell cellule = colonne->cellAt(r, c);
-            cellule.setText(r == 0 ? entetes[c].haut : entetes[c].bas);
-            cellule.setTag(entetes[c].tag);
-            initialiserCellule(cellule, gras, entetes[c].fond, Qt::black, false, true);
+            ui::MatrixCell cellule = colonne->cellAt(r, k);
+            cellule.setText(r == 0 ? entetes[k].haut : entetes[k].bas);
+            cellule.setTag(entetes[k].tag);
+            c.initialiserCellule(cellule, gras, entetes[k].fond, Qt::black, false, true);
         }
     }
-    for (ui::CellMatrix* m : {ligne, formule, colonne})
-        rafraichirMatrice(m);
 }
 
 void OBPVDetailEc::validerEtape2()
@@ -439,6 +449,12 @@ void OBPVDetailEc::remplirExamen(int colonne)
 
 void OBPVDetailEc::profilerCellule(ui::MatrixCell cellule, int type, const QString& valeur, int resultat, const QVariant& cle)
 {
+    profiler(*this, cellule, type, valeur, resultat, cle, type == -100);
+}
+
+void OBPVDetailEc::profiler(ControleurMatrice& c, ui::MatrixCell cellule, int type, const QString& valeur, int resultat, const QVariant& cle,
+                            bool editable)
+{
     cellule.setText(QString());
     cellule.setTag(cle.toInt());
     if (!valeur.isEmpty())
@@ -458,12 +474,12 @@ void OBPVDetailEc::profilerCellule(ui::MatrixCell cellule, int type, const QStri
         fond = Qt::magenta;
     else if (estExemptee(resultat))
         fond = couleurOrange();
-    initialiserCellule(cellule, cellule.matrix()->font(), fond, Qt::black, type == -100, false);
+    c.initialiserCellule(cellule, cellule.matrix()->font(), fond, Qt::black, editable, false);
 }
 
 QString OBPVDetailEc::formuleDeSession() const
 {
-    return nettoyer(texteDe((laSession == 2 ? form_->session2TFormule : form_->session1TFormule)->text()));
+    return nettoyerFormule(texteDe((laSession == 2 ? form_->session2TFormule : form_->session1TFormule)->text()));
 }
 
 bool OBPVDetailEc::estBloquee(int r) const
@@ -474,16 +490,13 @@ bool OBPVDetailEc::estBloquee(int r) const
     return leDetail <= 0 && form_->choixMatrix->cellAt(r, laSession - 1).tag() == -5;
 }
 
-LigneDetailEc OBPVDetailEc::ligneDe(int r)
+LigneDetailEc OBPVDetailEc::ligneDeMatrices(ui::CellMatrix* colonne, ui::CellMatrix* choix, int r, int session, bool verrouillable)
 {
-    ui::CellMatrix* const choix = form_->choixMatrix;
-    ui::CellMatrix* const colonne = form_->colonneMatrix;
     LigneDetailEc ligne;
     ligne.session1 = texteDe(choix->cellAt(r, 0).text());
     ligne.session2 = texteDe(choix->cellAt(r, 1).text());
-    const QColor s1 = choix->cellAt(r, 0).background();
-    ligne.session1Exemptee = s1 == couleurOrange() || s1 == couleurMarron();
-    ligne.verrouillee = leDetail <= 0 && choix->cellAt(r, laSession - 1).tag() == -5;
+    ligne.session1Exemptee = estOrangeOuMarron(choix->cellAt(r, 0));
+    ligne.verrouillee = verrouillable && choix->cellAt(r, session - 1).tag() == -5;
     for (int c = 2; c < choix->numberOfColumns(); ++c) {
         const int tag = colonne->cellAt(0, c).tag();
         ColonneDetailEc col;
@@ -510,7 +523,7 @@ void OBPVDetailEc::effectuerCalculsPour(int r, const QString& F)
     QAbstractButton* choisi = session2Matrix_->selectedCell();
     const ParametresDetailEc p{F, laSession, choisi ? ui::Matrix::tag(choisi) : 1, app()->abreviationAbsence(),
                                app()->abreviationAbsenceJustifiee()};
-    const ResultatDetailEc res = calculerLigneDetailEc(ligneDe(r), p, *myFormules);
+    const ResultatDetailEc res = calculerLigneDetailEc(ligneDeMatrices(form_->colonneMatrix, form_->choixMatrix, r, laSession, leDetail <= 0), p, *myFormules);
     if (!res.calculee)
         return;
     ui::CellMatrix* const choix = form_->choixMatrix;
@@ -529,7 +542,7 @@ void OBPVDetailEc::calculerLaLigne(int r)
     if (r < 0 || r >= form_->formuleMatrix->numberOfRows())
         return;
     ui::MatrixCell cellule = form_->formuleMatrix->cellAt(r, 0);
-    QString F = nettoyer(texteDe(cellule.text()));
+    QString F = nettoyerFormule(texteDe(cellule.text()));
     cellule.setText(F);
     if (F.isEmpty())
         F = formuleDeSession();
@@ -561,7 +574,7 @@ void OBPVDetailEc::calculerMatrices()
         yaDuChangement = true;
         form_->sauverButton->setEnabled(true);
         ui::MatrixCell cellule = form_->formuleMatrix->cellAt(r, 0);
-        const QString propre = nettoyer(texteDe(cellule.text()));
+        const QString propre = nettoyerFormule(texteDe(cellule.text()));
         cellule.setText(propre);
         effectuerCalculsPour(r, propre.isEmpty() ? F : propre);
     }
@@ -625,7 +638,7 @@ bool OBPVDetailEc::construireChaines(QString& session, QString& element, QString
     formule.clear();
     for (int r = 0; r < lignes; ++r) {
         ui::MatrixCell f = form_->formuleMatrix->cellAt(r, 0);
-        const QString texte = nettoyer(texteDe(f.text()));
+        const QString texte = nettoyerFormule(texteDe(f.text()));
         if (f.tag() <= 0 && texte.isEmpty())
             continue;
         // An own formula is kept only when the engine knows all of it.

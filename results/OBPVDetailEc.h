@@ -8,6 +8,7 @@
 #include "CalculDetailEc.h"
 #include "ControleurMatrice.h"
 #include "access/DisplayGroup.h"
+#include "access/Record.h"
 #include "foundation/NotificationCenter.h"
 
 #include <memory>
@@ -71,6 +72,16 @@ public:
     orm::DisplayGroup& etudiantEOD() { return etudiantEOD_; }
     orm::DisplayGroup& examenEOD() { return examenEOD_; }
 
+    // What the student detail shares with this one: the formula as kept, the header of the
+    // sessions, examination elements and examinations (one column added to both matrices per
+    // header column after the first), a cell's set-up, and a line as the computation takes it.
+    static QString nettoyerFormule(const QString& formule);
+    static void construireEntetes(ControleurMatrice& c, ui::CellMatrix* colonne, ui::CellMatrix* choix, const QList<orm::RecordPtr>& examens);
+    static void profiler(ControleurMatrice& c, ui::MatrixCell cellule, int type, const QString& valeur, int resultat, const QVariant& cle,
+                         bool editable);
+    static LigneDetailEc ligneDeMatrices(ui::CellMatrix* colonne, ui::CellMatrix* choix, int r, int session, bool verrouillable);
+    static bool estOrangeOuMarron(ui::MatrixCell cellule);
+
     // The backgrounds that carry a cell's state.
     static QColor couleurSession();
     static QColor couleurGroupe();
@@ -104,9 +115,6 @@ private:
     int ligneDeClef(int clef) const;
     QString formuleDeSession() const;
     bool estBloquee(int r) const;
-    // The line's cells after the session columns, as the computation takes them.
-    LigneDetailEc ligneDe(int r);
-    void montrer(ui::MatrixCell cellule, const QString& texte);
     QString texteDeNote(const QVariant& note, int absence) const;
     // The three chains of a save, or false after an alert on the first value that cannot go.
     bool construireChaines(QString& session, QString& element, QString& formule);
