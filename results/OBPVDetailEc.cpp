@@ -102,6 +102,8 @@ OBPVDetailEc::OBPVDetailEc(QObject* parent) : ControleurMatrice(parent)
 OBPVDetailEc::~OBPVDetailEc()
 {
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
+    // The photo panel lives in the detail's window: it goes first.
+    toUtilPhoto.reset();
     delete panel_;
 }
 

@@ -4,6 +4,7 @@
 #include "GrilleJuryAttente.h"
 #include "OBPVDetailEc.h"
 #include "OBPVDetailExamen.h"
+#include "OBPVDetailEtudiant.h"
 #include "OBilanConstantes.h"
 #include "Superviseur.h"
 #include "foundation/NotificationCenter.h"
@@ -72,6 +73,7 @@ OBilanPV::OBilanPV(QObject* parent) : OFenetre(parent), ui_(std::make_unique<Ui:
     grille_ = fabriqueGrilleJury() ? fabriqueGrilleJury()() : std::make_unique<GrilleJuryAttente>();
     detailEc_ = std::make_unique<OBPVDetailEc>();
     detailExamen_ = std::make_unique<OBPVDetailExamen>();
+    detailEtudiant_ = std::make_unique<OBPVDetailEtudiant>();
 
     connect(semestres_, &ui::Matrix::action, this, [this] { semestreWillChange(); });
     connect(ui_->ouvrirButton, &QPushButton::clicked, this, &OBilanPV::ouvrirPV);
@@ -111,6 +113,10 @@ void OBilanPV::load()
     detailExamen_->load();
     detailExamen_->loadNotifications();
     detailExamen_->loadNotificationsBilan();
+    detailEtudiant_->load();
+    detailEtudiant_->loadNotifications();
+    detailEtudiant_->initialiserSwapViewGauche(grille_->swapViewGauche());
+    detailEtudiant_->initialiserSwapViewDroite(grille_->swapViewDroite());
     ui_->obpvTTitre->clear();
     myKey = myYear = myLevel = 0;
     mySemestre = myMrsemCom = myMparCom = 0;

@@ -11,6 +11,7 @@
 
 class OBPVDetailEc;
 class OBPVDetailExamen;
+class OBPVDetailEtudiant;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -68,6 +69,7 @@ public:
     GrilleJury* toOBPVMatrice() const { return grille_.get(); }
     OBPVDetailEc* toOBPVDetailEc() const { return detailEc_.get(); }
     OBPVDetailExamen* toOBPVDetailExamen() const { return detailExamen_.get(); }
+    OBPVDetailEtudiant* toOBPVDetailEtudiant() const { return detailEtudiant_.get(); }
     bool isTVEnabled() const { return TVSetEnabled; }
     // The lock is held (from a granted opening to a successful release).
     bool verrouTenu() const { return verrou_; }
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<GrilleJury> grille_;
     std::unique_ptr<OBPVDetailEc> detailEc_;
     std::unique_ptr<OBPVDetailExamen> detailExamen_;
+    std::unique_ptr<OBPVDetailEtudiant> detailEtudiant_;
     bool TVSetEnabled = true;
     bool verrou_ = false;
     QString mrsemVerrou_; // the track-semester whose lock is held
