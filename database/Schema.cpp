@@ -23,6 +23,7 @@ void registerEditionsExamensProcedures(database::ProcedureRegistry& r);
 void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r);
 void registerBilanConstantesProcedures(database::ProcedureRegistry& r);
 void registerInscriptionsProcedures(database::ProcedureRegistry& r);
+void registerBilanPVProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -66,6 +67,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerFicheEtudiantsProcedures(r);
         registerBilanConstantesProcedures(r);
         registerInscriptionsProcedures(r);
+        registerBilanPVProcedures(r);
         return r;
     }();
     return registry;
