@@ -12,11 +12,13 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -127,6 +129,7 @@ void BM_Grille(benchmark::State& state)
     std::unique_ptr<KVADataBusOC> bus, precedent;
     OBPVMatrice grille;
     grille.load();
+    double etapes[8] = {};
     for (auto _ : state) {
         // A data bus of its own each time: no record is left in memory from the run before.
         precedent = std::move(bus);
@@ -134,20 +137,28 @@ void BM_Grille(benchmark::State& state)
         bus->initDataBusWithModel(b.db.get(), &orvanel::standardProcedures());
         grille.setDataBus(bus.get());
         grille.initialiserContexte(Specialite, Annee, Niveau, constantes());
+        QElapsedTimer chrono;
+        chrono.start();
         if (!grille.validerEtape0()) {
             state.SkipWithError("step 0 refused");
             break;
         }
+        etapes[0] += double(chrono.nsecsElapsed()) / 1e6;
         precedent.reset(); // step 0 let go of the records of the run before
-        grille.validerEtape1();
-        grille.validerEtape2();
-        grille.validerEtape3();
-        grille.validerEtape4();
-        grille.validerEtape5();
-        grille.validerEtape6();
-        grille.validerEtape7();
+        const std::function<void()> suite[] = {[&] { grille.validerEtape1(); }, [&] { grille.validerEtape2(); },
+                                               [&] { grille.validerEtape3(); }, [&] { grille.validerEtape4(); },
+                                               [&] { grille.validerEtape5(); }, [&] { grille.validerEtape6(); },
+                                               [&] { grille.validerEtape7(); }};
+        for (int k = 0; k < 7; ++k) {
+            chrono.restart();
+            suite[k]();
+            etapes[k + 1] += double(chrono.nsecsElapsed()) / 1e6;
+        }
         benchmark::DoNotOptimize(grille.choixMatrix()->numberOfColumns());
     }
+    // Milliseconds of each step per loading.
+    for (int k = 0; k < 8; ++k)
+        state.counters["e" + std::to_string(k)] = etapes[k] / double(state.iterations());
     state.counters["lignes"] = grille.choixMatrix()->numberOfRows();
     state.counters["colonnes"] = grille.choixMatrix()->numberOfColumns();
 }
