@@ -683,6 +683,9 @@ void OBPVMatrice::e2_InitialiserLignes()
         centre.setText(QString());
         centre.setTag(0);
     }
+    // Rows were added in bulk: each matrix takes the size of its cells once.
+    for (HackedMatrix* m : lignes)
+        m->sizeToCells();
     dimensionnerLignes();
 }
 
