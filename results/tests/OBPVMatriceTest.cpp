@@ -279,6 +279,19 @@ TEST_F(OBPVMatriceTest, RowHeadersFollowTheSemesterRegistration)
     EXPECT_EQ(grille->myComptageSemArray(), (QList<QVariantList>{{idipl["EVRARD"], "30"}}));
 }
 
+TEST_F(OBPVMatriceTest, ElementAbsencesAndJuryPoints)
+{
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_ABSENCE1 = 1 WHERE IDIPL_NUMERO = ?", {idipl["BERNARD"]});
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_ABSENCE1 = 2 WHERE IDIPL_NUMERO = ?", {idipl["DUMAS"]});
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_POINT_JURY = 0.5 WHERE IDIPL_NUMERO = ?", {idipl["ARNAUD"]});
+    charger();
+    EXPECT_EQ(centre("BERNARD", 4).text(), app->abreviationAbsence());
+    EXPECT_EQ(centre("DUMAS", 4).text(), app->abreviationAbsenceJustifiee());
+    EXPECT_FALSE(app->abreviationAbsence().isEmpty());
+    EXPECT_EQ(centre("ARNAUD", 4).background(), OBPVMatrice::jaune());
+    EXPECT_EQ(centre("BERNARD", 4).background(), QColor(Qt::white));
+}
+
 TEST_F(OBPVMatriceTest, LocksFollowTheSessionAndTheStates)
 {
     const int d = 3, ec1 = 4;
