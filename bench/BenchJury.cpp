@@ -8,6 +8,8 @@
 #include "OBPVMatrice.h"
 #include "database/Schema.h"
 
+#include "Rapporteur.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -236,20 +238,6 @@ void BM_Brut(benchmark::State& state)
 }
 BENCHMARK(BM_Brut)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each benchmark's time per iteration for the closing ratio.
-class Rapporteur : public benchmark::ConsoleReporter {
-public:
-    Rapporteur() : ConsoleReporter(OO_None) {}
-    std::map<std::string, double> temps;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                temps[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -265,11 +253,5 @@ int main(int argc, char** argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
-    const double grille = rapporteur.temps["BM_Grille"], brut = rapporteur.temps["BM_Brut"];
-    if (grille <= 0 || brut <= 0) {
-        std::printf("ratio: n/a\n");
-        return 1;
-    }
-    std::printf("ratio: %.2f\n", grille / brut);
-    return 0;
+    return rapporteur.ratio("BM_Grille", "BM_Brut");
 }
