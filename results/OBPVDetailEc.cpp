@@ -1,6 +1,7 @@
 #include "OBPVDetailEc.h"
 
 #include "KVAConversions.h"
+#include "FenetresJury.h"
 #include "Superviseur.h"
 #include "UtilFormules.h"
 #include "UtilPhoto.h"
@@ -740,17 +741,8 @@ QVariantList OBPVDetailEc::recupererNotes()
 
 void OBPVDetailEc::quitterMatrice()
 {
-    if (yaDuChangement) {
-        const AlertAnswer r = Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Voulez-vous Enregistrer les Changements avant de Quitter ?"),
-                                         QStringLiteral("OUI"), QStringLiteral("NON"), QStringLiteral("Ne Plus Quitter"));
-        if (r == AlertAnswer::Other)
-            return;
-        if (r == AlertAnswer::Default) {
-            if (!sauverBilanEc())
-                return;
-            yaEuSauvegarde = true;
-        }
-    }
+    if (!quitterApresQuestion(yaDuChangement, [this] { return sauverBilanEc(); }, yaEuSauvegarde))
+        return;
     panel_->hide();
     foundation::NotificationCenter::defaultCenter().post(QStringLiteral("byOBPVDetailEcToOBPVMatrice"), this,
                                                          {{QStringLiteral("Array"), yaEuSauvegarde ? recupererNotes() : QVariantList{}}});
@@ -759,13 +751,5 @@ void OBPVDetailEc::quitterMatrice()
 // The close box and Escape never close the detail: only the quit button does, with its question.
 bool OBPVDetailEc::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == panel_) {
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            return true;
-    }
-    return ControleurMatrice::eventFilter(watched, event);
+    return fermetureRefusee(panel_, watched, event) || ControleurMatrice::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include "CalculDetailEc.h"
 #include "KVAConversions.h"
 #include "OBPVDetailEc.h"
+#include "FenetresJury.h"
 #include "Superviseur.h"
 #include "UtilFormules.h"
 #include "UtilPhoto.h"
@@ -420,17 +421,8 @@ void OBPVDetailEtudiant::sauverDetail()
 
 void OBPVDetailEtudiant::quitterDetail()
 {
-    if (yaDuChangement) {
-        const AlertAnswer r = Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Voulez-vous Enregistrer les Changements avant de Quitter ?"),
-                                         QStringLiteral("OUI"), QStringLiteral("NON"), QStringLiteral("Ne Plus Quitter"));
-        if (r == AlertAnswer::Other)
-            return;
-        if (r == AlertAnswer::Default) {
-            if (!sauverLeDetail())
-                return;
-            yaEuSauvegarde = true;
-        }
-    }
+    if (!quitterApresQuestion(yaDuChangement, [this] { return sauverLeDetail(); }, yaEuSauvegarde))
+        return;
     affiche_ = false;
     if (!gaucheSwapView || !droiteSwapView)
         conteneur_->hide();

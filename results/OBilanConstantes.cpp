@@ -3,6 +3,7 @@
 #include "ControlHelpers.h"
 #include "OBilanConstanteCompensation.h"
 #include "OBilanConstanteDescriptif.h"
+#include "FenetresJury.h"
 #include "Superviseur.h"
 #include "ui/Matrix.h"
 #include "ui/ViewSwapper.h"
@@ -19,23 +20,6 @@ namespace {
 Superviseur* app() { return Superviseur::superviseur(); }
 
 QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v.toString(); }
-
-// Closing by the window's button asks the controller first.
-class Fermeture : public QObject {
-public:
-    Fermeture(OBilanConstantes* fenetre) : QObject(fenetre), fenetre_(fenetre) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Close && !fenetre_->windowShouldClose()) {
-            e->ignore();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    OBilanConstantes* fenetre_;
-};
 
 } // namespace
 
@@ -60,7 +44,7 @@ OBilanConstantes::OBilanConstantes(QObject* parent)
         if (comboDelegue_)
             comboBoxSelectionDidChange();
     });
-    panel_->installEventFilter(new Fermeture(this));
+    panel_->installEventFilter(new FermetureDemandee(this, [this] { return windowShouldClose(); }));
 }
 
 OBilanConstantes::~OBilanConstantes()

@@ -6,6 +6,7 @@
 #include "OBPVDetailExamen.h"
 #include "OBPVDetailEtudiant.h"
 #include "OBilanConstantes.h"
+#include "FenetresJury.h"
 #include "Superviseur.h"
 #include "foundation/NotificationCenter.h"
 #include "ui/Alert.h"
@@ -23,23 +24,6 @@ namespace {
 Superviseur* app() { return Superviseur::superviseur(); }
 
 QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v.toString(); }
-
-// Closing by the window's button asks the controller first.
-class Fermeture : public QObject {
-public:
-    Fermeture(OBilanPV* fenetre) : QObject(fenetre), fenetre_(fenetre) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Close && !fenetre_->windowShouldClose()) {
-            e->ignore();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    OBilanPV* fenetre_;
-};
 
 ui::Matrix* colonneDeCellules(QWidget* parent, const char* nom, const QList<QPair<QString, int>>& cellules)
 {
@@ -80,7 +64,7 @@ OBilanPV::OBilanPV(QObject* parent) : OFenetre(parent), ui_(std::make_unique<Ui:
     connect(ui_->fermerButton, &QPushButton::clicked, this, &OBilanPV::fermerPV);
     for (int n = 1; n <= 7; ++n)
         connect(etapeButton(n), &QPushButton::clicked, this, [this, n] { validerEtape(n); });
-    panel_->installEventFilter(new Fermeture(this));
+    panel_->installEventFilter(new FermetureDemandee(this, [this] { return windowShouldClose(); }));
 }
 
 OBilanPV::~OBilanPV()

@@ -5,6 +5,7 @@
 #include "ConstantesFixture.h"
 #include "DetailEc.h"
 #include "OBPVDetailEc.h"
+#include "OBilanPV.h"
 
 #include "foundation/Value.h"
 #include "ui/Matrix.h"
@@ -24,17 +25,11 @@ public:
         ConstantesFixture::SetUp();
         DetailEc::charger(*db, faculty, *this);
     }
-    void TearDown() override
-    {
-        detail.reset();
-        ConstantesFixture::TearDown();
-    }
     void ouvrir(int session = 1, int comportement = 1)
     {
+        // The minutes window's own detail, which it loaded with the grid's notifications.
         choisir(1);
-        detail = std::make_unique<OBPVDetailEc>();
-        detail->load();
-        detail->loadNotifications();
+        detail = qobject_cast<OBilanPV*>(app->toOutils()->manager("OGestionBilans")->fenetre("OBilanPV"))->toOBPVDetailEc();
         detail->session2Matrix()->selectCellAtRow(0, comportement);
         foundation::NotificationCenter::defaultCenter().post(
             "byOBPVMatriceToOBPVDetailEc", nullptr,
@@ -64,7 +59,7 @@ public:
         return out;
     }
 
-    std::unique_ptr<OBPVDetailEc> detail;
+    OBPVDetailEc* detail = nullptr;
 };
 
 TEST_F(OBPVDetailEcTest, TheLinesComputedWithTheElementsAndTheOwnFormulaAreSavedAndGoBackToTheGrid)

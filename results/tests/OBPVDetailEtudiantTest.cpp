@@ -4,6 +4,7 @@
 #include "ConstantesFixture.h"
 #include "DetailEc.h"
 #include "OBPVDetailEtudiant.h"
+#include "OBilanPV.h"
 
 #include "foundation/Value.h"
 
@@ -20,17 +21,11 @@ public:
         ConstantesFixture::SetUp();
         DetailEc::charger(*db, faculty, *this);
     }
-    void TearDown() override
-    {
-        detail.reset();
-        ConstantesFixture::TearDown();
-    }
     void ouvrir(qlonglong placement, int ligne, const QString& note)
     {
+        // The minutes window's own detail; the stand-in grid lends it no views.
         choisir(1);
-        detail = std::make_unique<OBPVDetailEtudiant>();
-        detail->load();
-        detail->loadNotifications();
+        detail = qobject_cast<OBilanPV*>(app->toOutils()->manager("OGestionBilans")->fenetre("OBilanPV"))->toOBPVDetailEtudiant();
         foundation::NotificationCenter::defaultCenter().post(
             "byOBPVMatriceToOBPVDetailEtudiant", nullptr,
             {{"Semestre", 1}, {"Parite", 1}, {"EstSemestriel", 1}, {"EstMonoSemestre", 0}, {"MrecKey", placement}, {"Session", 1}, {"Etat", 0},
@@ -54,7 +49,7 @@ public:
     }
     QVariantMap dernier(const QList<QVariantMap>& notes) { return notes.isEmpty() ? QVariantMap{} : notes.last(); }
 
-    std::unique_ptr<OBPVDetailEtudiant> detail;
+    OBPVDetailEtudiant* detail = nullptr;
 };
 
 TEST_F(OBPVDetailEtudiantTest, ARetypedMarkAndJuryPointsRecomputeTheLineWhichIsSavedWithThem)
