@@ -198,6 +198,7 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
     for (QWidget* w : {static_cast<QWidget*>(form_->comptageTagMatrix), static_cast<QWidget*>(form_->ligneMatrix),
                        static_cast<QWidget*>(form_->colonneMatrix), static_cast<QWidget*>(form_->choixMatrix)})
         w->installEventFilter(this);
+    panel_->installEventFilter(this);
     connect(form_->choixView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
     connect(form_->choixView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
     nettoyerConstantes();
@@ -212,6 +213,11 @@ OBPVMatrice::~OBPVMatrice()
 
 bool OBPVMatrice::eventFilter(QObject* watched, QEvent* event)
 {
+    // The grid is never closed from its title bar: leaving goes through the minutes.
+    if (watched == panel_ && event->type() == QEvent::Close) {
+        event->ignore();
+        return true;
+    }
     if (event->type() != QEvent::MouseButtonDblClick)
         return ControleurMatrice::eventFilter(watched, event);
     auto* m = static_cast<HackedMatrix*>(watched);
@@ -425,6 +431,9 @@ void OBPVMatrice::nettoyerConstantes()
     lePublic = laPresentation = 0;
     substitutions_.clear();
     panel_->setWindowTitle(QString());
+    // Closed minutes leave no grid on screen.
+    panel_->hide();
+    comptagePanel_->hide();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -539,6 +539,19 @@ TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
                                                          {{"Final", 1}, {"Jury", "1"}, {"Array", QVariantList{}}});
     EXPECT_EQ(centre("ARNAUD", 4).background(), OBPVMatrice::jaune());
     EXPECT_EQ(calculs, 1);
+
+    // The element detail hid the grid; its return brings it back. The title bar does not close
+    // the grid; closing the minutes does.
+    EXPECT_FALSE(grille->estAffichee());
+    foundation::NotificationCenter::defaultCenter().post("byOBPVDetailEcToOBPVMatrice", nullptr, {{"Array", QVariantList{}}});
+    EXPECT_TRUE(grille->estAffichee());
+    EXPECT_EQ(calculs, 2);
+    grille->oconstPanel()->close();
+    EXPECT_TRUE(grille->estAffichee());
+    grille->nettoyerConstantes();
+    EXPECT_FALSE(grille->estAffichee());
+    EXPECT_EQ(grille->myMrsemKey, 0);
+    EXPECT_TRUE(grille->myComptageUeArray().isEmpty());
 }
 
 } // namespace
