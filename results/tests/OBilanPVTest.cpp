@@ -4,6 +4,8 @@
 #include "ConstantesFixture.h"
 
 #include "GrilleJuryAttente.h"
+#include "HackedMatrix.h"
+#include "OBPVMatrice.h"
 #include "OBilanPV.h"
 #include "OGestionBilans.h"
 #include "ui/Matrix.h"
@@ -15,6 +17,12 @@ namespace {
 
 class OBilanPVTest : public ConstantesFixture {
 public:
+    void SetUp() override
+    {
+        ConstantesFixture::SetUp();
+        // These cases follow what the window asks of its grid: the stand-in records it.
+        fabriqueGrilleJury() = [] { return std::make_unique<GrilleJuryAttente>(); };
+    }
     OBilanPV& fenetrePV() { return *qobject_cast<OBilanPV*>(app->toOutils()->manager("OGestionBilans")->fenetre("OBilanPV")); }
     GrilleJuryAttente& grille() { return *dynamic_cast<GrilleJuryAttente*>(fenetrePV().toOBPVMatrice()); }
     OBilanPV& ouvrirPV(int niveau = 1)
@@ -212,6 +220,32 @@ TEST_F(OBilanPVTest, OpeningAgainFromLoadedMinutesClosesThemFirstAndAFailedRelea
     f.fermerButton()->click();
     EXPECT_TRUE(verrous().isEmpty());
     EXPECT_EQ(boutons(f), "10 0000000");
+}
+
+TEST_F(OBilanPVTest, TheDeliberationGridIsLoadedStepByStep)
+{
+    fabriqueGrilleJury() = [] { return std::make_unique<OBPVMatrice>(); };
+    const qlonglong i = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 32001}, {"fannKey", faculty.anneeCourante}, {"adrNom", "ARNAUD"},
+                                                                  {"adrPrenom", "Jean"}, {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 1}})
+                            .toLongLong();
+    db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", i}, {"mrsemKey", mrs1}, {"fannKey", faculty.anneeCourante}, {"imrsemDispense", 0},
+                                              {"imrsemEtat", 0}});
+    db->insertRow("VrelInscriptionUe", {{"idiplNumero", i}, {"mrueKey", mrueUe1}, {"fannKey", faculty.anneeCourante}, {"imrueSemestre", 1},
+                                        {"imrueDispense", 0}, {"imrueSession1", 12}});
+    OBilanPV& f = ouvrirPV();
+    f.ouvrirButton()->click();
+    auto* grille = dynamic_cast<OBPVMatrice*>(f.toOBPVMatrice());
+    ASSERT_NE(grille, nullptr);
+    EXPECT_EQ(grille->myYear.toInt(), faculty.anneeCourante);
+    EXPECT_EQ(grille->myMrsemKey, mrs1);
+    for (int n = 1; n <= 7; ++n)
+        f.etapeButton(n)->click();
+    EXPECT_TRUE(grille->estAffichee());
+    EXPECT_TRUE(grille->oconstPanel()->windowTitle().startsWith(">>>>>     P.V. (Semestre 1)   :   "));
+    ASSERT_EQ(grille->ligneMatrix()->numberOfRows(), 1);
+    EXPECT_EQ(grille->ligneMatrix()->cellAt(0, 0).text(), "1 - 32001 - ARNAUD Jean");
+    EXPECT_EQ(grille->colonneMatrix()->cellAt(0, 0).text(), "UE1");
+    EXPECT_EQ(grille->choixMatrix()->cellAt(0, 2).text(), "12");
 }
 
 } // namespace
