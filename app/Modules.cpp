@@ -9,7 +9,6 @@
 #include "OGestionEditions.h"
 #include "OGestionIPedagogiques.h"
 #include "OGestionMaquettes.h"
-#include "OIPedagogiqueEc.h"
 #include "OGestionMasques.h"
 #include "OGestionRecherches.h"
 #include "ORecherches.h"
@@ -27,7 +26,7 @@ std::function<std::unique_ptr<OGestionModule>(QObject*)> gestionnaire()
 void registerModules()
 {
     OGestionMaquettes::enregistrerFenetres();
-    enregistrerFenetresGrilles();
+    OGestionIPedagogiques::enregistrerFenetres();
     enregistrerFenetresRecherches();
     auto& f = moduleFactories();
     f.fiche = [](int index, QObject* parent) -> std::unique_ptr<FicheOnglet> {

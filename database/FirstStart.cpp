@@ -116,6 +116,7 @@ void prepareDatabase(database::Database& db, const QString& login, const QString
         addAcademicYears(db, year - 1, year + 5, year);
         seedCountriesAndLanguages(db);
         seedHourCodes(db);
+        seedExemptionCodes(db);
     } else {
         addAcademicYears(db, year, year, year);
     }

@@ -108,6 +108,49 @@ void addAcademicYears(database::Database& db, int first, int last, int currentYe
     }
 }
 
+void seedExemptionCodes(database::Database& db)
+{
+    const QString table = db.tableFor(QStringLiteral("VrelConstanteDispense"));
+    if (db.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).value(0).toLongLong() > 0)
+        return;
+    const struct {
+        int code;
+        const char* libelle;
+    } codes[] = {
+        {0, "Pas de dispense"},
+        {1, "Etudiant reoriente"},
+        {2, "Dispense administrative"},
+        {3, "Etudiant demissionnaire"},
+        {4, "Dispense avec note"},
+        {5, "Dispense d'assiduite"},
+        {6, "Validation d'etudes"},
+        {7, "Equivalence"},
+        {8, "Etudiant decede"},
+        {9, "Etudiant non identifie"},
+        {10, "Acquis d'une annee anterieure"},
+        {11, "E.C. a la carte"},
+        {12, "Note reportee"},
+        {13, "Validation des acquis de l'experience"},
+        {14, "Note obtenue dans un autre etablissement"},
+        {20, "Situation en attente de reglement"},
+        {99, "Hors credits"},
+    };
+    const bool own = !db.inTransaction();
+    if (own)
+        db.beginTransaction();
+    try {
+        for (const auto& c : codes)
+            db.insertRow(QStringLiteral("VrelConstanteDispense"),
+                         {{QStringLiteral("cdisKey"), c.code}, {QStringLiteral("cdisLibelle"), QString::fromUtf8(c.libelle)}});
+        if (own)
+            db.commitTransaction();
+    } catch (...) {
+        if (own)
+            db.rollbackTransaction();
+        throw;
+    }
+}
+
 int seedCountriesAndLanguages(database::Database& db, const ReferenceSources& sources)
 {
     if (db.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db.tableFor(QStringLiteral("PalstPays")))).value(0).value(0).toLongLong() > 0)

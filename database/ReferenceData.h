@@ -28,6 +28,11 @@ void addAcademicYears(database::Database& db, int first, int last, int currentYe
 // The academic year a date falls in, named by its first calendar year (it starts in September).
 int academicYearOf(const QDate& date);
 
+// The exemption codes the registration windows give a meaning to, with French labels, so that a
+// new database can register students; the program never writes them afterwards. Does nothing
+// when the table has rows.
+void seedExemptionCodes(database::Database& db);
+
 // The messages of a gettext catalogue (original -> translation); empty when unreadable.
 QMap<QString, QString> readGettextCatalogue(const QString& path);
 

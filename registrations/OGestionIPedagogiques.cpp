@@ -1,5 +1,8 @@
 #include "OGestionIPedagogiques.h"
 
+#include "ModeleInscriptions.h"
+#include "OIPedagogiqueEc.h"
+
 QList<EntreeMenu> OGestionIPedagogiques::menu() const
 {
     return {
@@ -18,13 +21,16 @@ QList<EntreeMenu> OGestionIPedagogiques::menu() const
 
 QList<Routage> OGestionIPedagogiques::routages() const
 {
+    using namespace inscriptions;
     return {
-        {{"VREL_MASQUE_ENTETE", "VREL_MASQUE_EDITION"}, "OIPedagogiqueLecteur", true},
-        {{"VREL_INSCRIPTION_EC_LIBRE"}, "OIPedagogiqueEcLibres", true},
-        {{"VREL_INSCRIPTION_SEMESTRE", "VREL_INSCRIPTION_UE", "VREL_INSCRIPTION_UE_X", "VREL_INSCRIPTION_UE_C",
-          "VREL_INSCRIPTION_EC", "VREL_INSCRIPTION_EC_LIBRE", "VREL_INSCRIPTION_EC_C", "VREL_INSCRIPTION_EC_CARTE",
-          "VREL_INSCRIPTION_EC_REMPLACE", "VREL_INSCRIPTION_EC_PATRIMOINE", "VREL_INSCRIPTION_AP", "VREL_INSCRIPTION_ELT",
-          "VREL_MAQUETTE_UE_X"},
-         "OIPedagogiqueFiche", true},
+        {{tables::MasqueEntete, tables::MasqueEdition}, "OIPedagogiqueLecteur", true},
+        {{tables::EcLibre}, "OIPedagogiqueEcLibres", true},
+        {tables::inscriptions() << tables::MaquetteUeAilleurs, "OIPedagogiqueFiche", true},
     };
+}
+
+void OGestionIPedagogiques::enregistrerFenetres()
+{
+    // One line per window built; a class without a factory keeps its tag inert.
+    enregistrerFenetresGrilles();
 }

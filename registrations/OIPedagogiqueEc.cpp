@@ -3,6 +3,7 @@
 #include "OIPedagogiqueParcours.h"
 
 #include "ControlHelpers.h"
+#include "ModeleInscriptions.h"
 #include "Superviseur.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -24,20 +25,6 @@ Superviseur* app() { return Superviseur::superviseur(); }
 
 QString texte(const RecordPtr& r, const QString& cle) { return foundation::displayText(r->valueForKeyPath(cle)); }
 
-// The default exemption code of a registration made from a grid, from the student's
-// administrative registration.
-int dispenseParDefaut(const RecordPtr& etudiant)
-{
-    int d = foundation::displayText(etudiant->valueForKey(QStringLiteral("idiplTypeInscription"))).trimmed().toInt() == 9 ? 9 : 0;
-    const QString res = foundation::displayText(etudiant->valueForKey(QStringLiteral("resCode")));
-    if (res == QLatin1String("1"))
-        d = 1;
-    else if (res == QLatin1String("D") || res == QLatin1String("E") || res == QLatin1String("Z"))
-        d = 3;
-    else if (res == QLatin1String("H"))
-        d = 8;
-    return d;
-}
 } // namespace
 
 OIPedagogiqueEc::OIPedagogiqueEc(QObject* parent, const GenreEc& genre) : OIPedagogiqueGrille(parent), genre_(genre)
@@ -196,6 +183,8 @@ QString OIPedagogiqueEc::texteColonne(const RecordPtr& r) const
              texte(r, QStringLiteral("mueCode")));
 }
 
+QString OIPedagogiqueEc::tableInscriptions() const { return inscriptions::tables::Ec; }
+
 int OIPedagogiqueEc::tagColonne(const RecordPtr& r) const { return r->valueForKey(QStringLiteral("mrecKey")).toInt(); }
 
 QVariant OIPedagogiqueEc::cleCouleur(const RecordPtr& r) const
@@ -227,7 +216,7 @@ void OIPedagogiqueEc::affecterMatrices()
     placerInscriptions(app()->superDataBus()->fetchEntityName(
                            QStringLiteral("VrelInscriptionEc"),
                            Qualifier::andOf({qualifierColonnes(QStringLiteral("mrecKey")),
-                                             Qualifier::parse(QStringLiteral("imrecSemestre = %d"), {mySemestre % 2})}),
+                                             Qualifier::parse(QStringLiteral("imrecSemestre = %d"), {inscriptions::parite(mySemestre)})}),
                            {}),
                        QStringLiteral("mrecKey"));
 }
@@ -247,7 +236,8 @@ bool OIPedagogiqueEc::validerMatrices(int i, int j, int etat)
                      {QStringLiteral("etat"), etat}};
     // The default exemption is that of a new registration: an unregistration sends none.
     if (etat == 1)
-        avec.insert(QStringLiteral("imrecdispense"), dispenseParDefaut(e));
+        avec.insert(QStringLiteral("imrecdispense"),
+                    inscriptions::dispenseParDefaut(e->valueForKey(QStringLiteral("idiplTypeInscription")), e->valueForKey(QStringLiteral("resCode"))));
     if (myOption == 0)
         return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIec"), avec);
     avec.insert(QStringLiteral("mrsemkey"), parcoursChoisi());

@@ -52,7 +52,7 @@ protected:
     bool noirApresRouge() const override { return true; }
     void affecterMatrices() override;
     bool validerMatrices(int ligne, int colonne, int etat) override;
-    QString tableInscriptions() const override { return QStringLiteral("VREL_INSCRIPTION_EC"); }
+    QString tableInscriptions() const override;
 
 private:
     GenreEc genre_;

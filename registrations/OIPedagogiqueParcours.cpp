@@ -1,5 +1,6 @@
 #include "OIPedagogiqueParcours.h"
 
+#include "ModeleInscriptions.h"
 #include "Superviseur.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -22,13 +23,6 @@ bool confirmer(const QString& question)
     return ui::Alert::run(QStringLiteral("CONFIRMATION"), question, QStringLiteral("NON"), QStringLiteral("OUI")) == ui::AlertAnswer::Alternate;
 }
 
-QString chaineEtudiants(const QList<qlonglong>& etudiants)
-{
-    QString chaine;
-    for (qlonglong e : etudiants)
-        chaine += QString::number(e) + QLatin1Char('$');
-    return chaine + QLatin1Char('$');
-}
 } // namespace
 
 OIPedagogiqueParcours::OIPedagogiqueParcours(QObject* parent) : OIPedagogiqueGrille(parent), ui_(std::make_unique<Ui::OIPedagogiqueParcours>())
@@ -98,6 +92,8 @@ QString OIPedagogiqueParcours::texteColonne(const RecordPtr& r) const
              foundation::displayText(r->valueForKey(QStringLiteral("mparKey"))), foundation::displayText(r->valueForKey(QStringLiteral("mrsemKey"))));
 }
 
+QString OIPedagogiqueParcours::tableInscriptions() const { return inscriptions::tables::Semestre; }
+
 int OIPedagogiqueParcours::tagColonne(const RecordPtr& r) const { return r->valueForKey(QStringLiteral("mrsemKey")).toInt(); }
 
 QVariant OIPedagogiqueParcours::cleCouleur(const RecordPtr& r) const { return r->valueForKey(QStringLiteral("mrsemKey")); }
@@ -146,11 +142,14 @@ bool OIPedagogiqueParcours::inscrireLignes(const QList<int>& lignes, int j)
 {
     if (!droitEcriture())
         return false;
-    QList<qlonglong> etudiants;
+    QVariantList etudiants;
     for (int i : lignes)
-        etudiants << etudiant(i)->valueForKey(QStringLiteral("idiplNumero")).toLongLong();
+        etudiants << etudiant(i)->valueForKey(QStringLiteral("idiplNumero"));
+    const std::optional<QString> chaine = inscriptions::chaineEtudiants(etudiants);
+    if (!chaine)
+        return false;
     // One call: a refused student leaves every other one as he was, and the error names him.
-    if (!app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIsemestre"), {{QStringLiteral("idiplchaine"), chaineEtudiants(etudiants)},
+    if (!app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIsemestre"), {{QStringLiteral("idiplchaine"), *chaine},
                                                                                        {QStringLiteral("mrsemkey"), tagColonne(placement(j))},
                                                                                        {QStringLiteral("msemordre"), mySemestre},
                                                                                        {QStringLiteral("fannkey"), myYear},
@@ -203,7 +202,7 @@ void OIPedagogiqueParcours::inscrirePAutre()
 void OIPedagogiqueParcours::dupliquerPAutre()
 {
     // The semester's own parity decides, whichever cell of the choice shows it.
-    if (mySemestre % 2 == 0) {
+    if (inscriptions::parite(mySemestre) == 0) {
         ui::Alert::run(kImpossible, QStringLiteral("Il faut selectionner un Semestre IMPAIR !"), QStringLiteral("OK"));
         return;
     }

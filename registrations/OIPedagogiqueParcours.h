@@ -39,7 +39,7 @@ protected:
     bool noirApresRouge() const override { return false; }
     void affecterMatrices() override;
     bool validerMatrices(int ligne, int colonne, int etat) override;
-    QString tableInscriptions() const override { return QStringLiteral("VREL_INSCRIPTION_SEMESTRE"); }
+    QString tableInscriptions() const override;
     void etatOuvert(bool ouvert) override;
 
 private:

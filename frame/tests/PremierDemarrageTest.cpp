@@ -186,6 +186,8 @@ TEST_P(InitialisationBase, UneBaseNeuveRecoitCeQueRecoitLaBaseEmbarquee)
     EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.PARAMETRES WHERE PARAM_KEY = 'VREL_DISPONIBILITE'").arg(v)), 1);
     EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.PALST_PAYS WHERE C_PAYS = 'FR'").arg(p)), 1);
     EXPECT_GT(compte(QString("SELECT COUNT(*) FROM %1.PALST_REPART_PAYS_LANGUE").arg(p)), 300);
+    // The exemption codes registrations need, which no window writes.
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_CONSTANTE_DISPENSE WHERE CDIS_KEY IN (0, 1, 3, 4, 10, 11, 20, 99)").arg(v)), 8);
     // The creator's account takes its password, which the service then accepts.
     QBuffer entree;
     entree.setData("premier-mot-de-passe\n");

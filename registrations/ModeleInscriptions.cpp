@@ -1,0 +1,156 @@
+#include "ModeleInscriptions.h"
+
+#include "Superviseur.h"
+#include "foundation/Value.h"
+
+#include <QRegularExpression>
+
+namespace inscriptions {
+
+namespace {
+
+// A code as the windows read it: the leading integer of its text, 0 for nothing.
+int codeDe(const QVariant& v)
+{
+    if (foundation::isEmptyValue(v))
+        return 0;
+    if (v.typeId() != QMetaType::QString)
+        return v.toInt();
+    static const QRegularExpression debut(QStringLiteral("^\\s*([+-]?\\d+)"));
+    const auto m = debut.match(v.toString());
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+bool vide(const QString& s) { return s.isEmpty(); }
+
+} // namespace
+
+int parite(int semestre) { return ((semestre % 2) + 2) % 2; }
+
+int dispenseRapide(bool aLaCarte) { return aLaCarte ? dispense::ALaCarte : dispense::Aucune; }
+
+bool dispenseChoisissableALaMain(int code)
+{
+    switch (code) {
+    case 1: case 2: case 3: case 8: case 9: case 20: return false;
+    default: return true;
+    }
+}
+
+bool dispenseExigeUneNote(int code) { return code == 4 || code == 12 || code == 14; }
+
+bool dispenseExigeUneJustification(int code) { return code == 5 || code == 6 || code == 7 || code == 13; }
+
+std::optional<QString> dispenseBloquante(int code)
+{
+    if (code == 3 || code == 8 || code == 20)
+        return QStringLiteral("Situation Etudiant conflictuelle !");
+    if (code == 1)
+        return QStringLiteral("Etudiant Reoriente !");
+    return std::nullopt;
+}
+
+bool dispenseHorsCredits(int code) { return code == dispense::Patrimoine || code == dispense::HorsCredits; }
+
+std::optional<QString> refusChangement(const QVariant& courant) { return dispenseBloquante(codeDe(courant)); }
+
+std::optional<QString> refusDispense(const QVariant& courant, const QString& nouveau, const QString& note)
+{
+    if (vide(nouveau))
+        return QStringLiteral("Initialisation introuvable !");
+    if (auto refus = refusChangement(courant))
+        return refus;
+    const int code = codeDe(nouveau);
+    if (!dispenseChoisissableALaMain(code))
+        return QStringLiteral("Valeur de Dispense non utilisable par ce module !");
+    if (dispenseExigeUneNote(code) && vide(note))
+        return QStringLiteral("Pas de Note saisie !");
+    return std::nullopt;
+}
+
+std::optional<QString> refusDispenseSemestre(const QString& nouveau, const QString& justification)
+{
+    if (dispenseExigeUneJustification(codeDe(nouveau)) && vide(justification))
+        return QStringLiteral("Pour une telle dispense, il faut saisir l'information la justifiant !");
+    return std::nullopt;
+}
+
+int dispenseParDefaut(const QVariant& typeInscription, const QVariant& resCode)
+{
+    const QString res = foundation::displayText(resCode).trimmed();
+    if (res == QLatin1String("1"))
+        return dispense::Reoriente;
+    if (res == QLatin1String("D") || res == QLatin1String("E") || res == QLatin1String("Z"))
+        return dispense::Conflit;
+    if (res == QLatin1String("H"))
+        return dispense::Deces;
+    return codeDe(typeInscription) == 9 ? dispense::NonIdentifie : dispense::Aucune;
+}
+
+TotauxCredits totauxCredits(const QList<LigneCredits>& lignes)
+{
+    TotauxCredits t;
+    for (const auto& l : lignes) {
+        if (dispenseHorsCredits(codeDe(l.dispense)))
+            continue;
+        const foundation::Decimal points = foundation::Decimal::fromVariant(l.points).value_or(foundation::Decimal());
+        t.total = t.total + points;
+        if (codeDe(l.etat) > 0)
+            t.acquis = t.acquis + points;
+    }
+    return t;
+}
+
+std::optional<QString> chaine(const QList<QVariantList>& items)
+{
+    QString texte;
+    for (const auto& item : items)
+        for (const QVariant& champ : item) {
+            const QString s = foundation::displayText(champ);
+            if (s.isEmpty() || s.contains(QLatin1Char('$')))
+                return std::nullopt;
+            texte += s + QLatin1Char('$');
+        }
+    return texte + QLatin1Char('$');
+}
+
+std::optional<QString> chaineUes(const QList<UeChainee>& ues)
+{
+    QList<QVariantList> items;
+    for (const auto& u : ues)
+        items << QVariantList{u.mrueKey, u.msemOrdre};
+    return chaine(items);
+}
+
+std::optional<QString> chaineEcs(const QList<EcChainee>& ecs)
+{
+    QList<QVariantList> items;
+    for (const auto& e : ecs)
+        items << QVariantList{e.mrueKey, e.mrecKey, e.msemOrdre};
+    return chaine(items);
+}
+
+std::optional<QString> chaineEtudiants(const QVariantList& idiplNumeros)
+{
+    QList<QVariantList> items;
+    for (const auto& n : idiplNumeros)
+        items << QVariantList{n};
+    return chaine(items);
+}
+
+QVariantMap argumentsAudit(const QVariant& agent, const QString& alias)
+{
+    return {{QStringLiteral("dmouqui"), agent}, {QStringLiteral("dmouapp"), alias}};
+}
+
+QVariantMap argumentsAudit(const Superviseur& s)
+{
+    return argumentsAudit(QVariant(s.agent()), s.parameters().value(QStringLiteral("APP_ALIAS")).toString());
+}
+
+QStringList tables::inscriptions()
+{
+    return {Semestre, Ue, UeAilleurs, UeConservee, Ec, EcLibre, EcConserve, EcCarte, EcRemplace, EcPatrimoine, Ap, Elt};
+}
+
+} // namespace inscriptions

@@ -1,0 +1,118 @@
+#pragma once
+// What every registration window shares about a student's pedagogical registrations: semester
+// parity, the behaviour of the exemption codes, the default code of a registration made from the
+// grids, the "$" chains of the bulk procedures, the audit arguments and the refresh names.
+// Plain values and functions, so that the windows and their tests agree without a window.
+#include "foundation/Decimal.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+class Superviseur;
+
+namespace inscriptions {
+
+// Registrations below the semester name it by parity: 1 odd, 0 even (semesters 3 and 5 both give 1).
+int parite(int semestre);
+
+// Exemption codes (rows of VrelConstanteDispense) the windows give a meaning to.
+namespace dispense {
+constexpr int Aucune = 0;         // no exemption; the quick button's code on most lists
+constexpr int Reoriente = 1;      // result code "1"
+constexpr int Conflit = 3;        // result codes "D", "E", "Z"
+constexpr int Assiduite = 5;      // the code an activity exemption is checked under
+constexpr int Deces = 8;          // result code "H"
+constexpr int NonIdentifie = 9;   // administrative registration of type 9
+constexpr int Patrimoine = 10;    // carried over from an earlier year
+constexpr int ALaCarte = 11;      // the quick button's code on the à-la-carte list
+constexpr int HorsCredits = 99;
+} // namespace dispense
+
+// The code the quick exemption button sets: 11 on the à-la-carte list, 0 elsewhere.
+int dispenseRapide(bool aLaCarte);
+
+// Codes that only the database or the grids set (1, 2, 3, 8, 9, 20).
+bool dispenseChoisissableALaMain(int code);
+// Codes that go with a mark (4, 12, 14).
+bool dispenseExigeUneNote(int code);
+// Codes that, on a semester, go with the information that justifies them (5, 6, 7, 13).
+bool dispenseExigeUneJustification(int code);
+// A registration holding one of these cannot be changed: the refusal's text (1, 3, 8, 20).
+std::optional<QString> dispenseBloquante(int code);
+// Codes whose items count in no credit total (10, 99).
+bool dispenseHorsCredits(int code);
+
+// The refusals of an exemption, each an "IMPOSSIBLE..." text, in the order they are checked.
+// Current code of the record, the chosen code as its text, the typed mark.
+std::optional<QString> refusDispense(const QVariant& courant, const QString& nouveau, const QString& note);
+// On a semester, after refusDispense: the justification a code needs.
+std::optional<QString> refusDispenseSemestre(const QString& nouveau, const QString& justification);
+// The quick exemption and the changes that only look at the current code.
+std::optional<QString> refusChangement(const QVariant& courant);
+
+// The code a registration made from the element grids starts with: 9 for a registration of type
+// 9, else 0; the result code "1" makes it 1, "D", "E" or "Z" 3, "H" 8.
+int dispenseParDefaut(const QVariant& typeInscription, const QVariant& resCode);
+
+// Credit totals of a list of unit or element registrations: items exempted with 10 or 99 count
+// in neither; the acquired total takes the items whose result state is above 0.
+struct LigneCredits {
+    QVariant points;   // credits of the item (nothing counts as 0)
+    QVariant etat;     // result state
+    QVariant dispense; // exemption code
+};
+struct TotauxCredits {
+    foundation::Decimal total;
+    foundation::Decimal acquis;
+};
+TotauxCredits totauxCredits(const QList<LigneCredits>& lignes);
+
+// "$" chains: every field of every item followed by "$", one more "$" closes the list; an empty
+// list is "$". A field that is empty or holds "$" would shift every later item: no chain then.
+std::optional<QString> chaine(const QList<QVariantList>& items);
+struct UeChainee {
+    QVariant mrueKey;
+    int msemOrdre = 0; // the semester number, not its parity
+};
+struct EcChainee {
+    QVariant mrueKey;
+    QVariant mrecKey;
+    int msemOrdre = 0;
+};
+std::optional<QString> chaineUes(const QList<UeChainee>& ues);
+std::optional<QString> chaineEcs(const QList<EcChainee>& ecs);
+std::optional<QString> chaineEtudiants(const QVariantList& idiplNumeros);
+
+// The arguments of a procedure that writes its own audit row: the user's key and the
+// application's alias.
+QVariantMap argumentsAudit(const QVariant& agent, const QString& alias);
+QVariantMap argumentsAudit(const Superviseur& superviseur);
+
+// Names broadcast after a change of registrations (and audited as tables).
+namespace tables {
+inline const QString Semestre = QStringLiteral("VREL_INSCRIPTION_SEMESTRE");
+inline const QString Ue = QStringLiteral("VREL_INSCRIPTION_UE");
+inline const QString UeAilleurs = QStringLiteral("VREL_INSCRIPTION_UE_X");
+inline const QString UeConservee = QStringLiteral("VREL_INSCRIPTION_UE_C");
+inline const QString Ec = QStringLiteral("VREL_INSCRIPTION_EC");
+inline const QString EcLibre = QStringLiteral("VREL_INSCRIPTION_EC_LIBRE");
+inline const QString EcConserve = QStringLiteral("VREL_INSCRIPTION_EC_C");
+inline const QString EcCarte = QStringLiteral("VREL_INSCRIPTION_EC_CARTE");
+inline const QString EcRemplace = QStringLiteral("VREL_INSCRIPTION_EC_REMPLACE");
+inline const QString EcPatrimoine = QStringLiteral("VREL_INSCRIPTION_EC_PATRIMOINE");
+inline const QString Ap = QStringLiteral("VREL_INSCRIPTION_AP");
+inline const QString Elt = QStringLiteral("VREL_INSCRIPTION_ELT");
+// Changes of other modules the registration windows listen to.
+inline const QString MaquetteUeAilleurs = QStringLiteral("VREL_MAQUETTE_UE_X");
+inline const QString MasqueEntete = QStringLiteral("VREL_MASQUE_ENTETE");
+inline const QString MasqueEdition = QStringLiteral("VREL_MASQUE_EDITION");
+// The registration names, in the order above.
+QStringList inscriptions();
+} // namespace tables
+
+} // namespace inscriptions
