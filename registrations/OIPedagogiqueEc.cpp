@@ -197,27 +197,22 @@ void OIPedagogiqueEc::affecterMatrices()
     if (sansLigne())
         return;
     const int lignes = ligneEOD_.displayedObjects().size();
-    if (myOption == 0) {
-        // Students not registered to the track show in red.
-        for (int i = 0; i < lignes; ++i)
-            colorerLigne(i, Qt::red);
-        const auto inscrits = app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionSemestre"),
-                                                                     Qualifier::parse(QStringLiteral("mrsemKey = %d"), {parcoursChoisi()}), {});
-        for (const RecordPtr& r : inscrits)
+    // Students not registered to the track show in red while the option asks for the track.
+    QList<bool> inscrits(lignes, myOption != 0);
+    if (myOption == 0)
+        for (const RecordPtr& r : app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionSemestre"),
+                                                                         Qualifier::parse(QStringLiteral("mrsemKey = %d"), {parcoursChoisi()}), {}))
             if (const int i = ligneDe(r->valueForKey(QStringLiteral("idiplNumero"))); i >= 0)
-                colorerLigne(i, Qt::black);
-    } else {
-        for (int i = 0; i < lignes; ++i)
-            colorerLigne(i, Qt::black);
-    }
+                inscrits[i] = true;
+    for (int i = 0; i < lignes; ++i)
+        colorerLigne(i, inscrits[i] ? Qt::black : Qt::red);
     if (sansColonne())
         return;
-    // The registrations of every column, in the semester's parity, in one fetch.
-    placerInscriptions(app()->superDataBus()->fetchEntityName(
-                           QStringLiteral("VrelInscriptionEc"),
-                           Qualifier::andOf({qualifierColonnes(QStringLiteral("mrecKey")),
-                                             Qualifier::parse(QStringLiteral("imrecSemestre = %d"), {inscriptions::parite(mySemestre)})}),
-                           {}),
+    // The registrations of every element of the track's semester, in its parity, in one fetch.
+    placerInscriptions(app()->superDataBus()->fetchEntityName(QStringLiteral("VVrelInscritsEcGrille"),
+                                                              Qualifier::parse(QStringLiteral("mrsemKey = %d and imrecSemestre = %d"),
+                                                                               {parcoursChoisi(), inscriptions::parite(mySemestre)}),
+                                                              {}),
                        QStringLiteral("mrecKey"));
 }
 

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +23,33 @@ namespace {
 Superviseur* app() { return Superviseur::superviseur(); }
 
 const QString kMarque = QStringLiteral("X----------X");
+
+// A grid cell's look is its state: registered, the title "X----------X" on a light ground in a border; not
+// registered, nothing (the grid lines show through), and it can still be clicked. No look is
+// kept per cell.
+class MarqueDelegate : public ui::CellMatrixDelegate {
+public:
+    explicit MarqueDelegate(ui::CellMatrix* matrice) : ui::CellMatrixDelegate(matrice), matrice_(matrice) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const ui::CellMatrixModel* m = matrice_->matrixModel();
+        if (!m->contains(index.row(), index.column()))
+            return;
+        const ui::CellData& d = m->cell(index.row(), index.column());
+        if (d.state != 1)
+            return;
+        const QRect r = option.rect.adjusted(0, 0, -1, -1);
+        p->fillRect(r, (option.state & QStyle::State_Selected) ? option.palette.color(QPalette::Highlight) : QColor(214, 228, 250));
+        p->setPen(QColor(85, 85, 85));
+        p->drawRect(r);
+        p->setFont(m->style(index.row(), index.column()).font);
+        p->setPen((option.state & QStyle::State_Selected) ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
+        p->drawText(r, Qt::AlignCenter, kMarque);
+    }
+
+private:
+    ui::CellMatrix* matrice_;
+};
 } // namespace
 
 OIPedagogiqueGrille::OIPedagogiqueGrille(QObject* parent) : ControleurMatrice(parent)
@@ -70,15 +98,7 @@ void OIPedagogiqueGrille::lier(const Vues& v)
         centre.wraps = true;
         m->setPrototype(centre);
     }
-    // A mark shows its title on a light ground; an empty cell shows nothing and can still be clicked.
-    marque_ = choixMatrix_->prototype();
-    marque_.alignment = Qt::AlignCenter;
-    marque_.background = QColor(214, 228, 250);
-    marque_.textColor = Qt::black;
-    vide_ = marque_;
-    vide_.background = QColor();
-    vide_.textColor = Qt::transparent;
-    choixMatrix_->setPrototype(vide_);
+    choixMatrix_->setItemDelegate(new MarqueDelegate(choixMatrix_));
     for (HackedMatrix* m : {ligneMatrix_, colonneMatrix_, comptageMatrix_})
         m->setEditTriggers(QAbstractItemView::NoEditTriggers);
     choixMatrix_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -226,7 +246,6 @@ void OIPedagogiqueGrille::nettoyerMatrices()
     nettoyerMatriceColonne(comptageMatrix_, comptageView_, 1);
     nettoyerMatriceCentrale(choixMatrix_, choixView_, float(colonneView_->width()), float(ligneView_->height()), float(colonneMatrix_->x()),
                             float(ligneMatrix_->y()));
-    choixMatrix_->cellAt(0, 0).setStyle(vide_);
     ligneMatrix_->cellAt(0, 0).setAppearance(ligneMatrix_->font(), QColor(), Qt::black, false, false);
 }
 
@@ -238,26 +257,7 @@ void OIPedagogiqueGrille::selectionnerLignes()
 
 void OIPedagogiqueGrille::initialiserMatrices()
 {
-    const QList<RecordPtr>& etudiants = ligneEOD_.displayedObjects();
-    lignes_.clear();
-    lignes_.reserve(etudiants.size());
-    for (int i = 0; i < etudiants.size(); ++i) {
-        if (i > 0) {
-            ligneMatrix_->addRow();
-            choixMatrix_->addRow();
-        }
-        const RecordPtr& e = etudiants[i];
-        ui::MatrixCell entete = ligneMatrix_->cellAt(i, 0);
-        entete.setText(QStringLiteral("%1 - %2 %3").arg(foundation::displayText(e->valueForKey(QStringLiteral("etudNumero"))),
-                                                        foundation::displayText(e->valueForKey(QStringLiteral("adrNom"))),
-                                                        foundation::displayText(e->valueForKey(QStringLiteral("adrPrenom")))));
-        const qlonglong cle = e->valueForKey(QStringLiteral("idiplNumero")).toLongLong();
-        entete.setTag(int(cle));
-        // The first row of a student is his.
-        if (!lignes_.contains(cle))
-            lignes_.insert(cle, i);
-    }
-
+    // Columns first: a column added to a grid of one row moves no cell.
     const QList<RecordPtr>& placements = colonneEOD_.displayedObjects();
     QColor couleur = Qt::black;
     QVariant precedente = 0;
@@ -287,13 +287,30 @@ void OIPedagogiqueGrille::initialiserMatrices()
         compte.setText(QStringLiteral("0"));
         compte.setTag(tagColonne(p));
     }
-    // Every cell starts empty: the matrix gives new cells its prototype, the empty look.
-    for (int i = 0; i < choixMatrix_->numberOfRows(); ++i)
-        for (int j = 0; j < choixMatrix_->numberOfColumns(); ++j) {
-            ui::MatrixCell c = choixMatrix_->cellAt(i, j);
-            c.setState(0);
-            c.setText(kMarque);
+    const QList<RecordPtr>& etudiants = ligneEOD_.displayedObjects();
+    lignes_.clear();
+    lignes_.reserve(etudiants.size());
+    const orm::Entity* entite = etudiants.isEmpty() ? nullptr : &etudiants.first()->entity();
+    const int numero = entite ? entite->attributeIndex(QStringLiteral("etudNumero")) : -1;
+    const int nom = entite ? entite->attributeIndex(QStringLiteral("adrNom")) : -1;
+    const int prenom = entite ? entite->attributeIndex(QStringLiteral("adrPrenom")) : -1;
+    const int idipl = entite ? entite->attributeIndex(QStringLiteral("idiplNumero")) : -1;
+    for (int i = 0; i < etudiants.size(); ++i) {
+        if (i > 0) {
+            ligneMatrix_->addRow();
+            choixMatrix_->addRow();
         }
+        const RecordPtr& e = etudiants[i];
+        ui::MatrixCell entete = ligneMatrix_->cellAt(i, 0);
+        entete.setText(QStringLiteral("%1 - %2 %3").arg(foundation::displayText(e->attributeValue(numero)), foundation::displayText(e->attributeValue(nom)),
+                                                        foundation::displayText(e->attributeValue(prenom))));
+        const qlonglong cle = e->attributeValue(idipl).toLongLong();
+        entete.setTag(int(cle));
+        // The first row of a student is his.
+        if (!lignes_.contains(cle))
+            lignes_.insert(cle, i);
+    }
+
     dimensionnerMatrices();
 }
 
@@ -325,34 +342,32 @@ orm::QualifierPtr OIPedagogiqueGrille::qualifierColonnes(const QString& cle) con
 
 void OIPedagogiqueGrille::placerInscriptions(const QList<RecordPtr>& inscriptions, const QString& cleColonne)
 {
-    if (sansColonne() || sansLigne())
+    if (sansColonne() || sansLigne() || inscriptions.isEmpty())
         return;
     QHash<int, int> colonnes;
     for (int j = colonneMatrix_->numberOfColumns() - 1; j >= 0; --j)
         colonnes.insert(colonneMatrix_->cellAt(0, j).tag(), j);
+    // The values by their place in the record, looked up once for all the rows.
+    const orm::Entity& entite = inscriptions.first()->entity();
+    const int etudiant = entite.attributeIndex(QStringLiteral("idiplNumero"));
+    const int colonne = entite.attributeIndex(cleColonne);
+    ui::CellMatrixModel* cases = choixMatrix_->matrixModel();
     QList<int> comptes(colonneMatrix_->numberOfColumns(), 0);
     for (const RecordPtr& r : inscriptions) {
-        const int i = ligneDe(r->valueForKey(QStringLiteral("idiplNumero")));
-        const int j = colonnes.value(r->valueForKey(cleColonne).toInt(), -1);
-        if (i < 0 || j < 0)
+        const int i = lignes_.value(r->attributeValue(etudiant).toLongLong(), -1);
+        const int j = colonnes.value(r->attributeValue(colonne).toInt(), -1);
+        if (i < 0 || j < 0 || cases->cell(i, j).state == 1)
             continue;
-        ui::MatrixCell c = choixMatrix_->cellAt(i, j);
-        if (c.state() == 1)
-            continue;
-        c.setState(1);
+        cases->setState(i, j, 1);
         ++comptes[j];
     }
     for (int j = 0; j < comptes.size(); ++j)
         comptageMatrix_->cellAt(0, j).setText(QString::number(comptes[j]));
-    for (int i = 0; i < choixMatrix_->numberOfRows(); ++i)
-        for (int j = 0; j < choixMatrix_->numberOfColumns(); ++j)
-            montrerEtat(i, j);
 }
 
 void OIPedagogiqueGrille::montrerEtat(int ligne, int colonne)
 {
-    ui::MatrixCell c = choixMatrix_->cellAt(ligne, colonne);
-    c.setStyle(c.state() == 1 ? marque_ : vide_);
+    choixMatrix_->update(choixMatrix_->visualRect(choixMatrix_->matrixModel()->index(ligne, colonne)));
 }
 
 void OIPedagogiqueGrille::rafraichirMatrices(ui::CellMatrix* matrice, bool pourContexte)
@@ -372,9 +387,11 @@ void OIPedagogiqueGrille::compter(int colonne, int plus)
 
 void OIPedagogiqueGrille::colorerLigne(int ligne, const QColor& couleur)
 {
-    ui::MatrixCell c = ligneMatrix_->cellAt(ligne, 0);
-    if (c.textColor() != couleur)
-        initialiserCellule(c, c.font(), c.background(), couleur, false, false);
+    ui::CellMatrixModel* m = ligneMatrix_->matrixModel();
+    if (!m->contains(ligne, 0) || m->style(ligne, 0).textColor == couleur)
+        return;
+    const ui::CellStyle s = m->style(ligne, 0);
+    m->setAppearance(ligne, 0, s.font, s.background, couleur, false, false);
 }
 
 void OIPedagogiqueGrille::selectionnerEntetes(int ligne, int colonne)

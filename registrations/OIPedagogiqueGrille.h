@@ -142,7 +142,6 @@ protected:
 
 private:
     QHash<qlonglong, int> lignes_;
-    ui::CellStyle marque_, vide_;
     bool eventFilter(QObject* objet, QEvent* event) override;
 };
 

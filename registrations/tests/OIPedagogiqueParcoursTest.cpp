@@ -38,7 +38,6 @@ TEST_F(OIPedagogiqueParcoursTest, ShowsTheStudentsByTrackOfTheSemesterWithTheirC
     EXPECT_EQ(g->etat(2, 1), 1);
     EXPECT_EQ(g->compteur(0), 0);
     EXPECT_EQ(g->compteur(1), 1);
-    EXPECT_EQ(g->choixMatrix()->cellAt(2, 1).text(), "X----------X");
 
     // The other semester: track A only.
     g->oconstTSemestre()->cellAtRow(0, 1)->click();
