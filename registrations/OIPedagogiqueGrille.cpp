@@ -92,6 +92,10 @@ void OIPedagogiqueGrille::lier(const Vues& v)
     choixMatrix_->setCellSize({96, 18});
     for (HackedMatrix* m : {ligneMatrix_, colonneMatrix_, comptageMatrix_, choixMatrix_})
         m->setIntercellSpacing({2, 2});
+    // The header views as wide (high) as their zone: the sizing keeps that side of them.
+    v.ligneView->resize(v.ligneZone->width(), v.ligneView->height());
+    v.colonneView->resize(v.colonneView->width(), v.colonneZone->height());
+    v.comptageView->resize(v.comptageView->width(), v.comptageZone->height());
     for (HackedMatrix* m : {colonneMatrix_, comptageMatrix_}) {
         ui::CellStyle centre = m->prototype();
         centre.alignment = Qt::AlignCenter;
