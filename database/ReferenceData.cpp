@@ -36,6 +36,24 @@ QString frenchName(const QMap<QString, QString>& catalogue, const QString& engli
     return capitalised(catalogue.value(english, english)).left(100);
 }
 
+// Runs the writes in the caller's transaction, else in one of their own.
+template <class F>
+void inTransaction(database::Database& db, F writes)
+{
+    const bool own = !db.inTransaction();
+    if (own)
+        db.beginTransaction();
+    try {
+        writes();
+        if (own)
+            db.commitTransaction();
+    } catch (...) {
+        if (own)
+            db.rollbackTransaction();
+        throw;
+    }
+}
+
 } // namespace
 
 QMap<QString, QString> readGettextCatalogue(const QString& path)
@@ -86,10 +104,7 @@ void addAcademicYears(database::Database& db, int first, int last, int currentYe
         present.insert(row.value(0).toInt());
     const bool hasCurrent = !db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE FANN_COURANTE = 'O'").arg(db.tableFor(QStringLiteral("VrelFormationAnnee"))))
                                  .isEmpty();
-    const bool own = !db.inTransaction();
-    if (own)
-        db.beginTransaction();
-    try {
+    inTransaction(db, [&] {
         for (int year = first; year <= last; ++year) {
             if (present.contains(year))
                 continue;
@@ -99,13 +114,7 @@ void addAcademicYears(database::Database& db, int first, int last, int currentYe
                                                                 {QStringLiteral("fannCourante"),
                                                                  !hasCurrent && year == currentYear ? QStringLiteral("O") : QStringLiteral("N")}});
         }
-        if (own)
-            db.commitTransaction();
-    } catch (...) {
-        if (own)
-            db.rollbackTransaction();
-        throw;
-    }
+    });
 }
 
 void seedExemptionCodes(database::Database& db)
@@ -135,20 +144,11 @@ void seedExemptionCodes(database::Database& db)
         {20, "Situation en attente de reglement"},
         {99, "Hors credits"},
     };
-    const bool own = !db.inTransaction();
-    if (own)
-        db.beginTransaction();
-    try {
+    inTransaction(db, [&] {
         for (const auto& c : codes)
             db.insertRow(QStringLiteral("VrelConstanteDispense"),
                          {{QStringLiteral("cdisKey"), c.code}, {QStringLiteral("cdisLibelle"), QString::fromUtf8(c.libelle)}});
-        if (own)
-            db.commitTransaction();
-    } catch (...) {
-        if (own)
-            db.rollbackTransaction();
-        throw;
-    }
+    });
 }
 
 int seedCountriesAndLanguages(database::Database& db, const ReferenceSources& sources)

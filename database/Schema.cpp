@@ -20,6 +20,7 @@ void registerChargesProcedures(database::ProcedureRegistry& r);
 void registerFicheSemestresProcedures(database::ProcedureRegistry& r);
 void registerExamensProcedures(database::ProcedureRegistry& r);
 void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r);
+void registerInscriptionsProcedures(database::ProcedureRegistry& r);
 void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
@@ -61,6 +62,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerFicheSemestresProcedures(r);
         registerExamensProcedures(r);
         registerFicheEtudiantsProcedures(r);
+        registerInscriptionsProcedures(r);
         registerInscriptionsGrillesProcedures(r);
         return r;
     }();

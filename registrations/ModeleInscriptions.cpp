@@ -27,6 +27,18 @@ bool vide(const QString& s) { return s.isEmpty(); }
 
 int parite(int semestre) { return ((semestre % 2) + 2) % 2; }
 
+bool estUeConservee(const QVariant& imrueParcours) { return foundation::displayText(imrueParcours) == UeConservee; }
+bool estUeAilleurs(const QVariant& imrueParcours) { return foundation::displayText(imrueParcours) == UeAilleurs; }
+bool estDejaBascule(const QVariant& imrecTemoin) { return foundation::displayText(imrecTemoin) == QLatin1String("+"); }
+
+QString cleMouchard(const QVariantList& valeurs)
+{
+    QStringList textes;
+    for (const auto& v : valeurs)
+        textes << foundation::displayText(v);
+    return textes.join(QLatin1Char('-'));
+}
+
 int dispenseRapide(bool aLaCarte) { return aLaCarte ? dispense::ALaCarte : dispense::Aucune; }
 
 bool dispenseChoisissableALaMain(int code)

@@ -20,6 +20,21 @@ namespace inscriptions {
 // Registrations below the semester name it by parity: 1 odd, 0 even (semesters 3 and 5 both give 1).
 int parite(int semestre);
 
+// The argument etat of the registering procedures.
+constexpr int Desinscrire = 0;
+constexpr int Inscrire = 1;
+
+// Markers: imrueParcours "+" on a kept unit, "#" on a unit taken elsewhere (anything else is an
+// ordinary unit); imrecTemoin "+" on an earlier element already carried into the current year.
+inline const QString UeConservee = QStringLiteral("+");
+inline const QString UeAilleurs = QStringLiteral("#");
+bool estUeConservee(const QVariant& imrueParcours);
+bool estUeAilleurs(const QVariant& imrueParcours);
+bool estDejaBascule(const QVariant& imrecTemoin);
+
+// The audit record key of a registration: its values joined by "-" ("idiplNumero-mrecKey").
+QString cleMouchard(const QVariantList& valeurs);
+
 // Exemption codes (rows of VrelConstanteDispense) the windows give a meaning to.
 namespace dispense {
 constexpr int Aucune = 0;         // no exemption; the quick button's code on most lists

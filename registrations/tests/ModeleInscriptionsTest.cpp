@@ -145,8 +145,25 @@ TEST(ModeleInscriptions, DollarChains)
     EXPECT_FALSE(chaine({{"a", "b$"}}));
 }
 
+TEST(ModeleInscriptions, MarkersOfKeptElsewhereAndCarriedOver)
+{
+    struct Cas {
+        QVariant valeur;
+        bool conservee, ailleurs, bascule;
+    };
+    const Cas cas[] = {{"+", true, false, true}, {"#", false, true, false}, {QVariant(), false, false, false}, {"", false, false, false},
+                       {" +", false, false, false}, {"O", false, false, false}};
+    for (const Cas& c : cas) {
+        EXPECT_EQ(estUeConservee(c.valeur), c.conservee) << c.valeur.toString().toStdString();
+        EXPECT_EQ(estUeAilleurs(c.valeur), c.ailleurs) << c.valeur.toString().toStdString();
+        EXPECT_EQ(estDejaBascule(c.valeur), c.bascule) << c.valeur.toString().toStdString();
+    }
+}
+
 TEST(ModeleInscriptions, AuditArgumentsAndRefreshNames)
 {
+    EXPECT_EQ(cleMouchard({qlonglong(1234), 56}), "1234-56");
+    EXPECT_EQ(cleMouchard({1234, 7, "ECRIT"}), "1234-7-ECRIT");
     EXPECT_EQ(argumentsAudit(42, "ORVANEL"), (QVariantMap{{"dmouqui", 42}, {"dmouapp", "ORVANEL"}}));
     EXPECT_EQ(tables::inscriptions(),
               (QStringList{"VREL_INSCRIPTION_SEMESTRE", "VREL_INSCRIPTION_UE", "VREL_INSCRIPTION_UE_X", "VREL_INSCRIPTION_UE_C",
