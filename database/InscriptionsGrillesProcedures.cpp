@@ -76,6 +76,18 @@ QHash<qlonglong, QString> identites(ProcedureContext& c, const QList<qlonglong>&
     return out;
 }
 
+// The unit and element registrations run as the registration sheet's procedures do them, with
+// what comes with them, inside the caller's transaction.
+void appeler(ProcedureContext& c, const QString& procedure, const QVariantMap& arguments)
+{
+    const orm::Procedure* p = c.model().procedure(procedure);
+    const database::ProcedureFunction* f = standardProcedures().find(procedure);
+    if (!p || !f)
+        c.refuse(20730, QStringLiteral("Procedure introuvable : %1").arg(procedure));
+    ProcedureContext appel(c.database(), *p, arguments);
+    (*f)(appel);
+}
+
 // Registers the student to the semester block, to its units and to their elements that the student
 // does not choose; what he already has stays as it is.
 void inscrireAuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant& mrsem, const Placement& p, const QVariant& annee, int par)
@@ -88,31 +100,43 @@ void inscrireAuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant&
                                                              {QStringLiteral("mrsemKey"), mrsem},
                                                              {QStringLiteral("fannKey"), annee},
                                                              {QStringLiteral("imrsemDispense"), 0}});
-    c.exec(QStringLiteral("INSERT INTO %1 (IDIPL_NUMERO, MRUE_KEY, FANN_KEY, IMRUE_SEMESTRE, IMRUE_DISPENSE) "
-                          "SELECT ?, ru.MRUE_KEY, ru.FANN_KEY, ?, 0 FROM %2 ru WHERE ru.MSEM_KEY = ? AND ru.FANN_KEY = ? "
-                          "AND NOT EXISTS (SELECT 1 FROM %1 i WHERE i.IDIPL_NUMERO = ? AND i.MRUE_KEY = ru.MRUE_KEY)")
-               .arg(table(c, "VrelInscriptionUe"), table(c, "VrelMaquetteRepartitionUe")),
-           {etudiant, par, p.bloc, annee, etudiant});
-    c.exec(QStringLiteral("INSERT INTO %1 (IDIPL_NUMERO, MREC_KEY, FANN_KEY, MRUE_KEY, IMREC_SEMESTRE, IMREC_DISPENSE) "
-                          "SELECT ?, re.MREC_KEY, re.FANN_KEY, ru.MRUE_KEY, ?, 0 FROM %2 ru "
-                          "JOIN %3 re ON re.MUE_KEY = ru.MUE_KEY AND re.FANN_KEY = ru.FANN_KEY "
-                          "LEFT JOIN %4 t ON t.MTEC_CODE = re.MTEC_CODE "
-                          "WHERE ru.MSEM_KEY = ? AND ru.FANN_KEY = ? AND COALESCE(t.MTEC_CHOIX, 'N') <> 'O' "
-                          "AND NOT EXISTS (SELECT 1 FROM %1 i WHERE i.IDIPL_NUMERO = ? AND i.MREC_KEY = re.MREC_KEY)")
-               .arg(table(c, "VrelInscriptionEc"), table(c, "VrelMaquetteRepartitionUe"), table(c, "VrelMaquetteRepartitionEc"),
-                    table(c, "VrelMaquetteTypeEc")),
-           {etudiant, par, p.bloc, annee, etudiant});
+    const auto elements = c.rows(QStringLiteral("SELECT ru.MRUE_KEY, re.MREC_KEY FROM %1 ru "
+                                                "LEFT JOIN %2 re ON re.MUE_KEY = ru.MUE_KEY AND re.FANN_KEY = ru.FANN_KEY "
+                                                "AND re.MTEC_CODE NOT IN (SELECT MTEC_CODE FROM %3 WHERE MTEC_CHOIX = 'O') "
+                                                "WHERE ru.MSEM_KEY = ? AND ru.FANN_KEY = ? ORDER BY ru.MRUE_KEY, re.MREC_KEY")
+                                     .arg(table(c, "VrelMaquetteRepartitionUe"), table(c, "VrelMaquetteRepartitionEc"), table(c, "VrelMaquetteTypeEc")),
+                                 {p.bloc, annee});
+    const QVariantMap commun{{QStringLiteral("idiplnumero"), etudiant}, {QStringLiteral("msemordre"), par}, {QStringLiteral("fannkey"), annee},
+                             {QStringLiteral("etat"), 1}};
+    for (const auto& e : elements) {
+        QVariantMap a = commun;
+        a.insert(QStringLiteral("mruekey"), e.value(0));
+        if (foundation::isEmptyValue(e.value(1))) {
+            a.insert(QStringLiteral("imruedispense"), 0);
+            appeler(c, QStringLiteral("pLmdInsIue"), a);
+        } else {
+            a.insert(QStringLiteral("mreckey"), e.value(1));
+            a.insert(QStringLiteral("imrecdispense"), 0);
+            appeler(c, QStringLiteral("pLmdInsIec"), a);
+        }
+    }
 }
 
-void desinscrireDuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant& mrsem, const Placement& p, const QVariant& annee)
+// The registrations of the block's units go with their elements, then the semester's.
+void desinscrireDuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant& mrsem, const Placement& p, const QVariant& annee, int par)
 {
-    if (c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table(c, "VrelInscriptionSemestre")), {etudiant, mrsem}) == 0)
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table(c, "VrelInscriptionSemestre")),
+                 {etudiant, mrsem})
+            .toLongLong()
+        == 0)
         database::noDataFound(QStringLiteral("VREL_INSCRIPTION_SEMESTRE"));
-    const QString unites = QStringLiteral("SELECT ru.MRUE_KEY FROM %1 ru WHERE ru.MSEM_KEY = ? AND ru.FANN_KEY = ?").arg(table(c, "VrelMaquetteRepartitionUe"));
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ? AND MRUE_KEY IN (%2)").arg(table(c, "VrelInscriptionEc"), unites),
-           {etudiant, p.bloc, annee});
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ? AND MRUE_KEY IN (%2)").arg(table(c, "VrelInscriptionUe"), unites),
-           {etudiant, p.bloc, annee});
+    for (const auto& u : c.rows(QStringLiteral("SELECT i.MRUE_KEY FROM %1 i JOIN %2 ru ON ru.MRUE_KEY = i.MRUE_KEY WHERE i.IDIPL_NUMERO = ? "
+                                               "AND ru.MSEM_KEY = ? AND ru.FANN_KEY = ?")
+                                    .arg(table(c, "VrelInscriptionUe"), table(c, "VrelMaquetteRepartitionUe")),
+                                {etudiant, p.bloc, annee}))
+        appeler(c, QStringLiteral("pLmdInsIue"), {{QStringLiteral("idiplnumero"), etudiant}, {QStringLiteral("mruekey"), u.value(0)},
+                                                  {QStringLiteral("msemordre"), par}, {QStringLiteral("fannkey"), annee}, {QStringLiteral("etat"), 0}});
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table(c, "VrelInscriptionSemestre")), {etudiant, mrsem});
 }
 
 void exigerEtudiant(ProcedureContext& c, qlonglong etudiant)
@@ -155,7 +179,7 @@ void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r)
         if (inscrire)
             inscrireAuSemestre(c, etudiant, mrsem, p, annee, par);
         else
-            desinscrireDuSemestre(c, etudiant, mrsem, p, annee);
+            desinscrireDuSemestre(c, etudiant, mrsem, p, annee, par);
     });
 
     r.add(QStringLiteral("pLmdInsIsemestreDupliquer"), [](ProcedureContext& c) {
@@ -189,7 +213,7 @@ void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r)
         for (const QVariant& v : {mrsem, mrue, mrec, annee})
             if (foundation::isEmptyValue(v))
                 c.refuse(20727, QStringLiteral("Argument manquant"));
-        const int par = parite(c);
+        parite(c);
         exigerEtudiant(c, etudiant);
         // The element must be one of the track's semester.
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 rs JOIN %2 ru ON ru.MSEM_KEY = rs.MSEM_KEY AND ru.FANN_KEY = rs.FANN_KEY "
@@ -200,28 +224,11 @@ void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r)
                 .toLongLong()
             == 0)
             c.refuse(20728, QStringLiteral("Cet E.C. n'est pas dans ce PARCOURS"));
-        const QString ec = table(c, "VrelInscriptionEc");
-        if (c.integer(QStringLiteral("etat")) != 1) {
-            if (c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ? AND MREC_KEY = ? AND IMREC_SEMESTRE = ?").arg(ec), {etudiant, mrec, par}) == 0)
-                database::noDataFound(QStringLiteral("VREL_INSCRIPTION_EC"));
-            return;
-        }
-        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?").arg(ec), {etudiant, mrec}).toLongLong() > 0)
-            c.refuse(20729, QStringLiteral("Etudiant deja inscrit a cet E.C."));
-        c.insert(QStringLiteral("VrelInscriptionEc"), {{QStringLiteral("idiplNumero"), etudiant},
-                                                       {QStringLiteral("mrecKey"), mrec},
-                                                       {QStringLiteral("fannKey"), annee},
-                                                       {QStringLiteral("mrueKey"), mrue},
-                                                       {QStringLiteral("imrecSemestre"), par},
-                                                       {QStringLiteral("imrecDispense"), c.argument(QStringLiteral("imrecdispense"))}});
-        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?").arg(table(c, "VrelInscriptionUe")), {etudiant, mrue})
-                .toLongLong()
-            == 0)
-            c.insert(QStringLiteral("VrelInscriptionUe"), {{QStringLiteral("idiplNumero"), etudiant},
-                                                           {QStringLiteral("mrueKey"), mrue},
-                                                           {QStringLiteral("fannKey"), annee},
-                                                           {QStringLiteral("imrueSemestre"), par},
-                                                           {QStringLiteral("imrueDispense"), 0}});
+        // Then as any registration of an element.
+        appeler(c, QStringLiteral("pLmdInsIec"),
+                {{QStringLiteral("idiplnumero"), etudiant}, {QStringLiteral("mruekey"), mrue}, {QStringLiteral("mreckey"), mrec},
+                 {QStringLiteral("msemordre"), c.argument(QStringLiteral("msemordre"))}, {QStringLiteral("imrecdispense"), c.argument(QStringLiteral("imrecdispense"))},
+                 {QStringLiteral("fannkey"), annee}, {QStringLiteral("etat"), c.argument(QStringLiteral("etat"))}});
     });
 }
 

@@ -111,7 +111,8 @@ TEST_P(InscriptionsGrillesProceduresTest, AnElementOutsideTheTrackComesWithItsUn
     EXPECT_EQ(ec[0][0].toInt(), 1);
     EXPECT_EQ(ec[0][1].toInt(), 9);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?", {e, m.mrueU2}), 1);
-    EXPECT_TRUE(runner->call("pLmdInsIecSpecial", a).error.startsWith("ORA-20729"));
+    ASSERT_TRUE(runner->call("pLmdInsIecSpecial", a).ok);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {e}), 1);
 
     // An element of another track's semester is refused.
     QVariantMap ailleurs = a;
@@ -123,7 +124,7 @@ TEST_P(InscriptionsGrillesProceduresTest, AnElementOutsideTheTrackComesWithItsUn
     a.remove("imrecdispense");
     ASSERT_TRUE(runner->call("pLmdInsIecSpecial", a).ok);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {e}), 0);
-    EXPECT_TRUE(runner->call("pLmdInsIecSpecial", a).error.startsWith("ORA-01403"));
+    EXPECT_FALSE(runner->call("pLmdInsIecSpecial", a).ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InscriptionsGrillesProceduresTest, ::testing::ValuesIn(testing_support::backends()),

@@ -91,6 +91,7 @@ TEST_F(OIPedagogiqueEcTest, AStudentOutsideTheTrackIsRefusedWhileTheOptionAsksFo
 {
     demarrer();
     db->insertRow("VrelInscriptionEc", {{"idiplNumero", anne}, {"mrecKey", m.mrecE2}, {"fannKey", 2025}, {"imrecSemestre", 1}});
+    db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", denis}, {"mrsemKey", m.mrsemA1}, {"fannKey", 2025}});
     OIPedagogiqueEcChoix* g = choix();
     g->ouvrirButton()->click();
     ASSERT_TRUE(g->choixMatrix()->isEnabled());
@@ -103,6 +104,12 @@ TEST_F(OIPedagogiqueEcTest, AStudentOutsideTheTrackIsRefusedWhileTheOptionAsksFo
     EXPECT_EQ(g->compteur(0), 1);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC"), 1);
     EXPECT_TRUE(audits->isEmpty());
+
+    // Denis is of the track: his click registers him, with the code of a registration of type 9.
+    g->cliquer(3, 2);
+    EXPECT_EQ(g->etat(3, 2), 1);
+    EXPECT_EQ(compter("SELECT IMREC_DISPENSE FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?", {denis, m.mrecE4}), 9);
+    EXPECT_EQ(vus(), QStringList{QStringLiteral("AJOUTER VREL_INSCRIPTION_EC %1-%2").arg(denis).arg(m.mrecE4)});
     alerts.verify();
 }
 
