@@ -4,6 +4,7 @@
 #include "CadrillageView.h"
 #include "ControleurMatrice.h"
 #include "HackedMatrix.h"
+#include "Rapporteur.h"
 
 #include <benchmark/benchmark.h>
 
@@ -163,21 +164,6 @@ void BM_TableNue(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TableNue)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// Keeps each benchmark's time per iteration for the closing ratio.
-class Rapporteur : public benchmark::ConsoleReporter {
-public:
-    // No colour codes: the closing ratio line must read as it is.
-    Rapporteur() : ConsoleReporter(OO_None) {}
-    std::map<std::string, double> temps;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                temps[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 

@@ -15,6 +15,8 @@
 #include "ui/TableView.h"
 #include "UtilArbre.h"
 
+#include "Rapporteur.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -252,20 +254,6 @@ void BM_Sqlite3(benchmark::State& state)
     sqlite3_close(db);
     state.counters["inscriptions"] = double(marques);
 }
-
-// Keeps each benchmark's time per iteration for the closing ratio.
-class Rapporteur : public benchmark::ConsoleReporter {
-public:
-    Rapporteur() : ConsoleReporter(OO_None) {}
-    std::map<std::string, double> temps;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                temps[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 

@@ -281,12 +281,8 @@ void OIPedagogiqueEc::comboBoxSelectionDidChange(QComboBox* combo)
 OIPedagogiqueEcChoix::OIPedagogiqueEcChoix(QObject* parent)
     : OIPedagogiqueEc(parent, {QStringLiteral("OIPedagogiqueEcChoix"), QStringLiteral("toVrelMaquetteTypeEc.mtecChoix = 'O'"), true})
 {
-    auto* panel = new QWidget(nullptr, Qt::Window);
     Ui::OIPedagogiqueEcChoix f;
-    f.setupUi(panel);
-    lierEc({panel, f.ligneZone, f.colonneZone, f.comptageZone, f.choixZone, f.ligneView, f.colonneView, f.comptageView, f.choixView,
-            f.semestreCadre, f.oconstTTitre, f.ouvrirButton, f.fermerButton},
-           f.oconstTParcours, f.oconstTUe, f.choixCadre, f.optionCadre);
+    lierEc(monter(f), f.oconstTParcours, f.oconstTUe, f.choixCadre, f.optionCadre);
 }
 
 OIPedagogiqueEcChoix::~OIPedagogiqueEcChoix() = default;
@@ -294,12 +290,8 @@ OIPedagogiqueEcChoix::~OIPedagogiqueEcChoix() = default;
 OIPedagogiqueEcAutres::OIPedagogiqueEcAutres(QObject* parent)
     : OIPedagogiqueEc(parent, {QStringLiteral("OIPedagogiqueEcAutres"), QStringLiteral("toVrelMaquetteTypeEc.mtecChoix <> 'O'"), false})
 {
-    auto* panel = new QWidget(nullptr, Qt::Window);
     Ui::OIPedagogiqueEcAutres f;
-    f.setupUi(panel);
-    lierEc({panel, f.ligneZone, f.colonneZone, f.comptageZone, f.choixZone, f.ligneView, f.colonneView, f.comptageView, f.choixView,
-            f.semestreCadre, f.oconstTTitre, f.ouvrirButton, f.fermerButton},
-           f.oconstTParcours, f.oconstTUe, f.choixCadre, nullptr);
+    lierEc(monter(f), f.oconstTParcours, f.oconstTUe, f.choixCadre, nullptr);
 }
 
 OIPedagogiqueEcAutres::~OIPedagogiqueEcAutres() = default;

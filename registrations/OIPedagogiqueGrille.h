@@ -81,6 +81,15 @@ protected:
         QLineEdit* titre;
         QPushButton *ouvrir, *fermer;
     };
+    // The form set up in a new window, and the outlets the grids share.
+    template <class Forme>
+    static Vues monter(Forme& f)
+    {
+        auto* panel = new QWidget(nullptr, Qt::Window);
+        f.setupUi(panel);
+        return {panel,       f.ligneZone,   f.colonneZone,    f.comptageZone,  f.choixZone,   f.ligneView,   f.colonneView,
+                f.comptageView, f.choixView, f.semestreCadre, f.oconstTTitre, f.ouvrirButton, f.fermerButton};
+    }
     void lier(const Vues& v);
 
     // Reads everything again for the chosen diploma year and builds the grid.

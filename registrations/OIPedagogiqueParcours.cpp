@@ -27,10 +27,7 @@ bool confirmer(const QString& question)
 
 OIPedagogiqueParcours::OIPedagogiqueParcours(QObject* parent) : OIPedagogiqueGrille(parent), ui_(std::make_unique<Ui::OIPedagogiqueParcours>())
 {
-    auto* panel = new QWidget(nullptr, Qt::Window);
-    ui_->setupUi(panel);
-    lier({panel, ui_->ligneZone, ui_->colonneZone, ui_->comptageZone, ui_->choixZone, ui_->ligneView, ui_->colonneView, ui_->comptageView,
-          ui_->choixView, ui_->semestreCadre, ui_->oconstTTitre, ui_->ouvrirButton, ui_->fermerButton});
+    lier(monter(*ui_));
     colonneEOD_.setSortOrderings({SortOrdering::ascending(QStringLiteral("mparKey"))});
     connect(colonneMatrix_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { selectionnerParcours(i.column()); });
     connect(ui_->inscrireButton, &QPushButton::clicked, this, [this] { inscrirePCommun(); });
