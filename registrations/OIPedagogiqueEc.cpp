@@ -282,7 +282,8 @@ OIPedagogiqueEcChoix::OIPedagogiqueEcChoix(QObject* parent)
     : OIPedagogiqueEc(parent, {QStringLiteral("OIPedagogiqueEcChoix"), QStringLiteral("toVrelMaquetteTypeEc.mtecChoix = 'O'"), true})
 {
     Ui::OIPedagogiqueEcChoix f;
-    lierEc(monter(f), f.oconstTParcours, f.oconstTUe, f.choixCadre, f.optionCadre);
+    const Vues v = monter(f);
+    lierEc(v, f.oconstTParcours, f.oconstTUe, f.choixCadre, f.optionCadre);
 }
 
 OIPedagogiqueEcChoix::~OIPedagogiqueEcChoix() = default;
@@ -291,7 +292,8 @@ OIPedagogiqueEcAutres::OIPedagogiqueEcAutres(QObject* parent)
     : OIPedagogiqueEc(parent, {QStringLiteral("OIPedagogiqueEcAutres"), QStringLiteral("toVrelMaquetteTypeEc.mtecChoix <> 'O'"), false})
 {
     Ui::OIPedagogiqueEcAutres f;
-    lierEc(monter(f), f.oconstTParcours, f.oconstTUe, f.choixCadre, nullptr);
+    const Vues v = monter(f);
+    lierEc(v, f.oconstTParcours, f.oconstTUe, f.choixCadre, nullptr);
 }
 
 OIPedagogiqueEcAutres::~OIPedagogiqueEcAutres() = default;
