@@ -141,11 +141,12 @@ void OIPedagogiqueEc::selectionnerParcours()
 void OIPedagogiqueEc::selectionnerUes()
 {
     oconstTUe_->clear();
+    elements_.clear();
     if (oconstTParcours_->count() > 0) {
-        const auto elements = app()->superDataBus()->fetchEntityName(QStringLiteral("VVrelMaquetteEc"), qualifierElements(), colonneEOD_.sortOrderings());
+        elements_ = app()->superDataBus()->fetchEntityName(QStringLiteral("VVrelMaquetteEc"), qualifierElements(), colonneEOD_.sortOrderings());
         const QString sep = ControlHelpers::itemSeparator();
         QStringList unites;
-        for (const RecordPtr& r : elements) {
+        for (const RecordPtr& r : elements_) {
             const QString u = texte(r, QStringLiteral("toVrelMaquetteUe.mueCode")) + sep + texte(r, QStringLiteral("toVrelMaquetteUe.mueLibelle")) + sep
                 + texte(r, QStringLiteral("mrueKey"));
             if (!unites.contains(u))
@@ -167,13 +168,14 @@ void OIPedagogiqueEc::reactualiserMatrices()
 
 void OIPedagogiqueEc::selectionnerColonnes()
 {
+    // The track's elements were read with the unit list: the columns are all of them or one unit's.
+    QList<RecordPtr> colonnes;
+    const int ue = myChoix == 1 && oconstTUe_->count() > 0 ? ueChoisie() : -1;
+    for (const RecordPtr& r : elements_)
+        if (ue < 0 || r->valueForKey(QStringLiteral("mrueKey")).toInt() == ue)
+            colonnes << r;
     colonneEOD_.setObjectArray({});
-    if (oconstTParcours_->count() == 0)
-        return;
-    orm::QualifierPtr q = qualifierElements();
-    if (myChoix == 1 && oconstTUe_->count() > 0)
-        q = Qualifier::andOf({q, Qualifier::parse(QStringLiteral("mrueKey = %d"), {ueChoisie()})});
-    colonneEOD_.setObjectArray(app()->superDataBus()->fetchEntityName(QStringLiteral("VVrelMaquetteEc"), q, {}));
+    colonneEOD_.setObjectArray(colonnes);
 }
 
 QString OIPedagogiqueEc::texteColonne(const RecordPtr& r) const

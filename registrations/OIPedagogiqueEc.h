@@ -60,6 +60,8 @@ private:
     QComboBox* oconstTUe_ = nullptr;
     ui::Matrix* oconstTChoix_ = nullptr;
     ui::Matrix* oconstTOption_ = nullptr;
+    // The elements of the window's kind in the chosen track, read once per choice of track.
+    QList<orm::RecordPtr> elements_;
 
     void selectionnerParcours();
     void selectionnerUes();
