@@ -1,5 +1,6 @@
 #include "OIPedagogiqueGrille.h"
 
+#include "ModeleInscriptions.h"
 #include "Superviseur.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -444,7 +445,7 @@ void OIPedagogiqueGrille::profilerMatrices(int i, int j)
         } else {
             compter(j, 1);
         }
-        enregistrer(QStringLiteral("%1-%2").arg(ligneMatrix_->cellAt(i, 0).tag()).arg(colonneMatrix_->cellAt(0, j).tag()), myAction);
+        enregistrer(inscriptions::cleMouchard({ligneMatrix_->cellAt(i, 0).tag(), colonneMatrix_->cellAt(0, j).tag()}), myAction);
     }
     rafraichirMatrices(choixMatrix_, myBool);
 }

@@ -150,7 +150,7 @@ bool OIPedagogiqueParcours::inscrireLignes(const QList<int>& lignes, int j)
                                                                                        {QStringLiteral("mrsemkey"), tagColonne(placement(j))},
                                                                                        {QStringLiteral("msemordre"), mySemestre},
                                                                                        {QStringLiteral("fannkey"), myYear},
-                                                                                       {QStringLiteral("etat"), 1}}))
+                                                                                       {QStringLiteral("etat"), inscriptions::Inscrire}}))
         return false;
     const int tag = colonneMatrix_->cellAt(0, j).tag();
     for (int i : lignes) {
@@ -160,7 +160,7 @@ bool OIPedagogiqueParcours::inscrireLignes(const QList<int>& lignes, int j)
             montrerEtat(i, j);
             compter(j, 1);
         }
-        app()->repercuterMouchard(QStringLiteral("%1-%2").arg(ligneMatrix_->cellAt(i, 0).tag()).arg(tag), tableInscriptions(), QStringLiteral("AJOUTER"));
+        app()->repercuterMouchard(inscriptions::cleMouchard({ligneMatrix_->cellAt(i, 0).tag(), tag}), tableInscriptions(), QStringLiteral("AJOUTER"));
     }
     app()->mettreAJourLesAutresModules(tableInscriptions());
     return true;
