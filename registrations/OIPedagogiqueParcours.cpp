@@ -41,8 +41,6 @@ QPushButton* OIPedagogiqueParcours::inscrireButton() const { return ui_->inscrir
 QPushButton* OIPedagogiqueParcours::reactualiserButton() const { return ui_->reactualiserButton; }
 QPushButton* OIPedagogiqueParcours::dupliquerButton() const { return ui_->dupliquerButton; }
 
-void OIPedagogiqueParcours::load() { OIPedagogiqueGrille::load(); }
-
 void OIPedagogiqueParcours::etatOuvert(bool ouvert)
 {
     ui_->inscrireButton->setEnabled(ouvert);

@@ -17,8 +17,6 @@ public:
     explicit OIPedagogiqueParcours(QObject* parent = nullptr);
     ~OIPedagogiqueParcours() override;
 
-    void load() override;
-
     // A double click on a column header: the column that the update and the duplication act on.
     void selectionnerParcours(int colonne);
     void inscrirePCommun();
