@@ -358,9 +358,14 @@ void OIPedagogiqueGrille::placerInscriptions(const QList<RecordPtr>& inscription
     const int colonne = entite.attributeIndex(cleColonne);
     ui::CellMatrixModel* cases = choixMatrix_->matrixModel();
     QList<int> comptes(colonneMatrix_->numberOfColumns(), 0);
+    // The rows come grouped by placement: its column is looked up once per group.
+    int derniere = 0, j = -1;
     for (const RecordPtr& r : inscriptions) {
         const int i = lignes_.value(r->attributeValue(etudiant).toLongLong(), -1);
-        const int j = colonnes.value(r->attributeValue(colonne).toInt(), -1);
+        if (const int tag = r->attributeValue(colonne).toInt(); j < 0 || tag != derniere) {
+            derniere = tag;
+            j = colonnes.value(tag, -1);
+        }
         if (i < 0 || j < 0 || cases->cell(i, j).state == 1)
             continue;
         cases->setState(i, j, 1);
