@@ -41,6 +41,12 @@ public:
 TEST_F(OIPedagogiqueEcTest, ColumnsAreTheTrackElementsOfTheWindowsKindByUnitAndOrder)
 {
     demarrer();
+    // Two more groups in U2, at orders 2 and 3.
+    const qlonglong u2 = db->rows("SELECT MUE_KEY FROM VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = ?", {m.mrueU2})[0][0].toLongLong();
+    for (int ordre : {2, 3}) {
+        const auto mec = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", QStringLiteral("E%1").arg(ordre + 5)}, {"mecLibelle", "Element"}});
+        db->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", u2}, {"mecKey", mec}, {"fannKey", 2025}, {"mrecOrdre", ordre}, {"mtecCode", "OPT"}});
+    }
     db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", boris}, {"mrsemKey", m.mrsemA1}, {"fannKey", 2025}});
     db->insertRow("VrelInscriptionEc", {{"idiplNumero", boris}, {"mrecKey", m.mrecE3}, {"fannKey", 2025}, {"imrecSemestre", 1}});
     // Stored with the other parity: not shown.
@@ -51,11 +57,14 @@ TEST_F(OIPedagogiqueEcTest, ColumnsAreTheTrackElementsOfTheWindowsKindByUnitAndO
     EXPECT_EQ(g->oconstTParcours()->currentText(), QStringLiteral("PA ---> Parcours A ---> %1").arg(m.mrsemA1));
     // U1 holds two chosen elements and is listed once.
     EXPECT_EQ(unites(g), QStringList({"U1", "U2"}));
-    EXPECT_EQ(entetes(g), QStringList({"E2", "E3", "E4"}));
+    EXPECT_EQ(entetes(g), QStringList({"E2", "E3", "E4", "E7", "E8"}));
     EXPECT_EQ(g->colonneMatrix()->cellAt(0, 0).text(), "E2\nElement E2\n(C2 - U1)");
-    // E2 and E3 share unit and order, and a colour.
-    EXPECT_EQ(g->colonneMatrix()->cellAt(0, 1).textColor(), QColor(Qt::black));
-    EXPECT_EQ(g->colonneMatrix()->cellAt(0, 2).textColor(), QColor(Qt::blue));
+    // E2 and E3 share unit and order, and a colour; the fourth group is black again.
+    QList<QColor> couleurs;
+    for (int j = 0; j < 5; ++j)
+        couleurs << g->colonneMatrix()->cellAt(0, j).textColor();
+    EXPECT_EQ(couleurs, QList<QColor>({Qt::black, Qt::black, Qt::blue, Qt::red, Qt::black}));
+    EXPECT_EQ(g->comptageMatrix()->cellAt(0, 3).textColor(), QColor(Qt::red));
     EXPECT_EQ(g->etat(1, 1), 1);
     EXPECT_EQ(g->etat(0, 0), 0);
     EXPECT_EQ(g->compteur(0), 0);
@@ -68,7 +77,7 @@ TEST_F(OIPedagogiqueEcTest, ColumnsAreTheTrackElementsOfTheWindowsKindByUnitAndO
     g->oconstTChoix()->cellAtRow(0, 1)->click();
     EXPECT_EQ(entetes(g), QStringList({"E2", "E3"}));
     g->oconstTUe()->setCurrentIndex(1);
-    EXPECT_EQ(entetes(g), QStringList({"E4"}));
+    EXPECT_EQ(entetes(g), QStringList({"E4", "E7", "E8"}));
     // Track B has no chosen element: no column, and the grid does not open.
     g->oconstTParcours()->setCurrentIndex(1);
     EXPECT_TRUE(unites(g).isEmpty());

@@ -38,6 +38,19 @@ TEST_F(OIPedagogiqueParcoursTest, ShowsTheStudentsByTrackOfTheSemesterWithTheirC
     EXPECT_EQ(g->etat(2, 1), 1);
     EXPECT_EQ(g->compteur(0), 0);
     EXPECT_EQ(g->compteur(1), 1);
+    g->oconstPanel()->close();
+
+    // Tracks beyond the third take blue and red in turn: black is the first's only.
+    for (const char* code : {"PD", "PE"}) {
+        const auto par = db->insertRow("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceInfo}, {"mparCode", code}, {"mparLibelle", code}, {"mparValidite", "O"}});
+        db->insertRow("VrelMaquetteRepartitionSem", {{"mparKey", par}, {"msemKey", m.semB1}, {"fannKey", 2025}});
+    }
+    app->loadOutils(201);
+    ASSERT_EQ(g->colonneMatrix()->numberOfColumns(), 4);
+    QList<QColor> couleurs;
+    for (int j = 0; j < 4; ++j)
+        couleurs << g->colonneMatrix()->cellAt(0, j).textColor();
+    EXPECT_EQ(couleurs, QList<QColor>({Qt::black, Qt::blue, Qt::red, Qt::blue}));
 
     // The other semester: track A only.
     g->oconstTSemestre()->cellAtRow(0, 1)->click();
