@@ -40,20 +40,10 @@ void OIPedagogiqueEc::lierEc(const Vues& v, QComboBox* parcours, QComboBox* ue, 
     lier(v);
     oconstTParcours_ = parcours;
     oconstTUe_ = ue;
-    oconstTChoix_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, choixCadre);
-    oconstTChoix_->setObjectName(QStringLiteral("oconstTChoix"));
-    oconstTChoix_->addCell(0, 0, QStringLiteral("Tous les E.C."), 0);
-    oconstTChoix_->addCell(0, 1, QStringLiteral("E.C. de l'U.E."), 1);
-    oconstTChoix_->selectCellAtRow(0, 0);
-    choixCadre->layout()->addWidget(oconstTChoix_);
+    oconstTChoix_ = choixEnLigne(choixCadre, QStringLiteral("oconstTChoix"), {QStringLiteral("Tous les E.C."), QStringLiteral("E.C. de l'U.E.")});
     connect(oconstTChoix_, &ui::Matrix::action, this, [this] { choixWillChange(); });
     if (optionCadre) {
-        oconstTOption_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, optionCadre);
-        oconstTOption_->setObjectName(QStringLiteral("oconstTOption"));
-        oconstTOption_->addCell(0, 0, QStringLiteral("Inscrits au parcours"), 0);
-        oconstTOption_->addCell(0, 1, QStringLiteral("Tous les étudiants"), 1);
-        oconstTOption_->selectCellAtRow(0, 0);
-        optionCadre->layout()->addWidget(oconstTOption_);
+        oconstTOption_ = choixEnLigne(optionCadre, QStringLiteral("oconstTOption"), {QStringLiteral("Inscrits au parcours"), QStringLiteral("Tous les étudiants")});
         connect(oconstTOption_, &ui::Matrix::action, this, [this] { optionWillChange(); });
     }
     connect(oconstTParcours_, &QComboBox::currentIndexChanged, this, [this] { comboBoxSelectionDidChange(oconstTParcours_); });

@@ -108,12 +108,8 @@ void OIPedagogiqueGrille::lier(const Vues& v)
         m->setEditTriggers(QAbstractItemView::NoEditTriggers);
     choixMatrix_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    oconstTSemestre_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, v.semestreCadre);
-    oconstTSemestre_->setObjectName(QStringLiteral("oconstTSemestre"));
-    oconstTSemestre_->addCell(0, 0, QStringLiteral("Semestre"), 0);
-    oconstTSemestre_->addCell(0, 1, QStringLiteral("Semestre"), 0);
-    oconstTSemestre_->selectCellAtRow(0, 0);
-    v.semestreCadre->layout()->addWidget(oconstTSemestre_);
+    // Titles and tags come with the diploma year.
+    oconstTSemestre_ = choixEnLigne(v.semestreCadre, QStringLiteral("oconstTSemestre"), {QStringLiteral("Semestre"), QStringLiteral("Semestre")});
 
     lierMatrices(ligneMatrix_, colonneMatrix_, choixMatrix_);
     if (v.comptageZone && v.choixZone)
@@ -123,6 +119,17 @@ void OIPedagogiqueGrille::lier(const Vues& v)
     connect(fermerButton_, &QPushButton::clicked, this, [this] { fermerMatrices(); });
     connect(oconstTSemestre_, &ui::Matrix::action, this, [this] { semestreWillChange(); });
     connect(choixMatrix_, &ui::CellMatrix::action, this, [this](int r, int k) { cliquer(r, k); });
+}
+
+ui::Matrix* OIPedagogiqueGrille::choixEnLigne(QWidget* cadre, const QString& nom, const QStringList& titres)
+{
+    auto* m = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, cadre);
+    m->setObjectName(nom);
+    for (int k = 0; k < titres.size(); ++k)
+        m->addCell(0, k, titres[k], k);
+    m->selectCellAtRow(0, 0);
+    cadre->layout()->addWidget(m);
+    return m;
 }
 
 void OIPedagogiqueGrille::load()

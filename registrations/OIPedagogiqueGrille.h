@@ -91,6 +91,8 @@ protected:
                 f.comptageView, f.choixView, f.semestreCadre, f.oconstTTitre, f.ouvrirButton, f.fermerButton};
     }
     void lier(const Vues& v);
+    // A choice of cells in one row, tagged 0, 1... from the left, the first one chosen.
+    static ui::Matrix* choixEnLigne(QWidget* cadre, const QString& nom, const QStringList& titres);
 
     // Reads everything again for the chosen diploma year and builds the grid.
     virtual void configurerMatrices() = 0;
