@@ -34,7 +34,20 @@ QList<qlonglong> etudiantsDeChaine(ProcedureContext& c, const QString& chaine)
 // The semester block of a track placement of the year, with its semester number.
 struct Placement {
     QVariant bloc, ordre, parcours;
+    // What a registration to the block brings: each unit with each of its elements not chosen by
+    // the students (none: the unit alone), read once for all the students of a call.
+    QList<QVariantList> elements;
 };
+
+void lireElements(ProcedureContext& c, Placement& p, const QVariant& annee)
+{
+    p.elements = c.rows(QStringLiteral("SELECT ru.MRUE_KEY, re.MREC_KEY FROM %1 ru "
+                                       "LEFT JOIN %2 re ON re.MUE_KEY = ru.MUE_KEY AND re.FANN_KEY = ru.FANN_KEY "
+                                       "AND re.MTEC_CODE NOT IN (SELECT MTEC_CODE FROM %3 WHERE MTEC_CHOIX = 'O') "
+                                       "WHERE ru.MSEM_KEY = ? AND ru.FANN_KEY = ? ORDER BY ru.MRUE_KEY, re.MREC_KEY")
+                            .arg(table(c, "VrelMaquetteRepartitionUe"), table(c, "VrelMaquetteRepartitionEc"), table(c, "VrelMaquetteTypeEc")),
+                        {p.bloc, annee});
+}
 
 Placement placement(ProcedureContext& c, const QVariant& mrsem, const QVariant& annee)
 {
@@ -100,15 +113,9 @@ void inscrireAuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant&
                                                              {QStringLiteral("mrsemKey"), mrsem},
                                                              {QStringLiteral("fannKey"), annee},
                                                              {QStringLiteral("imrsemDispense"), 0}});
-    const auto elements = c.rows(QStringLiteral("SELECT ru.MRUE_KEY, re.MREC_KEY FROM %1 ru "
-                                                "LEFT JOIN %2 re ON re.MUE_KEY = ru.MUE_KEY AND re.FANN_KEY = ru.FANN_KEY "
-                                                "AND re.MTEC_CODE NOT IN (SELECT MTEC_CODE FROM %3 WHERE MTEC_CHOIX = 'O') "
-                                                "WHERE ru.MSEM_KEY = ? AND ru.FANN_KEY = ? ORDER BY ru.MRUE_KEY, re.MREC_KEY")
-                                     .arg(table(c, "VrelMaquetteRepartitionUe"), table(c, "VrelMaquetteRepartitionEc"), table(c, "VrelMaquetteTypeEc")),
-                                 {p.bloc, annee});
     const QVariantMap commun{{QStringLiteral("idiplnumero"), etudiant}, {QStringLiteral("msemordre"), par}, {QStringLiteral("fannkey"), annee},
                              {QStringLiteral("etat"), 1}};
-    for (const auto& e : elements) {
+    for (const auto& e : p.elements) {
         QVariantMap a = commun;
         a.insert(QStringLiteral("mruekey"), e.value(0));
         if (foundation::isEmptyValue(e.value(1))) {
@@ -155,8 +162,10 @@ void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r)
         if (foundation::isEmptyValue(mrsem) || foundation::isEmptyValue(annee))
             c.refuse(20720, QStringLiteral("Parcours ou annee manquant"));
         const int par = parite(c);
-        const Placement p = placement(c, mrsem, annee);
+        Placement p = placement(c, mrsem, annee);
         const bool inscrire = c.integer(QStringLiteral("etat")) == 1;
+        if (inscrire)
+            lireElements(c, p, annee);
         if (!c.isEmpty(QStringLiteral("idiplchaine"))) {
             if (!inscrire)
                 c.refuse(20724, QStringLiteral("Une liste d'etudiants ne s'inscrit qu'avec etat 1"));
@@ -198,7 +207,8 @@ void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r)
         if (cible.isEmpty())
             c.refuse(20726, QStringLiteral("Le parcours n'a pas de semestre %1").arg(suivant));
         const QVariant mrsemCible = cible.first().value(0);
-        const Placement p = placement(c, mrsemCible, annee);
+        Placement p = placement(c, mrsemCible, annee);
+        lireElements(c, p, annee);
         for (const auto& e : c.rows(QStringLiteral("SELECT IDIPL_NUMERO FROM %1 WHERE MRSEM_KEY = ? ORDER BY IDIPL_NUMERO").arg(table(c, "VrelInscriptionSemestre")),
                                     {mrsem}))
             inscrireAuSemestre(c, e.value(0).toLongLong(), mrsemCible, p, annee, suivant % 2);
