@@ -4,6 +4,7 @@
 #include "CadrillageView.h"
 #include "ControleurMatrice.h"
 #include "HackedMatrix.h"
+#include "Rapporteur.h"
 
 #include "Rapporteur.h"
 

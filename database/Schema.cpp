@@ -24,6 +24,7 @@ void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r);
 void registerBilanConstantesProcedures(database::ProcedureRegistry& r);
 void registerInscriptionsProcedures(database::ProcedureRegistry& r);
 void registerBilanPVProcedures(database::ProcedureRegistry& r);
+void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -68,6 +69,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerBilanConstantesProcedures(r);
         registerInscriptionsProcedures(r);
         registerBilanPVProcedures(r);
+        registerInscriptionsGrillesProcedures(r);
         return r;
     }();
     return registry;

@@ -3,6 +3,7 @@
 #include "OIPedagogiqueFiche.h"
 
 #include "ModeleInscriptions.h"
+#include "OIPedagogiqueEc.h"
 
 QList<EntreeMenu> OGestionIPedagogiques::menu() const
 {
@@ -35,4 +36,5 @@ void OGestionIPedagogiques::enregistrerFenetres()
     // One line per window built; a class without a factory keeps its tag inert.
     enregistrerFenetre(QStringLiteral("OIPedagogiqueFiche"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueFiche>(g); });
+    enregistrerFenetresGrilles();
 }
