@@ -47,7 +47,7 @@ TEST_P(BilanProceduresTest, TheViewsOfTheConstantsWindow)
     EXPECT_EQ(lignes("SELECT MUE_CODE FROM V_VREL_MAQUETTE_UE_BILAN WHERE FSPN_KEY = ? AND (MRSEM_KEY = ? OR MRSEM_KEY = ?) ORDER BY MUE_CODE",
                      {faculty.speLicenceInfo, mrs1, mrsTronc}),
               (QList<QVariantList>{{"UE0"}, {"UE1"}, {"UE2"}, {"UTC"}}));
-    EXPECT_EQ(lignes("SELECT MEC_CODE, MUE_KEY FROM V_VREL_MAQUETTE_EC_BILAN WHERE MRSEM_KEY = ?", {mrs1}), (QList<QVariantList>{{"EC1", ue1}}));
+    EXPECT_EQ(lignes("SELECT MEC_CODE, MUE_KEY FROM V_VREL_MAQUETTE_EC WHERE MRSEM_KEY = ?", {mrs1}), (QList<QVariantList>{{"EC1", ue1}}));
     EXPECT_EQ(lignes("SELECT EELT_CODE FROM V_VREL_MAQUETTE_ELT_BILAN WHERE FSPN_KEY = ? AND MSEM_ORDRE = 1 AND FANN_KEY = 2025",
                      {faculty.speLicenceInfo}),
               (QList<QVariantList>{{"EX1"}}));
