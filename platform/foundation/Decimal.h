@@ -32,6 +32,10 @@ public:
     Decimal operator-(const Decimal& o) const { return Decimal(mpq_class(value_ - o.value_)); }
     Decimal operator*(const Decimal& o) const { return Decimal(mpq_class(value_ * o.value_)); }
     Decimal operator-() const { return Decimal(mpq_class(-value_)); }
+    // The exact quotient (a mean such as 32 / 3 keeps every decimal until it is rounded or
+    // written with a number of decimals). The divisor must not be zero.
+    Decimal operator/(const Decimal& o) const { return Decimal(mpq_class(value_ / o.value_)); }
+    bool isZero() const { return sgn(value_) == 0; }
     bool operator==(const Decimal& o) const { return cmp(value_, o.value_) == 0; }
     bool operator<(const Decimal& o) const { return cmp(value_, o.value_) < 0; }
     std::strong_ordering operator<=>(const Decimal& o) const
