@@ -3,6 +3,7 @@
 #include "FenetresConstantes.h"
 #include "Fiche.h"
 #include "OBPVDetailExamen.h"
+#include "OBPVMatrice.h"
 #include "OGestionBilans.h"
 #include "OGestionC2I.h"
 #include "OGestionConstantes.h"
@@ -32,6 +33,8 @@ void registerModules()
     enregistrerFenetresRecherches();
     // The examinations tab's own marks sheet.
     fabriqueFeuilleNotesExamen() = [] { return std::make_unique<OBPVDetailExamen>(); };
+    // The jury minutes' deliberation grid.
+    fabriqueGrilleJury() = [] { return std::make_unique<OBPVMatrice>(); };
     auto& f = moduleFactories();
     f.fiche = [](int index, QObject* parent) -> std::unique_ptr<FicheOnglet> {
         switch (index) {

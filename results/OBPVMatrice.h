@@ -1,0 +1,299 @@
+#pragma once
+// The deliberation grid of one semester of one track: one row per student, one column per unit
+// block, element and compensation rule, the semester results and bonuses beside them. The jury
+// minutes window hands it its constants and runs its loading steps 0 to 7; the computations run on
+// what the steps leave in the cells (their texts, tags and colours).
+//
+// Seven matrices stay in step: the six row-aligned ones (blocked mark, counting tag, row header,
+// semester results, bonuses, centre) have the same rows in the same order, and the column header
+// and the centre the same columns. Row r of each belongs to one student; the row header's tag is
+// his etudNumero, the counting tag's his idiplNumero.
+#include "ControleurMatrice.h"
+#include "GrilleJury.h"
+#include "access/DisplayGroup.h"
+
+#include "Mentions.h"
+
+#include <QColor>
+#include <QHash>
+#include <QFont>
+#include <QVariantList>
+
+#include <memory>
+
+class KVADataBusOC;
+class QComboBox;
+class QDialog;
+class QEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+class HackedMatrix;
+class UtilPhoto;
+namespace Ui {
+class OBPVMatrice;
+}
+namespace ui {
+class Matrix;
+}
+namespace foundation {
+struct Notification;
+}
+
+class OBPVMatrice : public ControleurMatrice, public GrilleJury {
+    Q_OBJECT
+public:
+    explicit OBPVMatrice(QObject* parent = nullptr);
+    ~OBPVMatrice() override;
+
+    // Column kinds, the tag of a header cell of row 0.
+    enum Genre { Separateur = -1, ColonneUe = 1, ColonneEc = 2, CompensationResultat = -11, CompensationNote = -12 };
+    // Tab cells of the tab matrix: rows x columns, of which the last two of the last row are fixed.
+    static constexpr int kOngletLignes = 4;
+    static constexpr int kOngletColonnes = 6;
+
+    // GrilleJury
+    void load() override;
+    void loadNotifications() override;
+    ui::ViewSwapper* swapViewGauche() const override;
+    ui::ViewSwapper* swapViewDroite() const override;
+    void initialiserConstantes(const ConstantesJury& constantes) override;
+    bool validerEtape0() override;
+    void validerEtape1() override;
+    void validerEtape2() override;
+    void validerEtape3() override;
+    void validerEtape4() override;
+    void validerEtape5() override;
+    void validerEtape6() override;
+    void validerEtape7() override;
+    void nettoyerConstantes() override;
+    bool estAffichee() const override;
+    QString recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil,
+                                   const foundation::Decimal& base, bool compense) override;
+    int construireMention(const QString& code) override;
+    QVariantList recupererComptagePourEc(int ligne, int colonne) override;
+
+    // The diploma year's keys without the main window's selection (the benchmark, the tests).
+    void initialiserContexte(const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau,
+                             const ConstantesJury& constantes);
+    void setDataBus(KVADataBusOC* bus) { bus_ = bus; }
+
+    // Step 0.
+    bool e0_ChercherMentionsPourDiplome();
+    void e0_InitialiserOutils();
+    void e0_ChercherEtudiantsPourParcours();
+    void e0_ChercherInformationsPourParcours();
+    void e0_ChercherCompensationsSemestre();
+    void e0_ChercherUePourParcours();
+    void e0_ChercherEcPourParcours();
+    // Step 1.
+    void e1_InitialiserSession();
+    void e1_NettoyerMatrices();
+    void e1_NettoyerOnglets();
+    // Step 2.
+    void e2_InitialiserLignes();
+    void e2_InitialiserColonnes(const QList<orm::RecordPtr>& elements);
+    void e2_InitialiserColonnesUeALaCarte();
+    void e2_InitialiserColonnesEcALaCarte(int modalite);
+    void e2_InitialiserColonnesAilleurs();
+    void e2_InitialiserColonnesConservation();
+    void e2_InitialiserColonnesCompensation();
+    // Step 3.
+    void e3_InitialiserMatriceCentrale();
+    void e3_DimensionnerMatriceCentrale();
+    // Step 4.
+    void e4_InitialiserResultats();
+    QList<orm::RecordPtr> e4_ChercherResultats();
+    // Steps 5 to 7.
+    void e5_InitialiserInscriptionsUe();
+    void e6_InitialiserInscriptionsEc();
+    void e6_NettoyerEcVides();
+    void e6_NettoyerUeVides();
+    void e6_InitialiserOnglets();
+    void e7_InitialiserCompensations();
+    void e7_InitialiserInscriptionsCompensation();
+    void e7_FinaliserMatriceCentrale();
+    void e7_FinaliserSession();
+
+    void profilerCellule(ui::MatrixCell cellule, int type, const QString& valeur, int resultat, int cle);
+
+    // Actions.
+    void changerSession();
+    void changerTri();
+    // Shows the columns [debut, end of its section).
+    void limiterMatriceColonnes(int debut);
+    void cliquerOnglet(int ligne, int colonne);
+    void choisirDansListe();
+    void afficherComptage(int ligne);
+    void afficherPhoto(int ligne);
+    void afficherDetailEc(int ligne, int colonne);
+    void afficherDetailEtudiant();
+    void afficherInformationsPointsJury();
+    void executerNotification(const foundation::Notification& n);
+    void positionnerMatrices();
+
+    // Queries.
+    bool comparerLigne(int i, int j);
+    void echangerLigne(int de, int vers);
+    int classerMention(const QString& code) const;
+    QString chercherInformationsPourModule();
+    QString chercherInformationsPourModule(int mrueKey);
+    QString chercherInformationsPointsJury(int mrecKey);
+    // The row whose row header carries etudNumero, -1 when none.
+    int ligneDeEtudiant(int etudNumero) const;
+
+    // Where the jury's computations plug in: run on a row (a cell of the row changed), on a column
+    // (a detail window returned its marks), on the semester cells and the bonuses. Empty until the
+    // computations are given to the grid.
+    std::function<void(int ligne)> executerCalculPourLigne;
+    std::function<void(const foundation::Notification&)> executerCalculPourColonne;
+
+    // Outlets.
+    QDialog* oconstPanel() const { return panel_; }
+    HackedMatrix* ligneMatrix() const;
+    HackedMatrix* blocageTagMatrix() const;
+    HackedMatrix* comptageTagMatrix() const;
+    HackedMatrix* diplomeMatrix() const;
+    HackedMatrix* bonificationMatrix() const;
+    HackedMatrix* colonneMatrix() const;
+    HackedMatrix* choixMatrix() const;
+    ui::Matrix* ongletMatrix() const { return ongletMatrix_; }
+    ui::Matrix* scrollMatrix() const { return scrollMatrix_; }
+    ui::Matrix* comptageUeCodeMatrix() const { return comptageUeCodeMatrix_; }
+    ui::Matrix* comptageUeNoteMatrix() const { return comptageUeNoteMatrix_; }
+    ui::Matrix* comptageUeCoeffMatrix() const { return comptageUeCoeffMatrix_; }
+    QDialog* ocomptagePanel() const { return comptagePanel_; }
+    QLabel* ocomptageTIdentite() const { return comptageTIdentite_; }
+    QLabel* ocomptageTSemestre() const { return comptageTSemestre_; }
+    QComboBox* scrollCB() const;
+    QComboBox* sessionPopUp() const;
+    QComboBox* triPopUp() const;
+    QLabel* ueTLibelle() const;
+    QLineEdit* outil(const char* nom) const;
+    QPushButton* bouton(const char* nom) const;
+    QScrollArea* choixView() const;
+    QScrollArea* colonneView() const;
+    QWidget* gaucheView() const;
+    QWidget* droiteOngletView() const;
+    QWidget* droiteListeView() const;
+
+    orm::DisplayGroup& etudiantEOD() { return etudiantEOD_; }
+    orm::DisplayGroup& ueEOD() { return ueEOD_; }
+    orm::DisplayGroup& ecEOD() { return ecEOD_; }
+    orm::DisplayGroup& compensationEOD() { return compensationEOD_; }
+    const QList<orm::RecordPtr>& myMentionArray() const { return myMentionArray_; }
+    const QList<QVariantList>& myComptageSemArray() const { return myComptageSemArray_; }
+    const QList<QVariantList>& myComptageUeArray() const { return myComptageUeArray_; }
+    const QList<QVariantList>& myComptageEcArray() const { return myComptageEcArray_; }
+    const QList<QVariantList>& myCompensationArray() const { return myCompensationArray_; }
+    const QList<int>& myALaCarteArray() const { return myALaCarteArray_; }
+    const QList<int>& myAilleursArray() const { return myAilleursArray_; }
+    const QList<int>& myConservationArray() const { return myConservationArray_; }
+    // Every regular unit block, in column order: what the tabs and the list page through.
+    struct OngletUe {
+        int colonne = 0; // column A of the block
+        QString code;
+        int mrueKey = 0;
+        int mparKey = 0;
+    };
+    const QList<OngletUe>& ongletsUe() const { return ongletsUe_; }
+    UtilPhoto* toUtilPhoto() const { return toUtilPhoto_.get(); }
+    int pageOnglets() const { return pageOnglets_; }
+    // The columns shown: [debut, fin).
+    int colonneDebut() const { return colonneDebut_; }
+    int colonneFin() const { return colonneFin_; }
+
+    // Context.
+    QVariant myKey, myYear, myLevel;
+    int mySemestre = 0, mySemestre2 = 0, myMsemKey = 0, myMrsemKey = 0, myMparKey = 0, myMrsemCom = 0, myMparCom = 0;
+    bool estSemestriel = true, estMonoSemestre = true;
+    int lePublic = 0, laPresentation = 0;
+    // Semester constants.
+    int lEtat = 10;
+    double leMaximum = 20.0, leMinimum = 10.0, lElimination = -1.0, lePalier = 0.0;
+    int estBonifiable = 0, estContraignant = 0;
+    bool yaCalculFinal = true, yaPossibiliteUe = false, yaCalculSpecifique = false, yaCalculExceptionnel = false;
+    // Working state.
+    int laSession = 0, leTri = 0, leDetail = 0;
+    bool cestLeDetail = false, yaDuChangement = false, yaEuSauvegarde = false, yaEuDevalidation = false;
+    int laCarte = 0;
+    float myHRef = 460.0f;
+
+    // Cell colours the computations and the saving read back.
+    static QColor orange();
+    static QColor vert();
+    static QColor marron();
+    static QColor jaune();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using ParUnite = QHash<int, QList<orm::RecordPtr>>;
+    struct CleTri {
+        int alpha = 0, credits = 0, mention = 0;
+        double note = 0;
+    };
+    static constexpr int kTourner = -2; // the tab that turns the page of the unit tabs
+    ParUnite inscriptions(const QString& entite, const QString& annee);
+    QString chercherAbsence(const orm::RecordPtr& r, const QString& note);
+    bool colonneVide(int c) const;
+    void retirerColonne(int c);
+    void redimensionnerColonnes();
+    CleTri cleTri(int ligne) const;
+    bool avant(const CleTri& i, const CleTri& j) const;
+    void permuterLignes(const QList<int>& ordre);
+    QList<PlancherMention> planchers() const;
+    KVADataBusOC* bus() const;
+    QString chaine(const QVariant& v) const;
+    QList<orm::RecordPtr> chercher(const QString& entite, const orm::QualifierPtr& q, bool avecMessage = false);
+    orm::QualifierPtr qualifierUnites(const QString& cle) const;
+    QList<orm::RecordPtr> substitutions() const;
+    void viderListes();
+    // Header and centre columns appended together; the new column's index.
+    int ajouterColonne();
+    void ecrireSeparateur(int c);
+    void ecrireEntete(int c, int genre, const QStringList& textes, const QColor& fond, const QColor& texte, bool bloc);
+    void ecrireBloc(int c, const orm::RecordPtr& r, int numero, const QColor& couleur, bool carte, int modalite);
+    void ecrireEc(int c, const orm::RecordPtr& r, const QColor& couleur);
+    int cleDeBloc(int colonneA) const;
+    bool blocPresent(int mrueKey) const;
+    // The registration keys of one kind for all the grid's students, in row order, once per track.
+    QList<int> unitesInscrites(const QString& entite, const QString& cleUnite, const QString& format,
+                               const QVariantList& arguments);
+    void construireBlocsUnites(const QList<int>& cles, const QString& vue);
+    void placerInscriptionUe(const orm::RecordPtr& r, int c);
+    void placerInscriptionEc(const orm::RecordPtr& r, int c);
+    QString valeurSession(const orm::RecordPtr& r, const char* base, bool absence);
+    void afficherOnglets();
+    void dimensionnerLignes();
+    void selectionnerSession(int tag);
+
+    std::unique_ptr<Ui::OBPVMatrice> form_;
+    QDialog* panel_ = nullptr;
+    QDialog* comptagePanel_ = nullptr;
+    QLabel* comptageTIdentite_ = nullptr;
+    QLabel* comptageTSemestre_ = nullptr;
+    ui::Matrix* ongletMatrix_ = nullptr;
+    ui::Matrix* scrollMatrix_ = nullptr;
+    ui::Matrix* comptageUeCodeMatrix_ = nullptr;
+    ui::Matrix* comptageUeNoteMatrix_ = nullptr;
+    ui::Matrix* comptageUeCoeffMatrix_ = nullptr;
+    KVADataBusOC* bus_ = nullptr;
+
+    orm::DisplayGroup etudiantEOD_, ueEOD_, ecEOD_, compensationEOD_, iueEOD_, iecEOD_, icompensationEOD_;
+    QList<orm::RecordPtr> myMentionArray_;
+    QList<QVariantList> myCompensationArray_, myComptageSemArray_, myComptageUeArray_, myComptageEcArray_;
+    QList<int> myALaCarteArray_, myAilleursArray_, myConservationArray_;
+    QList<OngletUe> ongletsUe_;
+    std::unique_ptr<UtilPhoto> toUtilPhoto_;
+    QHash<int, int> lignes_;
+    int carteColonne_ = -1, reglesColonne_ = -1;
+    bool construitAilleurs_ = false;
+    int pageOnglets_ = 0;
+    int colonneDebut_ = 0, colonneFin_ = 0;
+    bool substitutionsLues_ = false;
+    QList<orm::RecordPtr> substitutions_;
+};

@@ -1,0 +1,494 @@
+// The deliberation grid loaded through its steps on a small semester: every kind of column, the
+// locks by session and state, the question on departures for reorientation, a second loading
+// equal to the first, the sort by mention and the paging of the unit tabs.
+#include "FacultyApp.h"
+#include "HackedMatrix.h"
+#include "MaquetteBilan.h"
+#include "OBPVMatrice.h"
+
+#include "ui/Matrix.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using ui::AlertAnswer;
+
+namespace {
+
+class OBPVMatriceTest : public FacultyApp, public MaquetteBilan {
+public:
+    int an = 0;
+    qlonglong ue4 = 0, ue5 = 0, mrueUe2 = 0, mrueUe4 = 0, mrueTronc = 0, mrueUe5 = 0, ec2 = 0, ect = 0, mrecEc1 = 0, mrecEct = 0;
+    QMap<QString, qlonglong> idipl;
+    std::unique_ptr<OBPVMatrice> grille;
+
+    void SetUp() override
+    {
+        FacultyApp::SetUp();
+        MaquetteBilan::charger(*db, faculty);
+        an = faculty.anneeCourante;
+        mrecEc1 = db->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC").first().value(0).toLongLong();
+        mrueUe2 = placement(s1, ue2);
+        ec2 = element("EC2", ue2);
+        // A unit nobody follows, and the common trunk's unit with an element.
+        ue4 = db->insertRow("VrelMaquetteUe", {{"fannKey", an}, {"mueCode", "UE4"}, {"muePoints", 3}}).toLongLong();
+        mrueUe4 = placer(s1, ue4);
+        element("EC4", ue4);
+        mrueTronc = placement(s1Tronc, ueTronc);
+        ect = element("ECT", ueTronc);
+        mrecEct = db->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {ect}).first().value(0).toLongLong();
+        ue5 = db->insertRow("VrelMaquetteUe", {{"fannKey", an}, {"mueCode", "UE5"}, {"muePoints", 2}}).toLongLong();
+        mrueUe5 = placer(s1Tronc, ue5);
+        element("EC5", ue5);
+
+        // name: exemption, state, individual base
+        const struct {
+            const char* nom;
+            int dispense, etat;
+            QVariant base;
+        } etudiants[] = {{"ARNAUD", 0, 0, {}}, {"BERNARD", 1, 0, {}}, {"CARON", 3, 0, {}}, {"DUMAS", 0, 1, {}}, {"EVRARD", 2, 0, 30}};
+        int numero = 31000;
+        for (const auto& e : etudiants) {
+            const qlonglong i = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", ++numero}, {"fannKey", an}, {"adrNom", e.nom},
+                                                                          {"adrPrenom", "Jean"}, {"fspnKey", faculty.speLicenceInfo},
+                                                                          {"idiplAnneeSuivie", 1}})
+                                    .toLongLong();
+            idipl[e.nom] = i;
+            db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", i}, {"mrsemKey", mrs1}, {"fannKey", an}, {"imrsemDispense", e.dispense},
+                                                      {"imrsemEtat", e.etat}, {"imrsemNoteBase", e.base}, {"imrsemSession1", 11.5},
+                                                      {"imrsemPoints", 30}, {"imrsemObtention", "P"}});
+        }
+        // Units: ARNAUD follows UE1 and UE2 (exempted with the green modality), BERNARD and DUMAS
+        // UE1 (DUMAS validated), EVRARD UE1 with his own coefficient.
+        ue("ARNAUD", mrueUe1, 0, 0, 12);
+        ue("ARNAUD", mrueUe2, 10, 0, {});
+        ue("BERNARD", mrueUe1, 0, 0, 9);
+        ue("DUMAS", mrueUe1, 0, 1, 14);
+        ue("EVRARD", mrueUe1, 0, 0, 8, 3);
+        ec("ARNAUD", mrecEc1, 12.5);
+        ec("BERNARD", mrecEc1, 9);
+        ec("DUMAS", mrecEc1, 14, 1);
+        // Outside the curriculum: a unit a la carte, an element a la carte, a unit taken elsewhere
+        // and a kept unit.
+        db->insertRow("VrelInscriptionUe", {{"idiplNumero", idipl["ARNAUD"]}, {"mrueKey", mrueTronc}, {"fannKey", an}, {"imrueSemestre", 1},
+                                            {"imrueDispense", 11}, {"imrueSession1", 13}});
+        db->insertRow("VrelInscriptionEcCarte", {{"idiplNumero", idipl["BERNARD"]}, {"mrecKey", mrecEct}, {"mrueKey", mrueTronc}, {"fannKey", an},
+                                                 {"imrecSemestre", 1}, {"imrecDispense", 10}, {"imrecSession1", 15}});
+        const qlonglong mux = db->insertRow("VrelMaquetteUeX", {{"fannKey", an}, {"mueCode", "ERASMUS"}, {"muePoints", 6}}).toLongLong();
+        db->insertRow("VrelInscriptionUeX", {{"idiplNumero", idipl["EVRARD"]}, {"muxKey", mux}, {"fannKey", an}, {"imrueSemestre", 1},
+                                             {"imrueSession1", 16}});
+        db->insertRow("VrelInscriptionUeConserve", {{"idiplNumero", idipl["BERNARD"]}, {"mrueKey", mrueUe5}, {"fannKey", an},
+                                                    {"imrueSemestre", 1}, {"imrueSession1", 10}});
+        // A rule over UE1 and UE2 whose base is not the sum of theirs, and one unit it cannot find.
+        db->insertRow("VrelMaquetteCompensation", {{"msemKey", s1}, {"mcomNiveau", "1"}, {"fannKey", an}, {"mcomCode", "COMP"},
+                                                   {"mcomNoteObtention", 10}, {"mcomNoteBase", 20}, {"mcomFormule", "UE1;UE2;UE9"},
+                                                   {"mcomComptabilisable", 1}, {"mcomFinal", 1}});
+        etat(0);
+        start();
+        grille = std::make_unique<OBPVMatrice>();
+        grille->load();
+        grille->loadNotifications();
+    }
+    void TearDown() override
+    {
+        grille.reset();
+        FacultyApp::TearDown();
+    }
+
+    qlonglong placement(qlonglong s, qlonglong u)
+    {
+        return db->rows("SELECT MRUE_KEY FROM VREL_MAQUETTE_REPARTITION_UE WHERE MSEM_KEY = ? AND MUE_KEY = ?", {s, u}).first().value(0).toLongLong();
+    }
+    qlonglong placer(qlonglong s, qlonglong u)
+    {
+        return db->insertRow("VrelMaquetteRepartitionUe", {{"msemKey", s}, {"mueKey", u}, {"fannKey", an}, {"mrueCoefficient", 1},
+                                                           {"mrueNoteObtention", 10}, {"mrueNoteBase", 20}, {"mrueComptabilisable", 1}})
+            .toLongLong();
+    }
+    qlonglong element(const char* code, qlonglong u)
+    {
+        const qlonglong e = db->insertRow("VrelMaquetteEc", {{"fannKey", an}, {"mecCode", code}, {"mecPoints", 2}}).toLongLong();
+        db->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", u}, {"mecKey", e}, {"fannKey", an}, {"mrecCoefficient", 1},
+                                                    {"mrecNoteObtention", 10}, {"mrecNoteBase", 20}, {"mrecComptabilisable", 1}});
+        return e;
+    }
+    void ue(const char* nom, qlonglong mrue, int dispense, int etatUe, const QVariant& note, const QVariant& coefficient = {})
+    {
+        db->insertRow("VrelInscriptionUe", {{"idiplNumero", idipl[nom]}, {"mrueKey", mrue}, {"fannKey", an}, {"imrueSemestre", 1},
+                                            {"imrueDispense", dispense}, {"imrueEtat", etatUe}, {"imrueSession1", note},
+                                            {"imrueCoefficient", coefficient}, {"imruePoints", 6}, {"imrueObtention", "P"}});
+    }
+    void ec(const char* nom, qlonglong mrec, const QVariant& note, int etatEc = 0)
+    {
+        db->insertRow("VrelInscriptionEc", {{"idiplNumero", idipl[nom]}, {"mrecKey", mrec}, {"fannKey", an}, {"mrueKey", mrueUe1},
+                                            {"imrecSemestre", 1}, {"imrecDispense", 0}, {"imrecEtat", etatEc}, {"imrecSession1", note}});
+    }
+    // The stored deliberation's state; -1: none stored.
+    void etat(int e)
+    {
+        db->exec("DELETE FROM VREL_BILAN_CALCUL");
+        if (e >= 0)
+            db->insertRow("VrelBilanCalcul", {{"fspnKey", faculty.speLicenceInfo}, {"mrsemKey", mrs1}, {"fannKey", an}, {"bcalEtat", e},
+                                              {"bcalMoyenne1", 11.25}});
+    }
+
+    ConstantesJury constantes() const
+    {
+        ConstantesJury c;
+        c.semestre = 1;
+        c.msemKey = int(s1);
+        c.mrsemKey = int(mrs1);
+        c.mparKey = int(general);
+        c.libelle = "Parcours general";
+        return c;
+    }
+    bool etape0()
+    {
+        grille->initialiserContexte(faculty.speLicenceInfo, an, 1, constantes());
+        return grille->validerEtape0();
+    }
+    void charger(int session = 1)
+    {
+        ASSERT_TRUE(etape0());
+        if (session == 2)
+            grille->sessionPopUp()->setCurrentIndex(1);
+        grille->validerEtape1();
+        grille->validerEtape2();
+        grille->validerEtape3();
+        grille->validerEtape4();
+        grille->validerEtape5();
+        grille->validerEtape6();
+        alerts.expect("ATTENTION", "ATTENTION !!!\nL'ELEMENT <UE9> de la formule de compensation <COMP> n'est pas dans la liste des U.E. TRAITEES...\nATTENTION !!!");
+        grille->validerEtape7();
+    }
+
+    HackedMatrix* entete() const { return grille->colonneMatrix(); }
+    QStringList genres() const
+    {
+        QStringList g;
+        for (int c = 0; c < entete()->numberOfColumns(); ++c) {
+            const int t = entete()->cellAt(0, c).tag();
+            g << (t == OBPVMatrice::Separateur ? QStringLiteral("|") : QStringLiteral("%1:%2").arg(t).arg(entete()->cellAt(0, c).text().section('\n', 0, 0)));
+        }
+        return g;
+    }
+    QStringList lignes() const
+    {
+        QStringList l;
+        for (int r = 0; r < grille->ligneMatrix()->numberOfRows(); ++r)
+            l << grille->ligneMatrix()->cellAt(r, 0).text();
+        return l;
+    }
+    int ligne(const char* nom) const
+    {
+        for (int r = 0; r < grille->ligneMatrix()->numberOfRows(); ++r)
+            if (grille->ligneMatrix()->cellAt(r, 0).text().contains(QLatin1String(nom)))
+                return r;
+        return -1;
+    }
+    int colonne(const QString& texte, int depuis = 0) const
+    {
+        for (int c = depuis; c < entete()->numberOfColumns(); ++c)
+            if (entete()->cellAt(0, c).text().section('\n', 0, 0) == texte)
+                return c;
+        return -1;
+    }
+    ui::MatrixCell centre(const char* nom, int c) const { return grille->choixMatrix()->cellAt(ligne(nom), c); }
+};
+
+TEST_F(OBPVMatriceTest, MissingMentionFloorsStopStepZero)
+{
+    db->exec("DELETE FROM VREL_MAQUETTE_MENTION");
+    alerts.expect("IMPOSSIBLE", "Il manque les mentions propres a cette formation - voir les constantes du BILAN...");
+    EXPECT_FALSE(etape0());
+    EXPECT_EQ(grille->etudiantEOD().count(), 0);
+}
+
+TEST_F(OBPVMatriceTest, EveryKindOfColumnInItsPlace)
+{
+    charger();
+    const QString ue1 = QString::number(mrueUe1), ec1 = QString::number(mrecEc1);
+    // The curriculum (UE1 with EC1, UE2 without followed element; UE4 and EC2 gone), then from
+    // laCarte the unit a la carte, the element a la carte, the unit elsewhere, the kept unit,
+    // and the rule's two columns.
+    const QString ux = db->rows("SELECT MRUX_KEY FROM VREL_INSCRIPTION_UE_X").first().value(0).toString();
+    // The element column of a block a la carte goes, since its registration is read as a unit.
+    EXPECT_EQ(genres(), (QStringList{"1:UE1", "1:C0", "1:" + ue1, "1:Points Jury", "2:EC1", "|", "1:UE2", "1:C1",
+                                     "1:" + QString::number(mrueUe2), "1:Points Jury", "|", "1:UTC", "1:C0",
+                                     "1:" + QString::number(mrueTronc), "1:Points Jury", "|", "1:UTC", "1:C0",
+                                     "1:-" + QString::number(mrecEct), "1:Points Jury", "|", "1:ERASMUS", "1:C0", "1:" + ux,
+                                     "1:Points Jury", "|", "1:UE5", "1:C0", "1:" + QString::number(mrueUe5), "1:Points Jury", "|",
+                                     "-11:COMP", "-12:"}))
+        << genres().join(' ').toStdString();
+    EXPECT_EQ(grille->laCarte, 10);
+    // Header texts, read back by position.
+    EXPECT_EQ(entete()->cellAt(1, 0).text(), "Compt.\n1");
+    EXPECT_EQ(entete()->cellAt(2, 0).text(), "Credits\n6.00");
+    EXPECT_EQ(entete()->cellAt(2, 1).text(), "Parite\n1");
+    EXPECT_EQ(entete()->cellAt(1, 2).text(), "2.00\n10.00\n20.00\n-1.00");
+    EXPECT_EQ(entete()->cellAt(0, 4).text(), "EC1\n" + ec1);
+    EXPECT_EQ(entete()->cellAt(1, 4).text(), "1 * 10.00\n1.00\n20.00\n-1.00");
+    EXPECT_EQ(entete()->cellAt(2, 4).text(), "Credits\n3.00");
+    EXPECT_EQ(entete()->cellAt(1, 17).text(), "Bonif.\n0");
+    EXPECT_EQ(entete()->cellAt(1, 19).text(), "10");
+    // The unit elsewhere shares its key with UE1 but is its own block, with EVRARD's mark.
+    EXPECT_EQ(ux, ue1);
+    EXPECT_EQ(centre("EVRARD", colonne("ERASMUS") + 2).text(), "16");
+    // The rule: its base (20) is not UE1 and UE2's (2 x 20 + 1 x 20), so the mark column shows the sums.
+    const int regle = colonne("COMP");
+    EXPECT_EQ(entete()->cellAt(1, regle).text(), "10.00\n20.00");
+    EXPECT_EQ(entete()->cellAt(1, regle + 1).text(), "30.00\n60.00");
+    EXPECT_EQ(entete()->cellAt(1, regle).tag(), 1);
+    ASSERT_EQ(grille->myCompensationArray().size(), 1);
+    EXPECT_EQ(grille->myCompensationArray()[0].size(), 2);
+
+    // Rows: CARON (code 3) is left out of session 1; the reorientation row is cyan, code 2 yellow.
+    EXPECT_EQ(lignes(), (QStringList{"1 - 31001 - ARNAUD Jean", "2 - 31002 - BERNARD Jean", "3 - 31004 - DUMAS Jean", "4 - 31005 - EVRARD Jean"}));
+    // Cells: marks and keys, the green exemption, brown where nobody is registered.
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "12");
+    EXPECT_EQ(centre("ARNAUD", 4).text(), "12.5");
+    EXPECT_EQ(centre("ARNAUD", 6).background(), OBPVMatrice::vert());
+    EXPECT_EQ(centre("EVRARD", 4).background(), OBPVMatrice::marron());
+    EXPECT_EQ(centre("BERNARD", colonne("-" + QString::number(mrecEct))).text(), "15");
+    EXPECT_EQ(centre("BERNARD", colonne("UE5") + 2).text(), "10");
+    EXPECT_EQ(centre("ARNAUD", colonne("UTC") + 2).text(), "13");
+    // A student with a unit outside the curriculum has a red row header; EVRARD's individual
+    // coefficient and semester base turn his counting tag black.
+    EXPECT_EQ(grille->ligneMatrix()->cellAt(ligne("EVRARD"), 0).background(), QColor(Qt::red));
+    EXPECT_EQ(grille->comptageTagMatrix()->cellAt(ligne("EVRARD"), 0).background(), QColor(Qt::black));
+    EXPECT_EQ(grille->comptageTagMatrix()->cellAt(ligne("ARNAUD"), 0).background(), QColor(Qt::white));
+    EXPECT_EQ(grille->myComptageUeArray().size(), 1);
+    // Stored semester results.
+    EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 2).text(), "11.5");
+    EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 1).text(), "P");
+    EXPECT_EQ(grille->outil("promoTMoyenne")->text(), "11.25");
+}
+
+TEST_F(OBPVMatriceTest, RowHeadersFollowTheSemesterRegistration)
+{
+    ASSERT_TRUE(etape0());
+    grille->validerEtape1();
+    grille->validerEtape2();
+    EXPECT_EQ(grille->ligneMatrix()->cellAt(ligne("BERNARD"), 0).background(), QColor::fromRgbF(0, 1, 1));
+    EXPECT_EQ(grille->ligneMatrix()->cellAt(ligne("EVRARD"), 0).background(), QColor::fromRgbF(1, 1, 0));
+    EXPECT_EQ(grille->ligneMatrix()->cellAt(ligne("DUMAS"), 0).background(), QColor(Qt::white));
+    EXPECT_EQ(grille->ligneMatrix()->cellAt(ligne("DUMAS"), 0).tag(), 31004);
+    EXPECT_EQ(grille->comptageTagMatrix()->cellAt(ligne("EVRARD"), 0).tag(), idipl["EVRARD"]);
+    EXPECT_EQ(grille->myComptageSemArray(), (QList<QVariantList>{{idipl["EVRARD"], "30"}}));
+}
+
+TEST_F(OBPVMatriceTest, LocksFollowTheSessionAndTheStates)
+{
+    const int d = 3, ec1 = 4;
+    const QString question = "Voulez-vous inclure les DEPARTS POUR REORIENTATION ?";
+    // Session 1 open: the jury points of a followed unit and its marks can be typed, not DUMAS's
+    // (validated), nor the cells of the unit whose exemption keeps its result.
+    charger();
+    EXPECT_TRUE(centre("ARNAUD", d).isEditable());
+    EXPECT_TRUE(centre("ARNAUD", ec1).isEditable());
+    EXPECT_FALSE(centre("ARNAUD", d - 1).isEditable()); // no typing of unit marks without the right
+    EXPECT_FALSE(centre("DUMAS", d).isEditable());
+    EXPECT_FALSE(centre("DUMAS", ec1).isEditable());
+    EXPECT_TRUE(grille->bouton("session1Button")->isEnabled());
+    EXPECT_TRUE(grille->bouton("calculerButton")->isEnabled());
+    EXPECT_FALSE(grille->bouton("devaliderButton")->isEnabled());
+
+    // Session 2 validated: nothing can be typed and only unvalidation is offered.
+    etat(2);
+    alerts.expect("Renseignement", question);
+    charger();
+    EXPECT_EQ(grille->laSession, 2);
+    EXPECT_FALSE(centre("ARNAUD", d).isEditable());
+    EXPECT_FALSE(centre("ARNAUD", ec1).isEditable());
+    EXPECT_FALSE(grille->bouton("session2Button")->isEnabled());
+    EXPECT_FALSE(grille->bouton("calculerButton")->isEnabled());
+    EXPECT_TRUE(grille->bouton("devaliderButton")->isEnabled());
+
+    // Nothing stored yet for the semester: the grid shows and locks.
+    etat(-1);
+    charger();
+    EXPECT_EQ(grille->lEtat, 10);
+    EXPECT_FALSE(centre("ARNAUD", d).isEditable());
+    EXPECT_FALSE(centre("ARNAUD", ec1).isEditable());
+}
+
+TEST_F(OBPVMatriceTest, SessionTwoAsksAboutDeparturesForReorientation)
+{
+    // Session 2 is refused while session 1 is open.
+    charger();
+    grille->sessionPopUp()->setCurrentIndex(1);
+    grille->changerSession();
+    EXPECT_EQ(grille->laSession, 1);
+    EXPECT_EQ(grille->sessionPopUp()->currentIndex(), 0);
+
+    etat(1);
+    const QString question = "Voulez-vous inclure les DEPARTS POUR REORIENTATION ?";
+    alerts.expect("Renseignement", question, AlertAnswer::Default);
+    charger(2);
+    // Validated in session 1 (DUMAS) and departures (BERNARD) are not in session 2.
+    EXPECT_EQ(lignes(), (QStringList{"1 - 31001 - ARNAUD Jean", "2 - 31005 - EVRARD Jean"}));
+    alerts.expect("Renseignement", question, AlertAnswer::Alternate);
+    charger(2);
+    EXPECT_EQ(lignes(), (QStringList{"1 - 31001 - ARNAUD Jean", "2 - 31002 - BERNARD Jean", "3 - 31005 - EVRARD Jean"}));
+    // Session 2 is open (state 1): the jury may type again.
+    EXPECT_TRUE(centre("ARNAUD", 3).isEditable());
+    EXPECT_TRUE(grille->bouton("session2Button")->isEnabled());
+}
+
+struct Cliche {
+    QList<QStringList> matrices;
+    QList<int> tailles;
+    bool operator==(const Cliche&) const = default;
+};
+
+TEST_F(OBPVMatriceTest, ASecondLoadingEqualsTheFirst)
+{
+    const auto cliche = [this] {
+        Cliche c;
+        for (HackedMatrix* m : {grille->ligneMatrix(), grille->comptageTagMatrix(), grille->diplomeMatrix(), grille->bonificationMatrix(),
+                                grille->colonneMatrix(), grille->choixMatrix()}) {
+            QStringList cellules;
+            for (int r = 0; r < m->numberOfRows(); ++r)
+                for (int k = 0; k < m->numberOfColumns(); ++k)
+                    cellules << QStringLiteral("%1|%2|%3|%4").arg(m->cellAt(r, k).text()).arg(m->cellAt(r, k).tag())
+                                    .arg(m->cellAt(r, k).background().name()).arg(m->cellAt(r, k).isEditable());
+            c.matrices << cellules;
+        }
+        c.tailles = {int(grille->myComptageSemArray().size()), int(grille->myComptageUeArray().size()), int(grille->myComptageEcArray().size()),
+                     int(grille->myCompensationArray().size()), int(grille->myAilleursArray().size()),
+                     int(grille->myConservationArray().size()), int(grille->ongletsUe().size()), grille->laCarte};
+        return c;
+    };
+    charger();
+    const Cliche premier = cliche();
+    charger();
+    EXPECT_TRUE(cliche() == premier);
+    EXPECT_EQ(premier.tailles[0], 1);
+    EXPECT_EQ(premier.tailles[1], 1);
+}
+
+TEST_F(OBPVMatriceTest, SortByMentionRanksFloorsByTheirMark)
+{
+    charger();
+    // The floor "P" has the key 1 and "AB" the key 2: they still rank above "Aj" and "RC".
+    EXPECT_LT(grille->classerMention(""), grille->classerMention("Aj"));
+    EXPECT_LT(grille->classerMention("Aj"), grille->classerMention("RC"));
+    EXPECT_LT(grille->classerMention("RC"), grille->classerMention("P"));
+    EXPECT_LT(grille->classerMention("P"), grille->classerMention("AB"));
+    const struct {
+        const char* nom;
+        const char* credits;
+        const char* mention;
+        const char* note;
+    } resultats[] = {{"ARNAUD", "30", "Aj", "8"}, {"BERNARD", "30", "P", "11"}, {"DUMAS", "30.9", "RC", "9"}, {"EVRARD", "30", "P", "11"}};
+    for (const auto& r : resultats) {
+        grille->diplomeMatrix()->cellAt(ligne(r.nom), 0).setText(r.credits);
+        grille->diplomeMatrix()->cellAt(ligne(r.nom), 1).setText(r.mention);
+        grille->diplomeMatrix()->cellAt(ligne(r.nom), 2).setText(r.note);
+    }
+    const int evrard = grille->comptageTagMatrix()->cellAt(ligne("EVRARD"), 0).tag();
+    grille->triPopUp()->setCurrentIndex(4);
+    grille->changerTri();
+    // Mentions descending; the two equal rows keep the alphabetical order; every matrix follows.
+    EXPECT_EQ(lignes(), (QStringList{"2 - 31002 - BERNARD Jean", "4 - 31005 - EVRARD Jean", "3 - 31004 - DUMAS Jean", "1 - 31001 - ARNAUD Jean"}));
+    EXPECT_EQ(grille->comptageTagMatrix()->cellAt(1, 0).tag(), evrard);
+    EXPECT_EQ(grille->diplomeMatrix()->cellAt(3, 1).text(), "Aj");
+    EXPECT_EQ(grille->choixMatrix()->cellAt(3, 4).text(), "12.5");
+    grille->triPopUp()->setCurrentIndex(0);
+    grille->changerTri();
+    EXPECT_EQ(lignes().first(), "1 - 31001 - ARNAUD Jean");
+}
+
+TEST_F(OBPVMatriceTest, TabsShowOneUnitAndTheSections)
+{
+    charger();
+    ui::Matrix* onglets = grille->ongletMatrix();
+    EXPECT_EQ(onglets->cellAtRow(0, 0)->text(), "UE1");
+    EXPECT_EQ(onglets->cellAtRow(0, 1)->text(), "UE2");
+    EXPECT_EQ(onglets->cellAtRow(3, 4)->text(), "A la Carte");
+    EXPECT_EQ(onglets->cellAtRow(3, 5)->text(), "Regles...");
+    // The first unit is shown: its block and its element, up to the separator.
+    EXPECT_EQ(grille->colonneDebut(), 0);
+    EXPECT_EQ(grille->colonneFin(), 5);
+    grille->cliquerOnglet(3, 4);
+    EXPECT_EQ(grille->colonneDebut(), 11);
+    EXPECT_EQ(grille->colonneFin(), colonne("COMP") - 1);
+    grille->cliquerOnglet(3, 5);
+    EXPECT_EQ(grille->colonneFin(), entete()->numberOfColumns());
+    // The list presentation pages the same way.
+    EXPECT_EQ(grille->scrollCB()->itemText(1), QStringLiteral("6 ---> UE2 ---> "));
+}
+
+TEST_F(OBPVMatriceTest, MoreUnitsThanTabsArePaged)
+{
+    // 30 more units in the semester, each followed by ARNAUD through its element.
+    for (int k = 0; k < 30; ++k) {
+        const QString code = QStringLiteral("U%1").arg(k, 2, 10, QLatin1Char('0'));
+        const qlonglong u = db->insertRow("VrelMaquetteUe", {{"fannKey", an}, {"mueCode", code}, {"muePoints", 1}}).toLongLong();
+        const qlonglong mrue = placer(s1, u);
+        db->exec("UPDATE VREL_MAQUETTE_REPARTITION_UE SET MRUE_ORDRE = ? WHERE MRUE_KEY = ?", {k + 10, mrue});
+        const qlonglong e = element(qPrintable(QStringLiteral("E") + code), u);
+        const qlonglong mrec = db->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {e}).first().value(0).toLongLong();
+        ec("ARNAUD", mrec, 10);
+        ue("ARNAUD", mrue, 0, 0, 10);
+    }
+    charger();
+    ASSERT_EQ(grille->ongletsUe().size(), 32);
+    ui::Matrix* onglets = grille->ongletMatrix();
+    EXPECT_EQ(onglets->cellAtRow(3, 3)->text(), "Suite...");
+    EXPECT_EQ(onglets->cellAtRow(3, 2)->text(), grille->ongletsUe()[20].code);
+    EXPECT_EQ(onglets->cellAtRow(3, 4)->text(), "A la Carte");
+    // Turning the page shows the next units and the first of them.
+    grille->cliquerOnglet(3, 3);
+    EXPECT_EQ(grille->pageOnglets(), 1);
+    EXPECT_EQ(onglets->cellAtRow(0, 0)->text(), grille->ongletsUe()[21].code);
+    EXPECT_EQ(onglets->cellAtRow(1, 4)->text(), grille->ongletsUe()[31].code);
+    EXPECT_EQ(onglets->cellAtRow(1, 5)->text(), QString());
+    EXPECT_FALSE(onglets->cellAtRow(1, 5)->isEnabled());
+    EXPECT_EQ(grille->colonneDebut(), grille->ongletsUe()[21].colonne);
+    // and back to the first page after the last.
+    grille->cliquerOnglet(3, 3);
+    EXPECT_EQ(onglets->cellAtRow(0, 0)->text(), grille->ongletsUe()[0].code);
+    EXPECT_EQ(grille->pageOnglets(), 0);
+}
+
+TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
+{
+    charger();
+    auto& ec = observe("byOBPVMatriceToOBPVDetailEc");
+    auto& etudiant = observe("byOBPVMatriceToOBPVDetailEtudiant");
+    grille->afficherDetailEc(0, 2); // a unit column: nothing
+    grille->afficherDetailEc(0, 4);
+    ASSERT_EQ(ec.size(), 1);
+    EXPECT_EQ(ec[0]["MrecKey"].toString(), QString::number(mrecEc1));
+    EXPECT_EQ(ec[0]["celluleTag"].toInt(), -1);
+
+    grille->choixMatrix()->selectCell(ligne("EVRARD"), 4); // brown: no detail
+    grille->afficherDetailEtudiant();
+    EXPECT_TRUE(etudiant.isEmpty());
+    grille->choixMatrix()->selectCell(ligne("ARNAUD"), 4);
+    grille->afficherDetailEtudiant();
+    ASSERT_EQ(etudiant.size(), 1);
+    EXPECT_EQ(etudiant[0]["Parite"].toString(), "1");
+    EXPECT_EQ(etudiant[0]["Note"].toString(), "12.5");
+    EXPECT_EQ(etudiant[0]["EtudIdipl"].toLongLong(), idipl["ARNAUD"]);
+
+    grille->afficherInformationsPointsJury();
+    EXPECT_EQ(grille->outil("otoolTEc")->text(), "EC1");
+    EXPECT_EQ(grille->outil("otoolTX")->text(), QString::number(ligne("ARNAUD")));
+    EXPECT_FALSE(grille->outil("otoolTKey")->text().isEmpty());
+
+    // The detail returns with a jury mark: the cell turns yellow.
+    grille->ligneMatrix()->selectCell(ligne("ARNAUD"), 0);
+    grille->colonneMatrix()->selectCell(0, 4);
+    int calculs = 0;
+    grille->executerCalculPourColonne = [&](const foundation::Notification&) { ++calculs; };
+    foundation::NotificationCenter::defaultCenter().post("byOBPVDetailEtudiantToOBPVMatrice", nullptr,
+                                                         {{"Final", 1}, {"Jury", "1"}, {"Array", QVariantList{}}});
+    EXPECT_EQ(centre("ARNAUD", 4).background(), OBPVMatrice::jaune());
+    EXPECT_EQ(calculs, 1);
+}
+
+} // namespace
