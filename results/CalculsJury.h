@@ -96,13 +96,17 @@ public:
     QList<Element> elements;
     QList<Regle> regles;
     int bordCarte = -1; // first column of the units and elements chosen a la carte; -1 none
+    int debutRegles = -1; // first compensation column, when it is not the first rule's
 
     int nombreDeColonnes() const { return int(genres_.size()); }
     Genre genre(int colonne) const { return genres_.value(colonne, Genre::Separateur); }
     // The unit of a unit or element column; nullptr elsewhere.
     const Unite* uniteDe(int colonne) const;
     const Element* elementDe(int colonne) const;
-    int premiereRegle() const { return regles.isEmpty() ? nombreDeColonnes() : regles.first().colonne; }
+    int premiereRegle() const
+    {
+        return debutRegles >= 0 ? debutRegles : regles.isEmpty() ? nombreDeColonnes() : regles.first().colonne;
+    }
 
     // Built left to right, as the grid lays its columns out. Each answers its first column.
     int ajouterSeparateur();

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+class CalculsGrille;
 class KVADataBusOC;
 class QComboBox;
 class QDialog;
@@ -149,6 +150,8 @@ public:
     // computations are given to the grid.
     std::function<void(int ligne)> executerCalculPourLigne;
     std::function<void(const foundation::Notification&)> executerCalculPourColonne;
+    // The computations run on this grid's cells (made at load).
+    CalculsGrille* calculs() const { return calculs_; }
 
     // Outlets.
     QDialog* oconstPanel() const { return panel_; }
@@ -296,4 +299,5 @@ private:
     int colonneDebut_ = 0, colonneFin_ = 0;
     bool substitutionsLues_ = false;
     QList<orm::RecordPtr> substitutions_;
+    CalculsGrille* calculs_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // The deliberation grid loaded through its steps on a small semester: every kind of column, the
 // locks by session and state, the question on departures for reorientation, a second loading
 // equal to the first, the sort by mention and the paging of the unit tabs.
+#include "CalculsJury.h"
 #include "FacultyApp.h"
 #include "HackedMatrix.h"
 #include "MaquetteBilan.h"
@@ -489,6 +490,37 @@ TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
                                                          {{"Final", 1}, {"Jury", "1"}, {"Array", QVariantList{}}});
     EXPECT_EQ(centre("ARNAUD", 4).background(), OBPVMatrice::jaune());
     EXPECT_EQ(calculs, 1);
+}
+
+TEST_F(OBPVMatriceTest, EditedCellsRecomputeTheirRowThroughTheComputations)
+{
+    charger();
+    const int r = ligne("ARNAUD");
+    EXPECT_FALSE(grille->yaDuChangement);
+    // The editor commits a new mark for ARNAUD's EC1: UE1 is its only element.
+    ASSERT_TRUE(grille->choixMatrix()->cellAt(r, 4).isEditable());
+    grille->choixMatrix()->model()->setData(grille->choixMatrix()->model()->index(r, 4), "16", Qt::EditRole);
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "16.00");
+    EXPECT_TRUE(grille->yaDuChangement);
+    EXPECT_TRUE(grille->bouton("validerButton")->isEnabled());
+    EXPECT_FALSE(grille->sessionPopUp()->isEnabled());
+    // The semester chain ran on the row: UE1 16 (coefficient 2) and the unit a la carte 13.
+    const QString note = grille->diplomeMatrix()->cellAt(r, 2).text();
+    EXPECT_EQ(note, "15.00") << "(16 x 2 + 13) x 20 / 60";
+    EXPECT_FALSE(grille->diplomeMatrix()->cellAt(r, 1).text().isEmpty());
+    EXPECT_FALSE(grille->outil("promoTMoyenne")->text().isEmpty());
+    // Other rows are left alone.
+    EXPECT_EQ(centre("BERNARD", 2).text(), "9");
+
+    // The compute button on EC1 recomputes every row's UE1; BERNARD's 9 becomes 9.00.
+    grille->colonneMatrix()->selectCell(0, 4);
+    grille->bouton("calculerButton")->click();
+    EXPECT_EQ(centre("BERNARD", 2).text(), "9.00");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "16.00");
+    // The semester jury points: the chain again, with the points added.
+    grille->diplomeMatrix()->model()->setData(grille->diplomeMatrix()->model()->index(r, 3), "1", Qt::EditRole);
+    EXPECT_EQ(grille->diplomeMatrix()->cellAt(r, 2).text(),
+              jury::texteDe(jury::nombre(note) + foundation::Decimal(1)));
 }
 
 } // namespace
