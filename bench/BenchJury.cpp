@@ -1,0 +1,264 @@
+// A jury grid of one semester: 2,000 students of one track, 10 units of 4 elements each, a
+// compensation rule and four mention floors, loaded through the grid's steps 0 to 7 (offscreen),
+// against the same registration and result rows read through the sqlite3 C API into plain
+// arrays. The last line is the grid against the raw read; the peak memory of the run is printed
+// before it.
+#include "HackedMatrix.h"
+#include "KVADataBusOC.h"
+#include "OBPVMatrice.h"
+#include "database/Schema.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Etudiants = 2000;
+constexpr int Unites = 10;
+constexpr int ElementsParUnite = 4;
+constexpr int Annee = 2025;
+constexpr int Specialite = 7;
+constexpr int Niveau = 1;
+constexpr int Parcours = 1;
+constexpr int Semestre = 1;
+constexpr int Placement = 1; // the track-semester
+
+struct Base {
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<database::Database> db;
+
+    Base()
+    {
+        path = dir.filePath("jury.db");
+        database::ConnectionSettings s;
+        s.path = path;
+        db = std::make_unique<database::Database>(s, orvanel::standardModel());
+        db->exec("PRAGMA foreign_keys = OFF");
+        db->beginTransaction();
+        const auto ins = [this](const char* table, const QStringList& colonnes, const QVariantList& valeurs) {
+            QStringList marques;
+            for (int i = 0; i < colonnes.size(); ++i)
+                marques << QStringLiteral("?");
+            db->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(QLatin1String(table), colonnes.join(','), marques.join(',')), valeurs);
+        };
+        ins("VREL_MAQUETTE_PARCOURS", {"MPAR_KEY", "FSPN_KEY", "MPAR_CODE", "MPAR_LIBELLE", "MPAR_VALIDITE"},
+            {Parcours, Specialite, "GEN", "Parcours general", "O"});
+        ins("VREL_MAQUETTE_SEMESTRE", {"MSEM_KEY", "MSEM_ORDRE", "MSEM_NOTE_BASE", "MSEM_NOTE_OBTENTION", "MSEM_POINTS", "MSEM_POINTS_CONTRAINTE", "MSEM_BONIFIABLE"},
+            {Semestre, 1, 20, 10, 30, 0, 0});
+        ins("VREL_MAQUETTE_REPARTITION_SEM", {"MRSEM_KEY", "MPAR_KEY", "MSEM_KEY", "FANN_KEY"}, {Placement, Parcours, Semestre, Annee});
+        ins("VREL_BILAN_CALCUL", {"FSPN_KEY", "MRSEM_KEY", "FANN_KEY", "BCAL_ETAT"}, {Specialite, Placement, Annee, 0});
+        const char* mentions[] = {"P", "AB", "B", "TB"};
+        for (int m = 0; m < 4; ++m) {
+            ins("VREL_CONSTANTE_MENTION", {"CMEN_KEY", "CMEN_CODE"}, {m + 1, mentions[m]});
+            ins("VREL_MAQUETTE_MENTION", {"FSPN_KEY", "FANN_KEY", "CMEN_KEY", "MMEN_PLANCHER"}, {Specialite, Annee, m + 1, 10 + 2 * m});
+        }
+        QStringList formule;
+        for (int u = 1; u <= Unites; ++u) {
+            const QString code = QStringLiteral("UE%1").arg(u, 2, 10, QLatin1Char('0'));
+            ins("VREL_MAQUETTE_UE", {"MUE_KEY", "FANN_KEY", "MUE_CODE", "MUE_LIBELLE", "MUE_POINTS"}, {u, Annee, code, "Unite " + code, 3});
+            ins("VREL_MAQUETTE_REPARTITION_UE", {"MRUE_KEY", "MSEM_KEY", "MUE_KEY", "FANN_KEY", "MRUE_ORDRE", "MRUE_COEFFICIENT", "MRUE_NOTE_OBTENTION",
+                                                 "MRUE_NOTE_BASE", "MRUE_COMPTABILISABLE", "MRUE_BONIFIABLE"},
+                {u, Semestre, u, Annee, u, 1, 10, 20, 1, 0});
+            for (int e = 1; e <= ElementsParUnite; ++e) {
+                const int k = (u - 1) * ElementsParUnite + e;
+                ins("VREL_MAQUETTE_EC", {"MEC_KEY", "FANN_KEY", "MEC_CODE", "MEC_POINTS"}, {k, Annee, QStringLiteral("EC%1").arg(k), 1});
+                ins("VREL_MAQUETTE_REPARTITION_EC", {"MREC_KEY", "MUE_KEY", "MEC_KEY", "FANN_KEY", "MREC_ORDRE", "MREC_COEFFICIENT", "MREC_NOTE_OBTENTION",
+                                                     "MREC_NOTE_BASE", "MREC_COMPTABILISABLE"},
+                    {k, u, k, Annee, e, 1, 10, 20, 1});
+            }
+            if (u <= 4)
+                formule << code;
+        }
+        ins("VREL_MAQUETTE_COMPENSATION", {"MSEM_KEY", "MCOM_NIVEAU", "FANN_KEY", "MCOM_CODE", "MCOM_NOTE_OBTENTION", "MCOM_NOTE_BASE", "MCOM_FORMULE",
+                                           "MCOM_COMPTABILISABLE", "MCOM_FINAL"},
+            {Semestre, "1", Annee, "COMP", 10, 80, formule.join(';'), 1, 1});
+        int cleUe = 0, cleEc = 0;
+        for (int i = 1; i <= Etudiants; ++i) {
+            ins("VREL_INSCRIPTION_ETUDIANT", {"IDIPL_NUMERO", "ETUD_NUMERO", "FANN_KEY", "ADR_NOM", "ADR_PRENOM", "FSPN_KEY", "IDIPL_ANNEE_SUIVIE"},
+                {i, 40000000 + i, Annee, QStringLiteral("NOM%1").arg((i * 7919) % Etudiants, 4, 10, QLatin1Char('0')), "Prenom", Specialite, Niveau});
+            ins("VREL_INSCRIPTION_SEMESTRE", {"IMRSEM_KEY", "IDIPL_NUMERO", "MRSEM_KEY", "FANN_KEY", "IMRSEM_SESSION1", "IMRSEM_POINTS", "IMRSEM_OBTENTION",
+                                              "IMRSEM_ETAT", "IMRSEM_DISPENSE"},
+                {i, i, Placement, Annee, (i % 200) / 10.0, 30, "P", 0, 0});
+            for (int u = 1; u <= Unites; ++u) {
+                ins("VREL_INSCRIPTION_UE", {"IMRUE_KEY", "IDIPL_NUMERO", "MRUE_KEY", "FANN_KEY", "IMRUE_SEMESTRE", "IMRUE_SESSION1", "IMRUE_POINTS",
+                                            "IMRUE_OBTENTION", "IMRUE_ETAT", "IMRUE_DISPENSE"},
+                    {++cleUe, i, u, Annee, 1, ((i + u) % 200) / 10.0, 3, "P", 0, 0});
+                for (int e = 1; e <= ElementsParUnite; ++e)
+                    ins("VREL_INSCRIPTION_EC", {"IMREC_KEY", "IDIPL_NUMERO", "MREC_KEY", "FANN_KEY", "MRUE_KEY", "IMREC_SEMESTRE", "IMREC_SESSION1",
+                                                "IMREC_ETAT", "IMREC_DISPENSE"},
+                        {++cleEc, i, (u - 1) * ElementsParUnite + e, Annee, u, 1, ((i * 3 + e) % 200) / 10.0, 0, 0});
+            }
+        }
+        db->commitTransaction();
+    }
+};
+
+Base& base()
+{
+    static Base b;
+    return b;
+}
+
+ConstantesJury constantes()
+{
+    ConstantesJury c;
+    c.semestre = 1;
+    c.msemKey = Semestre;
+    c.mrsemKey = Placement;
+    c.mparKey = Parcours;
+    c.libelle = QStringLiteral("Parcours general");
+    return c;
+}
+
+void BM_Grille(benchmark::State& state)
+{
+    Base& b = base();
+    std::unique_ptr<KVADataBusOC> bus, precedent;
+    OBPVMatrice grille;
+    grille.load();
+    for (auto _ : state) {
+        // A data bus of its own each time: no record is left in memory from the run before.
+        precedent = std::move(bus);
+        bus = std::make_unique<KVADataBusOC>();
+        bus->initDataBusWithModel(b.db.get(), &orvanel::standardProcedures());
+        grille.setDataBus(bus.get());
+        grille.initialiserContexte(Specialite, Annee, Niveau, constantes());
+        if (!grille.validerEtape0()) {
+            state.SkipWithError("step 0 refused");
+            break;
+        }
+        precedent.reset(); // step 0 let go of the records of the run before
+        grille.validerEtape1();
+        grille.validerEtape2();
+        grille.validerEtape3();
+        grille.validerEtape4();
+        grille.validerEtape5();
+        grille.validerEtape6();
+        grille.validerEtape7();
+        benchmark::DoNotOptimize(grille.choixMatrix()->numberOfColumns());
+    }
+    state.counters["lignes"] = grille.choixMatrix()->numberOfRows();
+    state.counters["colonnes"] = grille.choixMatrix()->numberOfColumns();
+}
+BENCHMARK(BM_Grille)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The rows as plain arrays.
+struct Semestriel {
+    int clef, etudNumero, idipl, dispense, etat;
+    std::string nom, prenom, mention;
+    double note, points;
+};
+struct Inscription {
+    int clef, etudNumero, unite, dispense, etat;
+    double note, points, base, coeff;
+    std::string mention;
+};
+
+std::string texte(sqlite3_stmt* s, int i)
+{
+    const unsigned char* t = sqlite3_column_text(s, i);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+}
+
+template <class T, class F>
+void lire(sqlite3* db, const char* sql, std::vector<T>& out, F ligne)
+{
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    sqlite3_bind_int(s, 1, Annee);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        out.push_back(ligne(s));
+    sqlite3_finalize(s);
+}
+
+Inscription inscription(sqlite3_stmt* s)
+{
+    return {sqlite3_column_int(s, 0),      sqlite3_column_int(s, 1),      sqlite3_column_int(s, 2),
+            sqlite3_column_int(s, 3),      sqlite3_column_int(s, 4),      sqlite3_column_double(s, 5),
+            sqlite3_column_double(s, 6),   sqlite3_column_double(s, 7),   sqlite3_column_double(s, 8),
+            texte(s, 9)};
+}
+
+void BM_Brut(benchmark::State& state)
+{
+    Base& b = base();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(b.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        std::vector<Semestriel> semestres;
+        std::vector<Inscription> ues, ecs;
+        lire(db,
+             "SELECT s.IMRSEM_KEY, i.ETUD_NUMERO, s.IDIPL_NUMERO, s.IMRSEM_DISPENSE, s.IMRSEM_ETAT, i.ADR_NOM, i.ADR_PRENOM, s.IMRSEM_OBTENTION, "
+             "s.IMRSEM_SESSION1, s.IMRSEM_POINTS FROM VREL_INSCRIPTION_SEMESTRE s JOIN VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = s.IDIPL_NUMERO "
+             "WHERE s.FANN_KEY = ?1",
+             semestres, [](sqlite3_stmt* s) {
+                 return Semestriel{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2), sqlite3_column_int(s, 3),
+                                   sqlite3_column_int(s, 4), texte(s, 5), texte(s, 6), texte(s, 7), sqlite3_column_double(s, 8),
+                                   sqlite3_column_double(s, 9)};
+             });
+        lire(db,
+             "SELECT r.IMRUE_KEY, i.ETUD_NUMERO, r.MRUE_KEY, r.IMRUE_DISPENSE, r.IMRUE_ETAT, r.IMRUE_SESSION1, r.IMRUE_POINTS, r.IMRUE_NOTE_BASE, "
+             "r.IMRUE_COEFFICIENT, r.IMRUE_OBTENTION FROM VREL_INSCRIPTION_UE r JOIN VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = r.IDIPL_NUMERO "
+             "WHERE r.FANN_KEY = ?1",
+             ues, inscription);
+        lire(db,
+             "SELECT r.IMREC_KEY, i.ETUD_NUMERO, r.MREC_KEY, r.IMREC_DISPENSE, r.IMREC_ETAT, r.IMREC_SESSION1, r.IMREC_POINTS, r.IMREC_NOTE_BASE, "
+             "r.IMREC_COEFFICIENT, r.IMREC_OBTENTION FROM VREL_INSCRIPTION_EC r JOIN VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = r.IDIPL_NUMERO "
+             "WHERE r.FANN_KEY = ?1",
+             ecs, inscription);
+        sqlite3_close(db);
+        if (semestres.size() != size_t(Etudiants) || ues.size() != size_t(Etudiants * Unites))
+            state.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(ecs.data());
+    }
+}
+BENCHMARK(BM_Brut)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps each benchmark's time per iteration for the closing ratio.
+class Rapporteur : public benchmark::ConsoleReporter {
+public:
+    Rapporteur() : ConsoleReporter(OO_None) {}
+    std::map<std::string, double> temps;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                temps[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    base();
+    Rapporteur rapporteur;
+    benchmark::RunSpecifiedBenchmarks(&rapporteur);
+    benchmark::Shutdown();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+    const double grille = rapporteur.temps["BM_Grille"], brut = rapporteur.temps["BM_Brut"];
+    if (grille <= 0 || brut <= 0) {
+        std::printf("ratio: n/a\n");
+        return 1;
+    }
+    std::printf("ratio: %.2f\n", grille / brut);
+    return 0;
+}
