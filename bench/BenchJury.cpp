@@ -1,8 +1,9 @@
 // A jury grid of one semester: 2,000 students of one track, 10 units of 4 elements each, a
-// compensation rule and four mention floors, loaded through the grid's steps 0 to 7 (offscreen),
-// against the same registration and result rows read through the sqlite3 C API into plain
-// arrays. The last line is the grid against the raw read; the peak memory of the run is printed
+// compensation rule and four mention floors, loaded through the grid's steps 0 to 7 (offscreen)
+// and every row computed, against the same registration and result rows read through the sqlite3
+// C API into plain arrays. The last line is the grid against the raw read; the peak memory of the run is printed
 // before it.
+#include "CalculsGrille.h"
 #include "HackedMatrix.h"
 #include "KVADataBusOC.h"
 #include "OBPVMatrice.h"
@@ -146,7 +147,9 @@ void BM_Grille(benchmark::State& state)
         grille.validerEtape5();
         grille.validerEtape6();
         grille.validerEtape7();
-        benchmark::DoNotOptimize(grille.choixMatrix()->numberOfColumns());
+        // Then every row computed, as the jury sees it: units from their elements, the semester chain.
+        grille.calculs()->calculerToutesLesLignes();
+        benchmark::DoNotOptimize(grille.diplomeMatrix()->cellAt(0, 2).text());
     }
     state.counters["lignes"] = grille.choixMatrix()->numberOfRows();
     state.counters["colonnes"] = grille.choixMatrix()->numberOfColumns();

@@ -31,9 +31,9 @@ Decimal baseDesUnites(const Plan& plan, const Ligne& ligne)
         const Cellule& c = ligne.cellules[u.colonneC()];
         if (!u.comptee || horsCalcul(c))
             continue;
-        const Comptage k = recupererComptagePourUe(plan, ligne, u);
+        const Valeurs k = recupererComptagePourUe(plan, ligne, u);
         if (!(c.texte.isEmpty() && c.etat == Etat::Exempte))
-            t = t + nombre(k.base) * nombre(k.coefficient);
+            t = t + k.base * k.coefficient;
     }
     const Decimal base = recupererComptagePourSemestre(plan, ligne);
     return base < t ? base : t;
@@ -52,12 +52,12 @@ bool ajouterAlaRegle(const Plan& plan, const Ligne& ligne, const Unite& u, Decim
     const Cellule& c = ligne.cellules[u.colonneC()];
     if (estAbsence(plan, c.texte) || (c.texte.isEmpty() && c.etat != Etat::Exempte))
         return false;
-    const Comptage k = recupererComptagePourUe(plan, ligne, u);
-    const Decimal q = nombre(k.coefficient);
+    const Valeurs k = recupererComptagePourUe(plan, ligne, u);
+    const Decimal& q = k.coefficient;
     if (c.texte.isEmpty())
         return true; // exempted without mark: base 0, mark 0
     n = n + nombre(c.texte) * q;
-    w = w + nombre(k.base) * q;
+    w = w + k.base * q;
     return true;
 }
 
@@ -162,6 +162,7 @@ int Plan::ajouterUnite(Unite unite)
 {
     unite.colonneA = nombreDeColonnes();
     unite.elements.clear();
+
     for (Genre g : {Genre::UeA, Genre::UeB, Genre::UeC, Genre::UeD}) {
         genres_.append(g);
         index_.append(int(unites.size()));
@@ -173,6 +174,7 @@ int Plan::ajouterUnite(Unite unite)
 int Plan::ajouterElement(Element element)
 {
     element.colonne = nombreDeColonnes();
+
     element.unite = int(unites.size()) - 1;
     unites.last().elements.append(element.colonne);
     genres_.append(Genre::Ec);
@@ -202,7 +204,33 @@ Ligne ligneVide(const Plan& plan)
     return l;
 }
 
-Decimal nombre(const QString& texte) { return Decimal::parse(texte).value_or(Decimal()); }
+Decimal nombre(const QString& texte)
+{
+    // Marks are read by the thousand on every computation: the plain forms ("12", "12.5",
+    // "-1,25") without the general reader.
+    qlonglong chiffres = 0, echelle = 1;
+    int i = 0, n = int(texte.size()), avant = 0, apres = 0;
+    const bool negatif = n > 0 && texte[0] == QLatin1Char('-');
+    i = negatif ? 1 : 0;
+    for (; i < n && texte[i].isDigit() && avant < 15; ++i, ++avant)
+        chiffres = chiffres * 10 + texte[i].digitValue();
+    if (i < n && (texte[i] == QLatin1Char('.') || texte[i] == QLatin1Char(',')))
+        for (++i; i < n && texte[i].isDigit() && apres < 6; ++i, ++apres) {
+            chiffres = chiffres * 10 + texte[i].digitValue();
+            echelle *= 10;
+        }
+    if (i == n && avant + apres > 0) {
+        const Decimal v = echelle == 1 ? Decimal(chiffres) : Decimal(chiffres) / Decimal(echelle);
+        return negatif ? -v : v;
+    }
+    return Decimal::parse(texte).value_or(Decimal());
+}
+
+Comptage::Comptage(int clef, const QString& base, const QString& coefficient, const QString& code, const QString& seuil)
+    : clef(clef), code(code), base(nombre(base)), coefficient(nombre(coefficient)), seuil(nombre(seuil)),
+      sansBase(base.isEmpty()), coefficientNaN(coefficient == QLatin1String("NaN"))
+{
+}
 
 QString texteDe(const Decimal& valeur) { return valeur.toString(2, QLatin1Char('.')); }
 
@@ -213,26 +241,31 @@ Decimal recupererComptagePourSemestre(const Plan& plan, const Ligne& ligne)
     return plan.constantes.maximum;
 }
 
-Comptage recupererComptagePourUe(const Plan& plan, const Ligne& ligne, const Unite& unite)
+namespace {
+Valeurs valeursDe(const Comptage& k) { return {k.base, k.coefficient, k.seuil, k.sansBase, k.coefficientNaN}; }
+} // namespace
+
+Valeurs recupererComptagePourUe(const Plan&, const Ligne& ligne, const Unite& unite)
 {
-    const int tag = ligne.cellules[unite.colonneC()].tag;
-    if (ligne.individuel)
+    static const Decimal zero;
+    if (ligne.individuel) {
+        const int tag = ligne.cellules[unite.colonneC()].tag;
         for (const auto& k : ligne.comptageUe)
             if (k.clef == tag && k.code == unite.code)
-                return k;
-    Q_UNUSED(plan);
-    return {tag, texteDe(unite.base), texteDe(unite.coefficient), unite.code, {}};
+                return valeursDe(k);
+    }
+    return {unite.base, unite.coefficient, zero};
 }
 
-Comptage recupererComptagePourEc(const Plan& plan, const Ligne& ligne, const Element& element)
+Valeurs recupererComptagePourEc(const Plan&, const Ligne& ligne, const Element& element)
 {
-    const int tag = ligne.cellules[element.colonne].tag;
-    if (ligne.individuel)
+    if (ligne.individuel) {
+        const int tag = ligne.cellules[element.colonne].tag;
         for (const auto& k : ligne.comptageEc)
             if (k.clef == tag && k.code == element.code)
-                return k;
-    Q_UNUSED(plan);
-    return {tag, texteDe(element.base), texteDe(element.coefficient), element.code, texteDe(element.seuil)};
+                return valeursDe(k);
+    }
+    return {element.base, element.coefficient, element.seuil};
 }
 
 Decimal recupererBonification(const Plan& plan, const Ligne& ligne, int colonne)
@@ -262,7 +295,7 @@ bool calculerModule(const Plan& plan, Ligne& ligne, int colonne)
         return false;
     const bool vert = etatA == Etat::Vert;
     Cellule& note = ligne.cellules[u->colonneC()];
-    const Decimal base = nombre(recupererComptagePourUe(plan, ligne, *u).base);
+    const Decimal base = recupererComptagePourUe(plan, ligne, *u).base;
     Decimal m;
     if (plan.constantes.possibiliteUe && direct) {
         // A typed unit mark: an absence or no mark stays as typed.
@@ -276,21 +309,20 @@ bool calculerModule(const Plan& plan, Ligne& ligne, int colonne)
             const Element& el = *plan.elementDe(e);
             if (!c.inscrite() || !el.compte || (c.etat == Etat::Vert && !vert))
                 continue;
-            const Comptage k = recupererComptagePourEc(plan, ligne, el);
+            const Valeurs k = recupererComptagePourEc(plan, ligne, el);
             if (estAbsence(plan, c.texte)) {
                 note.texte = c.texte;
                 return true;
             }
             if (c.texte.isEmpty()) {
-                if (c.etat != Etat::Exempte && k.coefficient != QLatin1String("NaN")) {
+                if (c.etat != Etat::Exempte && !k.coefficientNaN) {
                     note.texte.clear();
                     return true;
                 }
                 continue;
             }
-            const Decimal q = nombre(k.coefficient);
-            s = s + nombre(c.texte) * q;
-            w = w + nombre(k.base) * q;
+            s = s + nombre(c.texte) * k.coefficient;
+            w = w + k.base * k.coefficient;
         }
         // Without any weight there is no mark, rather than a 0 that would fail the student.
         if (w.isZero()) {
@@ -330,8 +362,8 @@ void calculerDiplome(const Plan& plan, Ligne& ligne)
     Decimal s, w, s1, w1, s2, w2;
     for (const Unite* u : unites) {
         const Cellule& c = ligne.cellules[u->colonneC()];
-        const Comptage cu = recupererComptagePourUe(plan, ligne, *u);
-        Decimal q = nombre(cu.coefficient), x;
+        const Valeurs cu = recupererComptagePourUe(plan, ligne, *u);
+        Decimal q = cu.coefficient, x;
         if (c.texte.isEmpty()) {
             if (c.etat != Etat::Exempte)
                 return;
@@ -349,7 +381,7 @@ void calculerDiplome(const Plan& plan, Ligne& ligne)
             }
         } else {
             s = s + x * q;
-            w = w + nombre(cu.base) * q;
+            w = w + cu.base * q;
         }
     }
     Decimal m;
@@ -403,7 +435,7 @@ void calculerMentions(const Plan& plan, Ligne& ligne)
         else if (nombre(texte) < u.seuil)
             b.texte = Aj;
         else
-            b.texte = mention(plan, nombre(texte), u.seuil, nombre(recupererComptagePourUe(plan, ligne, u).base));
+            b.texte = mention(plan, nombre(texte), u.seuil, recupererComptagePourUe(plan, ligne, u).base);
     }
 
     bool passe = false;
@@ -490,9 +522,9 @@ void calculerCredits(const Plan& plan, Ligne& ligne)
             if (!el.compte || !((c.etat != Etat::NonInscrit && estNote(plan, c.texte)) || c.etat == Etat::Exempte))
                 continue;
             int code = 6;
-            const Comptage k = recupererComptagePourEc(plan, ligne, el);
-            if (!k.base.isEmpty())
-                code = mentionDeNote(nombre(c.texte), nombre(k.seuil), nombre(k.base), plan.planchers, false).codeStocke;
+            const Valeurs k = recupererComptagePourEc(plan, ligne, el);
+            if (!k.sansBase)
+                code = mentionDeNote(nombre(c.texte), k.seuil, k.base, plan.planchers, false).codeStocke;
             if (c.texte.isEmpty() && c.etat == Etat::Exempte)
                 code = 1;
             if (code == 6 || code == 0 || !el.credits)

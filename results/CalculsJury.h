@@ -37,6 +37,20 @@ struct Cellule {
 enum class Genre { Separateur, UeA, UeB, UeC, UeD, Ec, RegleResultat, RegleTotal };
 
 // A unit block: columns A (credits), B (mention), C (mark), D (jury points), then its elements.
+// Individual values of a student: a base and a coefficient of their own for a unit or element,
+// read once from their texts.
+struct Comptage {
+    int clef = 0;
+    QString code;
+    Decimal base, coefficient;
+    Decimal seuil; // for an element: its pass mark
+    bool sansBase = false;       // the base text is empty
+    bool coefficientNaN = false; // the coefficient text is "NaN"
+
+    Comptage() = default;
+    Comptage(int clef, const QString& base, const QString& coefficient, const QString& code, const QString& seuil = {});
+};
+
 struct Unite {
     int colonneA = 0;
     QString code;
@@ -119,13 +133,6 @@ private:
     QList<int> index_; // per column: the unit, the element or the rule it belongs to
 };
 
-// Individual values of a student: a base and a coefficient of their own for a unit or element.
-struct Comptage {
-    int clef = 0;
-    QString base, coefficient, code;
-    QString seuil; // for an element: its pass mark
-};
-
 struct Ligne {
     QList<Cellule> cellules;             // one per column of the plan
     std::array<Cellule, 4> semestre;     // credits, mention, mark, jury points
@@ -146,8 +153,17 @@ Decimal nombre(const QString& texte);
 QString texteDe(const Decimal& valeur);
 
 Decimal recupererComptagePourSemestre(const Plan& plan, const Ligne& ligne);
-Comptage recupererComptagePourUe(const Plan& plan, const Ligne& ligne, const Unite& unite);
-Comptage recupererComptagePourEc(const Plan& plan, const Ligne& ligne, const Element& element);
+// The base, coefficient and pass mark that weigh a student's mark: the student's own record for
+// the unit or element, else the header's values (read in place, never copied).
+struct Valeurs {
+    const Decimal& base;
+    const Decimal& coefficient;
+    const Decimal& seuil;
+    bool sansBase = false;
+    bool coefficientNaN = false;
+};
+Valeurs recupererComptagePourUe(const Plan& plan, const Ligne& ligne, const Unite& unite);
+Valeurs recupererComptagePourEc(const Plan& plan, const Ligne& ligne, const Element& element);
 Decimal recupererBonification(const Plan& plan, const Ligne& ligne, int colonne);
 bool estEliminatoire(const Plan& plan, const QString& texte, const Decimal& elimination);
 
