@@ -14,6 +14,14 @@ using namespace jury;
 namespace {
 
 QString ligneDe(const QString& texte, int n) { return texte.split(QLatin1Char('\n')).value(n); }
+// The numbers of a header's lines, in order.
+void lignes(const QString& texte, std::initializer_list<Decimal*> valeurs)
+{
+    const QStringList l = texte.split(QLatin1Char('\n'));
+    int i = 0;
+    for (Decimal* v : valeurs)
+        *v = nombre(l.value(i++));
+}
 Decimal decimal(double v) { return Decimal::fromVariant(QVariant(v)).value_or(Decimal()); }
 std::optional<Decimal> credits(const QString& entete)
 {
@@ -102,11 +110,7 @@ Plan CalculsGrille::plan() const
 {
     Plan p;
     p.constantes = constantes();
-    p.planchers.clear();
-    for (const auto& m : g_.myMentionArray())
-        p.planchers << PlancherMention{Decimal::fromVariant(m->valueForKey(QStringLiteral("mmenPlancher"))).value_or(Decimal()),
-                                       m->valueForKey(QStringLiteral("cmenKey")).toLongLong(),
-                                       m->valueForKeyPath(QStringLiteral("toVrelConstanteMention.cmenCode")).toString()};
+    p.planchers = g_.planchers();
     HackedMatrix* e = g_.colonneMatrix();
     const int n = e->numberOfColumns();
     const auto tag = [e, n](int c) { return c < n ? e->cellAt(0, c).tag() : 0; };
@@ -120,11 +124,7 @@ Plan CalculsGrille::plan() const
                 u.code = texte(0, c);
                 u.comptee = ligneDe(texte(1, c), 1).toInt() == 1;
                 u.bonifiable = ligneDe(texte(1, c + 1), 1).toInt() == 1;
-                const QString k = texte(1, c + 2);
-                u.coefficient = nombre(ligneDe(k, 0));
-                u.seuil = nombre(ligneDe(k, 1));
-                u.base = nombre(ligneDe(k, 2));
-                u.elimination = nombre(ligneDe(k, 3));
+                lignes(texte(1, c + 2), {&u.coefficient, &u.seuil, &u.base, &u.elimination});
                 u.credits = credits(texte(2, c));
                 p.ajouterUnite(u);
                 if (p.bordCarte < 0 && c >= g_.laCarte)
@@ -140,11 +140,7 @@ Plan CalculsGrille::plan() const
                 const QString k = texte(1, c);
                 const int etoile = k.indexOf(QLatin1String(" * "));
                 el.compte = k.left(etoile).trimmed().toInt() == 1;
-                const QString suite = etoile < 0 ? QString() : k.mid(etoile + 3);
-                el.seuil = nombre(ligneDe(suite, 0));
-                el.coefficient = nombre(ligneDe(suite, 1));
-                el.base = nombre(ligneDe(suite, 2));
-                el.elimination = nombre(ligneDe(suite, 3));
+                lignes(etoile < 0 ? QString() : k.mid(etoile + 3), {&el.seuil, &el.coefficient, &el.base, &el.elimination});
                 el.credits = credits(texte(2, c));
                 p.ajouterElement(el);
                 continue;

@@ -139,6 +139,8 @@ public:
     bool comparerLigne(int i, int j);
     void echangerLigne(int de, int vers);
     int classerMention(const QString& code) const;
+    // The diploma year's mention floors, as the mention rule takes them.
+    QList<PlancherMention> planchers() const;
     QString chercherInformationsPourModule();
     QString chercherInformationsPourModule(int mrueKey);
     QString chercherInformationsPointsJury(int mrecKey);
@@ -248,7 +250,6 @@ private:
     CleTri cleTri(int ligne) const;
     bool avant(const CleTri& i, const CleTri& j) const;
     void permuterLignes(const QList<int>& ordre);
-    QList<PlancherMention> planchers() const;
     KVADataBusOC* bus() const;
     QString chaine(const QVariant& v) const;
     QList<orm::RecordPtr> chercher(const QString& entite, const orm::QualifierPtr& q, bool avecMessage = false);

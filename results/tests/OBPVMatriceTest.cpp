@@ -507,6 +507,10 @@ TEST_F(OBPVMatriceTest, EditedCellsRecomputeTheirRowThroughTheComputations)
     // The semester chain ran on the row: UE1 16 (coefficient 2) and the unit a la carte 13.
     const QString note = grille->diplomeMatrix()->cellAt(r, 2).text();
     EXPECT_EQ(note, "15.00") << "(16 x 2 + 13) x 20 / 60";
+    // The final rule over UE1 and UE2 (green for ARNAUD, so passed over) also takes the unit a
+    // la carte: 16 x 2 + 13, against 30 on 60 brought to the weights present.
+    EXPECT_EQ(centre("ARNAUD", colonne("COMP") + 1).text(), "45.00");
+    EXPECT_EQ(centre("ARNAUD", colonne("COMP")).text(), "Admis");
     EXPECT_FALSE(grille->diplomeMatrix()->cellAt(r, 1).text().isEmpty());
     EXPECT_FALSE(grille->outil("promoTMoyenne")->text().isEmpty());
     // Other rows are left alone.
