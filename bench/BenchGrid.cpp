@@ -5,6 +5,8 @@
 #include "ControleurMatrice.h"
 #include "HackedMatrix.h"
 
+#include "Rapporteur.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTableModel>
@@ -164,21 +166,6 @@ void BM_TableNue(benchmark::State& state)
 }
 BENCHMARK(BM_TableNue)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each benchmark's time per iteration for the closing ratio.
-class Rapporteur : public benchmark::ConsoleReporter {
-public:
-    // No colour codes: the closing ratio line must read as it is.
-    Rapporteur() : ConsoleReporter(OO_None) {}
-    std::map<std::string, double> temps;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                temps[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -190,11 +177,5 @@ int main(int argc, char** argv)
     Rapporteur rapporteur;
     benchmark::RunSpecifiedBenchmarks(&rapporteur);
     benchmark::Shutdown();
-    const double grille = rapporteur.temps["BM_Grille"], nu = rapporteur.temps["BM_TableNue"];
-    if (grille <= 0 || nu <= 0) {
-        std::printf("ratio: n/a\n");
-        return 1;
-    }
-    std::printf("ratio: %.2f\n", grille / nu);
-    return 0;
+    return rapporteur.ratio("BM_Grille", "BM_TableNue");
 }

@@ -1,23 +1,27 @@
 // A jury grid of one semester: 2,000 students of one track, 10 units of 4 elements each, a
 // compensation rule and four mention floors, loaded through the grid's steps 0 to 7 (offscreen)
 // and every row computed, against the same registration and result rows read through the sqlite3
-// C API into plain arrays. The last line is the grid against the raw read; the peak memory of the run is printed
-// before it.
+// C API into plain arrays. The last line is the grid against the raw read; the peak memory of the
+// run is printed before it.
 #include "CalculsGrille.h"
 #include "HackedMatrix.h"
 #include "KVADataBusOC.h"
 #include "OBPVMatrice.h"
 #include "database/Schema.h"
 
+#include "Rapporteur.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -128,6 +132,7 @@ void BM_Grille(benchmark::State& state)
     std::unique_ptr<KVADataBusOC> bus, precedent;
     OBPVMatrice grille;
     grille.load();
+    double etapes[9] = {}; // steps 0 to 7, then the computation of every row
     for (auto _ : state) {
         // A data bus of its own each time: no record is left in memory from the run before.
         precedent = std::move(bus);
@@ -135,22 +140,33 @@ void BM_Grille(benchmark::State& state)
         bus->initDataBusWithModel(b.db.get(), &orvanel::standardProcedures());
         grille.setDataBus(bus.get());
         grille.initialiserContexte(Specialite, Annee, Niveau, constantes());
+        QElapsedTimer chrono;
+        chrono.start();
         if (!grille.validerEtape0()) {
             state.SkipWithError("step 0 refused");
             break;
         }
+        etapes[0] += double(chrono.nsecsElapsed()) / 1e6;
         precedent.reset(); // step 0 let go of the records of the run before
-        grille.validerEtape1();
-        grille.validerEtape2();
-        grille.validerEtape3();
-        grille.validerEtape4();
-        grille.validerEtape5();
-        grille.validerEtape6();
-        grille.validerEtape7();
+        const std::function<void()> suite[] = {[&] { grille.validerEtape1(); }, [&] { grille.validerEtape2(); },
+                                               [&] { grille.validerEtape3(); }, [&] { grille.validerEtape4(); },
+                                               [&] { grille.validerEtape5(); }, [&] { grille.validerEtape6(); },
+                                               [&] { grille.validerEtape7(); }};
+        for (int k = 0; k < 7; ++k) {
+            chrono.restart();
+            suite[k]();
+            etapes[k + 1] += double(chrono.nsecsElapsed()) / 1e6;
+        }
         // Then every row computed, as the jury sees it: units from their elements, the semester chain.
+        chrono.restart();
         grille.calculs()->calculerToutesLesLignes();
+        etapes[8] += double(chrono.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(grille.diplomeMatrix()->cellAt(0, 2).text());
     }
+    // Milliseconds of each step per loading, and of the computation ("calcul").
+    for (int k = 0; k < 8; ++k)
+        state.counters["e" + std::to_string(k)] = etapes[k] / double(state.iterations());
+    state.counters["calcul"] = etapes[8] / double(state.iterations());
     state.counters["lignes"] = grille.choixMatrix()->numberOfRows();
     state.counters["colonnes"] = grille.choixMatrix()->numberOfColumns();
 }
@@ -228,20 +244,6 @@ void BM_Brut(benchmark::State& state)
 }
 BENCHMARK(BM_Brut)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each benchmark's time per iteration for the closing ratio.
-class Rapporteur : public benchmark::ConsoleReporter {
-public:
-    Rapporteur() : ConsoleReporter(OO_None) {}
-    std::map<std::string, double> temps;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                temps[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -257,11 +259,5 @@ int main(int argc, char** argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
-    const double grille = rapporteur.temps["BM_Grille"], brut = rapporteur.temps["BM_Brut"];
-    if (grille <= 0 || brut <= 0) {
-        std::printf("ratio: n/a\n");
-        return 1;
-    }
-    std::printf("ratio: %.2f\n", grille / brut);
-    return 0;
+    return rapporteur.ratio("BM_Grille", "BM_Brut");
 }

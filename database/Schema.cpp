@@ -22,6 +22,7 @@ void registerExamensProcedures(database::ProcedureRegistry& r);
 void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r);
 void registerBilanConstantesProcedures(database::ProcedureRegistry& r);
 void registerInscriptionsProcedures(database::ProcedureRegistry& r);
+void registerBilanPVProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -64,6 +65,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerFicheEtudiantsProcedures(r);
         registerBilanConstantesProcedures(r);
         registerInscriptionsProcedures(r);
+        registerBilanPVProcedures(r);
         return r;
     }();
     return registry;

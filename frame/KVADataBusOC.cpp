@@ -1,5 +1,6 @@
 #include "KVADataBusOC.h"
 
+#include "access/SqlBuilder.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 
@@ -361,6 +362,21 @@ KVADataBusOC::Records KVADataBusOC::fetchSansMessageEntityName(const QString& en
     Records r = fetchArray(entity, std::move(withQualifier), withSort);
     stopWait();
     return r;
+}
+
+bool KVADataBusOC::parcourirEntityName(const QString& entity, QualifierPtr withQualifier,
+                                       const std::function<void(const QVariant* valeurs)>& ligne)
+{
+    startWait();
+    try {
+        const orm::Entity& e = db_->model().entityOrThrow(entity);
+        const orm::SqlStatement st = orm::buildSelect(db_->model(), e, withQualifier.get(), {}, false, db_->dialect());
+        db_->select(st, [&](QVariant* valeurs, int) { ligne(valeurs); });
+    } catch (const std::exception& ex) {
+        return fetchFailed(entity, ex);
+    }
+    stopWait();
+    return true;
 }
 
 void KVADataBusOC::fetchTableWithNomTable(orm::DisplayGroup* group, const QString& withNomTable,

@@ -1,5 +1,6 @@
 #include "OBPVDetailExamen.h"
 
+#include "FenetresJury.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "foundation/Value.h"
@@ -375,17 +376,8 @@ QVariantList OBPVDetailExamen::recupererNotes() const
 
 void OBPVDetailExamen::quitterMatrice()
 {
-    if (yaDuChangement) {
-        const AlertAnswer r = Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Voulez-vous Enregistrer les Changements avant de Quitter ?"),
-                                         QStringLiteral("OUI"), QStringLiteral("NON"), QStringLiteral("Ne Plus Quitter"));
-        if (r == AlertAnswer::Other)
-            return;
-        if (r == AlertAnswer::Default) {
-            if (!sauverBilanExamen())
-                return;
-            yaEuSauvegarde = true;
-        }
-    }
+    if (!quitterApresQuestion(yaDuChangement, [this] { return sauverBilanExamen(); }, yaEuSauvegarde))
+        return;
     panel_->hide();
     if (leMode == 0)
         app()->setTVEnabled(true);
@@ -402,13 +394,5 @@ void OBPVDetailExamen::quitterMatrice()
 // The close box and Escape never close the sheet: only the quit button does, with its question.
 bool OBPVDetailExamen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == panel_) {
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            return true;
-    }
-    return ControleurMatrice::eventFilter(watched, event);
+    return fermetureRefusee(panel_, watched, event) || ControleurMatrice::eventFilter(watched, event);
 }

@@ -163,6 +163,7 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
     form_->colonneMatrix->setCellSize(QSize(kCelluleEntete.width(), 44));
 
     toUtilPhoto_ = std::make_unique<UtilPhoto>(panel_);
+    police_ = helvetica(8);
 
     const auto items = [](QComboBox* c, const QStringList& textes, const QList<int>& tags) {
         for (int i = 0; i < textes.size(); ++i)
@@ -270,6 +271,49 @@ QList<RecordPtr> OBPVMatrice::chercher(const QString& entite, const QualifierPtr
     if (!b)
         return {};
     return avecMessage ? b->fetchEntityName(entite, q, {}) : b->fetchSansMessageEntityName(entite, q, {});
+}
+
+// Registration rows are one per registration key: no need to ask the database to make them distinct.
+QList<RecordPtr> OBPVMatrice::chercherInscriptions(const QString& entite, const QualifierPtr& q)
+{
+    KVADataBusOC* b = bus();
+    return b ? b->fetchArrayWithEOC(b->dataBusEditingContext(), entite, q, {}, false) : QList<RecordPtr>();
+}
+
+// The registration attributes by position, looked up once per kind of row.
+const OBPVMatrice::Champs& OBPVMatrice::champs(const orm::Entity& e)
+{
+    auto it = champs_.find(e.name);
+    if (it != champs_.end())
+        return *it;
+    static const char* const noms[] = {"etudNumero", "laClef", "lUnite", "laDispense", "lEtat", "laNote1", "laNote2", "laMention1",
+                                       "laMention2", "lesPoints1", "lesPoints2", "lAbsence1", "lAbsence2", "lePointJury",
+                                       "laPonderation", "laBase", "leCoeff"};
+    Champs c{};
+    for (int i = 0; i < NbChamps; ++i)
+        c[i] = e.attributeIndex(QLatin1String(noms[i]));
+    return *champs_.insert(e.name, c);
+}
+
+const QVariant& OBPVMatrice::Ligne::operator[](Champ k) const
+{
+    static const QVariant rien;
+    const int i = (*champs)[k];
+    return i >= 0 ? valeurs[i] : rien;
+}
+
+OBPVMatrice::Ligne OBPVMatrice::enLigne(const RecordPtr& r) { return {&r->attributeValue(0), &champs(r->entity())}; }
+
+// Streams the registrations of one kind for every unit of the track, in one fetch: each row goes
+// to the columns of its unit, no record is made.
+void OBPVMatrice::parcourirInscriptions(const QString& entite, const QString& annee, const std::function<void(const Ligne&)>& placer)
+{
+    KVADataBusOC* b = bus();
+    if (!b)
+        return;
+    const Champs& c = champs(b->dataBusModel().entityOrThrow(entite));
+    b->parcourirEntityName(entite, Qualifier::andOf({Qualifier::parse(annee, {myYear, mySemestre % 2, mySemestre2 % 2}), qualifierUnites({})}),
+                           [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}); });
 }
 
 QList<RecordPtr> OBPVMatrice::substitutions() const
@@ -601,7 +645,7 @@ void OBPVMatrice::e2_InitialiserLignes()
     HackedMatrix* const lignes[] = {form_->ligneMatrix, form_->blocageTagMatrix, form_->comptageTagMatrix,
                                     form_->diplomeMatrix, form_->bonificationMatrix, form_->choixMatrix};
     const auto& etudiants = etudiantEOD_.displayedObjects();
-    const QFont police = helvetica(8);
+    const QFont& police = police_;
     for (int i = 0; i < etudiants.size(); ++i) {
         const RecordPtr& r = etudiants[i];
         if (i > 0 || form_->ligneMatrix->numberOfRows() == 0)
@@ -641,6 +685,9 @@ void OBPVMatrice::e2_InitialiserLignes()
         centre.setText(QString());
         centre.setTag(0);
     }
+    // Rows were added in bulk: each matrix takes the size of its cells once.
+    for (HackedMatrix* m : lignes)
+        m->sizeToCells();
     dimensionnerLignes();
 }
 
@@ -893,17 +940,17 @@ void OBPVMatrice::profilerCellule(ui::MatrixCell cellule, int type, const QStrin
     default: break;
     }
     // A profiled cell is disabled: the registrations enable the ones a jury may type in.
-    initialiserCellule(cellule, helvetica(8), fond, texte, false, false);
+    initialiserCellule(cellule, police_, fond, texte, false, false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Step 4
 
-QString OBPVMatrice::valeurSession(const RecordPtr& r, const char* base, bool absence)
+// The session 2 value in session 2, unless the registration kept its session 1 result (state 1).
+QString OBPVMatrice::valeurSession(const Ligne& r, Champ session1)
 {
-    const bool deux = laSession == 2 && (absence || entier(r->valueForKey(QStringLiteral("lEtat"))) != 1);
-    const QString cle = QLatin1String(base) + (deux ? QLatin1Char('2') : QLatin1Char('1'));
-    return chaine(r->valueForKey(cle));
+    const bool deux = laSession == 2 && entier(r[Etat]) != 1;
+    return chaine(r[Champ(session1 + (deux ? 1 : 0))]);
 }
 
 int OBPVMatrice::ligneDeEtudiant(int etudNumero) const
@@ -933,18 +980,19 @@ QList<RecordPtr> OBPVMatrice::e4_ChercherResultats()
     for (const RecordPtr& s : substitutions_)
         ou.push_back(Qualifier::parse(QStringLiteral("(toVrelMaquetteRepartitionSem.msemKey = %d and fspnKey = %@ and idiplAnneeSuivie = %@)"),
                                       {myMsemKey, s->valueForKey(QStringLiteral("fspnKeyFrom")), s->valueForKey(QStringLiteral("fhabNiveauFrom"))}));
-    return chercher(QStringLiteral("VVrelBilanMatriceSemestre"),
+    return chercherInscriptions(QStringLiteral("VVrelBilanMatriceSemestre"),
                     Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}), Qualifier::orOf(ou)}));
 }
 
-QString OBPVMatrice::chercherAbsence(const RecordPtr& r, const QString& note)
+QString OBPVMatrice::chercherAbsence(const Ligne& r, const QString& note)
 {
-    const int absence = entier(r->valueForKey(laSession == 2 ? QStringLiteral("lAbsence2") : QStringLiteral("lAbsence1")));
-    Superviseur* s = bus_ ? nullptr : Superviseur::superviseur();
-    if (absence == 1)
-        return s ? s->abreviationAbsence() : QStringLiteral("ABI");
-    if (absence == 2)
+    const int absence = entier(r[laSession == 2 ? Absence2 : Absence1]);
+    if (absence == 1 || absence == 2) {
+        Superviseur* s = bus_ ? nullptr : Superviseur::superviseur();
+        if (absence == 1)
+            return s ? s->abreviationAbsence() : QStringLiteral("ABI");
         return s ? s->abreviationAbsenceJustifiee() : QStringLiteral("ABJ");
+    }
     return note;
 }
 
@@ -959,13 +1007,13 @@ void OBPVMatrice::e4_InitialiserResultats()
             continue;
         const QString s = laSession == 2 ? QStringLiteral("2") : QStringLiteral("1");
         const QStringList textes{chaine(r->valueForKey(QStringLiteral("lesPoints") + s)), chaine(r->valueForKey(QStringLiteral("laMention") + s)),
-                                 chercherAbsence(r, chaine(r->valueForKey(QStringLiteral("laNote") + s))),
+                                 chercherAbsence(enLigne(r), chaine(r->valueForKey(QStringLiteral("laNote") + s))),
                                  chaine(r->valueForKey(QStringLiteral("lePointJury")))};
         const int etat = entier(r->valueForKey(QStringLiteral("lEtat")));
         const int dispense = entier(r->valueForKey(QStringLiteral("laDispense")));
         for (int c = 0; c < 4; ++c)
             profilerCellule(form_->diplomeMatrix->cellAt(ligne, c), -5, textes[c], 0, etat);
-        const QFont police = helvetica(8);
+        const QFont& police = police_;
         if (dispenseResultat(dispense)) {
             for (int c = 0; c < 4; ++c)
                 initialiserCellule(form_->diplomeMatrix->cellAt(ligne, c), police, orange(), Qt::blue, false, false);
@@ -989,13 +1037,7 @@ void OBPVMatrice::e4_InitialiserResultats()
 
 namespace {
 using ParUnite = QHash<int, QList<RecordPtr>>;
-ParUnite parUnite(const QList<RecordPtr>& lignes)
-{
-    ParUnite h;
-    for (const RecordPtr& r : lignes)
-        h[entier(r->valueForKey(QStringLiteral("lUnite")))] << r;
-    return h;
-}
+
 const QString kExcluant = QStringLiteral("fannKey = %@ and (leSemestre = %d or leSemestre = %d) and "
                                          "(laDispense != 3 and laDispense != 8 and laDispense != 9 and laDispense != 99)");
 const QString kALaCarte = QStringLiteral("fannKey = %@ and (leSemestre = %d or leSemestre = %d) and (laDispense = 10 or laDispense = 11)");
@@ -1005,7 +1047,11 @@ const QString kSimple = QStringLiteral("fannKey = %@ and (leSemestre = %d or leS
 // The registrations of one kind for every unit of the track in one fetch, by unit.
 OBPVMatrice::ParUnite OBPVMatrice::inscriptions(const QString& entite, const QString& annee)
 {
-    return parUnite(chercher(entite, Qualifier::andOf({Qualifier::parse(annee, {myYear, mySemestre % 2, mySemestre2 % 2}), qualifierUnites({})})));
+    ParUnite h;
+    for (const RecordPtr& r : chercherInscriptions(entite, Qualifier::andOf({Qualifier::parse(annee, {myYear, mySemestre % 2, mySemestre2 % 2}),
+                                                                           qualifierUnites({})})))
+        h[entier(enLigne(r)[Unite])] << r;
+    return h;
 }
 
 void OBPVMatrice::validerEtape5() { e5_InitialiserInscriptionsUe(); }
@@ -1015,54 +1061,62 @@ void OBPVMatrice::e5_InitialiserInscriptionsUe()
     HackedMatrix* entete = form_->colonneMatrix;
     const int n = entete->numberOfColumns();
     const auto genre = [entete](int c) { return entete->cellAt(0, c).tag(); };
-    const ParUnite regulieres = inscriptions(QStringLiteral("VVrelBilanMatriceUe"), kExcluant);
-    ParUnite carte, ailleurs, conservees, elements;
-    if (laCarte < n) {
-        carte = inscriptions(QStringLiteral("VVrelBilanMatriceUe"), kALaCarte);
-        ailleurs = inscriptions(QStringLiteral("VVrelBilanMatriceUeX"), kExcluant);
-        conservees = inscriptions(QStringLiteral("VVrelBilanMatriceUeCons"), kSimple);
-        elements = inscriptions(QStringLiteral("VVrelBilanMatriceEcCarte"), kSimple);
-    }
     lignes_ = lignesParEtudiant(form_->ligneMatrix);
+    // Column C of every block, by unit key: the curriculum's, and those from laCarte on.
+    QHash<int, QList<int>> regulieres;
+    QList<int> autres;
     for (int c = 2; c + 1 < n; ++c) {
         if (genre(c) != ColonneUe || genre(c - 2) != ColonneUe || genre(c + 1) != ColonneUe)
             continue;
-        const int cle = entier(entete->cellAt(0, c).text().toInt());
-        QList<RecordPtr> lignes;
         if (c < laCarte)
-            lignes = regulieres.value(cle);
-        else if (entete->cellAt(0, c).state() == 1)
-            lignes = ailleurs.value(cle);
+            regulieres[entete->cellAt(0, c).text().toInt()] << c;
         else
-            lignes = carte.value(cle) + conservees.value(cle) + elements.value(-cle);
+            autres << c;
+        ++c;
+    }
+    if (!regulieres.isEmpty())
+        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceUe"), kExcluant, [&](const Ligne& r) {
+            for (int c : regulieres.value(entier(r[Unite])))
+                placerInscriptionUe(r, c);
+        });
+    if (autres.isEmpty())
+        return;
+    const ParUnite carte = inscriptions(QStringLiteral("VVrelBilanMatriceUe"), kALaCarte);
+    const ParUnite ailleurs = inscriptions(QStringLiteral("VVrelBilanMatriceUeX"), kExcluant);
+    const ParUnite conservees = inscriptions(QStringLiteral("VVrelBilanMatriceUeCons"), kSimple);
+    const ParUnite elements = inscriptions(QStringLiteral("VVrelBilanMatriceEcCarte"), kSimple);
+    for (int c : autres) {
+        const int cle = entete->cellAt(0, c).text().toInt();
+        const QList<RecordPtr> lignes = entete->cellAt(0, c).state() == 1
+            ? ailleurs.value(cle)
+            : carte.value(cle) + conservees.value(cle) + elements.value(-cle);
         for (const RecordPtr& r : lignes)
-            placerInscriptionUe(r, c);
-        c += 1;
+            placerInscriptionUe(enLigne(r), c);
     }
 }
 
-void OBPVMatrice::placerInscriptionUe(const RecordPtr& r, int c)
+void OBPVMatrice::placerInscriptionUe(const Ligne& r, int c)
 {
-    const int ligne = lignes_.value(entier(r->valueForKey(QStringLiteral("etudNumero"))), -1);
+    const int ligne = lignes_.value(entier(r[Etud]), -1);
     if (ligne < 0)
         return;
-    const QFont police = helvetica(8);
+    const QFont& police = police_;
     HackedMatrix* m = form_->choixMatrix;
     if (c > laCarte)
         initialiserCellule(form_->ligneMatrix->cellAt(ligne, 0), police, Qt::red, form_->ligneMatrix->cellAt(ligne, 0).textColor(), false, false);
-    const QString bonus = chaine(r->valueForKey(QStringLiteral("laPonderation")));
+    const QString bonus = chaine(r[Ponderation]);
     if (!bonus.isEmpty())
         form_->bonificationMatrix->cellAt(ligne, 1).setText(bonus);
-    const int clef = entier(r->valueForKey(QStringLiteral("laClef")));
-    const QStringList textes{valeurSession(r, "lesPoints", false), valeurSession(r, "laMention", false),
-                             chercherAbsence(r, valeurSession(r, "laNote", false)), chaine(r->valueForKey(QStringLiteral("lePointJury")))};
+    const int clef = entier(r[Clef]);
+    const QString textes[] = {valeurSession(r, Points1), valeurSession(r, Mention1), chercherAbsence(r, valeurSession(r, Note1)),
+                              chaine(r[Jury])};
     for (int k = 0; k < 4; ++k) {
         ui::MatrixCell cellule = m->cellAt(ligne, c - 2 + k);
         cellule.setText(textes[k]);
         cellule.setTag(clef);
     }
-    const int dispense = entier(r->valueForKey(QStringLiteral("laDispense")));
-    const int etat = entier(r->valueForKey(QStringLiteral("lEtat")));
+    const int dispense = entier(r[Dispense]);
+    const int etat = entier(r[Etat]);
     bool saisieC = false, saisieD = false;
     if (dispenseBloquante(dispense)) {
         for (int k = 0; k < 4; ++k)
@@ -1083,7 +1137,7 @@ void OBPVMatrice::placerInscriptionUe(const RecordPtr& r, int c)
     if (laSession <= etat + lEtat)
         for (int k = c + 2; k < m->numberOfColumns() && m->cellAt(ligne, k).tag() != -1; ++k)
             activer(k, false);
-    const QString base = chaine(r->valueForKey(QStringLiteral("laBase"))), coeff = chaine(r->valueForKey(QStringLiteral("leCoeff")));
+    const QString base = chaine(r[Base]), coeff = chaine(r[Coeff]);
     if (!base.isEmpty() || !coeff.isEmpty()) {
         initialiserCellule(form_->comptageTagMatrix->cellAt(ligne, 0), police, Qt::black, Qt::black, false, false);
         myComptageUeArray_ << QVariantList{clef, base, coeff, form_->colonneMatrix->cellAt(0, c - 2).text()};
@@ -1102,51 +1156,54 @@ void OBPVMatrice::e6_InitialiserInscriptionsEc()
 {
     HackedMatrix* entete = form_->colonneMatrix;
     const int n = entete->numberOfColumns();
-    const ParUnite regulieres = inscriptions(QStringLiteral("VVrelBilanMatriceEc"), kExcluant);
-    ParUnite carte, conservees;
-    if (laCarte < n) {
-        carte = inscriptions(QStringLiteral("VVrelBilanMatriceEc"), kALaCarte);
-        conservees = inscriptions(QStringLiteral("VVrelBilanMatriceEcCons"), kSimple);
-    }
     lignes_ = lignesParEtudiant(form_->ligneMatrix);
-    for (int c = 0; c < n; ++c) {
-        if (entete->cellAt(0, c).tag() != ColonneEc)
-            continue;
+    QHash<int, QList<int>> regulieres;
+    QList<int> autres;
+    for (int c = 0; c < n; ++c)
+        if (entete->cellAt(0, c).tag() == ColonneEc)
+            (c <= laCarte ? regulieres[ligneDe(entete->cellAt(0, c).text(), 1).toInt()] : autres) << c;
+    if (!regulieres.isEmpty())
+        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceEc"), kExcluant, [&](const Ligne& r) {
+            for (int c : regulieres.value(entier(r[Unite])))
+                placerInscriptionEc(r, c);
+        });
+    if (autres.isEmpty())
+        return;
+    const ParUnite carte = inscriptions(QStringLiteral("VVrelBilanMatriceEc"), kALaCarte);
+    const ParUnite conservees = inscriptions(QStringLiteral("VVrelBilanMatriceEcCons"), kSimple);
+    for (int c : autres) {
         const int cle = ligneDe(entete->cellAt(0, c).text(), 1).toInt();
-        QList<RecordPtr> lignes;
-        if (c <= laCarte)
-            lignes = regulieres.value(cle);
-        else {
-            lignes = carte.value(cle);
-            if (lignes.isEmpty())
-                lignes = conservees.value(cle);
-        }
+        QList<RecordPtr> lignes = carte.value(cle);
+        if (lignes.isEmpty())
+            lignes = conservees.value(cle);
         for (const RecordPtr& r : lignes)
-            placerInscriptionEc(r, c);
+            placerInscriptionEc(enLigne(r), c);
     }
 }
 
-void OBPVMatrice::placerInscriptionEc(const RecordPtr& r, int c)
+void OBPVMatrice::placerInscriptionEc(const Ligne& r, int c)
 {
-    const int ligne = lignes_.value(entier(r->valueForKey(QStringLiteral("etudNumero"))), -1);
+    const int ligne = lignes_.value(entier(r[Etud]), -1);
     if (ligne < 0)
         return;
-    const QFont police = helvetica(8);
+    const QFont& police = police_;
     ui::MatrixCell cellule = form_->choixMatrix->cellAt(ligne, c);
-    const int clef = entier(r->valueForKey(QStringLiteral("laClef")));
-    cellule.setText(chercherAbsence(r, valeurSession(r, "laNote", false)));
+    const int clef = entier(r[Clef]);
+    cellule.setText(chercherAbsence(r, valeurSession(r, Note1)));
     cellule.setTag(clef);
-    const int dispense = entier(r->valueForKey(QStringLiteral("laDispense")));
-    const int etat = entier(r->valueForKey(QStringLiteral("lEtat")));
+    const int dispense = entier(r[Dispense]);
+    const int etat = entier(r[Etat]);
     QColor fond = Qt::white;
-    if (!chaine(r->valueForKey(QStringLiteral("lePointJury"))).isEmpty())
+    if (!foundation::isEmptyValue(r[Jury]))
         fond = jaune();
     if (dispenseBloquante(dispense))
         fond = dispense == 10 ? vert() : orange();
     const bool ouverte = etat <= 0 && laSession > etat + lEtat;
     initialiserCellule(cellule, police, fond, Qt::black, ouverte, false);
-    const QString base = chaine(r->valueForKey(QStringLiteral("laBase"))), coeff = chaine(r->valueForKey(QStringLiteral("leCoeff")));
-    if (!base.isEmpty() || !coeff.isEmpty()) {
+    if (foundation::isEmptyValue(r[Base]) && foundation::isEmptyValue(r[Coeff]))
+        return;
+    const QString base = chaine(r[Base]), coeff = chaine(r[Coeff]);
+    {
         initialiserCellule(form_->comptageTagMatrix->cellAt(ligne, 0), police, Qt::black, Qt::black, false, false);
         const QString entete = form_->colonneMatrix->cellAt(0, c).text();
         myComptageEcArray_ << QVariantList{clef, base, coeff, ligneDe(entete, 0),
@@ -1407,7 +1464,7 @@ void OBPVMatrice::e7_InitialiserInscriptionsCompensation() {}
 void OBPVMatrice::e7_FinaliserMatriceCentrale()
 {
     HackedMatrix* m = form_->choixMatrix;
-    const QFont police = helvetica(8);
+    const QFont& police = police_;
     for (int r = 0; r < m->numberOfRows(); ++r)
         for (int c = 0; c < m->numberOfColumns(); ++c) {
             ui::MatrixCell cellule = m->cellAt(r, c);

@@ -19,6 +19,7 @@
 #include <QFont>
 #include <QVariantList>
 
+#include <array>
 #include <memory>
 
 class CalculsGrille;
@@ -236,6 +237,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum Champ { Etud, Clef, Unite, Dispense, Etat, Note1, Note2, Mention1, Mention2, Points1, Points2, Absence1, Absence2, Jury,
+                 Ponderation, Base, Coeff, NbChamps };
+    using Champs = std::array<int, NbChamps>;
+    // One registration row, read from a record or straight from the database.
+    struct Ligne {
+        const QVariant* valeurs;
+        const Champs* champs;
+        const QVariant& operator[](Champ k) const;
+    };
+    const Champs& champs(const orm::Entity& e);
+    Ligne enLigne(const orm::RecordPtr& r);
+    void parcourirInscriptions(const QString& entite, const QString& annee, const std::function<void(const Ligne&)>& placer);
     using ParUnite = QHash<int, QList<orm::RecordPtr>>;
     struct CleTri {
         int alpha = 0, credits = 0, mention = 0;
@@ -243,7 +256,7 @@ private:
     };
     static constexpr int kTourner = -2; // the tab that turns the page of the unit tabs
     ParUnite inscriptions(const QString& entite, const QString& annee);
-    QString chercherAbsence(const orm::RecordPtr& r, const QString& note);
+    QString chercherAbsence(const Ligne& r, const QString& note);
     bool colonneVide(int c) const;
     void retirerColonne(int c);
     void redimensionnerColonnes();
@@ -268,9 +281,10 @@ private:
     QList<int> unitesInscrites(const QString& entite, const QString& cleUnite, const QString& format,
                                const QVariantList& arguments);
     void construireBlocsUnites(const QList<int>& cles, const QString& vue);
-    void placerInscriptionUe(const orm::RecordPtr& r, int c);
-    void placerInscriptionEc(const orm::RecordPtr& r, int c);
-    QString valeurSession(const orm::RecordPtr& r, const char* base, bool absence);
+    void placerInscriptionUe(const Ligne& r, int c);
+    void placerInscriptionEc(const Ligne& r, int c);
+    QList<orm::RecordPtr> chercherInscriptions(const QString& entite, const orm::QualifierPtr& q);
+    QString valeurSession(const Ligne& r, Champ session1);
     void afficherOnglets();
     void dimensionnerLignes();
     void selectionnerSession(int tag);
@@ -296,6 +310,8 @@ private:
     QHash<int, int> lignes_;
     int carteColonne_ = -1, reglesColonne_ = -1;
     bool construitAilleurs_ = false;
+    QHash<QString, Champs> champs_;
+    QFont police_;
     int pageOnglets_ = 0;
     int colonneDebut_ = 0, colonneFin_ = 0;
     bool substitutionsLues_ = false;

@@ -3,6 +3,7 @@
 #include "ControlHelpers.h"
 #include "OBilanConstanteCompensation.h"
 #include "OBilanConstanteDescriptif.h"
+#include "FenetresJury.h"
 #include "Superviseur.h"
 #include "ui/Matrix.h"
 #include "ui/ViewSwapper.h"
@@ -19,23 +20,6 @@ namespace {
 Superviseur* app() { return Superviseur::superviseur(); }
 
 QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v.toString(); }
-
-// Closing by the window's button asks the controller first.
-class Fermeture : public QObject {
-public:
-    Fermeture(OBilanConstantes* fenetre) : QObject(fenetre), fenetre_(fenetre) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Close && !fenetre_->windowShouldClose()) {
-            e->ignore();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    OBilanConstantes* fenetre_;
-};
 
 } // namespace
 
@@ -60,7 +44,7 @@ OBilanConstantes::OBilanConstantes(QObject* parent)
         if (comboDelegue_)
             comboBoxSelectionDidChange();
     });
-    panel_->installEventFilter(new Fermeture(this));
+    panel_->installEventFilter(new FermetureDemandee(this, [this] { return windowShouldClose(); }));
 }
 
 OBilanConstantes::~OBilanConstantes()
@@ -182,23 +166,21 @@ QString OBilanConstantes::itemDeParcours(const QVariant& mrsemKey, const QVarian
     return cle + separateur + semestre + separateur + chaine(mparKey) + separateur + libelle.left(place) + suffixe;
 }
 
-void OBilanConstantes::selectionnerEOD()
+QStringList OBilanConstantes::itemsDeParcours(int fspnKey, int semestre, int fannKey, orm::RecordPtr* commun)
 {
-    myCommun = 0;
-    comboDelegue_ = false;
-    QComboBox* combo = ui_->oconstTParcours;
-    combo->clear();
+    if (commun)
+        *commun = nullptr;
     QList<orm::RecordPtr> avecAbreviation, sansAbreviation;
     if (KVADataBusOC* bus = app() ? app()->superDataBus() : nullptr) {
         const QString format = QStringLiteral("toVrelMaquetteParcours.fspnKey = %d and toVrelMaquetteParcours.mparAbreviation %1 nil "
                                               "and toVrelMaquetteParcours.mparValidite = 'O' and toVrelMaquetteSemestre.msemOrdre = %d "
                                               "and fannKey = %d");
-        const QVariantList valeurs{myKey, mySemestre, myYear};
+        const QVariantList valeurs{fspnKey, semestre, fannKey};
         avecAbreviation = bus->fetchArray(QStringLiteral("VrelMaquetteRepartitionSem"), format.arg(QStringLiteral("!=")), valeurs, {});
         sansAbreviation = bus->fetchArray(QStringLiteral("VrelMaquetteRepartitionSem"), format.arg(QStringLiteral("=")), valeurs, {});
     }
-    if (!avecAbreviation.isEmpty())
-        myCommun = avecAbreviation.first()->valueForKey(QStringLiteral("mrsemKey")).toInt();
+    if (commun && !avecAbreviation.isEmpty())
+        *commun = avecAbreviation.first();
     const QList<orm::RecordPtr>& lignes = sansAbreviation.isEmpty() ? avecAbreviation : sansAbreviation;
     QStringList items;
     for (const auto& r : lignes) {
@@ -209,6 +191,19 @@ void OBilanConstantes::selectionnerEOD()
         if (!items.contains(item))
             items << item;
     }
+    return items;
+}
+
+void OBilanConstantes::selectionnerEOD()
+{
+    myCommun = 0;
+    comboDelegue_ = false;
+    QComboBox* combo = ui_->oconstTParcours;
+    combo->clear();
+    orm::RecordPtr commun;
+    const QStringList items = itemsDeParcours(myKey, mySemestre, myYear, &commun);
+    if (commun)
+        myCommun = commun->valueForKey(QStringLiteral("mrsemKey")).toInt();
     combo->addItems(items);
     if (!items.isEmpty()) {
         combo->setCurrentIndex(0);

@@ -4,6 +4,7 @@
 // and compensation rules (tab 1). The window writes nothing; it tells the panels what is chosen
 // and passes the refreshes on. While it is on screen the rest of the application is off.
 #include "OGestionModule.h"
+#include "access/Record.h"
 
 #include <memory>
 
@@ -45,6 +46,10 @@ public:
     // The item of a track-semester in the track list.
     static QString itemDeParcours(const QVariant& mrsemKey, const QVariant& msemKey, const QVariant& mparKey, const QString& libelle,
                                   int etatCalcul);
+    // The track items of a semester of a speciality and year: the tracks without abbreviation, or
+    // those with one when there is none; commun: the first track-semester of a track with an
+    // abbreviation (nothing when none).
+    static QStringList itemsDeParcours(int fspnKey, int semestre, int fannKey, orm::RecordPtr* commun);
 
     QWidget* panel() const { return panel_; }
     ui::Matrix* semestres() const { return semestres_; }

@@ -2,6 +2,7 @@
 
 #include "Mentions.h"
 #include "OBilanConstantes.h"
+#include "OBilanPV.h"
 #include "Superviseur.h"
 
 QList<EntreeMenu> OGestionBilans::menu() const
@@ -27,6 +28,7 @@ void OGestionBilans::enregistrerFenetres()
 {
     enregistrerFenetre(QStringLiteral("OBilanConstantes"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OBilanConstantes>(g); });
+    enregistrerFenetre(QStringLiteral("OBilanPV"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OBilanPV>(g); });
 }
 
 bool OGestionBilans::autoriser(int tag)

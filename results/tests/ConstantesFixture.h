@@ -42,6 +42,12 @@ public:
     // Down the tree to the computing licence, then its row of that level; then the menu tag 601.
     OBilanConstantes& ouvrir(int niveau = 1)
     {
+        choisir(niveau).loadOutils(601);
+        return fenetre();
+    }
+    // The computing licence of that level is the chosen diploma year.
+    Superviseur& choisir(int niveau = 1)
+    {
         auto& s = app ? *app : start();
         ui::Browser* tree = s.toDiplomes()->toUtilArbre()->browser();
         auto cliquer = [tree](int colonne, const QString& texte) {
@@ -57,8 +63,7 @@ public:
         for (int r = 0; r < lignes.size(); ++r)
             if (lignes[r]->valueForKeyPath("toVrelFormationHabilitation.fhabNiveau").toInt() == niveau)
                 s.toDiplomes()->view()->findChild<ui::TableView*>("diplomeTBV")->selectRow(r, false);
-        s.loadOutils(601);
-        return fenetre();
+        return s;
     }
     OBilanConstantes& fenetre()
     {

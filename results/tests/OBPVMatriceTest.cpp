@@ -280,6 +280,19 @@ TEST_F(OBPVMatriceTest, RowHeadersFollowTheSemesterRegistration)
     EXPECT_EQ(grille->myComptageSemArray(), (QList<QVariantList>{{idipl["EVRARD"], "30"}}));
 }
 
+TEST_F(OBPVMatriceTest, ElementAbsencesAndJuryPoints)
+{
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_ABSENCE1 = 1 WHERE IDIPL_NUMERO = ?", {idipl["BERNARD"]});
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_ABSENCE1 = 2 WHERE IDIPL_NUMERO = ?", {idipl["DUMAS"]});
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_POINT_JURY = 0.5 WHERE IDIPL_NUMERO = ?", {idipl["ARNAUD"]});
+    charger();
+    EXPECT_EQ(centre("BERNARD", 4).text(), app->abreviationAbsence());
+    EXPECT_EQ(centre("DUMAS", 4).text(), app->abreviationAbsenceJustifiee());
+    EXPECT_FALSE(app->abreviationAbsence().isEmpty());
+    EXPECT_EQ(centre("ARNAUD", 4).background(), OBPVMatrice::jaune());
+    EXPECT_EQ(centre("BERNARD", 4).background(), QColor(Qt::white));
+}
+
 TEST_F(OBPVMatriceTest, LocksFollowTheSessionAndTheStates)
 {
     const int d = 3, ec1 = 4;
@@ -368,6 +381,43 @@ TEST_F(OBPVMatriceTest, ASecondLoadingEqualsTheFirst)
     EXPECT_TRUE(cliche() == premier);
     EXPECT_EQ(premier.tailles[0], 1);
     EXPECT_EQ(premier.tailles[1], 1);
+
+    // A change of session reloads without step 0 and keeps nothing of the run before either.
+    etat(1);
+    alerts.expect("Renseignement", "Voulez-vous inclure les DEPARTS POUR REORIENTATION ?", AlertAnswer::Alternate);
+    charger();
+    ASSERT_EQ(grille->laSession, 2);
+    grille->sessionPopUp()->setCurrentIndex(0);
+    alerts.expect("ATTENTION", "ATTENTION !!!\nL'ELEMENT <UE9> de la formule de compensation <COMP> n'est pas dans la liste des U.E. TRAITEES...\nATTENTION !!!");
+    grille->changerSession();
+    EXPECT_EQ(grille->laSession, 1);
+    EXPECT_EQ(cliche().tailles, premier.tailles);
+}
+
+TEST_F(OBPVMatriceTest, ARuleTakesTheUnitOfTheStudentsOwnTrack)
+{
+    // UE1 is also placed in the common trunk, whose block comes after the track's.
+    const qlonglong mrueTroncUe1 = placer(s1Tronc, ue1);
+    db->insertRow("VrelInscriptionUe", {{"idiplNumero", idipl["BERNARD"]}, {"mrueKey", mrueTroncUe1}, {"fannKey", an}, {"imrueSemestre", 1},
+                                        {"imrueSession1", 7}});
+    ConstantesJury c = constantes();
+    c.mparCom = int(tronc);
+    c.mrsemCom = int(mrsTronc);
+    grille->initialiserContexte(faculty.speLicenceInfo, an, 1, c);
+    ASSERT_TRUE(grille->validerEtape0());
+    for (auto etape : {&OBPVMatrice::validerEtape1, &OBPVMatrice::validerEtape2, &OBPVMatrice::validerEtape3, &OBPVMatrice::validerEtape4,
+                       &OBPVMatrice::validerEtape5, &OBPVMatrice::validerEtape6})
+        (grille.get()->*etape)();
+    QList<int> blocs;
+    for (const auto& o : grille->ongletsUe())
+        if (o.code == "UE1")
+            blocs << o.colonne;
+    ASSERT_EQ(blocs.size(), 2);
+    alerts.expect("ATTENTION", "ATTENTION !!!\nL'ELEMENT <UE9> de la formule de compensation <COMP> n'est pas dans la liste des U.E. TRAITEES...\nATTENTION !!!");
+    grille->validerEtape7();
+    ASSERT_EQ(grille->myCompensationArray().size(), 1);
+    EXPECT_EQ(grille->myCompensationArray()[0].toList().value(0).toList().value(1).toInt(), blocs[0] + 2);
+    EXPECT_EQ(grille->myCompensationArray()[0].toList().value(0).toList().value(0).toString(), "UE1");
 }
 
 TEST_F(OBPVMatriceTest, SortByMentionRanksFloorsByTheirMark)

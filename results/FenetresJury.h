@@ -1,0 +1,27 @@
+#pragma once
+// What the results windows share about closing: a window's close button that asks its controller
+// first, the detail panels that only their quit button closes, and the question before quitting a
+// detail with unsaved changes.
+#include <QObject>
+
+#include <functional>
+
+class QEvent;
+
+// Installed on a window: a close that the controller refuses is ignored.
+class FermetureDemandee : public QObject {
+public:
+    FermetureDemandee(QObject* parent, std::function<bool()> fermer) : QObject(parent), fermer_(std::move(fermer)) {}
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    std::function<bool()> fermer_;
+};
+
+// For a detail panel's event filter: true (the event is eaten) for the close box and Escape.
+bool fermetureRefusee(QObject* panel, QObject* watched, QEvent* event);
+
+// With changes, "Voulez-vous Enregistrer les Changements avant de Quitter ?": "OUI" saves (a
+// failure stays), "NON" goes on, "Ne Plus Quitter" stays. False when the detail stays open;
+// yaEuSauvegarde is set by a save made here.
+bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauver, bool& yaEuSauvegarde);

@@ -1,0 +1,121 @@
+// The rows the deliberation grid reads, on each kind of database: every kind of registration under
+// the grid's names, the elements of units from outside the curriculum, and the rows streamed
+// without records, with the grid's qualifiers.
+#include "FacultyFixture.h"
+#include "KVADataBusOC.h"
+#include "MaquetteBilan.h"
+#include "TestBackends.h"
+#include "access/Qualifier.h"
+#include "database/Schema.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orm::Qualifier;
+
+class BilanMatriceVuesTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+public:
+    std::unique_ptr<database::Database> db;
+    KVADataBusOC bus;
+    testing_support::Faculty faculty;
+    qlonglong idipl = 0, mrecEc1 = 0, mux = 0;
+    int an = 0;
+
+    void SetUp() override
+    {
+        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
+        faculty = testing_support::loadFacultyFixture(*db);
+        charger(*db, faculty);
+        an = faculty.anneeCourante;
+        bus.initDataBusWithModel(db.get(), &orvanel::standardProcedures());
+        mrecEc1 = db->rows(QStringLiteral("SELECT MREC_KEY FROM %1.VREL_MAQUETTE_REPARTITION_EC").arg(db->qualifierFor("vrelarite"))).first().value(0).toLongLong();
+        idipl = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 33001}, {"fannKey", an}, {"adrNom", "ARNAUD"}, {"fspnKey", faculty.speLicenceInfo},
+                                                          {"idiplAnneeSuivie", 1}})
+                    .toLongLong();
+        db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", idipl}, {"mrsemKey", mrs1}, {"fannKey", an}, {"imrsemSession1", 11.5},
+                                                  {"imrsemNoteBase", 30}, {"imrsemObtention", "P"}});
+        db->insertRow("VrelInscriptionUe", {{"idiplNumero", idipl}, {"mrueKey", mrueUe1}, {"fannKey", an}, {"imrueSemestre", 1},
+                                            {"imrueSession1", 12}, {"imrueCoefficient", 2}, {"imrueDispense", 10}});
+        db->insertRow("VrelInscriptionEc", {{"idiplNumero", idipl}, {"mrecKey", mrecEc1}, {"fannKey", an}, {"imrecSemestre", 1},
+                                            {"imrecSession1", 12.5}, {"imrecAbsence2", 2}, {"imrecPointJury", 0.5}});
+        mux = db->insertRow("VrelMaquetteUeX", {{"fannKey", an}, {"mueCode", "ERASMUS"}, {"muePoints", 6}}).toLongLong();
+        db->insertRow("VrelInscriptionUeX", {{"idiplNumero", idipl}, {"muxKey", mux}, {"fannKey", an}, {"imrueSemestre", 1}, {"imrueSession1", 16}});
+        db->insertRow("VrelInscriptionEcCarte", {{"idiplNumero", idipl}, {"mrecKey", mrecEc1}, {"mrueKey", mrueUe1}, {"fannKey", an},
+                                                 {"imrecSemestre", 1}, {"imrecDispense", 11}, {"imrecSession1", 15}});
+    }
+    QList<orm::RecordPtr> chercher(const char* entite, const char* format, const QVariantList& arguments)
+    {
+        return bus.fetchSansMessageEntityName(QLatin1String(entite), Qualifier::parse(QLatin1String(format), arguments), {});
+    }
+};
+
+TEST_P(BilanMatriceVuesTest, RegistrationsUnderTheGridsNames)
+{
+    const char* unite = "fannKey = %@ and (leSemestre = %d or leSemestre = %d) and (laDispense != 3 and laDispense != 99) and "
+                        "(fspnKey = %@ and idiplAnneeSuivie = %@)";
+    const QVariantList args{an, 1, 1, faculty.speLicenceInfo, 1};
+    const auto ue = chercher("VVrelBilanMatriceUe", unite, args);
+    ASSERT_EQ(ue.size(), 1);
+    EXPECT_EQ(ue[0]->valueForKey("etudNumero").toInt(), 33001);
+    EXPECT_EQ(ue[0]->valueForKey("lUnite").toLongLong(), mrueUe1);
+    EXPECT_EQ(ue[0]->valueForKey("laDispense").toInt(), 10);
+    EXPECT_EQ(ue[0]->valueForKey("lEtat").toInt(), 0) << "an empty state reads 0";
+    EXPECT_DOUBLE_EQ(ue[0]->valueForKey("laNote1").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(ue[0]->valueForKey("leCoeff").toDouble(), 2);
+
+    const auto ec = chercher("VVrelBilanMatriceEc", unite, args);
+    ASSERT_EQ(ec.size(), 1);
+    EXPECT_EQ(ec[0]->valueForKey("lAbsence2").toInt(), 2);
+    EXPECT_DOUBLE_EQ(ec[0]->valueForKey("lePointJury").toDouble(), 0.5);
+    EXPECT_EQ(chercher("VVrelBilanMatriceUeX", unite, args).first()->valueForKey("lUnite").toLongLong(),
+              db->rows(QStringLiteral("SELECT MRUX_KEY FROM %1.VREL_INSCRIPTION_UE_X").arg(db->qualifierFor("vrelarite"))).first().value(0).toLongLong());
+    EXPECT_EQ(chercher("VVrelBilanMatriceEcCarte", "fannKey = %@ and lUnite = %d", {an, mrecEc1}).size(), 1);
+    EXPECT_TRUE(chercher("VVrelBilanMatriceUeCons", unite, args).isEmpty());
+
+    // The semester result, also through its semester block.
+    const auto sem = chercher("VVrelBilanMatriceSemestre", "fannKey = %@ and (toVrelMaquetteRepartitionSem.msemKey = %d and fspnKey = %@)",
+                              {an, s1, faculty.speLicenceInfo});
+    ASSERT_EQ(sem.size(), 1);
+    EXPECT_EQ(sem[0]->valueForKey("laMention1").toString(), "P");
+    EXPECT_DOUBLE_EQ(sem[0]->valueForKey("laBase").toDouble(), 30);
+    EXPECT_EQ(sem[0]->valueForKey("leSemestre").toInt(), 1);
+
+    // Streamed rows carry the same values by position.
+    const orm::Entity& e = bus.dataBusModel().entityOrThrow("VVrelBilanMatriceEc");
+    QList<double> notes;
+    EXPECT_TRUE(bus.parcourirEntityName("VVrelBilanMatriceEc", Qualifier::parse(QLatin1String(unite), args),
+                                        [&](const QVariant* v) { notes << v[e.attributeIndex("laNote1")].toDouble(); }));
+    EXPECT_EQ(notes, QList<double>{12.5});
+}
+
+TEST_P(BilanMatriceVuesTest, ElementsOfUnitsFromOutsideTheCurriculum)
+{
+    const auto ec = chercher("VVrelMaquetteEc", "fspnKey = %@ and fannKey = %@ and (mparKey = %d or mparKey = %d) and (msemOrdre = %d or msemOrdre = %d)",
+                             {faculty.speLicenceInfo, an, general, 0, 1, 1});
+    ASSERT_EQ(ec.size(), 1);
+    EXPECT_EQ(ec[0]->valueForKey("mrueKey").toLongLong(), mrueUe1);
+    EXPECT_EQ(ec[0]->valueForKey("mueCode").toString(), "UE1");
+    EXPECT_DOUBLE_EQ(ec[0]->valueForKey("mrueCoefficient").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(ec[0]->valueForKey("mecPoints").toDouble(), 3);
+
+    const char* parite = "mrueKey = %@ and fannKey = %@ and (msemParite = %d or msemParite = %d)";
+    EXPECT_EQ(chercher("VVrelMaquetteEcCarte", parite, {mrueUe1, an, 1, 1}).size(), 1);
+    EXPECT_EQ(chercher("VVrelMaquetteEcConserve", parite, {mrueUe1, an, 1, 1}).size(), 1);
+    EXPECT_TRUE(chercher("VVrelMaquetteEcCarte", parite, {mrueUe1, an, 0, 0}).isEmpty());
+    const auto carte = chercher("VVrelMaquetteEcCarteBilan",
+                                "mrecKey = %@ and fannKey = %@ and (msemParite = %d or msemParite = %d) and imrecDispense = %d",
+                                {mrecEc1, an, 1, 1, 11});
+    ASSERT_EQ(carte.size(), 1);
+    EXPECT_EQ(carte[0]->valueForKey("mecCode").toString(), "EC1");
+    const QVariant ux = db->rows(QStringLiteral("SELECT MRUX_KEY FROM %1.VREL_INSCRIPTION_UE_X").arg(db->qualifierFor("vrelarite"))).first().value(0);
+    const auto ailleurs = chercher("VVrelMaquetteEcAilleurs", parite, {ux, an, 1, 1});
+    ASSERT_EQ(ailleurs.size(), 1);
+    EXPECT_EQ(ailleurs[0]->valueForKey("mueCode").toString(), "ERASMUS");
+    EXPECT_DOUBLE_EQ(ailleurs[0]->valueForKey("muePoints").toDouble(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BilanMatriceVuesTest, ::testing::ValuesIn(testing_support::backends()),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+} // namespace

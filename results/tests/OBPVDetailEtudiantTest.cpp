@@ -1,0 +1,127 @@
+// The student detail on CARON's line of EC1 and on an element without examinations: the line from
+// the database, a retyped mark and jury points recomputing it with the grid told each time, the
+// save of marks, results, own formula and jury points read back, and what goes back on quitting.
+#include "ConstantesFixture.h"
+#include "DetailEc.h"
+#include "OBPVDetailEtudiant.h"
+#include "OBilanPV.h"
+
+#include "foundation/Value.h"
+
+#include <QPushButton>
+
+using ui::AlertAnswer;
+
+namespace {
+
+class OBPVDetailEtudiantTest : public ConstantesFixture, public DetailEc {
+public:
+    void SetUp() override
+    {
+        ConstantesFixture::SetUp();
+        DetailEc::charger(*db, faculty, *this);
+    }
+    void ouvrir(qlonglong placement, int ligne, const QString& note)
+    {
+        // The minutes window's own detail; the stand-in grid lends it no views.
+        choisir(1);
+        detail = qobject_cast<OBilanPV*>(app->toOutils()->manager("OGestionBilans")->fenetre("OBilanPV"))->toOBPVDetailEtudiant();
+        foundation::NotificationCenter::defaultCenter().post(
+            "byOBPVMatriceToOBPVDetailEtudiant", nullptr,
+            {{"Semestre", 1}, {"Parite", 1}, {"EstSemestriel", 1}, {"EstMonoSemestre", 0}, {"MrecKey", placement}, {"Session", 1}, {"Etat", 0},
+             {"EtudNumero", etud[ligne]}, {"EtudIdipl", idipl[ligne]}, {"EtudIdentite", "3 - 9102 - CARON Jean"}, {"Note", note}});
+    }
+    QStringList ligne()
+    {
+        QStringList out;
+        for (int c = 0; c < detail->choixMatrix()->numberOfColumns(); ++c)
+            out << detail->choixMatrix()->cellAt(0, c).text();
+        return out;
+    }
+    QList<QVariantList> lignes(const QString& sql)
+    {
+        QList<QVariantList> out = db->rows(sql);
+        for (auto& l : out)
+            for (auto& v : l)
+                if (foundation::isNullValue(v) || v.isNull())
+                    v = QVariant();
+        return out;
+    }
+    QVariantMap dernier(const QList<QVariantMap>& notes) { return notes.isEmpty() ? QVariantMap{} : notes.last(); }
+
+    OBPVDetailEtudiant* detail = nullptr;
+};
+
+TEST_F(OBPVDetailEtudiantTest, ARetypedMarkAndJuryPointsRecomputeTheLineWhichIsSavedWithThem)
+{
+    auto& grille = observe("byOBPVDetailEtudiantToOBPVMatrice");
+    ouvrir(mrec, 2, "");
+    EXPECT_TRUE(detail->conteneur()->isVisible());
+    EXPECT_EQ(detail->odetailTEc()->text(), "EC1 - Algorithmique");
+    EXPECT_EQ(detail->odetailTFormule1()->text(), "EX1");
+    EXPECT_EQ(detail->colonneMatrix()->numberOfColumns(), 7);
+    EXPECT_EQ(ligne(), (QStringList{"", "", "", "8", "ABJ", "", "9"}));
+    EXPECT_TRUE(detail->choixMatrix()->cellAt(0, 4).isEditable());
+    EXPECT_FALSE(detail->choixMatrix()->cellAt(0, 2).isEditable());
+
+    detail->choixMatrix()->cellAt(0, 4).setText("11");
+    detail->calculerLaLigne();
+    EXPECT_EQ(ligne(), (QStringList{"10.000000", "", "10.000000", "8", "11", "9.000000", "9"}));
+    EXPECT_EQ(dernier(grille)["Array"].toList(), (QVariantList{QVariantList{idipl[2], "10.000000"}}));
+    EXPECT_EQ(dernier(grille)["Final"].toInt(), 0);
+
+    detail->odetailTJuryApres()->setText("0,5");
+    detail->calculerLaLigne();
+    EXPECT_EQ(ligne()[0], "10.500000");
+
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    detail->sauverDetail();
+    EXPECT_EQ(lignes(QStringLiteral("SELECT IMREC_SESSION1, IMREC_ABSENCE1, IMREC_POINT_JURY FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = %1").arg(idipl[2])),
+              (QList<QVariantList>{{10.5, 0, 0.5}}));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT IEENT_NOTE_DEFINITIVE, IEENT_ABSENCE FROM VREL_INSCRIPTION_EXAMEN WHERE IDIPL_NUMERO = %1 ORDER BY EENT_KEY")
+                         .arg(idipl[2])),
+              (QList<QVariantList>{{8.0, 0}, {11.0, 0}, {9.0, 0}}));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT EELT_CODE, IEREL_MOYENNE FROM VREL_INSCRIPTION_ELT WHERE IDIPL_NUMERO = %1 ORDER BY EELT_CODE").arg(idipl[2])),
+              (QList<QVariantList>{{"EX1", 10.0}, {"EX2", 9.0}}));
+    EXPECT_EQ(lignes("SELECT DMOU_OPERATION, DMOU_TABLE FROM VREL_DROIT_MOUCHARD ORDER BY DMOU_KEY").last(),
+              (QVariantList{"ENREGISTRER", "VREL_INSCRIPTION_EC"}));
+    EXPECT_EQ(detail->odetailTJuryAvant()->text(), "0.5");
+    EXPECT_EQ(dernier(grille)["Array"].toList(), (QVariantList{QVariantList{idipl[2], "10.5"}}));
+
+    detail->quitterDetail();
+    EXPECT_FALSE(detail->conteneur()->isVisible());
+    EXPECT_EQ(dernier(grille)["Final"].toInt(), 1);
+    EXPECT_EQ(dernier(grille)["Array"].toList(), (QVariantList{QVariantList{idipl[2], "10.5"}}));
+    EXPECT_EQ(dernier(grille)["Jury"].toString(), "0.5");
+}
+
+TEST_F(OBPVDetailEtudiantTest, WithoutExaminationsTheJuryPointsReplaceTheStoredOnesAndQuittingGivesBackWhatTheGridHad)
+{
+    const QVariant ec2 = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "EC2"}, {"mecLibelle", "Stage"}});
+    const QVariant mrec2 = db->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ue1}, {"mecKey", ec2}, {"fannKey", 2025}});
+    db->insertRow("VrelInscriptionEc", {{"idiplNumero", idipl[2]}, {"mrecKey", mrec2}, {"fannKey", 2025}, {"imrecSemestre", 1}, {"imrecEtat", 0},
+                                        {"imrecDispense", 0}, {"imrecSession1", 10}, {"imrecPointJury", 1}});
+    auto& grille = observe("byOBPVDetailEtudiantToOBPVMatrice");
+    ouvrir(mrec2.toLongLong(), 2, "11");
+    EXPECT_EQ(detail->colonneMatrix()->numberOfColumns(), 2);
+    EXPECT_EQ(detail->odetailTJuryAvant()->text(), "1");
+
+    detail->odetailTJuryApres()->setText("1$2");
+    alerts.expect("ATTENTION");
+    detail->calculerLaLigne();
+    EXPECT_TRUE(grille.isEmpty());
+
+    detail->odetailTJuryApres()->setText("2");
+    detail->calculerLaLigne();
+    EXPECT_EQ(ligne()[0], "12.000000") << "11 + 2 - 1";
+
+    alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?", AlertAnswer::Alternate);
+    detail->quitterDetail();
+    EXPECT_EQ(dernier(grille)["Final"].toInt(), 1);
+    EXPECT_EQ(dernier(grille)["Array"].toList(), (QVariantList{QVariantList{idipl[2], "11"}}));
+    EXPECT_EQ(dernier(grille)["Jury"].toString(), "1");
+    EXPECT_EQ(lignes(QStringLiteral("SELECT IMREC_POINT_JURY FROM VREL_INSCRIPTION_EC WHERE MREC_KEY = %1").arg(mrec2.toLongLong())),
+              (QList<QVariantList>{{1.0}}));
+}
+
+} // namespace
