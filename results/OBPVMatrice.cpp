@@ -175,8 +175,10 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
            QStringLiteral("Mentions croissantes"), QStringLiteral("Mentions decroissantes")},
           {0, 1, 2, 3, 4});
     items(form_->exportPopUp, {QStringLiteral("Export complet"), QStringLiteral("Export resultats")}, {0, 1});
-    // The export and the computations belong to windows and functions of their own.
+    // The export, the computations, the saving and the validations belong to windows and
+    // functions of their own: their controls wait for them (the property "branche").
     form_->exportButton->setEnabled(false);
+    form_->validerButton->setEnabled(false);
 
     connect(form_->sessionPopUp, &QComboBox::activated, this, [this] { changerSession(); });
     connect(form_->triPopUp, &QComboBox::activated, this, [this] { changerTri(); });
@@ -199,6 +201,7 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
     for (QWidget* w : {static_cast<QWidget*>(form_->comptageTagMatrix), static_cast<QWidget*>(form_->ligneMatrix),
                        static_cast<QWidget*>(form_->colonneMatrix), static_cast<QWidget*>(form_->choixMatrix)})
         w->installEventFilter(this);
+    panel_->installEventFilter(this);
     connect(form_->choixView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
     connect(form_->choixView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
     calculs_ = new CalculsGrille(*this);
@@ -214,6 +217,11 @@ OBPVMatrice::~OBPVMatrice()
 
 bool OBPVMatrice::eventFilter(QObject* watched, QEvent* event)
 {
+    // The grid is never closed from its title bar: leaving goes through the minutes.
+    if (watched == panel_ && event->type() == QEvent::Close) {
+        event->ignore();
+        return true;
+    }
     if (event->type() != QEvent::MouseButtonDblClick)
         return ControleurMatrice::eventFilter(watched, event);
     auto* m = static_cast<HackedMatrix*>(watched);
@@ -427,6 +435,9 @@ void OBPVMatrice::nettoyerConstantes()
     lePublic = laPresentation = 0;
     substitutions_.clear();
     panel_->setWindowTitle(QString());
+    // Closed minutes leave no grid on screen.
+    panel_->hide();
+    comptagePanel_->hide();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -479,10 +490,9 @@ bool OBPVMatrice::e0_ChercherMentionsPourDiplome()
 
 void OBPVMatrice::e0_InitialiserOutils()
 {
-    for (const char* nom : {"devaliderButton", "detaillerButton", "calculerButton"})
-        bouton(nom)->setEnabled(true);
-    form_->etudTNumero->setEnabled(true);
-    form_->revaliderButton->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{form_->devaliderButton, form_->detaillerButton, form_->calculerButton, form_->etudTNumero})
+        activer(w, true);
+    activer(form_->revaliderButton, false);
 }
 
 void OBPVMatrice::e0_ChercherEtudiantsPourParcours()
@@ -580,8 +590,8 @@ void OBPVMatrice::e1_InitialiserSession()
     // Every run builds its lists afresh: a change of session keeps nothing of the run before.
     viderListes();
     laSession = form_->sessionPopUp->currentData().toInt();
-    form_->session1Button->setEnabled(false);
-    form_->session2Button->setEnabled(false);
+    activer(form_->session1Button, false);
+    activer(form_->session2Button, false);
     const QString exclus = QStringLiteral("imrsemDispense != 3 and imrsemDispense != 8 and imrsemDispense != 9 and imrsemDispense != 99");
     QString filtre;
     if (laSession == 1) {
@@ -1477,16 +1487,26 @@ void OBPVMatrice::e7_FinaliserMatriceCentrale()
 void OBPVMatrice::e7_FinaliserSession()
 {
     const bool ouverte = laSession == 1 ? lEtat == 0 : lEtat <= 1;
-    form_->session1Button->setEnabled(laSession == 1 && ouverte);
-    form_->session2Button->setEnabled(laSession == 2 && ouverte);
-    form_->calculerButton->setEnabled(ouverte);
-    form_->devaliderButton->setEnabled(!ouverte);
-    form_->revaliderButton->setEnabled(false);
-    form_->etudTNumero->setEnabled(!ouverte);
+    activer(form_->session1Button, laSession == 1 && ouverte);
+    activer(form_->session2Button, laSession == 2 && ouverte);
+    activer(form_->calculerButton, ouverte);
+    activer(form_->devaliderButton, !ouverte);
+    activer(form_->revaliderButton, false);
+    activer(form_->etudTNumero, !ouverte);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Actions
+
+// The state the session gives a control; a control whose action is not plugged in yet stays
+// disabled whatever the state.
+void OBPVMatrice::activer(QWidget* controle, bool oui)
+{
+    etats_[controle->objectName()] = oui;
+    controle->setEnabled(oui && controle->property("branche").toBool());
+}
+
+bool OBPVMatrice::etatControle(const QString& nom) const { return etats_.value(nom); }
 
 void OBPVMatrice::changerSession()
 {

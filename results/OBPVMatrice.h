@@ -136,6 +136,10 @@ public:
     void executerNotification(const foundation::Notification& n);
     void positionnerMatrices();
 
+    // The state the session gives a control (by object name), whether or not its action is
+    // plugged in yet.
+    bool etatControle(const QString& nom) const;
+
     // Queries.
     bool comparerLigne(int i, int j);
     void echangerLigne(int de, int vers);
@@ -264,6 +268,7 @@ private:
     bool avant(const CleTri& i, const CleTri& j) const;
     void permuterLignes(const QList<int>& ordre);
     KVADataBusOC* bus() const;
+    void activer(QWidget* controle, bool oui);
     QString chaine(const QVariant& v) const;
     QList<orm::RecordPtr> chercher(const QString& entite, const orm::QualifierPtr& q, bool avecMessage = false);
     orm::QualifierPtr qualifierUnites(const QString& cle) const;
@@ -311,6 +316,7 @@ private:
     int carteColonne_ = -1, reglesColonne_ = -1;
     bool construitAilleurs_ = false;
     QHash<QString, Champs> champs_;
+    QHash<QString, bool> etats_;
     QFont police_;
     int pageOnglets_ = 0;
     int colonneDebut_ = 0, colonneFin_ = 0;

@@ -3,6 +3,7 @@
 // save of marks, results, own formula and jury points read back, and what goes back on quitting.
 #include "ConstantesFixture.h"
 #include "DetailEc.h"
+#include "GrilleJuryAttente.h"
 #include "OBPVDetailEtudiant.h"
 #include "OBilanPV.h"
 
@@ -20,6 +21,8 @@ public:
     {
         ConstantesFixture::SetUp();
         DetailEc::charger(*db, faculty, *this);
+        // The detail in a window of its own: the stand-in grid lends it no views.
+        fabriqueGrilleJury() = [] { return std::make_unique<GrilleJuryAttente>(); };
     }
     void ouvrir(qlonglong placement, int ligne, const QString& note)
     {

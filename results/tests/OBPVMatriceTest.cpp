@@ -305,9 +305,12 @@ TEST_F(OBPVMatriceTest, LocksFollowTheSessionAndTheStates)
     EXPECT_FALSE(centre("ARNAUD", d - 1).isEditable()); // no typing of unit marks without the right
     EXPECT_FALSE(centre("DUMAS", d).isEditable());
     EXPECT_FALSE(centre("DUMAS", ec1).isEditable());
-    EXPECT_TRUE(grille->bouton("session1Button")->isEnabled());
-    EXPECT_TRUE(grille->bouton("calculerButton")->isEnabled());
-    EXPECT_FALSE(grille->bouton("devaliderButton")->isEnabled());
+    EXPECT_TRUE(grille->etatControle("session1Button"));
+    EXPECT_TRUE(grille->etatControle("calculerButton"));
+    // whose actions are not there yet: the buttons stay disabled.
+    EXPECT_FALSE(grille->bouton("session1Button")->isEnabled());
+    EXPECT_FALSE(grille->bouton("calculerButton")->isEnabled());
+    EXPECT_FALSE(grille->etatControle("devaliderButton"));
 
     // Session 2 validated: nothing can be typed and only unvalidation is offered.
     etat(2);
@@ -316,9 +319,9 @@ TEST_F(OBPVMatriceTest, LocksFollowTheSessionAndTheStates)
     EXPECT_EQ(grille->laSession, 2);
     EXPECT_FALSE(centre("ARNAUD", d).isEditable());
     EXPECT_FALSE(centre("ARNAUD", ec1).isEditable());
-    EXPECT_FALSE(grille->bouton("session2Button")->isEnabled());
-    EXPECT_FALSE(grille->bouton("calculerButton")->isEnabled());
-    EXPECT_TRUE(grille->bouton("devaliderButton")->isEnabled());
+    EXPECT_FALSE(grille->etatControle("session2Button"));
+    EXPECT_FALSE(grille->etatControle("calculerButton"));
+    EXPECT_TRUE(grille->etatControle("devaliderButton"));
 
     // Nothing stored yet for the semester: the grid shows and locks.
     etat(-1);
@@ -348,7 +351,7 @@ TEST_F(OBPVMatriceTest, SessionTwoAsksAboutDeparturesForReorientation)
     EXPECT_EQ(lignes(), (QStringList{"1 - 31001 - ARNAUD Jean", "2 - 31002 - BERNARD Jean", "3 - 31005 - EVRARD Jean"}));
     // Session 2 is open (state 1): the jury may type again.
     EXPECT_TRUE(centre("ARNAUD", 3).isEditable());
-    EXPECT_TRUE(grille->bouton("session2Button")->isEnabled());
+    EXPECT_TRUE(grille->etatControle("session2Button"));
 }
 
 struct Cliche {
@@ -540,6 +543,19 @@ TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
                                                          {{"Final", 1}, {"Jury", "1"}, {"Array", QVariantList{}}});
     EXPECT_EQ(centre("ARNAUD", 4).background(), OBPVMatrice::jaune());
     EXPECT_EQ(calculs, 1);
+
+    // The element detail hid the grid; its return brings it back. The title bar does not close
+    // the grid; closing the minutes does.
+    EXPECT_FALSE(grille->estAffichee());
+    foundation::NotificationCenter::defaultCenter().post("byOBPVDetailEcToOBPVMatrice", nullptr, {{"Array", QVariantList{}}});
+    EXPECT_TRUE(grille->estAffichee());
+    EXPECT_EQ(calculs, 2);
+    grille->oconstPanel()->close();
+    EXPECT_TRUE(grille->estAffichee());
+    grille->nettoyerConstantes();
+    EXPECT_FALSE(grille->estAffichee());
+    EXPECT_EQ(grille->myMrsemKey, 0);
+    EXPECT_TRUE(grille->myComptageUeArray().isEmpty());
 }
 
 TEST_F(OBPVMatriceTest, EditedCellsRecomputeTheirRowThroughTheComputations)
