@@ -77,7 +77,9 @@ CalculsGrille::CalculsGrille(OBPVMatrice& grille) : QObject(&grille), g_(grille)
             executerCalculPourSemestreSansCalcul(r);
     });
     surEdition(g_.bonificationMatrix(), this, [this](int r, int c) { executerCalculPourBonification(r, c); });
-    connect(g_.bouton("calculerButton"), &QPushButton::clicked, this, [this] { calculerTout(); });
+    QPushButton* calculer = g_.bouton("calculerButton");
+    calculer->setProperty("branche", true);
+    connect(calculer, &QPushButton::clicked, this, [this] { calculerTout(); });
     g_.executerCalculPourColonne = [this](const foundation::Notification& n) { executerCalculPourColonne(n); };
 }
 
@@ -238,7 +240,7 @@ void CalculsGrille::marquerChangement()
     if (g_.yaEuDevalidation)
         return;
     g_.yaDuChangement = true;
-    g_.bouton("validerButton")->setEnabled(true);
+    g_.activer(g_.bouton("validerButton"), true);
     g_.sessionPopUp()->setEnabled(false);
 }
 

@@ -139,6 +139,9 @@ public:
     // The state the session gives a control (by object name), whether or not its action is
     // plugged in yet.
     bool etatControle(const QString& nom) const;
+    // Gives a control that state; it is enabled only once its action is plugged in (its property
+    // "branche").
+    void activer(QWidget* controle, bool oui);
 
     // Queries.
     bool comparerLigne(int i, int j);
@@ -268,7 +271,6 @@ private:
     bool avant(const CleTri& i, const CleTri& j) const;
     void permuterLignes(const QList<int>& ordre);
     KVADataBusOC* bus() const;
-    void activer(QWidget* controle, bool oui);
     QString chaine(const QVariant& v) const;
     QList<orm::RecordPtr> chercher(const QString& entite, const orm::QualifierPtr& q, bool avecMessage = false);
     orm::QualifierPtr qualifierUnites(const QString& cle) const;

@@ -307,9 +307,9 @@ TEST_F(OBPVMatriceTest, LocksFollowTheSessionAndTheStates)
     EXPECT_FALSE(centre("DUMAS", ec1).isEditable());
     EXPECT_TRUE(grille->etatControle("session1Button"));
     EXPECT_TRUE(grille->etatControle("calculerButton"));
-    // whose actions are not there yet: the buttons stay disabled.
+    // whose actions are not there yet: those buttons stay disabled.
     EXPECT_FALSE(grille->bouton("session1Button")->isEnabled());
-    EXPECT_FALSE(grille->bouton("calculerButton")->isEnabled());
+    EXPECT_TRUE(grille->bouton("calculerButton")->isEnabled()) << "the computations are there";
     EXPECT_FALSE(grille->etatControle("devaliderButton"));
 
     // Session 2 validated: nothing can be typed and only unvalidation is offered.
@@ -568,7 +568,7 @@ TEST_F(OBPVMatriceTest, EditedCellsRecomputeTheirRowThroughTheComputations)
     grille->choixMatrix()->model()->setData(grille->choixMatrix()->model()->index(r, 4), "16", Qt::EditRole);
     EXPECT_EQ(centre("ARNAUD", 2).text(), "16.00");
     EXPECT_TRUE(grille->yaDuChangement);
-    EXPECT_TRUE(grille->bouton("validerButton")->isEnabled());
+    EXPECT_TRUE(grille->etatControle("validerButton"));
     EXPECT_FALSE(grille->sessionPopUp()->isEnabled());
     // The semester chain ran on the row: UE1 16 (coefficient 2) and the unit a la carte 13.
     const QString note = grille->diplomeMatrix()->cellAt(r, 2).text();
