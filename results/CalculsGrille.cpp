@@ -29,18 +29,27 @@ std::optional<Decimal> credits(const QString& entete)
     return t.isEmpty() ? std::nullopt : std::optional<Decimal>(nombre(t));
 }
 
-Etat etatDe(const ui::MatrixCell& c)
+Etat etatDe(const QColor& fond)
 {
-    const QColor fond = c.background();
-    if (fond == OBPVMatrice::orange())
+    static const QColor orange = OBPVMatrice::orange(), vert = OBPVMatrice::vert(), marron = OBPVMatrice::marron(),
+                        jaune = OBPVMatrice::jaune();
+    if (fond == orange)
         return Etat::Exempte;
-    if (fond == OBPVMatrice::vert())
+    if (fond == vert)
         return Etat::Vert;
-    if (fond == OBPVMatrice::marron())
+    if (fond == marron)
         return Etat::NonInscrit;
-    if (fond == OBPVMatrice::jaune())
+    if (fond == jaune)
         return Etat::Jaune;
     return Etat::Normal;
+}
+
+// A cell as the rules read it, straight from the matrix's cells (no copy of its look).
+Cellule celluleDe(const HackedMatrix* m, int r, int c)
+{
+    const ui::CellMatrixModel* modele = m->matrixModel();
+    const ui::CellData& d = modele->cell(r, c);
+    return {d.text, etatDe(modele->style(r, c).background), d.tag};
 }
 
 void ecrire(ui::MatrixCell c, const QString& texte)
@@ -185,13 +194,10 @@ Ligne CalculsGrille::lireLigne(const Plan& plan, int r) const
     const int n = qMin(plan.nombreDeColonnes(), m->numberOfColumns());
     l.cellules.resize(plan.nombreDeColonnes());
     for (int c = 0; c < n; ++c) {
-        const ui::MatrixCell cellule = m->cellAt(r, c);
-        l.cellules[c] = {cellule.text(), etatDe(cellule), cellule.tag()};
+        l.cellules[c] = celluleDe(m, r, c);
     }
-    for (int i = 0; i < 4; ++i) {
-        const ui::MatrixCell cellule = g_.diplomeMatrix()->cellAt(r, i);
-        l.semestre[i] = {cellule.text(), etatDe(cellule), cellule.tag()};
-    }
+    for (int i = 0; i < 4; ++i)
+        l.semestre[i] = celluleDe(g_.diplomeMatrix(), r, i);
     for (int i = 0; i < 2; ++i)
         l.bonifications[i] = g_.bonificationMatrix()->cellAt(r, i).text();
     l.bloquee = g_.blocageTagMatrix()->cellAt(r, 0).tag() == 1;
@@ -248,12 +254,9 @@ void CalculsGrille::ecrireMoyennes(const Plan& plan, int colonneC)
 {
     QList<Cellule> unite, semestre;
     for (int r = 0; r < g_.choixMatrix()->numberOfRows(); ++r) {
-        if (colonneC >= 0) {
-            const ui::MatrixCell c = g_.choixMatrix()->cellAt(r, colonneC);
-            unite << Cellule{c.text(), etatDe(c), c.tag()};
-        }
-        const ui::MatrixCell s = g_.diplomeMatrix()->cellAt(r, Ligne::Note);
-        semestre << Cellule{s.text(), etatDe(s), s.tag()};
+        if (colonneC >= 0)
+            unite << celluleDe(g_.choixMatrix(), r, colonneC);
+        semestre << celluleDe(g_.diplomeMatrix(), r, Ligne::Note);
     }
     const auto moyenne = [&plan](const QList<Cellule>& cellules) {
         QList<const Cellule*> p;
