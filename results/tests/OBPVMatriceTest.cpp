@@ -593,4 +593,19 @@ TEST_F(OBPVMatriceTest, EditedCellsRecomputeTheirRowThroughTheComputations)
               jury::texteDe(jury::nombre(note) + foundation::Decimal(1)));
 }
 
+TEST_F(OBPVMatriceTest, MarksSentBackByTheElementDetailRecomputeTheirRowsButNotAMarkWithJuryPoints)
+{
+    charger();
+    ui::MatrixCell bernard = centre("BERNARD", 4);
+    bernard.setAppearance(bernard.font(), OBPVMatrice::jaune(), bernard.textColor(), bernard.isEditable(), false);
+    grille->colonneMatrix()->selectCell(0, 4);
+    foundation::NotificationCenter::defaultCenter().post(
+        "byOBPVDetailEcToOBPVMatrice", nullptr,
+        {{"Array", QVariantList{QVariantList{idipl["ARNAUD"], "18"}, QVariantList{idipl["BERNARD"], "4"}, QVariantList{999999, "1"}}}});
+    EXPECT_EQ(centre("ARNAUD", 4).text(), "18");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "18.00");
+    EXPECT_EQ(centre("BERNARD", 4).text(), "9") << "a mark with jury points is kept";
+    EXPECT_EQ(centre("BERNARD", 2).text(), "9");
+}
+
 } // namespace
