@@ -1,8 +1,9 @@
 // A jury grid of one semester: 2,000 students of one track, 10 units of 4 elements each, a
-// compensation rule and four mention floors, loaded through the grid's steps 0 to 7 (offscreen),
-// against the same registration and result rows read through the sqlite3 C API into plain
-// arrays. The last line is the grid against the raw read; the peak memory of the run is printed
-// before it.
+// compensation rule and four mention floors, loaded through the grid's steps 0 to 7 (offscreen)
+// and every row computed, against the same registration and result rows read through the sqlite3
+// C API into plain arrays. The last line is the grid against the raw read; the peak memory of the
+// run is printed before it.
+#include "CalculsGrille.h"
 #include "HackedMatrix.h"
 #include "KVADataBusOC.h"
 #include "OBPVMatrice.h"
@@ -131,7 +132,7 @@ void BM_Grille(benchmark::State& state)
     std::unique_ptr<KVADataBusOC> bus, precedent;
     OBPVMatrice grille;
     grille.load();
-    double etapes[8] = {};
+    double etapes[9] = {}; // steps 0 to 7, then the computation of every row
     for (auto _ : state) {
         // A data bus of its own each time: no record is left in memory from the run before.
         precedent = std::move(bus);
@@ -156,11 +157,16 @@ void BM_Grille(benchmark::State& state)
             suite[k]();
             etapes[k + 1] += double(chrono.nsecsElapsed()) / 1e6;
         }
-        benchmark::DoNotOptimize(grille.choixMatrix()->numberOfColumns());
+        // Then every row computed, as the jury sees it: units from their elements, the semester chain.
+        chrono.restart();
+        grille.calculs()->calculerToutesLesLignes();
+        etapes[8] += double(chrono.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(grille.diplomeMatrix()->cellAt(0, 2).text());
     }
-    // Milliseconds of each step per loading.
+    // Milliseconds of each step per loading, and of the computation ("calcul").
     for (int k = 0; k < 8; ++k)
         state.counters["e" + std::to_string(k)] = etapes[k] / double(state.iterations());
+    state.counters["calcul"] = etapes[8] / double(state.iterations());
     state.counters["lignes"] = grille.choixMatrix()->numberOfRows();
     state.counters["colonnes"] = grille.choixMatrix()->numberOfColumns();
 }

@@ -5,6 +5,7 @@
 #include "KVAConversions.h"
 #include "KVADataBusOC.h"
 #include "Mentions.h"
+#include "CalculsGrille.h"
 #include "Superviseur.h"
 #include "UtilPhoto.h"
 #include "foundation/NotificationCenter.h"
@@ -203,6 +204,7 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
     panel_->installEventFilter(this);
     connect(form_->choixView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
     connect(form_->choixView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
+    calculs_ = new CalculsGrille(*this);
     nettoyerConstantes();
 }
 

@@ -22,6 +22,7 @@
 #include <array>
 #include <memory>
 
+class CalculsGrille;
 class KVADataBusOC;
 class QComboBox;
 class QDialog;
@@ -138,11 +139,16 @@ public:
     // The state the session gives a control (by object name), whether or not its action is
     // plugged in yet.
     bool etatControle(const QString& nom) const;
+    // Gives a control that state; it is enabled only once its action is plugged in (its property
+    // "branche").
+    void activer(QWidget* controle, bool oui);
 
     // Queries.
     bool comparerLigne(int i, int j);
     void echangerLigne(int de, int vers);
     int classerMention(const QString& code) const;
+    // The diploma year's mention floors, as the mention rule takes them.
+    QList<PlancherMention> planchers() const;
     QString chercherInformationsPourModule();
     QString chercherInformationsPourModule(int mrueKey);
     QString chercherInformationsPointsJury(int mrecKey);
@@ -154,6 +160,8 @@ public:
     // computations are given to the grid.
     std::function<void(int ligne)> executerCalculPourLigne;
     std::function<void(const foundation::Notification&)> executerCalculPourColonne;
+    // The computations run on this grid's cells (made at load).
+    CalculsGrille* calculs() const { return calculs_; }
 
     // Outlets.
     QDialog* oconstPanel() const { return panel_; }
@@ -262,9 +270,7 @@ private:
     CleTri cleTri(int ligne) const;
     bool avant(const CleTri& i, const CleTri& j) const;
     void permuterLignes(const QList<int>& ordre);
-    QList<PlancherMention> planchers() const;
     KVADataBusOC* bus() const;
-    void activer(QWidget* controle, bool oui);
     QString chaine(const QVariant& v) const;
     QList<orm::RecordPtr> chercher(const QString& entite, const orm::QualifierPtr& q, bool avecMessage = false);
     orm::QualifierPtr qualifierUnites(const QString& cle) const;
@@ -318,4 +324,5 @@ private:
     int colonneDebut_ = 0, colonneFin_ = 0;
     bool substitutionsLues_ = false;
     QList<orm::RecordPtr> substitutions_;
+    CalculsGrille* calculs_ = nullptr;
 };

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace foundation {
 
 namespace {
@@ -14,6 +16,32 @@ mpz_class puissanceDeDix(unsigned long n)
     mpz_class p;
     mpz_ui_pow_ui(p.get_mpz_t(), 10, n);
     return p;
+}
+
+// The powers that marks and averages are written with, made once.
+const mpz_class& petitePuissanceDeDix(int n)
+{
+    static const auto table = [] {
+        std::vector<mpz_class> t;
+        for (unsigned long k = 0; k <= 18; ++k)
+            t.push_back(puissanceDeDix(k));
+        return t;
+    }();
+    return table[size_t(n)];
+}
+
+// |value| x 10^decimals rounded a half up, as an integer.
+mpz_class arrondiEntier(const mpq_class& value, int decimals)
+{
+    const mpz_class echelle = decimals <= 18 ? petitePuissanceDeDix(decimals) : puissanceDeDix(static_cast<unsigned long>(decimals));
+    mpz_class num = abs(value.get_num());
+    num *= echelle;
+    num *= 2;
+    num += value.get_den();
+    mpz_class den = value.get_den();
+    den *= 2;
+    mpz_fdiv_q(num.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
+    return num;
 }
 
 void enregistrerConversions()
@@ -71,12 +99,12 @@ std::optional<Decimal> Decimal::fromVariant(const QVariant& v)
 
 Decimal Decimal::rounded(int decimals) const
 {
-    const mpz_class echelle = puissanceDeDix(static_cast<unsigned long>(decimals < 0 ? 0 : decimals));
-    mpq_class a = abs(value_) * echelle + mpq_class(1, 2);
-    mpz_class entier = a.get_num() / a.get_den(); // positive: truncation is the floor
+    if (decimals < 0)
+        decimals = 0;
+    mpz_class entier = arrondiEntier(value_, decimals);
     if (sgn(value_) < 0)
         entier = -entier;
-    return Decimal(mpq_class(entier, echelle));
+    return Decimal(mpq_class(entier, decimals <= 18 ? petitePuissanceDeDix(decimals) : puissanceDeDix(static_cast<unsigned long>(decimals))));
 }
 
 QString Decimal::toString(QChar mark) const
@@ -95,11 +123,8 @@ QString Decimal::toString(int decimals, QChar mark) const
 {
     if (decimals < 0)
         decimals = 0;
-    const Decimal r = rounded(decimals);
-    mpz_class n = r.value_.get_num() * puissanceDeDix(static_cast<unsigned long>(decimals)) / r.value_.get_den();
-    const bool negatif = sgn(n) < 0;
-    if (negatif)
-        n = -n;
+    const mpz_class n = arrondiEntier(value_, decimals);
+    const bool negatif = sgn(value_) < 0 && sgn(n) != 0;
     QString chiffres = QString::fromStdString(n.get_str(10));
     if (chiffres.size() <= decimals)
         chiffres.prepend(QString(decimals - chiffres.size() + 1, QLatin1Char('0')));

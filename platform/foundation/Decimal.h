@@ -28,10 +28,15 @@ public:
     // text, so 2.675 stored as a double reads as 2.675) or a text that parses.
     static std::optional<Decimal> fromVariant(const QVariant& v);
 
-    Decimal operator+(const Decimal& o) const { return Decimal(mpq_class(value_ + o.value_)); }
-    Decimal operator-(const Decimal& o) const { return Decimal(mpq_class(value_ - o.value_)); }
-    Decimal operator*(const Decimal& o) const { return Decimal(mpq_class(value_ * o.value_)); }
-    Decimal operator-() const { return Decimal(mpq_class(-value_)); }
+    // GMP's arithmetic answers canonical fractions already.
+    Decimal operator+(const Decimal& o) const { return Decimal(mpq_class(value_ + o.value_), Canonique{}); }
+    Decimal operator-(const Decimal& o) const { return Decimal(mpq_class(value_ - o.value_), Canonique{}); }
+    Decimal operator*(const Decimal& o) const { return Decimal(mpq_class(value_ * o.value_), Canonique{}); }
+    Decimal operator-() const { return Decimal(mpq_class(-value_), Canonique{}); }
+    // The exact quotient (a mean such as 32 / 3 keeps every decimal until it is rounded or
+    // written with a number of decimals). The divisor must not be zero.
+    Decimal operator/(const Decimal& o) const { return Decimal(mpq_class(value_ / o.value_), Canonique{}); }
+    bool isZero() const { return sgn(value_) == 0; }
     bool operator==(const Decimal& o) const { return cmp(value_, o.value_) == 0; }
     bool operator<(const Decimal& o) const { return cmp(value_, o.value_) < 0; }
     std::strong_ordering operator<=>(const Decimal& o) const
@@ -56,6 +61,8 @@ public:
 
 private:
     explicit Decimal(mpq_class v) : value_(std::move(v)) { value_.canonicalize(); }
+    struct Canonique {};
+    Decimal(mpq_class v, Canonique) : value_(std::move(v)) {}
     mpq_class value_;
 };
 

@@ -1,6 +1,7 @@
 // The deliberation grid loaded through its steps on a small semester: every kind of column, the
 // locks by session and state, the question on departures for reorientation, a second loading
 // equal to the first, the sort by mention and the paging of the unit tabs.
+#include "CalculsJury.h"
 #include "FacultyApp.h"
 #include "HackedMatrix.h"
 #include "MaquetteBilan.h"
@@ -306,9 +307,9 @@ TEST_F(OBPVMatriceTest, LocksFollowTheSessionAndTheStates)
     EXPECT_FALSE(centre("DUMAS", ec1).isEditable());
     EXPECT_TRUE(grille->etatControle("session1Button"));
     EXPECT_TRUE(grille->etatControle("calculerButton"));
-    // whose actions are not there yet: the buttons stay disabled.
+    // whose actions are not there yet: those buttons stay disabled.
     EXPECT_FALSE(grille->bouton("session1Button")->isEnabled());
-    EXPECT_FALSE(grille->bouton("calculerButton")->isEnabled());
+    EXPECT_TRUE(grille->bouton("calculerButton")->isEnabled()) << "the computations are there";
     EXPECT_FALSE(grille->etatControle("devaliderButton"));
 
     // Session 2 validated: nothing can be typed and only unvalidation is offered.
@@ -555,6 +556,56 @@ TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
     EXPECT_FALSE(grille->estAffichee());
     EXPECT_EQ(grille->myMrsemKey, 0);
     EXPECT_TRUE(grille->myComptageUeArray().isEmpty());
+}
+
+TEST_F(OBPVMatriceTest, EditedCellsRecomputeTheirRowThroughTheComputations)
+{
+    charger();
+    const int r = ligne("ARNAUD");
+    EXPECT_FALSE(grille->yaDuChangement);
+    // The editor commits a new mark for ARNAUD's EC1: UE1 is its only element.
+    ASSERT_TRUE(grille->choixMatrix()->cellAt(r, 4).isEditable());
+    grille->choixMatrix()->model()->setData(grille->choixMatrix()->model()->index(r, 4), "16", Qt::EditRole);
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "16.00");
+    EXPECT_TRUE(grille->yaDuChangement);
+    EXPECT_TRUE(grille->etatControle("validerButton"));
+    EXPECT_FALSE(grille->sessionPopUp()->isEnabled());
+    // The semester chain ran on the row: UE1 16 (coefficient 2) and the unit a la carte 13.
+    const QString note = grille->diplomeMatrix()->cellAt(r, 2).text();
+    EXPECT_EQ(note, "15.00") << "(16 x 2 + 13) x 20 / 60";
+    // The final rule over UE1 and UE2 (green for ARNAUD, so passed over) also takes the unit a
+    // la carte: 16 x 2 + 13, against 30 on 60 brought to the weights present.
+    EXPECT_EQ(centre("ARNAUD", colonne("COMP") + 1).text(), "45.00");
+    EXPECT_EQ(centre("ARNAUD", colonne("COMP")).text(), "Admis");
+    EXPECT_FALSE(grille->diplomeMatrix()->cellAt(r, 1).text().isEmpty());
+    EXPECT_FALSE(grille->outil("promoTMoyenne")->text().isEmpty());
+    // Other rows are left alone.
+    EXPECT_EQ(centre("BERNARD", 2).text(), "9");
+
+    // The compute button on EC1 recomputes every row's UE1; BERNARD's 9 becomes 9.00.
+    grille->colonneMatrix()->selectCell(0, 4);
+    grille->bouton("calculerButton")->click();
+    EXPECT_EQ(centre("BERNARD", 2).text(), "9.00");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "16.00");
+    // The semester jury points: the chain again, with the points added.
+    grille->diplomeMatrix()->model()->setData(grille->diplomeMatrix()->model()->index(r, 3), "1", Qt::EditRole);
+    EXPECT_EQ(grille->diplomeMatrix()->cellAt(r, 2).text(),
+              jury::texteDe(jury::nombre(note) + foundation::Decimal(1)));
+}
+
+TEST_F(OBPVMatriceTest, MarksSentBackByTheElementDetailRecomputeTheirRowsButNotAMarkWithJuryPoints)
+{
+    charger();
+    ui::MatrixCell bernard = centre("BERNARD", 4);
+    bernard.setAppearance(bernard.font(), OBPVMatrice::jaune(), bernard.textColor(), bernard.isEditable(), false);
+    grille->colonneMatrix()->selectCell(0, 4);
+    foundation::NotificationCenter::defaultCenter().post(
+        "byOBPVDetailEcToOBPVMatrice", nullptr,
+        {{"Array", QVariantList{QVariantList{idipl["ARNAUD"], "18"}, QVariantList{idipl["BERNARD"], "4"}, QVariantList{999999, "1"}}}});
+    EXPECT_EQ(centre("ARNAUD", 4).text(), "18");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "18.00");
+    EXPECT_EQ(centre("BERNARD", 4).text(), "9") << "a mark with jury points is kept";
+    EXPECT_EQ(centre("BERNARD", 2).text(), "9");
 }
 
 } // namespace

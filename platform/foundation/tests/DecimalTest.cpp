@@ -36,6 +36,10 @@ TEST(Decimal, ArithmeticAndComparisonAreExact)
     EXPECT_LT(d("9,99"), d("10"));
     EXPECT_GT(d("-1,5"), d("-1,51"));
     EXPECT_EQ(d("12,50"), d("12.5"));
+    // A quotient stays exact until it is written: 32 / 3 * 3 is 32 again, and writes 10.67.
+    EXPECT_EQ(d("32") / Decimal(3) * Decimal(3), d("32"));
+    EXPECT_EQ((d("32") / Decimal(3)).toString(2, QLatin1Char('.')), "10.67");
+    EXPECT_TRUE((d("1,5") - d("1.5")).isZero());
 }
 
 TEST(Decimal, RoundsAHalfAwayFromZero)

@@ -1,0 +1,361 @@
+#include "CalculsGrille.h"
+
+#include "HackedMatrix.h"
+#include "OBPVMatrice.h"
+#include "Superviseur.h"
+#include "foundation/NotificationCenter.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace jury;
+
+namespace {
+
+QString ligneDe(const QString& texte, int n) { return texte.split(QLatin1Char('\n')).value(n); }
+// The numbers of a header's lines, in order.
+void lignes(const QString& texte, std::initializer_list<Decimal*> valeurs)
+{
+    const QStringList l = texte.split(QLatin1Char('\n'));
+    int i = 0;
+    for (Decimal* v : valeurs)
+        *v = nombre(l.value(i++));
+}
+Decimal decimal(double v) { return Decimal::fromVariant(QVariant(v)).value_or(Decimal()); }
+std::optional<Decimal> credits(const QString& entete)
+{
+    const QString t = ligneDe(entete, 1);
+    return t.isEmpty() ? std::nullopt : std::optional<Decimal>(nombre(t));
+}
+
+Etat etatDe(const QColor& fond)
+{
+    static const QColor orange = OBPVMatrice::orange(), vert = OBPVMatrice::vert(), marron = OBPVMatrice::marron(),
+                        jaune = OBPVMatrice::jaune();
+    if (fond == orange)
+        return Etat::Exempte;
+    if (fond == vert)
+        return Etat::Vert;
+    if (fond == marron)
+        return Etat::NonInscrit;
+    if (fond == jaune)
+        return Etat::Jaune;
+    return Etat::Normal;
+}
+
+// A cell as the rules read it, straight from the matrix's cells (no copy of its look).
+Cellule celluleDe(const HackedMatrix* m, int r, int c)
+{
+    const ui::CellMatrixModel* modele = m->matrixModel();
+    const ui::CellData& d = modele->cell(r, c);
+    return {d.text, etatDe(modele->style(r, c).background), d.tag};
+}
+
+void ecrire(ui::MatrixCell c, const QString& texte)
+{
+    if (c.text() != texte)
+        c.setText(texte);
+}
+
+// A change made by the user in a matrix: one cell committed by its editor (the grid's own writes
+// reach the views together, once per turn of the event loop).
+template <typename F>
+void surEdition(HackedMatrix* m, QObject* contexte, F f)
+{
+    QObject::connect(m->model(), &QAbstractItemModel::dataChanged, contexte,
+                     [m, f](const QModelIndex& a, const QModelIndex& b) {
+                         if (a == b && (m->numberOfRows() > 1 || m->numberOfColumns() > 1))
+                             f(a.row(), a.column());
+                     });
+}
+
+} // namespace
+
+CalculsGrille::CalculsGrille(OBPVMatrice& grille) : QObject(&grille), g_(grille)
+{
+    surEdition(g_.choixMatrix(), this, [this](int r, int c) {
+        const ui::MatrixCell cellule = g_.choixMatrix()->cellAt(r, c);
+        if (cellule.isEditable())
+            executerCalculPourLigne(r, c);
+    });
+    surEdition(g_.diplomeMatrix(), this, [this](int r, int c) {
+        if (c == Ligne::PointsJury)
+            executerCalculPourSemestre(r);
+        else if (c == Ligne::Note && !g_.yaCalculFinal)
+            executerCalculPourSemestreSansCalcul(r);
+    });
+    surEdition(g_.bonificationMatrix(), this, [this](int r, int c) { executerCalculPourBonification(r, c); });
+    QPushButton* calculer = g_.bouton("calculerButton");
+    calculer->setProperty("branche", true);
+    connect(calculer, &QPushButton::clicked, this, [this] { calculerTout(); });
+    g_.executerCalculPourColonne = [this](const foundation::Notification& n) { executerCalculPourColonne(n); };
+}
+
+Constantes CalculsGrille::constantes() const
+{
+    Constantes k;
+    k.maximum = decimal(g_.leMaximum);
+    k.minimum = decimal(g_.leMinimum);
+    k.elimination = decimal(g_.lElimination);
+    k.palier = decimal(g_.lePalier);
+    k.bonifiable = g_.estBonifiable;
+    k.contraignant = g_.estContraignant;
+    k.calculFinal = g_.yaCalculFinal;
+    k.possibiliteUe = g_.yaPossibiliteUe;
+    k.exceptionnel = g_.yaCalculExceptionnel;
+    k.absence = QStringLiteral("ABI");
+    k.absenceJustifiee = QStringLiteral("ABJ");
+    if (Superviseur* s = Superviseur::superviseur()) {
+        k.absence = s->abreviationAbsence();
+        k.absenceJustifiee = s->abreviationAbsenceJustifiee();
+        k.regleSite = g_.yaCalculSpecifique && s->univAbreviation() == QLatin1String("WXQ");
+        const int cle = g_.myKey.toInt();
+        k.daeu = cle != 0 && (cle == s->fspnKeyDaeuA() || cle == s->fspnKeyDaeuB());
+        k.quotaDaeu = s->quotaDaeu();
+    }
+    return k;
+}
+
+Plan CalculsGrille::plan() const
+{
+    Plan p;
+    p.constantes = constantes();
+    p.planchers = g_.planchers();
+    HackedMatrix* e = g_.colonneMatrix();
+    const int n = e->numberOfColumns();
+    const auto tag = [e, n](int c) { return c < n ? e->cellAt(0, c).tag() : 0; };
+    const auto texte = [e](int r, int c) { return e->cellAt(r, c).text(); };
+    int regle = 0;
+    for (int c = 0; c < n; ++c) {
+        switch (tag(c)) {
+        case OBPVMatrice::ColonneUe:
+            if (tag(c + 1) == OBPVMatrice::ColonneUe && tag(c + 2) == OBPVMatrice::ColonneUe && tag(c + 3) == OBPVMatrice::ColonneUe) {
+                Unite u;
+                u.code = texte(0, c);
+                u.comptee = ligneDe(texte(1, c), 1).toInt() == 1;
+                u.bonifiable = ligneDe(texte(1, c + 1), 1).toInt() == 1;
+                lignes(texte(1, c + 2), {&u.coefficient, &u.seuil, &u.base, &u.elimination});
+                u.credits = credits(texte(2, c));
+                p.ajouterUnite(u);
+                if (p.bordCarte < 0 && c >= g_.laCarte)
+                    p.bordCarte = c;
+                c += 3;
+                continue;
+            }
+            break;
+        case OBPVMatrice::ColonneEc:
+            if (!p.unites.isEmpty()) {
+                Element el;
+                el.code = ligneDe(texte(0, c), 0);
+                const QString k = texte(1, c);
+                const int etoile = k.indexOf(QLatin1String(" * "));
+                el.compte = k.left(etoile).trimmed().toInt() == 1;
+                lignes(etoile < 0 ? QString() : k.mid(etoile + 3), {&el.seuil, &el.coefficient, &el.base, &el.elimination});
+                el.credits = credits(texte(2, c));
+                p.ajouterElement(el);
+                continue;
+            }
+            break;
+        case OBPVMatrice::CompensationResultat:
+            if (p.debutRegles < 0)
+                p.debutRegles = c;
+            // A rule whose units are not in the grid has columns but no units to weigh.
+            if (!texte(1, c).isEmpty() && regle < g_.myCompensationArray().size() && c + 1 < n) {
+                Regle r;
+                const QString k = texte(1, c + 1).isEmpty() ? texte(1, c) : texte(1, c + 1);
+                r.seuil = nombre(ligneDe(k, 0));
+                r.base = nombre(ligneDe(k, 1));
+                r.finale = e->cellAt(1, c).tag() == 1;
+                r.obligatoire = texte(2, c) == QLatin1String("1");
+                for (const QVariant& v : g_.myCompensationArray()[regle++]) {
+                    const QVariantList u = v.toList();
+                    const Unite* unite = p.uniteDe(u.value(1).toInt());
+                    if (unite && p.genre(u.value(1).toInt()) == Genre::UeC)
+                        r.unites << UniteDeRegle{u.value(0).toString(), unite->colonneC(), unite->comptee};
+                }
+                p.ajouterRegle(r);
+                ++c;
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        p.ajouterSeparateur();
+    }
+    return p;
+}
+
+Ligne CalculsGrille::lireLigne(const Plan& plan, int r) const
+{
+    Ligne l;
+    HackedMatrix* m = g_.choixMatrix();
+    const int n = qMin(plan.nombreDeColonnes(), m->numberOfColumns());
+    l.cellules.resize(plan.nombreDeColonnes());
+    for (int c = 0; c < n; ++c) {
+        l.cellules[c] = celluleDe(m, r, c);
+    }
+    for (int i = 0; i < 4; ++i)
+        l.semestre[i] = celluleDe(g_.diplomeMatrix(), r, i);
+    for (int i = 0; i < 2; ++i)
+        l.bonifications[i] = g_.bonificationMatrix()->cellAt(r, i).text();
+    l.bloquee = g_.blocageTagMatrix()->cellAt(r, 0).tag() == 1;
+    const ui::MatrixCell comptage = g_.comptageTagMatrix()->cellAt(r, 0);
+    l.individuel = comptage.background() == QColor(Qt::black);
+    if (!l.individuel)
+        return l;
+    for (const QVariantList& s : g_.myComptageSemArray())
+        if (s.value(0).toInt() == comptage.tag()) {
+            l.baseSemestre = s.value(1).toString();
+            break;
+        }
+    QSet<int> clefs;
+    for (const auto& c : l.cellules)
+        if (c.inscrite())
+            clefs.insert(c.tag);
+    const auto lire = [&clefs](const QList<QVariantList>& liste, QList<Comptage>& dans) {
+        for (const QVariantList& k : liste)
+            if (clefs.contains(k.value(0).toInt()))
+                dans << Comptage{k.value(0).toInt(), k.value(1).toString(), k.value(2).toString(), k.value(3).toString(),
+                                 k.value(4).toString()};
+    };
+    lire(g_.myComptageUeArray(), l.comptageUe);
+    lire(g_.myComptageEcArray(), l.comptageEc);
+    return l;
+}
+
+void CalculsGrille::ecrireLigne(const Plan& plan, int r, const Ligne& l)
+{
+    HackedMatrix* m = g_.choixMatrix();
+    const int n = qMin(plan.nombreDeColonnes(), m->numberOfColumns());
+    for (int c = 0; c < n; ++c)
+        ecrire(m->cellAt(r, c), l.cellules[c].texte);
+    for (int i = 0; i < 3; ++i)
+        ecrire(g_.diplomeMatrix()->cellAt(r, i), l.semestre[i].texte);
+    ui::MatrixCell bloc = g_.blocageTagMatrix()->cellAt(r, 0);
+    const QColor fond = l.bloquee ? QColor(Qt::red) : QColor(Qt::white);
+    if (bloc.tag() != int(l.bloquee) || bloc.background() != fond) {
+        bloc.setAppearance(bloc.font(), fond, bloc.textColor(), bloc.isEditable(), bloc.wraps());
+        bloc.setTag(int(l.bloquee));
+    }
+}
+
+void CalculsGrille::marquerChangement()
+{
+    if (g_.yaEuDevalidation)
+        return;
+    g_.yaDuChangement = true;
+    g_.activer(g_.bouton("validerButton"), true);
+    g_.sessionPopUp()->setEnabled(false);
+}
+
+void CalculsGrille::ecrireMoyennes(const Plan& plan, int colonneC)
+{
+    QList<Cellule> unite, semestre;
+    for (int r = 0; r < g_.choixMatrix()->numberOfRows(); ++r) {
+        if (colonneC >= 0)
+            unite << celluleDe(g_.choixMatrix(), r, colonneC);
+        semestre << celluleDe(g_.diplomeMatrix(), r, Ligne::Note);
+    }
+    const auto moyenne = [&plan](const QList<Cellule>& cellules) {
+        QList<const Cellule*> p;
+        for (const auto& c : cellules)
+            p << &c;
+        return moyenneDeColonne(plan, p);
+    };
+    if (colonneC >= 0)
+        g_.colonneMatrix()->cellAt(2, colonneC).setText(moyenne(unite));
+    g_.outil("promoTMoyenne")->setText(moyenne(semestre));
+}
+
+void CalculsGrille::executerCalculPourLigne(int r, int c)
+{
+    const Plan p = plan();
+    Ligne l = lireLigne(p, r);
+    if (p.uniteDe(c) && p.genre(c) != Genre::UeA && p.genre(c) != Genre::UeB)
+        marquerChangement();
+    calculerCellule(p, l, c);
+    ecrireLigne(p, r, l);
+    const Unite* u = p.uniteDe(c);
+    ecrireMoyennes(p, u ? u->colonneC() : -1);
+}
+
+void CalculsGrille::calculerSemestreDe(int r, bool chaine)
+{
+    marquerChangement();
+    const Plan p = plan();
+    Ligne l = lireLigne(p, r);
+    if (chaine)
+        calculerSemestre(p, l);
+    else
+        calculerMentions(p, l);
+    ecrireLigne(p, r, l);
+}
+
+void CalculsGrille::executerCalculPourSemestre(int r) { calculerSemestreDe(r, true); }
+
+void CalculsGrille::executerCalculPourSemestreSansCalcul(int r) { calculerSemestreDe(r, false); }
+
+void CalculsGrille::executerCalculPourBonification(int r, int c)
+{
+    if (c == 0) {
+        calculerSemestreDe(r, true);
+        return;
+    }
+    const Plan p = plan();
+    for (int e : colonnesPourBonificationUe(p, lireLigne(p, r)))
+        executerCalculPourLigne(r, e);
+}
+
+void CalculsGrille::calculerTout()
+{
+    const int c = g_.colonneMatrix()->selectedColumn();
+    const Plan p = plan();
+    if (c < 0 || (p.genre(c) != Genre::UeC && p.genre(c) != Genre::Ec))
+        return;
+    if (p.genre(c) == Genre::Ec)
+        marquerChangement();
+    for (int r = 0; r < g_.choixMatrix()->numberOfRows(); ++r) {
+        Ligne l = lireLigne(p, r);
+        if (p.genre(c) == Genre::UeC)
+            calculerSemestre(p, l);
+        else
+            calculerCellule(p, l, c);
+        ecrireLigne(p, r, l);
+    }
+    ecrireMoyennes(p, p.uniteDe(c)->colonneC());
+}
+
+void CalculsGrille::executerCalculPourColonne(const foundation::Notification& n)
+{
+    const int c = g_.colonneMatrix()->selectedColumn();
+    if (c < 0)
+        return;
+    HackedMatrix* tags = g_.comptageTagMatrix();
+    for (const QVariant& v : n.userInfo.value(QStringLiteral("Array")).toList()) {
+        const QVariantList paire = v.toList();
+        int r = -1;
+        for (int i = 0; i < tags->numberOfRows() && r < 0; ++i)
+            if (tags->cellAt(i, 0).tag() == paire.value(0).toInt())
+                r = i;
+        if (r < 0)
+            continue;
+        ui::MatrixCell cellule = g_.choixMatrix()->cellAt(r, c);
+        if (!cellule.isEditable() || (!g_.cestLeDetail && cellule.background() == OBPVMatrice::jaune()))
+            continue;
+        cellule.setText(paire.value(1).toString());
+        executerCalculPourLigne(r, c);
+    }
+}
+
+void CalculsGrille::calculerToutesLesLignes()
+{
+    const Plan p = plan();
+    for (int r = 0; r < g_.choixMatrix()->numberOfRows(); ++r) {
+        Ligne l = lireLigne(p, r);
+        calculerLigneEntiere(p, l);
+        ecrireLigne(p, r, l);
+    }
+    ecrireMoyennes(p, -1);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Runs the jury's computations on the deliberation grid: reads the header texts into the columns'
+// values once per run, reads each row's cells (texts, tags, colours) into a row of values, runs the
+// rules in their order and writes back the cells they changed. The grid itself computes nothing.
+#include "CalculsJury.h"
+
+#include <QObject>
+
+class OBPVMatrice;
+namespace foundation {
+struct Notification;
+}
+
+class CalculsGrille : public QObject {
+    Q_OBJECT
+public:
+    // Listens to the edits of the grid's matrices and to its compute button.
+    explicit CalculsGrille(OBPVMatrice& grille);
+
+    jury::Plan plan() const;
+    jury::Ligne lireLigne(const jury::Plan& plan, int ligne) const;
+    void ecrireLigne(const jury::Plan& plan, int ligne, const jury::Ligne& valeurs);
+
+    // An edited cell of the centre: its unit and the semester chain, then the averages.
+    void executerCalculPourLigne(int ligne, int colonne);
+    // The semester jury points were edited: the semester chain.
+    void executerCalculPourSemestre(int ligne);
+    // The semester mark was typed: the mentions alone.
+    void executerCalculPourSemestreSansCalcul(int ligne);
+    // A bonus was edited: 0 the semester's, 1 the units'.
+    void executerCalculPourBonification(int ligne, int colonne);
+    // The compute button, on the selected header column.
+    void calculerTout();
+    // Marks sent back by a detail window, for the selected header column.
+    void executerCalculPourColonne(const foundation::Notification& n);
+    // Every row: every unit from its elements, then the semester chain.
+    void calculerToutesLesLignes();
+
+private:
+    void marquerChangement();
+    void calculerSemestreDe(int ligne, bool chaine);
+    void ecrireMoyennes(const jury::Plan& plan, int colonneC);
+    jury::Constantes constantes() const;
+
+    OBPVMatrice& g_;
+};

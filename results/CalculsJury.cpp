@@ -1,0 +1,674 @@
+#include "CalculsJury.h"
+
+#include <QHash>
+
+namespace jury {
+
+namespace {
+
+const QString Aj = QStringLiteral("Aj");
+const QString RC = QStringLiteral("RC");
+const QString Admis = QStringLiteral("Admis");
+
+bool estAbsence(const Plan& plan, const QString& texte)
+{
+    return texte == plan.constantes.absence || texte == plan.constantes.absenceJustifiee;
+}
+
+// A mark the rules can count: neither empty nor an absence.
+bool estNote(const Plan& plan, const QString& texte) { return !texte.isEmpty() && !estAbsence(plan, texte); }
+
+bool horsCalcul(const Cellule& c) { return c.etat == Etat::NonInscrit || c.etat == Etat::Vert; }
+
+QString mention(const Plan& plan, const Decimal& note, const Decimal& seuil, const Decimal& base)
+{
+    return mentionDeNote(note, seuil, base, plan.planchers, false).code;
+}
+
+// The weighted base of the counted units, on which the semester's floors are scaled.
+Decimal baseDesUnites(const Plan& plan, const Ligne& ligne)
+{
+    Decimal t;
+    for (const auto& u : plan.unites) {
+        const Cellule& c = ligne.cellules[u.colonneC()];
+        if (!u.comptee || horsCalcul(c))
+            continue;
+        const Valeurs k = recupererComptagePourUe(plan, ligne, u);
+        if (!(c.texte.isEmpty() && c.etat == Etat::Exempte))
+            t = t + k.base * k.coefficient;
+    }
+    const Decimal base = recupererComptagePourSemestre(plan, ligne);
+    return base < t ? base : t;
+}
+
+// The semester's mention of a mark that reached the pass mark; none without a weighted base.
+QString mentionDuSemestre(const Plan& plan, const Ligne& ligne, const Decimal& note)
+{
+    const Decimal t = baseDesUnites(plan, ligne);
+    return t.isZero() ? QString() : mention(plan, note, plan.constantes.minimum, t);
+}
+
+// Adds one unit to a rule's totals; false when the unit has no mark to count.
+bool ajouterAlaRegle(const Plan& plan, const Ligne& ligne, const Unite& u, Decimal& n, Decimal& w)
+{
+    const Cellule& c = ligne.cellules[u.colonneC()];
+    if (estAbsence(plan, c.texte) || (c.texte.isEmpty() && c.etat != Etat::Exempte))
+        return false;
+    const Valeurs k = recupererComptagePourUe(plan, ligne, u);
+    const Decimal& q = k.coefficient;
+    if (c.texte.isEmpty())
+        return true; // exempted without mark: base 0, mark 0
+    n = n + nombre(c.texte) * q;
+    w = w + k.base * q;
+    return true;
+}
+
+// Both cells of a rule for one row; answers whether no unit lacked a mark.
+bool evaluerRegle(const Plan& plan, Ligne& ligne, const Regle& regle)
+{
+    Cellule& resultat = ligne.cellules[regle.colonne];
+    Cellule& total = ligne.cellules[regle.colonne + 1];
+    Decimal n, w;
+    bool met = true, vue = false;
+    for (const auto& ur : regle.unites) {
+        const Unite* u = plan.uniteDe(ur.colonneC);
+        const Cellule& c = ligne.cellules[ur.colonneC];
+        if (!u || !c.inscrite() || !ur.comptee || c.etat == Etat::Vert)
+            continue;
+        vue = true;
+        if (!ajouterAlaRegle(plan, ligne, *u, n, w)) {
+            met = false;
+            break;
+        }
+    }
+    if (regle.finale && plan.bordCarte > 0)
+        for (const auto& u : plan.unites)
+            if (u.colonneC() >= plan.bordCarte && u.colonneC() < plan.premiereRegle()
+                && !horsCalcul(ligne.cellules[u.colonneC()]) && !ajouterAlaRegle(plan, ligne, u, n, w)) {
+                met = false;
+                break;
+            }
+    resultat.texte.clear();
+    total.texte.clear();
+    if (!met || !vue)
+        return met;
+    const Decimal baseSemestre = recupererComptagePourSemestre(plan, ligne);
+    const Decimal bonus = recupererBonification(plan, ligne, 0);
+    const QString& jury = ligne.semestre[Ligne::PointsJury].texte;
+    const bool aRapporter = (regle.finale && plan.constantes.bonifiable == 1) || !jury.isEmpty();
+    // Nothing to compare against without a base, and nothing to bring to a base of 0.
+    if (regle.base.isZero() || (aRapporter && baseSemestre.isZero()))
+        return met;
+    const Decimal seuil = regle.seuil * w / regle.base;
+    if (regle.finale && plan.constantes.bonifiable == 1)
+        n = n + bonus * w / baseSemestre;
+    if (regle.finale && plan.constantes.bonifiable == 2)
+        n = n + bonus;
+    if (!jury.isEmpty())
+        n = n + nombre(jury) * w / baseSemestre;
+    total.texte = texteDe(n);
+    if (!(nombre(total.texte) < seuil))
+        resultat.texte = Admis;
+    return met;
+}
+
+// A rule met turns its counted units' "Aj" into "RC"; a final rule also the units chosen a la carte.
+void compenser(const Plan& plan, Ligne& ligne, const Regle& regle, bool carte)
+{
+    for (const auto& ur : regle.unites) {
+        const Unite* u = plan.uniteDe(ur.colonneC);
+        if (!u)
+            continue;
+        Cellule& b = ligne.cellules[u->colonneB()];
+        if (b.texte == Aj && ur.comptee && b.etat != Etat::Vert)
+            b.texte = RC;
+    }
+    if (carte && regle.finale && plan.bordCarte > 0)
+        for (const auto& u : plan.unites) {
+            Cellule& b = ligne.cellules[u.colonneB()];
+            if (u.colonneB() >= plan.bordCarte && u.colonneB() < plan.premiereRegle() && !horsCalcul(b) && b.texte == Aj)
+                b.texte = RC;
+        }
+}
+
+} // namespace
+
+const Unite* Plan::uniteDe(int colonne) const
+{
+    switch (genre(colonne)) {
+    case Genre::UeA:
+    case Genre::UeB:
+    case Genre::UeC:
+    case Genre::UeD:
+        return &unites[index_[colonne]];
+    case Genre::Ec:
+        return &unites[elements[index_[colonne]].unite];
+    default:
+        return nullptr;
+    }
+}
+
+const Element* Plan::elementDe(int colonne) const
+{
+    return genre(colonne) == Genre::Ec ? &elements[index_[colonne]] : nullptr;
+}
+
+int Plan::ajouterSeparateur()
+{
+    genres_.append(Genre::Separateur);
+    index_.append(-1);
+    return nombreDeColonnes() - 1;
+}
+
+int Plan::ajouterUnite(Unite unite)
+{
+    unite.colonneA = nombreDeColonnes();
+    unite.elements.clear();
+
+    for (Genre g : {Genre::UeA, Genre::UeB, Genre::UeC, Genre::UeD}) {
+        genres_.append(g);
+        index_.append(int(unites.size()));
+    }
+    unites.append(unite);
+    return unite.colonneA;
+}
+
+int Plan::ajouterElement(Element element)
+{
+    element.colonne = nombreDeColonnes();
+
+    element.unite = int(unites.size()) - 1;
+    unites.last().elements.append(element.colonne);
+    genres_.append(Genre::Ec);
+    index_.append(int(elements.size()));
+    elements.append(element);
+    return element.colonne;
+}
+
+int Plan::ajouterRegle(Regle regle)
+{
+    regle.colonne = nombreDeColonnes();
+    for (Genre g : {Genre::RegleResultat, Genre::RegleTotal}) {
+        genres_.append(g);
+        index_.append(int(regles.size()));
+    }
+    regles.append(regle);
+    return regle.colonne;
+}
+
+Ligne ligneVide(const Plan& plan)
+{
+    Ligne l;
+    l.cellules.resize(plan.nombreDeColonnes());
+    for (int c = 0; c < plan.nombreDeColonnes(); ++c)
+        if (plan.genre(c) == Genre::Separateur)
+            l.cellules[c].tag = -1;
+    return l;
+}
+
+namespace {
+Decimal lireNombre(const QString& texte);
+} // namespace
+
+Decimal nombre(const QString& texte)
+{
+    // A grid holds a few hundred different marks, read many times over each row.
+    static QHash<QString, Decimal> lus;
+    const auto i = lus.constFind(texte);
+    if (i != lus.cend())
+        return *i;
+    if (lus.size() > 20000)
+        lus.clear();
+    const Decimal v = lireNombre(texte);
+    lus.insert(texte, v);
+    return v;
+}
+
+namespace {
+Decimal lireNombre(const QString& texte)
+{
+    // Marks are read by the thousand on every computation: the plain forms ("12", "12.5",
+    // "-1,25") without the general reader.
+    qlonglong chiffres = 0, echelle = 1;
+    int i = 0, n = int(texte.size()), avant = 0, apres = 0;
+    const bool negatif = n > 0 && texte[0] == QLatin1Char('-');
+    i = negatif ? 1 : 0;
+    for (; i < n && texte[i].isDigit() && avant < 15; ++i, ++avant)
+        chiffres = chiffres * 10 + texte[i].digitValue();
+    if (i < n && (texte[i] == QLatin1Char('.') || texte[i] == QLatin1Char(',')))
+        for (++i; i < n && texte[i].isDigit() && apres < 6; ++i, ++apres) {
+            chiffres = chiffres * 10 + texte[i].digitValue();
+            echelle *= 10;
+        }
+    if (i == n && avant + apres > 0) {
+        const Decimal v = echelle == 1 ? Decimal(chiffres) : Decimal(chiffres) / Decimal(echelle);
+        return negatif ? -v : v;
+    }
+    return Decimal::parse(texte).value_or(Decimal());
+}
+} // namespace
+
+Comptage::Comptage(int clef, const QString& base, const QString& coefficient, const QString& code, const QString& seuil)
+    : clef(clef), code(code), base(nombre(base)), coefficient(nombre(coefficient)), seuil(nombre(seuil)),
+      sansBase(base.isEmpty()), coefficientNaN(coefficient == QLatin1String("NaN"))
+{
+}
+
+QString texteDe(const Decimal& valeur) { return valeur.toString(2, QLatin1Char('.')); }
+
+Decimal recupererComptagePourSemestre(const Plan& plan, const Ligne& ligne)
+{
+    if (ligne.individuel && ligne.baseSemestre)
+        return nombre(*ligne.baseSemestre);
+    return plan.constantes.maximum;
+}
+
+namespace {
+Valeurs valeursDe(const Comptage& k) { return {k.base, k.coefficient, k.seuil, k.sansBase, k.coefficientNaN}; }
+} // namespace
+
+Valeurs recupererComptagePourUe(const Plan&, const Ligne& ligne, const Unite& unite)
+{
+    static const Decimal zero;
+    if (ligne.individuel) {
+        const int tag = ligne.cellules[unite.colonneC()].tag;
+        for (const auto& k : ligne.comptageUe)
+            if (k.clef == tag && k.code == unite.code)
+                return valeursDe(k);
+    }
+    return {unite.base, unite.coefficient, zero};
+}
+
+Valeurs recupererComptagePourEc(const Plan&, const Ligne& ligne, const Element& element)
+{
+    if (ligne.individuel) {
+        const int tag = ligne.cellules[element.colonne].tag;
+        for (const auto& k : ligne.comptageEc)
+            if (k.clef == tag && k.code == element.code)
+                return valeursDe(k);
+    }
+    return {element.base, element.coefficient, element.seuil};
+}
+
+Decimal recupererBonification(const Plan& plan, const Ligne& ligne, int colonne)
+{
+    if (colonne == 0 && plan.constantes.bonifiable == 0)
+        return {};
+    return nombre(ligne.bonifications[colonne == 0 ? 0 : 1]);
+}
+
+bool estEliminatoire(const Plan& plan, const QString& texte, const Decimal& elimination)
+{
+    return estNote(plan, texte) && !(elimination < nombre(texte));
+}
+
+bool calculerModule(const Plan& plan, Ligne& ligne, int colonne)
+{
+    const Unite* u = plan.uniteDe(colonne);
+    if (!u)
+        return false;
+    const Genre g = plan.genre(colonne);
+    // Jury points of a unit without elements: its mark is typed or stored, never computed here.
+    if (g == Genre::UeA || g == Genre::UeB || (g == Genre::UeD && u->elements.isEmpty()))
+        return false;
+    const bool direct = g != Genre::Ec;
+    const Etat etatA = ligne.cellules[u->colonneA].etat;
+    if (etatA == Etat::Exempte || etatA == Etat::NonInscrit || etatA == Etat::Jaune)
+        return false;
+    const bool vert = etatA == Etat::Vert;
+    Cellule& note = ligne.cellules[u->colonneC()];
+    const Decimal base = recupererComptagePourUe(plan, ligne, *u).base;
+    Decimal m;
+    if (plan.constantes.possibiliteUe && direct) {
+        // A typed unit mark: an absence or no mark stays as typed.
+        if (!estNote(plan, note.texte))
+            return true;
+        m = nombre(note.texte);
+    } else {
+        Decimal s, w;
+        for (int e : u->elements) {
+            const Cellule& c = ligne.cellules[e];
+            const Element& el = *plan.elementDe(e);
+            if (!c.inscrite() || !el.compte || (c.etat == Etat::Vert && !vert))
+                continue;
+            const Valeurs k = recupererComptagePourEc(plan, ligne, el);
+            if (estAbsence(plan, c.texte)) {
+                note.texte = c.texte;
+                return true;
+            }
+            if (c.texte.isEmpty()) {
+                if (c.etat != Etat::Exempte && !k.coefficientNaN) {
+                    note.texte.clear();
+                    return true;
+                }
+                continue;
+            }
+            s = s + nombre(c.texte) * k.coefficient;
+            w = w + k.base * k.coefficient;
+        }
+        // Without any weight there is no mark, rather than a 0 that would fail the student.
+        if (w.isZero()) {
+            note.texte.clear();
+            return true;
+        }
+        m = s * base / w;
+    }
+    if (u->bonifiable)
+        m = m + recupererBonification(plan, ligne, 1);
+    const QString& jury = ligne.cellules[u->colonneD()].texte;
+    if (!jury.isEmpty())
+        m = m + nombre(jury);
+    note.texte = texteDe(m);
+    return true;
+}
+
+void calculerDiplome(const Plan& plan, Ligne& ligne)
+{
+    const Constantes& k = plan.constantes;
+    if (!k.calculFinal || ligne.semestre[Ligne::Credits].etat == Etat::Exempte)
+        return;
+    QList<const Unite*> unites;
+    for (const auto& u : plan.unites)
+        if (u.comptee && !horsCalcul(ligne.cellules[u.colonneC()]))
+            unites.append(&u);
+    Cellule& note = ligne.semestre[Ligne::Note];
+    for (const Unite* u : unites)
+        if (estAbsence(plan, ligne.cellules[u->colonneC()].texte)) {
+            note.texte = ligne.cellules[u->colonneC()].texte;
+            return;
+        }
+    note.texte.clear();
+    if (unites.isEmpty())
+        return;
+    const Decimal base = recupererComptagePourSemestre(plan, ligne);
+    Decimal s, w, s1, w1, s2, w2;
+    for (const Unite* u : unites) {
+        const Cellule& c = ligne.cellules[u->colonneC()];
+        const Valeurs cu = recupererComptagePourUe(plan, ligne, *u);
+        Decimal q = cu.coefficient, x;
+        if (c.texte.isEmpty()) {
+            if (c.etat != Etat::Exempte)
+                return;
+            q = Decimal();
+        } else {
+            x = nombre(c.texte);
+        }
+        if (k.regleSite) {
+            if (u->colonneC() < plan.bordCarte) {
+                s1 = s1 + x * q;
+                w1 = w1 + q;
+            } else {
+                s2 = s2 + x * q;
+                w2 = w2 + q;
+            }
+        } else {
+            s = s + x * q;
+            w = w + cu.base * q;
+        }
+    }
+    Decimal m;
+    if (k.regleSite) {
+        if (Decimal() < w2)
+            s2 = s2 / w2;
+        const Decimal trente(30);
+        if (trente < w1 + w2)
+            w2 = w1 < trente ? trente - w1 : Decimal(); // never a negative weight
+        if ((w1 + w2).isZero())
+            return;
+        m = (s2 * w2 + s1) / (w1 + w2);
+    } else {
+        if (w.isZero())
+            return; // no weight, no mark
+        if (k.bonifiable == 2)
+            s = s + recupererBonification(plan, ligne, 0);
+        m = s * base / w;
+    }
+    if (k.bonifiable == 1)
+        m = m + recupererBonification(plan, ligne, 0);
+    const QString& jury = ligne.semestre[Ligne::PointsJury].texte;
+    if (!jury.isEmpty())
+        m = m + nombre(jury);
+    note.texte = texteDe(m);
+}
+
+void calculerMentions(const Plan& plan, Ligne& ligne)
+{
+    if (ligne.semestre[Ligne::Credits].etat == Etat::Exempte)
+        return;
+    const QString t = ligne.semestre[Ligne::Note].texte;
+    QString& semestre = ligne.semestre[Ligne::Mention].texte;
+    const bool aUneNote = estNote(plan, t);
+    if (estAbsence(plan, t))
+        semestre = Aj;
+    else if (t.isEmpty())
+        semestre.clear();
+    else
+        semestre = nombre(t) < plan.constantes.minimum ? Aj : mentionDuSemestre(plan, ligne, nombre(t));
+
+    for (const auto& u : plan.unites) {
+        Cellule& b = ligne.cellules[u.colonneB()];
+        if (b.etat == Etat::NonInscrit)
+            continue;
+        const QString& texte = ligne.cellules[u.colonneC()].texte;
+        if (estAbsence(plan, texte))
+            b.texte = Aj;
+        else if (texte.isEmpty())
+            b.texte.clear();
+        else if (nombre(texte) < u.seuil)
+            b.texte = Aj;
+        else
+            b.texte = mention(plan, nombre(texte), u.seuil, recupererComptagePourUe(plan, ligne, u).base);
+    }
+
+    bool passe = false;
+    for (const auto& r : plan.regles)
+        passe = evaluerRegle(plan, ligne, r);
+    for (const auto& r : plan.regles)
+        if (r.obligatoire && ligne.cellules[r.colonne].texte.isEmpty()) {
+            passe = false;
+            semestre = Aj;
+        }
+    bool niveau = true;
+    for (const auto& r : plan.regles) {
+        const bool admise = ligne.cellules[r.colonne].texte == Admis;
+        if (passe || (admise && !r.obligatoire)) {
+            compenser(plan, ligne, r, true);
+        } else if (r.obligatoire) {
+            if (admise && niveau)
+                compenser(plan, ligne, r, false);
+            else if (!admise)
+                niveau = false;
+        }
+    }
+
+    if (aUneNote)
+        for (const auto& u : plan.unites) {
+            const Cellule& b = ligne.cellules[u.colonneB()];
+            if (!horsCalcul(b) && b.texte == Aj && u.comptee) {
+                semestre = Aj;
+                break;
+            }
+        }
+
+    ligne.bloquee = false;
+    if (estEliminatoire(plan, t, plan.constantes.elimination)) {
+        ligne.bloquee = true;
+        semestre = Aj;
+    }
+    for (const auto& u : plan.unites) {
+        Cellule& b = ligne.cellules[u.colonneB()];
+        if (!horsCalcul(b) && b.texte != Aj && estEliminatoire(plan, ligne.cellules[u.colonneC()].texte, u.elimination)) {
+            ligne.bloquee = true;
+            b.texte = Aj;
+            if (u.comptee)
+                semestre = Aj;
+        }
+        for (int e : u.elements) {
+            const Element& el = *plan.elementDe(e);
+            const Cellule& c = ligne.cellules[e];
+            if (!horsCalcul(c) && el.compte && estEliminatoire(plan, c.texte, el.elimination)) {
+                ligne.bloquee = true;
+                b.texte = Aj;
+                if (u.comptee)
+                    semestre = Aj;
+            }
+        }
+    }
+}
+
+void calculerCredits(const Plan& plan, Ligne& ligne)
+{
+    Cellule& semestre = ligne.semestre[Ligne::Credits];
+    if (semestre.etat == Etat::Exempte)
+        return;
+    semestre.texte.clear();
+    Decimal total;
+    for (const auto& u : plan.unites) {
+        Cellule& a = ligne.cellules[u.colonneA];
+        const QString& mentionUe = ligne.cellules[u.colonneB()].texte;
+        a.texte.clear();
+        bool parElement = true;
+        if (u.comptee && ((a.etat != Etat::NonInscrit && !mentionUe.isEmpty() && mentionUe != Aj) || a.etat == Etat::Exempte)) {
+            const Decimal credits = u.credits.value_or(Decimal());
+            if (u.credits)
+                parElement = false;
+            if (a.etat != Etat::Vert)
+                total = total + credits;
+            a.texte = texteDe(credits);
+        }
+        if (!parElement)
+            continue;
+        for (int e : u.elements) {
+            const Element& el = *plan.elementDe(e);
+            const Cellule& c = ligne.cellules[e];
+            if (!el.compte || !((c.etat != Etat::NonInscrit && estNote(plan, c.texte)) || c.etat == Etat::Exempte))
+                continue;
+            int code = 6;
+            const Valeurs k = recupererComptagePourEc(plan, ligne, el);
+            if (!k.sansBase)
+                code = mentionDeNote(nombre(c.texte), k.seuil, k.base, plan.planchers, false).codeStocke;
+            if (c.texte.isEmpty() && c.etat == Etat::Exempte)
+                code = 1;
+            if (code == 6 || code == 0 || !el.credits)
+                continue;
+            if (c.etat != Etat::Vert)
+                total = total + *el.credits;
+            a.texte = texteDe(a.texte.isEmpty() ? *el.credits : nombre(a.texte) + *el.credits);
+        }
+    }
+    if (Decimal() < total)
+        semestre.texte = texteDe(total);
+}
+
+void calculerContrainte(const Plan& plan, Ligne& ligne)
+{
+    QString& credits = ligne.semestre[Ligne::Credits].texte;
+    QString& mentionSemestre = ligne.semestre[Ligne::Mention].texte;
+    if (plan.constantes.contraignant == 1 && nombre(credits) < plan.constantes.palier)
+        mentionSemestre = Aj;
+    else if (plan.constantes.contraignant == 2)
+        credits = texteDe(mentionSemestre.isEmpty() || mentionSemestre == Aj ? Decimal() : plan.constantes.palier);
+}
+
+void calculerContrainteDaeu(const Plan& plan, Ligne& ligne)
+{
+    if (!plan.constantes.daeu)
+        return;
+    int n = 0;
+    for (const auto& el : plan.elements) {
+        const Cellule& c = ligne.cellules[el.colonne];
+        n += c.inscrite() && el.compte && c.etat != Etat::Vert;
+    }
+    if (n >= plan.constantes.quotaDaeu)
+        return;
+    ligne.semestre[Ligne::Mention].texte = Aj;
+    for (const auto& u : plan.unites) {
+        Cellule& b = ligne.cellules[u.colonneB()];
+        if (!horsCalcul(b) && b.etat != Etat::Exempte)
+            b.texte = Aj;
+    }
+}
+
+void calculerExceptionnel(const Plan& plan, Ligne& ligne)
+{
+    if (!plan.constantes.exceptionnel || plan.constantes.contraignant != 0)
+        return;
+    const QString t = ligne.semestre[Ligne::Note].texte;
+    if (!estNote(plan, t))
+        return;
+    QString& semestre = ligne.semestre[Ligne::Mention].texte;
+    if (nombre(t) < plan.constantes.minimum) {
+        semestre = Aj;
+        return;
+    }
+    semestre = mentionDuSemestre(plan, ligne, nombre(t));
+    for (const auto& u : plan.unites) {
+        Cellule& b = ligne.cellules[u.colonneB()];
+        if (!horsCalcul(b) && b.etat != Etat::Exempte && b.texte == Aj)
+            b.texte = RC;
+    }
+}
+
+void calculerSemestre(const Plan& plan, Ligne& ligne)
+{
+    calculerDiplome(plan, ligne);
+    calculerMentions(plan, ligne);
+    calculerCredits(plan, ligne);
+    calculerContrainte(plan, ligne);
+    calculerContrainteDaeu(plan, ligne);
+    calculerExceptionnel(plan, ligne);
+}
+
+void calculerCellule(const Plan& plan, Ligne& ligne, int colonne)
+{
+    calculerModule(plan, ligne, colonne);
+    calculerSemestre(plan, ligne);
+}
+
+QList<int> colonnesPourBonificationUe(const Plan& plan, const Ligne& ligne)
+{
+    QList<int> colonnes;
+    for (const auto& u : plan.unites) {
+        const Cellule& a = ligne.cellules[u.colonneA];
+        if (!a.inscrite() || a.etat == Etat::Exempte || a.etat == Etat::Vert)
+            continue;
+        for (int e : u.elements)
+            if (ligne.cellules[e].inscrite())
+                colonnes.append(e);
+    }
+    return colonnes;
+}
+
+void calculerLigneEntiere(const Plan& plan, Ligne& ligne)
+{
+    for (const auto& u : plan.unites)
+        if (!u.elements.isEmpty())
+            calculerModule(plan, ligne, u.elements.first());
+    calculerSemestre(plan, ligne);
+}
+
+void calculerColonne(const Plan& plan, QList<Ligne>& lignes, int colonne)
+{
+    const Genre g = plan.genre(colonne);
+    if (g != Genre::UeC && g != Genre::Ec)
+        return;
+    for (auto& l : lignes)
+        if (g == Genre::UeC)
+            calculerSemestre(plan, l);
+        else
+            calculerCellule(plan, l, colonne);
+}
+
+QString moyenneDeColonne(const Plan& plan, const QList<const Cellule*>& cellules)
+{
+    Decimal somme;
+    int n = 0;
+    for (const Cellule* c : cellules)
+        if (c->etat != Etat::NonInscrit && estNote(plan, c->texte)) {
+            somme = somme + nombre(c->texte);
+            ++n;
+        }
+    return texteDe(n ? somme / Decimal(n) : Decimal());
+}
+
+} // namespace jury
