@@ -101,6 +101,14 @@ QList<QVariant> habiliter(ProcedureContext& c, const QVariant& fspnKey)
                                                                        {QStringLiteral("fannKey"), annee},
                                                                        {QStringLiteral("fhabNiveau"), niveau},
                                                                        {QStringLiteral("fhabOuvert"), QStringLiteral("O")}});
+    // Each year opened gets the mention floors the jury needs, from the mentions' defaults.
+    const QString planchers = c.table(QStringLiteral("VrelMaquetteMention"));
+    for (const QVariant& annee : annees)
+        c.exec(QStringLiteral("INSERT INTO %1 (FSPN_KEY, FANN_KEY, CMEN_KEY, MMEN_PLANCHER) "
+                              "SELECT ?, ?, m.CMEN_KEY, m.CMEN_PLANCHER_DEFAUT FROM %2 m WHERE m.CMEN_PLANCHER_DEFAUT IS NOT NULL "
+                              "AND NOT EXISTS (SELECT 1 FROM %1 x WHERE x.FSPN_KEY = ? AND x.FANN_KEY = ?)")
+                   .arg(planchers, c.table(QStringLiteral("VrelConstanteMention"))),
+               {fspnKey, annee, fspnKey, annee});
     // The owner of an embedded database sees the new diploma years at once.
     accorderDroitsProprietaire(c.database());
     return annees;

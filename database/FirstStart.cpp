@@ -117,6 +117,7 @@ void prepareDatabase(database::Database& db, const QString& login, const QString
         seedCountriesAndLanguages(db);
         seedHourCodes(db);
         seedExemptionCodes(db);
+        seedMentions(db);
     } else {
         addAcademicYears(db, year, year, year);
     }

@@ -151,6 +151,34 @@ void seedExemptionCodes(database::Database& db)
     });
 }
 
+void seedMentions(database::Database& db)
+{
+    const QString table = db.tableFor(QStringLiteral("VrelConstanteMention"));
+    if (db.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).value(0).toLongLong() > 0)
+        return;
+    // Keys 5 and 6 are the stored codes of "RC" and "Aj": the mentions keep clear of them.
+    const struct {
+        int cle;
+        const char* code;
+        const char* libelle;
+        const char* court;
+        int plancher;
+    } mentions[] = {
+        {1, "P", "Passable", "P", 10},
+        {2, "AB", "Assez Bien", "AB", 12},
+        {3, "B", "Bien", "B", 14},
+        {4, "TB", "Très Bien", "TB", 16},
+    };
+    inTransaction(db, [&] {
+        for (const auto& m : mentions)
+            db.insertRow(QStringLiteral("VrelConstanteMention"),
+                         {{QStringLiteral("cmenKey"), m.cle}, {QStringLiteral("cmenCode"), QString::fromUtf8(m.code)},
+                          {QStringLiteral("cmenLibelle"), QString::fromUtf8(m.libelle)},
+                          {QStringLiteral("cmenLibelleCourt"), QString::fromUtf8(m.court)},
+                          {QStringLiteral("cmenPlancherDefaut"), m.plancher}});
+    });
+}
+
 int seedCountriesAndLanguages(database::Database& db, const ReferenceSources& sources)
 {
     if (db.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db.tableFor(QStringLiteral("PalstPays")))).value(0).value(0).toLongLong() > 0)

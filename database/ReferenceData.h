@@ -32,6 +32,8 @@ int academicYearOf(const QDate& date);
 // new database can register students; the program never writes them afterwards. Does nothing
 // when the table has rows.
 void seedExemptionCodes(database::Database& db);
+// The usual mentions with their default floors on 20, when the table is empty.
+void seedMentions(database::Database& db);
 
 // The messages of a gettext catalogue (original -> translation); empty when unreadable.
 QMap<QString, QString> readGettextCatalogue(const QString& path);

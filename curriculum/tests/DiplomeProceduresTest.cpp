@@ -4,6 +4,7 @@
 #include "KVADataBusOC.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
+#include "database/ReferenceData.h"
 #include "database/Schema.h"
 #include "foundation/Value.h"
 
@@ -147,6 +148,32 @@ TEST_P(DiplomeProceduresTest, TitleKeyZeroCreatesThenTheKeyChangesAndTheDiplomaF
     EXPECT_TRUE(runner->call("pLmdUpdFtitre", {{"ftitkey", cle.toLongLong() + 100}, {"fdipcode", "LINF"}}).error.startsWith("ORA-01403"));
     ASSERT_TRUE(runner->call("pLmdDelFtitre", {{"ftitkey", cle}}).ok);
     EXPECT_TRUE(runner->call("pLmdDelFtitre", {{"ftitkey", cle}}).error.startsWith("ORA-01403"));
+}
+
+// Without floors the jury refuses to open a semester: each year opened gets the mentions'
+// default floors, once; a floor already changed is kept.
+TEST_P(DiplomeProceduresTest, EachYearOpenedGetsTheDefaultMentionFloorsOnce)
+{
+    orvanel::seedMentions(*db);
+    const auto a = runner->call("pLmdInsFdiplomeHabilite", creation());
+    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    const QVariant cle = a.outputs.value("fspnkey");
+    const QString planchers = "SELECT FANN_KEY, CMEN_KEY, MMEN_PLANCHER FROM VREL_MAQUETTE_MENTION WHERE FSPN_KEY = ? ORDER BY FANN_KEY, CMEN_KEY";
+    QStringList lus;
+    for (const auto& r : db->rows(planchers, {cle}))
+        lus << QStringLiteral("%1:%2:%3").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toDouble());
+    EXPECT_EQ(lus, (QStringList{"2024:1:10", "2024:2:12", "2024:3:14", "2024:4:16", "2025:1:10", "2025:2:12", "2025:3:14", "2025:4:16"}));
+
+    db->exec("UPDATE VREL_MAQUETTE_MENTION SET MMEN_PLANCHER = 11 WHERE FSPN_KEY = ? AND FANN_KEY = 2024 AND CMEN_KEY = 1", {cle});
+    QVariantMap m = creation();
+    m.insert("fdipcode", a.outputs.value("fdipcode"));
+    m.insert("fspnkey", cle);
+    m.remove("edoccode");
+    const auto b = runner->call("pLmdUpdFdiplomeHabilite", m);
+    ASSERT_TRUE(b.ok) << b.error.toStdString();
+    EXPECT_EQ(db->rows("SELECT FANN_KEY, COUNT(*), MIN(MMEN_PLANCHER) FROM VREL_MAQUETTE_MENTION WHERE FSPN_KEY = ? GROUP BY FANN_KEY ORDER BY FANN_KEY", {cle}).size(), 2);
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_MAQUETTE_MENTION WHERE FSPN_KEY = ?", {cle})[0][0].toInt(), 8);
+    EXPECT_EQ(db->rows("SELECT MMEN_PLANCHER FROM VREL_MAQUETTE_MENTION WHERE FSPN_KEY = ? AND FANN_KEY = 2024 AND CMEN_KEY = 1", {cle})[0][0].toDouble(), 11.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DiplomeProceduresTest, ::testing::ValuesIn(testing_support::backends()),

@@ -188,6 +188,8 @@ TEST_P(InitialisationBase, UneBaseNeuveRecoitCeQueRecoitLaBaseEmbarquee)
     EXPECT_GT(compte(QString("SELECT COUNT(*) FROM %1.PALST_REPART_PAYS_LANGUE").arg(p)), 300);
     // The exemption codes registrations need, which no window writes.
     EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_CONSTANTE_DISPENSE WHERE CDIS_KEY IN (0, 1, 3, 4, 10, 11, 20, 99)").arg(v)), 8);
+    // The usual mentions with their default floors, keys clear of the codes of "RC" (5) and "Aj" (6).
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_CONSTANTE_MENTION WHERE CMEN_KEY < 5 AND CMEN_PLANCHER_DEFAUT >= 10").arg(v)), 4);
     // The creator's account takes its password, which the service then accepts.
     QBuffer entree;
     entree.setData("premier-mot-de-passe\n");
