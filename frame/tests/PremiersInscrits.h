@@ -4,6 +4,7 @@
 #include "PremiersPas.h"
 
 #include "OIPedagogiqueParcours.h"
+#include "GrilleOuverte.h"
 #include "Outils.h"
 
 #include <QPushButton>
@@ -13,11 +14,7 @@ public:
     template <class G>
     G* grille(const QString& classe)
     {
-        for (const auto& g : app->toOutils()->managers())
-            if (OFenetre* f = g->fenetre(classe))
-                return static_cast<FenetreGrille<G>*>(f)->controleur();
-        ADD_FAILURE() << "no window " << classe.toStdString();
-        return nullptr;
+        return grilleOuverte<G>(*app, classe);
     }
     int compter(const QString& sql, const QVariantList& binds = {}) { return app->superAdaptor()->rows(sql, binds).value(0).value(0).toInt(); }
     // The audit entries, oldest first, as "action table".
