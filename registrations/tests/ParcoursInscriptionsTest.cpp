@@ -40,10 +40,11 @@ TEST_F(ParcoursInscriptions, DeLaBaseNeuveAuxInscriptionsPedagogiques)
     for (qlonglong e : etudiants) {
         EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {e}), 1) << e;
         EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ?", {e}), 1) << e;
+        EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {e}), 1) << "the compulsory element came with it";
     }
     EXPECT_EQ(audits().mid(avant), QStringList({"AJOUTER VREL_INSCRIPTION_SEMESTRE", "AJOUTER VREL_INSCRIPTION_SEMESTRE"}));
 
-    // The element, registered then unregistered for the first student in its grid.
+    // The element, unregistered then registered again for the first student in its grid.
     const auto avantEc = audits().size();
     app->loadOutils(203);
     auto* ec = grille<OIPedagogiqueEcAutres>("OIPedagogiqueEcAutres");
@@ -53,24 +54,19 @@ TEST_F(ParcoursInscriptions, DeLaBaseNeuveAuxInscriptionsPedagogiques)
     ASSERT_EQ(ec->colonneMatrix()->numberOfColumns(), 1);
     EXPECT_TRUE(ec->colonneMatrix()->cellAt(0, 0).text().startsWith("EC1\n")) << ec->colonneMatrix()->cellAt(0, 0).text().toStdString();
     ec->ouvrirButton()->click();
-    ASSERT_TRUE(ec->choixMatrix()->isEnabled()) << ec->colonneMatrix()->cellAt(0, 0).text().toStdString();
+    ASSERT_TRUE(ec->choixMatrix()->isEnabled());
     const QString parEc = "SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?";
-    const int deja = compter(parEc, {etudiants[0]});
     ec->cliquer(0, 0);
-    EXPECT_EQ(compter(parEc, {etudiants[0]}), 1 - deja);
+    EXPECT_EQ(ec->etat(0, 0), 0);
+    EXPECT_EQ(compter(parEc, {etudiants[0]}), 0);
     ec->cliquer(0, 0);
-    EXPECT_EQ(compter(parEc, {etudiants[0]}), deja);
-    // Registered in the end, for the sheet.
-    if (!deja)
-        ec->cliquer(0, 0);
     EXPECT_EQ(ec->etat(0, 0), 1);
+    EXPECT_EQ(compter(parEc, {etudiants[0]}), 1);
     alerts.verify();
     ec->fermerButton()->click();
     ec->oconstPanel()->close();
     EXPECT_TRUE(app->isTVEnabled());
-    const QStringList clics = deja ? QStringList{"SUPPRIMER VREL_INSCRIPTION_EC", "AJOUTER VREL_INSCRIPTION_EC"}
-                                   : QStringList{"AJOUTER VREL_INSCRIPTION_EC", "SUPPRIMER VREL_INSCRIPTION_EC", "AJOUTER VREL_INSCRIPTION_EC"};
-    EXPECT_EQ(audits().mid(avantEc), clics);
+    EXPECT_EQ(audits().mid(avantEc), QStringList({"SUPPRIMER VREL_INSCRIPTION_EC", "AJOUTER VREL_INSCRIPTION_EC"}));
 
     // The sheet: the student's unit and element with their credits, then the element exempted.
     app->loadOutils(211);
