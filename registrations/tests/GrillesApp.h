@@ -4,6 +4,7 @@
 #include "ui_Fiche1.h"
 #include "EtudiantsFixture.h"
 #include "GrillesFixture.h"
+#include "GrilleOuverte.h"
 #include "OIPedagogiqueEc.h"
 #include "OIPedagogiqueParcours.h"
 #include "Outils.h"
@@ -28,11 +29,7 @@ public:
     template <class G>
     G* grille(const QString& classe)
     {
-        for (const auto& g : app->toOutils()->managers())
-            if (OFenetre* f = g->fenetre(classe))
-                return static_cast<FenetreGrille<G>*>(f)->controleur();
-        ADD_FAILURE() << "no window " << classe.toStdString();
-        return nullptr;
+        return grilleOuverte<G>(*app, classe);
     }
     OIPedagogiqueParcours* parcours()
     {
