@@ -180,6 +180,7 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
     form_->exportButton->setEnabled(false);
     form_->validerButton->setEnabled(false);
 
+    connect(form_->quitterButton, &QPushButton::clicked, this, &OBPVMatrice::quitterMatrice);
     connect(form_->sessionPopUp, &QComboBox::activated, this, [this] { changerSession(); });
     connect(form_->triPopUp, &QComboBox::activated, this, [this] { changerTri(); });
     connect(form_->scrollCB, &QComboBox::activated, this, [this] { choisirDansListe(); });
@@ -1816,4 +1817,17 @@ QVariantList OBPVMatrice::recupererComptagePourEc(int ligne, int colonne)
         if (e.value(0).toInt() == clef)
             return e;
     return {};
+}
+
+QPushButton* OBPVMatrice::quitterButton() const { return form_->quitterButton; }
+
+void OBPVMatrice::quitterMatrice()
+{
+    if (ui::Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Etes-vous sur de vouloir Quitter ?"), QStringLiteral("OUI"),
+                       QStringLiteral("NON"))
+        != ui::AlertAnswer::Default)
+        return;
+    // Saving the grid comes with the session's saving; until then quitting keeps nothing of it.
+    panel_->hide();
+    foundation::NotificationCenter::defaultCenter().post(QStringLiteral("byOBPVMatriceToOBilanPV"), this, {});
 }

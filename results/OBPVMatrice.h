@@ -133,6 +133,9 @@ public:
     void afficherDetailEc(int ligne, int colonne);
     void afficherDetailEtudiant();
     void afficherInformationsPointsJury();
+    // The grid's quit: hides the grid and tells the minutes, which close and release their lock.
+    void quitterMatrice();
+    QPushButton* quitterButton() const;
     void executerNotification(const foundation::Notification& n);
     void positionnerMatrices();
 

@@ -246,6 +246,18 @@ TEST_F(OBilanPVTest, TheDeliberationGridIsLoadedStepByStep)
     EXPECT_EQ(grille->ligneMatrix()->cellAt(0, 0).text(), "1 - 32001 - ARNAUD Jean");
     EXPECT_EQ(grille->colonneMatrix()->cellAt(0, 0).text(), "UE1");
     EXPECT_EQ(grille->choixMatrix()->cellAt(0, 2).text(), "12");
+
+    // Quitting the grid: "NON" keeps it and the lock; "OUI" closes the minutes and releases it.
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", ui::AlertAnswer::Alternate);
+    grille->quitterButton()->click();
+    EXPECT_TRUE(grille->estAffichee());
+    EXPECT_EQ(verrous().size(), 1);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", ui::AlertAnswer::Default);
+    grille->quitterButton()->click();
+    alerts.verify();
+    EXPECT_FALSE(grille->oconstPanel()->isVisible());
+    EXPECT_TRUE(verrous().isEmpty());
+    EXPECT_EQ(boutons(f), "10 0000000");
 }
 
 } // namespace

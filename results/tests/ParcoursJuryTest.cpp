@@ -1,18 +1,21 @@
 // A new user's road to the jury, through the windows' own actions: the curriculum made in its
-// windows, students registered in the track grid, then a semester's constants.
+// windows, students registered in the track grid, a semester's constants, then the minutes opened
+// under their lock and the deliberation grid loaded.
 // The main window's form first, for the form generator to see it.
 #include "ui_Superviseur.h"
 #include "PremiersInscrits.h"
 
 #include "OBilanConstanteDescriptif.h"
 #include "OBilanConstantes.h"
+#include "OBilanPV.h"
+#include "OBPVMatrice.h"
 #include "OGestionBilans.h"
 
 namespace {
 
 class ParcoursJury : public PremiersInscrits {};
 
-TEST_F(ParcoursJury, DeLaBaseNeuveAuxConstantesDuBilan)
+TEST_F(ParcoursJury, DeLaBaseNeuveALaGrilleDuJury)
 {
     ASSERT_NO_FATAL_FAILURE(maquetteParLesFenetres());
     ASSERT_NO_FATAL_FAILURE(etudiantsAdministratifs());
@@ -37,6 +40,32 @@ TEST_F(ParcoursJury, DeLaBaseNeuveAuxConstantesDuBilan)
     EXPECT_EQ(audits().mid(avant), QStringList{"MODIFIER VREL_MAQUETTE_SEMESTRE"});
     constantes->panel()->close();
     EXPECT_FALSE(constantes->panel()->isVisible());
+    EXPECT_TRUE(app->isTVEnabled());
+
+    // The diploma's year came with the usual mention floors, which the jury needs.
+    EXPECT_EQ(compter("SELECT COUNT(DISTINCT CMEN_KEY) FROM VREL_MAQUETTE_MENTION WHERE MMEN_PLANCHER IN (10, 12, 14, 16)"), 4);
+
+    // The minutes: opened under their lock, the grid loaded step by step, closed.
+    app->loadOutils(602);
+    auto* pv = qobject_cast<OBilanPV*>(bilans->fenetre("OBilanPV"));
+    ASSERT_TRUE(pv);
+    ASSERT_TRUE(pv->panel()->isVisible());
+    pv->ouvrirButton()->click();
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_BILAN_LOCK"), 1);
+    auto* grille = dynamic_cast<OBPVMatrice*>(pv->toOBPVMatrice());
+    ASSERT_TRUE(grille);
+    for (int n = 1; n <= 7; ++n)
+        pv->etapeButton(n)->click();
+    EXPECT_TRUE(grille->estAffichee());
+    EXPECT_EQ(grille->ligneMatrix()->numberOfRows(), 2);
+    // Leaving the grid closes the minutes and releases their lock; the window may then go.
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", AlertAnswer::Default);
+    grille->quitterButton()->click();
+    alerts.verify();
+    EXPECT_FALSE(grille->oconstPanel()->isVisible());
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_BILAN_LOCK"), 0);
+    pv->panel()->close();
+    EXPECT_FALSE(pv->panel()->isVisible());
     EXPECT_TRUE(app->isTVEnabled());
 }
 
