@@ -12,8 +12,6 @@ namespace {
 
 using database::ProcedureContext;
 
-QString table(ProcedureContext& c, const char* entity) { return c.table(QLatin1String(entity)); }
-
 QVariantMap valeursSemestre(ProcedureContext& c)
 {
     return {{QStringLiteral("msemPointsContrainte"), c.argument(QStringLiteral("msemcontrainte"))},
@@ -32,7 +30,7 @@ QVariantList blocsDuNiveau(ProcedureContext& c, int niveau)
     QVariantList blocs;
     const auto rows = c.rows(QStringLiteral("SELECT rs.MSEM_KEY FROM %1 rs JOIN %2 s ON s.MSEM_KEY = rs.MSEM_KEY "
                                             "WHERE rs.MPAR_KEY = ? AND rs.FANN_KEY = ? AND s.MSEM_ORDRE IN (?, ?) ORDER BY s.MSEM_ORDRE")
-                                 .arg(table(c, "VrelMaquetteRepartitionSem"), table(c, "VrelMaquetteSemestre")),
+                                 .arg(c.table("VrelMaquetteRepartitionSem"), c.table("VrelMaquetteSemestre")),
                              {c.argument(QStringLiteral("mparkey")), c.argument(QStringLiteral("fannkey")), 2 * niveau - 1, 2 * niveau});
     for (const auto& r : rows)
         if (!blocs.contains(r.value(0)))
@@ -93,9 +91,9 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
                                             "JOIN %5 ru ON ru.MSEM_KEY = rs.MSEM_KEY AND ru.FANN_KEY = rs.FANN_KEY "
                                             "JOIN %6 re ON re.MUE_KEY = ru.MUE_KEY AND re.FANN_KEY = ru.FANN_KEY "
                                             "WHERE p.FSPN_KEY = ? AND s.MSEM_ORDRE = ? AND rs.FANN_KEY = ?)")
-                                 .arg(table(c, "VrelExamenRepartitionElt"), table(c, "VrelMaquetteRepartitionSem"),
-                                      table(c, "VrelMaquetteParcours"), table(c, "VrelMaquetteSemestre"),
-                                      table(c, "VrelMaquetteRepartitionUe"), table(c, "VrelMaquetteRepartitionEc")),
+                                 .arg(c.table("VrelExamenRepartitionElt"), c.table("VrelMaquetteRepartitionSem"),
+                                      c.table("VrelMaquetteParcours"), c.table("VrelMaquetteSemestre"),
+                                      c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteRepartitionEc")),
                              {c.argument(QStringLiteral("erelabsent")), c.argument(QStringLiteral("ereljustifie")),
                               c.argument(QStringLiteral("eeltcode")), c.argument(QStringLiteral("fannkey")),
                               c.argument(QStringLiteral("fspnkey")), c.argument(QStringLiteral("msemordre")),
@@ -138,7 +136,7 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
                        c, "VrelMaquetteEc");
         // The examination elements the formulas use become the element's, with no duration yet.
         const QString existe = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MEC_KEY = ? AND FANN_KEY = ? AND EELT_CODE = ?")
-                                   .arg(table(c, "VrelExamenRepartitionElt"));
+                                   .arg(c.table("VrelExamenRepartitionElt"));
         for (const QString& code : c.text(QStringLiteral("mecelements")).split(QLatin1Char('$'), Qt::SkipEmptyParts)) {
             if (c.scalar(existe, {element, annee, code}).toLongLong() > 0)
                 continue;

@@ -9,11 +9,9 @@ namespace {
 
 using database::ProcedureContext;
 
-QString table(ProcedureContext& c, const char* entity) { return c.table(QLatin1String(entity)); }
-
 void exigerParcours(ProcedureContext& c, const QVariant& parcours, int code, const QString& message)
 {
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MPAR_KEY = ?").arg(table(c, "VrelMaquetteParcours")), {parcours}).toLongLong() == 0)
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MPAR_KEY = ?").arg(c.table("VrelMaquetteParcours")), {parcours}).toLongLong() == 0)
         c.refuse(code, message);
 }
 
@@ -23,7 +21,7 @@ QVariantList attachementDuParcours(ProcedureContext& c, const QVariant& parcours
 {
     const auto r = c.rows(QStringLiteral("SELECT rs.MRSEM_KEY, rs.MSEM_KEY FROM %1 rs JOIN %2 s ON s.MSEM_KEY = rs.MSEM_KEY "
                                          "WHERE rs.MPAR_KEY = ? AND rs.FANN_KEY = ? AND s.MSEM_ORDRE = ?")
-                              .arg(table(c, "VrelMaquetteRepartitionSem"), table(c, "VrelMaquetteSemestre")),
+                              .arg(c.table("VrelMaquetteRepartitionSem"), c.table("VrelMaquetteSemestre")),
                           {parcours, annee, ordre});
     return r.isEmpty() ? QVariantList{QVariant(), QVariant()} : r.first();
 }
@@ -31,10 +29,10 @@ QVariantList attachementDuParcours(ProcedureContext& c, const QVariant& parcours
 // A block that no track uses any more goes, with the units placed in it.
 void libererBloc(ProcedureContext& c, const QVariant& bloc)
 {
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MSEM_KEY = ?").arg(table(c, "VrelMaquetteRepartitionSem")), {bloc}).toLongLong() > 0)
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MSEM_KEY = ?").arg(c.table("VrelMaquetteRepartitionSem")), {bloc}).toLongLong() > 0)
         return;
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE MSEM_KEY = ?").arg(table(c, "VrelMaquetteRepartitionUe")), {bloc});
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE MSEM_KEY = ?").arg(table(c, "VrelMaquetteSemestre")), {bloc});
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE MSEM_KEY = ?").arg(c.table("VrelMaquetteRepartitionUe")), {bloc});
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE MSEM_KEY = ?").arg(c.table("VrelMaquetteSemestre")), {bloc});
 }
 
 // The block the track is attached to for the semester of the year, made and attached when missing.
@@ -87,7 +85,7 @@ void registerFicheSemestresProcedures(database::ProcedureRegistry& r)
     r.add(QStringLiteral("pLmdDelMrepartitionSem"), [](ProcedureContext& c) {
         const QVariant attachement = c.argument(QStringLiteral("mrsemkey"));
         const QVariant bloc =
-            c.scalar(QStringLiteral("SELECT MSEM_KEY FROM %1 WHERE MRSEM_KEY = ?").arg(table(c, "VrelMaquetteRepartitionSem")), {attachement});
+            c.scalar(QStringLiteral("SELECT MSEM_KEY FROM %1 WHERE MRSEM_KEY = ?").arg(c.table("VrelMaquetteRepartitionSem")), {attachement});
         if (foundation::isEmptyValue(bloc))
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_SEM"));
         c.remove(QStringLiteral("VrelMaquetteRepartitionSem"), {{QStringLiteral("mrsemKey"), attachement}});
@@ -103,12 +101,12 @@ void registerFicheSemestresProcedures(database::ProcedureRegistry& r)
             if (foundation::isEmptyValue(v))
                 c.refuse(20411, QStringLiteral("Argument manquant"));
         exigerParcours(c, cible, 20412, QStringLiteral("Parcours cible inconnu"));
-        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MPAR_KEY = ? AND MSEM_KEY = ? AND FANN_KEY = ?").arg(table(c, "VrelMaquetteRepartitionSem")),
+        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MPAR_KEY = ? AND MSEM_KEY = ? AND FANN_KEY = ?").arg(c.table("VrelMaquetteRepartitionSem")),
                      {source, bloc, annee})
                 .toLongLong()
             == 0)
             c.refuse(20413, QStringLiteral("Semestre source introuvable"));
-        const QVariant ordre = c.scalar(QStringLiteral("SELECT MSEM_ORDRE FROM %1 WHERE MSEM_KEY = ?").arg(table(c, "VrelMaquetteSemestre")), {bloc});
+        const QVariant ordre = c.scalar(QStringLiteral("SELECT MSEM_ORDRE FROM %1 WHERE MSEM_KEY = ?").arg(c.table("VrelMaquetteSemestre")), {bloc});
         const QVariantList actuel = attachementDuParcours(c, cible, ordre, annee);
         if (foundation::isEmptyValue(actuel.value(0))) {
             c.setOutput(QStringLiteral("mrsemkey"),
@@ -119,11 +117,11 @@ void registerFicheSemestresProcedures(database::ProcedureRegistry& r)
         if (actuel.value(1).toLongLong() == bloc.toLongLong())
             c.refuse(20414, QStringLiteral("Parcours source et cible identiques"));
         // Moving the target to the source block must not drop the units of a block only it uses.
-        const bool seul = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MSEM_KEY = ? AND MRSEM_KEY <> ?").arg(table(c, "VrelMaquetteRepartitionSem")),
+        const bool seul = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MSEM_KEY = ? AND MRSEM_KEY <> ?").arg(c.table("VrelMaquetteRepartitionSem")),
                                    {actuel.value(1), actuel.value(0)})
                               .toLongLong()
                           == 0;
-        if (seul && c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MSEM_KEY = ?").arg(table(c, "VrelMaquetteRepartitionUe")), {actuel.value(1)}).toLongLong() > 0)
+        if (seul && c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MSEM_KEY = ?").arg(c.table("VrelMaquetteRepartitionUe")), {actuel.value(1)}).toLongLong() > 0)
             c.refuse(20415, QStringLiteral("Le parcours cible a deja des U.E. dans ce semestre"));
         c.update(QStringLiteral("VrelMaquetteRepartitionSem"), {{QStringLiteral("msemKey"), bloc}}, {{QStringLiteral("mrsemKey"), actuel.value(0)}});
         libererBloc(c, actuel.value(1));

@@ -10,8 +10,6 @@ namespace {
 
 using database::ProcedureContext;
 
-QString table(ProcedureContext& c, const char* entity) { return c.table(QLatin1String(entity)); }
-
 // The students of a "$" chain ("12$15$$"): every field followed by "$", one more closing it.
 QList<qlonglong> etudiantsDeChaine(ProcedureContext& c, const QString& chaine)
 {
@@ -45,7 +43,7 @@ void lireElements(ProcedureContext& c, Placement& p, const QVariant& annee)
                                        "LEFT JOIN %2 re ON re.MUE_KEY = ru.MUE_KEY AND re.FANN_KEY = ru.FANN_KEY "
                                        "AND re.MTEC_CODE NOT IN (SELECT MTEC_CODE FROM %3 WHERE MTEC_CHOIX = 'O') "
                                        "WHERE ru.MSEM_KEY = ? AND ru.FANN_KEY = ? ORDER BY ru.MRUE_KEY, re.MREC_KEY")
-                            .arg(table(c, "VrelMaquetteRepartitionUe"), table(c, "VrelMaquetteRepartitionEc"), table(c, "VrelMaquetteTypeEc")),
+                            .arg(c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteRepartitionEc"), c.table("VrelMaquetteTypeEc")),
                         {p.bloc, annee});
 }
 
@@ -53,7 +51,7 @@ Placement placement(ProcedureContext& c, const QVariant& mrsem, const QVariant& 
 {
     const auto r = c.rows(QStringLiteral("SELECT rs.MSEM_KEY, s.MSEM_ORDRE, rs.MPAR_KEY FROM %1 rs JOIN %2 s ON s.MSEM_KEY = rs.MSEM_KEY "
                                          "WHERE rs.MRSEM_KEY = ? AND rs.FANN_KEY = ?")
-                              .arg(table(c, "VrelMaquetteRepartitionSem"), table(c, "VrelMaquetteSemestre")),
+                              .arg(c.table("VrelMaquetteRepartitionSem"), c.table("VrelMaquetteSemestre")),
                           {mrsem, annee});
     if (r.isEmpty())
         database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_SEM"));
@@ -81,7 +79,7 @@ QHash<qlonglong, QString> identites(ProcedureContext& c, const QList<qlonglong>&
             valeurs << e;
         }
         for (const auto& r : c.rows(QStringLiteral("SELECT IDIPL_NUMERO, ETUD_NUMERO, ADR_NOM, ADR_PRENOM FROM %1 WHERE IDIPL_NUMERO IN (%2)")
-                                        .arg(table(c, "VrelInscriptionEtudiant"), marques.join(QLatin1Char(','))),
+                                        .arg(c.table("VrelInscriptionEtudiant"), marques.join(QLatin1Char(','))),
                                     valeurs))
             out.insert(r.value(0).toLongLong(), QStringLiteral("%1 - %2 %3").arg(foundation::displayText(r.value(1)), foundation::displayText(r.value(2)),
                                                                                  foundation::displayText(r.value(3))));
@@ -105,7 +103,7 @@ void appeler(ProcedureContext& c, const QString& procedure, const QVariantMap& a
 // does not choose; what he already has stays as it is.
 void inscrireAuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant& mrsem, const Placement& p, const QVariant& annee, int par)
 {
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table(c, "VrelInscriptionSemestre")),
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(c.table("VrelInscriptionSemestre")),
                  {etudiant, mrsem})
             .toLongLong()
         == 0)
@@ -132,23 +130,23 @@ void inscrireAuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant&
 // The registrations of the block's units go with their elements, then the semester's.
 void desinscrireDuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant& mrsem, const Placement& p, const QVariant& annee, int par)
 {
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table(c, "VrelInscriptionSemestre")),
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(c.table("VrelInscriptionSemestre")),
                  {etudiant, mrsem})
             .toLongLong()
         == 0)
         database::noDataFound(QStringLiteral("VREL_INSCRIPTION_SEMESTRE"));
     for (const auto& u : c.rows(QStringLiteral("SELECT i.MRUE_KEY FROM %1 i JOIN %2 ru ON ru.MRUE_KEY = i.MRUE_KEY WHERE i.IDIPL_NUMERO = ? "
                                                "AND ru.MSEM_KEY = ? AND ru.FANN_KEY = ?")
-                                    .arg(table(c, "VrelInscriptionUe"), table(c, "VrelMaquetteRepartitionUe")),
+                                    .arg(c.table("VrelInscriptionUe"), c.table("VrelMaquetteRepartitionUe")),
                                 {etudiant, p.bloc, annee}))
         appeler(c, QStringLiteral("pLmdInsIue"), {{QStringLiteral("idiplnumero"), etudiant}, {QStringLiteral("mruekey"), u.value(0)},
                                                   {QStringLiteral("msemordre"), par}, {QStringLiteral("fannkey"), annee}, {QStringLiteral("etat"), 0}});
-    c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table(c, "VrelInscriptionSemestre")), {etudiant, mrsem});
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(c.table("VrelInscriptionSemestre")), {etudiant, mrsem});
 }
 
 void exigerEtudiant(ProcedureContext& c, qlonglong etudiant)
 {
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ?").arg(table(c, "VrelInscriptionEtudiant")), {etudiant}).toLongLong() == 0)
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ?").arg(c.table("VrelInscriptionEtudiant")), {etudiant}).toLongLong() == 0)
         c.refuse(20723, QStringLiteral("Etudiant inconnu : %1").arg(etudiant));
 }
 
@@ -202,14 +200,14 @@ void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r)
         const int suivant = source.ordre.toInt() + 1;
         const auto cible = c.rows(QStringLiteral("SELECT rs.MRSEM_KEY FROM %1 rs JOIN %2 s ON s.MSEM_KEY = rs.MSEM_KEY "
                                                  "WHERE rs.MPAR_KEY = ? AND rs.FANN_KEY = ? AND s.MSEM_ORDRE = ?")
-                                      .arg(table(c, "VrelMaquetteRepartitionSem"), table(c, "VrelMaquetteSemestre")),
+                                      .arg(c.table("VrelMaquetteRepartitionSem"), c.table("VrelMaquetteSemestre")),
                                   {source.parcours, annee, suivant});
         if (cible.isEmpty())
             c.refuse(20726, QStringLiteral("Le parcours n'a pas de semestre %1").arg(suivant));
         const QVariant mrsemCible = cible.first().value(0);
         Placement p = placement(c, mrsemCible, annee);
         lireElements(c, p, annee);
-        for (const auto& e : c.rows(QStringLiteral("SELECT IDIPL_NUMERO FROM %1 WHERE MRSEM_KEY = ? ORDER BY IDIPL_NUMERO").arg(table(c, "VrelInscriptionSemestre")),
+        for (const auto& e : c.rows(QStringLiteral("SELECT IDIPL_NUMERO FROM %1 WHERE MRSEM_KEY = ? ORDER BY IDIPL_NUMERO").arg(c.table("VrelInscriptionSemestre")),
                                     {mrsem}))
             inscrireAuSemestre(c, e.value(0).toLongLong(), mrsemCible, p, annee, suivant % 2);
     });
@@ -229,7 +227,7 @@ void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r)
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 rs JOIN %2 ru ON ru.MSEM_KEY = rs.MSEM_KEY AND ru.FANN_KEY = rs.FANN_KEY "
                                     "JOIN %3 re ON re.MUE_KEY = ru.MUE_KEY AND re.FANN_KEY = ru.FANN_KEY "
                                     "WHERE rs.MRSEM_KEY = ? AND ru.MRUE_KEY = ? AND re.MREC_KEY = ? AND rs.FANN_KEY = ?")
-                         .arg(table(c, "VrelMaquetteRepartitionSem"), table(c, "VrelMaquetteRepartitionUe"), table(c, "VrelMaquetteRepartitionEc")),
+                         .arg(c.table("VrelMaquetteRepartitionSem"), c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteRepartitionEc")),
                      {mrsem, mrue, mrec, annee})
                 .toLongLong()
             == 0)

@@ -360,12 +360,8 @@ void Fiche3::selectionnerRepart(qlonglong eentKey)
 
 void Fiche3::semestreWillChange()
 {
-    QAbstractButton* cell = oconstTSemestre_->selectedCell();
-    if (!cell || ui::Matrix::tag(cell) == mySemestre)
-        return;
-    mySemestre = ui::Matrix::tag(cell);
-    oconstTTitre->setText(cell->text());
-    initialiserArbre();
+    if (ControlHelpers::choisirSemestre(oconstTSemestre_, mySemestre, oconstTTitre))
+        initialiserArbre();
 }
 
 // A date and time completed in its field, or refused with an alert, the field keeping the focus.

@@ -276,3 +276,13 @@ void ControlHelpers::titrerSemestres(QAbstractButton* cellule0, QAbstractButton*
             ui::Matrix::setTag(cellule, numero);
         }
 }
+
+bool ControlHelpers::choisirSemestre(ui::Matrix* semestres, int& mySemestre, QLineEdit* titre)
+{
+    QAbstractButton* cellule = semestres->selectedCell();
+    if (!cellule || ui::Matrix::tag(cellule) == mySemestre)
+        return false;
+    mySemestre = ui::Matrix::tag(cellule);
+    titre->setText(cellule->text());
+    return true;
+}

@@ -64,6 +64,11 @@ public:
     // semesters; a single-semester diploma of an unknown position leaves them as they were.
     static void titrerSemestres(QAbstractButton* cellule0, QAbstractButton* cellule1, const orm::RecordPtr& habilitation, int niveau);
 
+    // The cell chosen in a window's semester matrix: its tag becomes the window's semester and its
+    // text the title. Answers false when no cell is chosen or the semester stays the same (nothing
+    // to reload).
+    static bool choisirSemestre(ui::Matrix* semestres, int& mySemestre, QLineEdit* titre);
+
     // Colours of a cell of a registration table: red text in the registration-flag columns, then
     // both colours by the row's resCode.
     static void tableViewWillDisplayCell(ui::TableView* tableView, ui::CellAppearance& willDisplayCell,

@@ -390,12 +390,9 @@ void OIPedagogiqueFiche::selectionnerSemestres()
 
 void OIPedagogiqueFiche::semestreWillChange()
 {
-    QAbstractButton* choisie = oconstTSemestre_->selectedCell();
-    if (!choisie || ui::Matrix::tag(choisie) == mySemestre)
+    if (!ControlHelpers::choisirSemestre(oconstTSemestre_, mySemestre, ui_->oconstTTitre))
         return;
-    mySemestre = ui::Matrix::tag(choisie);
-    ui_->oconstTTitre->setText(choisie->text());
-    ui_->semestreTAilleurs->setText(choisie->text());
+    ui_->semestreTAilleurs->setText(ui_->oconstTTitre->text());
     selectionnerEOD();
 }
 

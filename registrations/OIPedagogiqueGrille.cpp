@@ -1,5 +1,6 @@
 #include "OIPedagogiqueGrille.h"
 
+#include "ControlHelpers.h"
 #include "ModeleInscriptions.h"
 #include "Superviseur.h"
 #include "foundation/Value.h"
@@ -207,12 +208,8 @@ bool OIPedagogiqueGrille::eventFilter(QObject* objet, QEvent* event)
 
 void OIPedagogiqueGrille::semestreWillChange()
 {
-    QAbstractButton* cellule = oconstTSemestre_->selectedCell();
-    if (!cellule || ui::Matrix::tag(cellule) == mySemestre)
-        return;
-    mySemestre = ui::Matrix::tag(cellule);
-    oconstTTitre_->setText(cellule->text());
-    changerDeSemestre();
+    if (ControlHelpers::choisirSemestre(oconstTSemestre_, mySemestre, oconstTTitre_))
+        changerDeSemestre();
 }
 
 void OIPedagogiqueGrille::selectionnerSemestres()

@@ -238,12 +238,8 @@ void OBilanConstantes::comboBoxSelectionDidChange()
 
 void OBilanConstantes::semestreWillChange()
 {
-    QAbstractButton* cell = semestres_->selectedCell();
-    if (!cell || ui::Matrix::tag(cell) == mySemestre)
-        return;
-    mySemestre = ui::Matrix::tag(cell);
-    ui_->oconstTTitre->setText(cell->text());
-    selectionnerEOD();
+    if (ControlHelpers::choisirSemestre(semestres_, mySemestre, ui_->oconstTTitre))
+        selectionnerEOD();
 }
 
 void OBilanConstantes::loadOngletBox()

@@ -223,12 +223,8 @@ void OBilanPV::selectionnerEOD()
 
 void OBilanPV::semestreWillChange()
 {
-    QAbstractButton* cell = semestres_->selectedCell();
-    if (!cell || ui::Matrix::tag(cell) == mySemestre)
-        return;
-    mySemestre = ui::Matrix::tag(cell);
-    ui_->obpvTTitre->setText(cell->text());
-    selectionnerEOD();
+    if (ControlHelpers::choisirSemestre(semestres_, mySemestre, ui_->obpvTTitre))
+        selectionnerEOD();
 }
 
 bool OBilanPV::executerProcedureInsBilanLock()

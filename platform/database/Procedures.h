@@ -30,6 +30,7 @@ public:
 
     // The table of an entity as SQL text names it ("main.VREL_X" in SQLite, "vrelarite.VREL_X" in PostgreSQL).
     QString table(const QString& entity) const;
+    QString table(const char* entity) const { return table(QLatin1String(entity)); }
     QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {}) { return db_.rows(sql, binds); }
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
     int exec(const QString& sql, const QVariantList& binds = {});
