@@ -1522,13 +1522,7 @@ void OBPVMatrice::changerSession()
     e0_ChercherEtudiantsPourParcours();
     e0_ChercherUePourParcours();
     e0_ChercherEcPourParcours();
-    validerEtape1();
-    validerEtape2();
-    validerEtape3();
-    validerEtape4();
-    validerEtape5();
-    validerEtape6();
-    validerEtape7();
+    reconstruire();
 }
 
 OBPVMatrice::CleTri OBPVMatrice::cleTri(int ligne) const

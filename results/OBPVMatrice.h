@@ -320,6 +320,8 @@ private:
     void afficherOnglets();
     void dimensionnerLignes();
     void selectionnerSession(int tag);
+    // Steps 1 to 7 again on the students of step 0.
+    void reconstruire();
     // Saving.
     void brancherSauvegarde();
     bool aDroitJury() const;
@@ -332,7 +334,7 @@ private:
     QList<QPair<QString, QVariantMap>> appels(const QList<int>& lignes, bool session, QStringList& libelles);
     bool executer(const QList<QPair<QString, QVariantMap>>& appels, const QStringList& libelles);
     void auditer(const QString& action);
-    void reconstruire();
+    bool sauver(bool session, const QString& action);
     QString refus_;
 
     std::unique_ptr<Ui::OBPVMatrice> form_;

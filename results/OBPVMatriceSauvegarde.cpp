@@ -318,33 +318,24 @@ void OBPVMatrice::auditer(const QString& action)
         s->repercuterMouchard(leDetail > 0 ? QStringLiteral("%1-%2").arg(myMrsemKey).arg(leDetail) : QString::number(myMrsemKey), kTable, action);
 }
 
-bool OBPVMatrice::sauverBilan()
+// The results of the rows, or what they passed in the session, with the audit entry of the action.
+bool OBPVMatrice::sauver(bool session, const QString& action)
 {
     if (!aDroitJury())
         return false;
     refus_.clear();
     QStringList libelles;
-    const auto a = appels(lignesASauver(), false, libelles);
+    const auto a = appels(lignesASauver(), session, libelles);
     if (!executer(a, libelles))
         return false;
     if (!a.isEmpty())
-        auditer(QStringLiteral("ENREGISTRER"));
+        auditer(action);
     return true;
 }
 
-bool OBPVMatrice::sauverSession()
-{
-    if (!aDroitJury())
-        return false;
-    refus_.clear();
-    QStringList libelles;
-    const auto a = appels(lignesASauver(), true, libelles);
-    if (!executer(a, libelles))
-        return false;
-    if (!a.isEmpty())
-        auditer(QStringLiteral("VALIDER SESSION %1").arg(laSession));
-    return true;
-}
+bool OBPVMatrice::sauverBilan() { return sauver(false, QStringLiteral("ENREGISTRER")); }
+
+bool OBPVMatrice::sauverSession() { return sauver(true, QStringLiteral("VALIDER SESSION %1").arg(laSession)); }
 
 // ---------------------------------------------------------------------------------------------
 // Actions
