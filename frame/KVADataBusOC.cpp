@@ -245,7 +245,8 @@ bool KVADataBusOC::executeProcedure(QVariantMap& result, const QString& name, co
     stopWait();
     if (!outcome.ok) {
         myError_ = 0;
-        ui::Alert::run(QStringLiteral("ERREUR..."), outcome.error, QStringLiteral("OK"));
+        ui::Alert::run(QStringLiteral("ERREUR..."), libelleAppel_.isEmpty() ? outcome.error : libelleAppel_ + QLatin1Char('\n') + outcome.error,
+                       QStringLiteral("OK"));
         result.insert(QStringLiteral("Erreur"), traitementCodeException(outcome.error));
         result.insert(QStringLiteral("Message"), traitementException(outcome.error));
         return false;
@@ -389,7 +390,9 @@ void KVADataBusOC::fetchTableWithNomTable(orm::DisplayGroup* group, const QStrin
 
 bool KVADataBusOC::executerProcedure(const QString& name, const QVariantMap& avec) { return executeProcedure(name, avec); }
 
-bool KVADataBusOC::executerProcedures(const QList<QPair<QString, QVariantMap>>& appels)
+bool KVADataBusOC::executerProcedures(const QList<QPair<QString, QVariantMap>>& appels) { return executerProcedures(appels, {}); }
+
+bool KVADataBusOC::executerProcedures(const QList<QPair<QString, QVariantMap>>& appels, const QStringList& libelles)
 {
     const auto transaction = [this](void (database::Database::*etape)()) {
         try {
@@ -403,11 +406,15 @@ bool KVADataBusOC::executerProcedures(const QList<QPair<QString, QVariantMap>>& 
     };
     if (!transaction(&database::Database::beginTransaction))
         return false;
-    for (const auto& [nom, avec] : appels)
-        if (!executeProcedure(nom, avec)) {
+    for (int i = 0; i < appels.size(); ++i) {
+        libelleAppel_ = libelles.value(i);
+        const bool ok = executeProcedure(appels[i].first, appels[i].second);
+        libelleAppel_.clear();
+        if (!ok) {
             db_->rollbackTransaction();
             return false;
         }
+    }
     return transaction(&database::Database::commitTransaction);
 }
 

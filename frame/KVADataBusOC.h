@@ -103,6 +103,8 @@ public:
     // Several procedures for one action, in one transaction: all of them or, after the alert of
     // the first that fails, none.
     bool executerProcedures(const QList<QPair<QString, QVariantMap>>& appels);
+    // The same, the alert of a failing call headed by its label (the row it writes, ...).
+    bool executerProcedures(const QList<QPair<QString, QVariantMap>>& appels, const QStringList& libelles);
     qlonglong executerIntFonction(const QString& name, const QVariantMap& avec);
     QVariant executerNumberFonction(const QString& name, const QVariantMap& avec);
     QString executerStringFonction(const QString& name, const QVariantMap& avec);
@@ -124,6 +126,7 @@ private:
     QVariantMap myDico_;
     bool refreshObjects_ = true;
     int myError_ = 1;
+    QString libelleAppel_;
 
     void startWait();
     void stopWait();

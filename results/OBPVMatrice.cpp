@@ -206,6 +206,7 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
     connect(form_->choixView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
     connect(form_->choixView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
     calculs_ = new CalculsGrille(*this);
+    brancherSauvegarde();
     nettoyerConstantes();
 }
 
@@ -1521,13 +1522,7 @@ void OBPVMatrice::changerSession()
     e0_ChercherEtudiantsPourParcours();
     e0_ChercherUePourParcours();
     e0_ChercherEcPourParcours();
-    validerEtape1();
-    validerEtape2();
-    validerEtape3();
-    validerEtape4();
-    validerEtape5();
-    validerEtape6();
-    validerEtape7();
+    reconstruire();
 }
 
 OBPVMatrice::CleTri OBPVMatrice::cleTri(int ligne) const
@@ -1827,7 +1822,18 @@ void OBPVMatrice::quitterMatrice()
                        QStringLiteral("NON"))
         != ui::AlertAnswer::Default)
         return;
-    // Saving the grid comes with the session's saving; until then quitting keeps nothing of it.
+    if (yaDuChangement) {
+        const ui::AlertAnswer r = ui::Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Voulez-vous Enregistrer les Changements avant de Quitter ?"),
+                                                 QStringLiteral("OUI"), QStringLiteral("NON"), QStringLiteral("Ne Plus Quitter"));
+        if (r == ui::AlertAnswer::Other)
+            return;
+        // A failed save keeps the grid open with its changes.
+        if (r == ui::AlertAnswer::Default) {
+            if (!sauverBilan())
+                return;
+            yaEuSauvegarde = true;
+        }
+    }
     panel_->hide();
     foundation::NotificationCenter::defaultCenter().post(QStringLiteral("byOBPVMatriceToOBilanPV"), this, {});
 }

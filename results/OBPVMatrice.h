@@ -133,8 +133,30 @@ public:
     void afficherDetailEc(int ligne, int colonne);
     void afficherDetailEtudiant();
     void afficherInformationsPointsJury();
-    // The grid's quit: hides the grid and tells the minutes, which close and release their lock.
+    // The grid's quit: offers to save the changes, hides the grid and tells the minutes, which
+    // close and release their lock.
     void quitterMatrice();
+
+    // Saving and validating. Each action writes every row it sends in one transaction, or none.
+    void sauverMatrices();
+    void validerSession();
+    void devaliderEtudiant();
+    void revaliderEtudiant();
+    bool sauverBilan();
+    bool sauverSession();
+    // The records of a row, each closed by its own "$" per field; empty when the row has none.
+    QString construireBilanSemestrePourRow(int ligne);
+    QString construireBilanUePourRow(int ligne, int colonneC);
+    QString construireBilanEcPourRow(int ligne, int colonne);
+    QString construireBilanCompensationPourRow(int ligne, int colonne);
+    QString construireSessionSemestrePourRow(int ligne);
+    QString construireSessionUePourRow(int ligne, int colonneC);
+    QString construireSessionEcPourRow(int ligne, int colonne);
+    QString construireSessionCompensationPourRow(int ligne, int colonne);
+    // The four chains of a row (semester, units, elements, compensations), each closed by "$".
+    QStringList chainesDeLigne(int ligne, bool session);
+    // The rule (its level in the semester block) of a compensation mark column.
+    QString regleDeColonne(int colonne) const;
     QPushButton* quitterButton() const;
     void executerNotification(const foundation::Notification& n);
     void positionnerMatrices();
@@ -298,6 +320,22 @@ private:
     void afficherOnglets();
     void dimensionnerLignes();
     void selectionnerSession(int tag);
+    // Steps 1 to 7 again on the students of step 0.
+    void reconstruire();
+    // Saving.
+    void brancherSauvegarde();
+    bool aDroitJury() const;
+    QString abreviationAbsence(bool justifiee) const;
+    QString noteDeCellule(int ligne, const QString& texte, bool absences);
+    int codeAbsence(const QString& texte) const;
+    bool estSaisie(const QString& texte) const;
+    bool exclue(const QColor& fond) const;
+    QList<int> lignesASauver();
+    QList<QPair<QString, QVariantMap>> appels(const QList<int>& lignes, bool session, QStringList& libelles);
+    bool executer(const QList<QPair<QString, QVariantMap>>& appels, const QStringList& libelles);
+    void auditer(const QString& action);
+    bool sauver(bool session, const QString& action);
+    QString refus_;
 
     std::unique_ptr<Ui::OBPVMatrice> form_;
     QDialog* panel_ = nullptr;

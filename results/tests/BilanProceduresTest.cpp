@@ -147,6 +147,97 @@ TEST_P(BilanProceduresTest, FloorsAndCompensationRules)
     EXPECT_EQ(refus("pLmdInsMcompensationTC", t), "ORA-20412");
 }
 
+TEST_P(BilanProceduresTest, AJuryRowIsCheckedThenSavedThenValidated)
+{
+    const qlonglong idipl = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 42}, {"fannKey", 2025}, {"adrNom", "NEVEU"},
+                                                                       {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 1}})
+                                .toLongLong();
+    db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", idipl}, {"mrsemKey", mrs1}, {"fannKey", 2025}});
+    const qlonglong iue = db->insertRow("VrelInscriptionUe", {{"idiplNumero", idipl}, {"mrueKey", mrueUe1}, {"fannKey", 2025}, {"imrueSemestre", 1}})
+                              .toLongLong();
+    const qlonglong mrec = lignes("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC").value(0).value(0).toLongLong();
+    const qlonglong iec = db->insertRow("VrelInscriptionEc", {{"idiplNumero", idipl}, {"mrecKey", mrec}, {"fannKey", 2025}, {"mrueKey", mrueUe1},
+                                                              {"imrecSemestre", 1}})
+                              .toLongLong();
+    const auto appel = [](int session, const QString& sem, const QString& ue, const QString& ec, const QString& co) {
+        return QVariantMap{{"bilsession", session}, {"isemchaine", sem}, {"iuechaine", ue}, {"iecchaine", ec}, {"icochaine", co}, {"fannkey", 2025}};
+    };
+    // credits, absence, mention (2: AB), mark, jury points, bonus, blocking
+    const auto semestre = [&](const QString& mention, const QString& note) {
+        return QStringLiteral("%1$%2$30$0$%3$%4$1$$1$$").arg(idipl).arg(mrs1).arg(mention, note);
+    };
+    const QString ue = QStringLiteral("%1$%2$6$2$6$$0,5$$$").arg(iue).arg(mrueUe1);
+    const QString ec = QStringLiteral("%1$%2$3,00$1$$$").arg(iec).arg(mrec);
+    const QString co = QStringLiteral("%1$1$45,00$Admis$$").arg(idipl);
+
+    const struct {
+        QVariantMap arguments;
+        const char* code;
+    } cas[] = {
+        {appel(3, semestre("2", "12,5"), ue, ec, co), "ORA-20930"},
+        {appel(1, semestre("2", "12,5"), ue, ec, "1$2$3$$"), "ORA-20910"},
+        {appel(1, semestre("99", "12,5"), ue, ec, co), "ORA-20931"},
+        {appel(1, semestre("2", "douze"), ue, ec, co), "ORA-20912"},
+        {appel(1, semestre("2", "12,5"), QStringLiteral("%1$%2$6$0$1$12$$$$").arg(iue + 100).arg(mrueUe1), ec, co), "ORA-20936"},
+        {appel(1, semestre("2", "12,5"), ue, ec, QStringLiteral("%1$1$$$$").arg(idipl + 1)), "ORA-20933"},
+    };
+    for (const auto& k : cas)
+        EXPECT_EQ(refus("pLmdInsBpv", k.arguments), k.code);
+    EXPECT_TRUE(lignes("SELECT 1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_SESSION1 IS NOT NULL OR IMRSEM_OBTENTION IS NOT NULL").isEmpty());
+    EXPECT_TRUE(lignes("SELECT 1 FROM VREL_INSCRIPTION_COMPENSATION").isEmpty());
+
+    appeler("pLmdInsBpv", appel(1, semestre("2", "12,5"), ue, ec, co));
+    const auto sem = lignes("SELECT IMRSEM_SESSION1, IMRSEM_OBTENTION, IMRSEM_POINTS, IMRSEM_POINT_JURY, IMRSEM_BLOCAGE, IMRSEM_ABSENCE1 "
+                            "FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?",
+                            {idipl});
+    ASSERT_EQ(sem.size(), 1);
+    EXPECT_EQ(sem[0][0].toDouble(), 12.5);
+    EXPECT_EQ(sem[0][1].toString(), "AB");
+    EXPECT_EQ(sem[0][2].toDouble(), 30);
+    EXPECT_EQ(sem[0][3].toDouble(), 1);
+    EXPECT_EQ(sem[0][4].toInt(), 1);
+    EXPECT_EQ(sem[0][5].toInt(), 0);
+    const auto u = lignes("SELECT IMRUE_ABSENCE1, IMRUE_OBTENTION, IMRUE_POINT_JURY, IMRUE_POINTS FROM VREL_INSCRIPTION_UE WHERE IMRUE_KEY = ?", {iue});
+    EXPECT_EQ(u[0][0].toInt(), 2);
+    EXPECT_EQ(u[0][1].toString(), "Aj");
+    EXPECT_EQ(u[0][2].toDouble(), 0.5);
+    EXPECT_EQ(u[0][3].toDouble(), 6);
+    const auto e = lignes("SELECT IMREC_ABSENCE1, IMREC_POINTS FROM VREL_INSCRIPTION_EC WHERE IMREC_KEY = ?", {iec});
+    EXPECT_EQ(e[0][0].toInt(), 1);
+    EXPECT_EQ(e[0][1].toDouble(), 3);
+    const auto c = lignes("SELECT ICOM_NOTE1, ICOM_RESULTAT1, MRSEM_KEY FROM VREL_INSCRIPTION_COMPENSATION WHERE IDIPL_NUMERO = ?", {idipl});
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0][0].toDouble(), 45);
+    EXPECT_EQ(c[0][1].toString(), "Admis");
+    EXPECT_EQ(c[0][2].toLongLong(), mrs1);
+
+    // The session validates what the row passed and opens the deliberation's state.
+    QVariantMap session = appel(1, QStringLiteral("%1$$").arg(idipl), QStringLiteral("%1$%2$$").arg(iue).arg(mrueUe1), "$",
+                                QStringLiteral("%1$1$$").arg(idipl));
+    session.insert("fspnkey", faculty.speLicenceInfo);
+    session.insert("mrsemkey", mrs1);
+    appeler("pLmdInsBsession", session);
+    const QString etats = "SELECT (SELECT IMRSEM_ETAT FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?), "
+                          "(SELECT IMRUE_ETAT FROM VREL_INSCRIPTION_UE WHERE IMRUE_KEY = ?), (SELECT COALESCE(IMREC_ETAT, 0) FROM VREL_INSCRIPTION_EC WHERE IMREC_KEY = ?), "
+                          "(SELECT ICOM_ETAT FROM VREL_INSCRIPTION_COMPENSATION WHERE IDIPL_NUMERO = ?), "
+                          "(SELECT BCAL_ETAT FROM VREL_BILAN_CALCUL WHERE MRSEM_KEY = ?)";
+    const auto lire = [&] {
+        QStringList out;
+        for (const QVariant& v : lignes(etats, {idipl, iue, iec, idipl, mrs1}).value(0))
+            out << v.toString();
+        return out.join(' ');
+    };
+    EXPECT_EQ(lire(), "1 1 0 1 1");
+    // A validated result is kept by the grid's save; a reopened row's save rewrites it and opens it
+    // again until its session validates it anew.
+    appeler("pLmdInsBpv", appel(1, semestre("3", "15"), ue, ec, co));
+    EXPECT_EQ(lignes("SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl}).value(0).value(0).toDouble(), 12.5);
+    appeler("pLmdInsBsolo", appel(1, semestre("3", "15"), ue, ec, co));
+    EXPECT_EQ(lignes("SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl}).value(0).value(0).toDouble(), 15);
+    EXPECT_EQ(lire(), "0 0 0 0 1");
+    EXPECT_EQ(refus("pLmdInsBsession", appel(1, "$", "$", "$", "$")), "ORA-20940");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BilanProceduresTest, ::testing::ValuesIn(testing_support::backends()),
                          [](const auto& info) { return info.param.toStdString(); });
 

@@ -2,11 +2,11 @@
 // locks by session and state, the question on departures for reorientation, a second loading
 // equal to the first, the sort by mention and the paging of the unit tabs.
 #include "CalculsJury.h"
-#include "FacultyApp.h"
+#include "ConstantesFixture.h"
 #include "HackedMatrix.h"
-#include "MaquetteBilan.h"
 #include "OBPVMatrice.h"
 
+#include "foundation/Value.h"
 #include "ui/Matrix.h"
 
 #include <QAbstractButton>
@@ -18,7 +18,7 @@ using ui::AlertAnswer;
 
 namespace {
 
-class OBPVMatriceTest : public FacultyApp, public MaquetteBilan {
+class OBPVMatriceTest : public ConstantesFixture {
 public:
     int an = 0;
     qlonglong ue4 = 0, ue5 = 0, mrueUe2 = 0, mrueUe4 = 0, mrueTronc = 0, mrueUe5 = 0, ec2 = 0, ect = 0, mrecEc1 = 0, mrecEct = 0;
@@ -27,8 +27,7 @@ public:
 
     void SetUp() override
     {
-        FacultyApp::SetUp();
-        MaquetteBilan::charger(*db, faculty);
+        ConstantesFixture::SetUp();
         an = faculty.anneeCourante;
         mrecEc1 = db->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC").first().value(0).toLongLong();
         mrueUe2 = placement(s1, ue2);
@@ -307,9 +306,8 @@ TEST_F(OBPVMatriceTest, LocksFollowTheSessionAndTheStates)
     EXPECT_FALSE(centre("DUMAS", ec1).isEditable());
     EXPECT_TRUE(grille->etatControle("session1Button"));
     EXPECT_TRUE(grille->etatControle("calculerButton"));
-    // whose actions are not there yet: those buttons stay disabled.
-    EXPECT_FALSE(grille->bouton("session1Button")->isEnabled());
-    EXPECT_TRUE(grille->bouton("calculerButton")->isEnabled()) << "the computations are there";
+    EXPECT_TRUE(grille->bouton("session1Button")->isEnabled());
+    EXPECT_TRUE(grille->bouton("calculerButton")->isEnabled());
     EXPECT_FALSE(grille->etatControle("devaliderButton"));
 
     // Session 2 validated: nothing can be typed and only unvalidation is offered.
@@ -606,6 +604,292 @@ TEST_F(OBPVMatriceTest, MarksSentBackByTheElementDetailRecomputeTheirRowsButNotA
     EXPECT_EQ(centre("ARNAUD", 2).text(), "18.00");
     EXPECT_EQ(centre("BERNARD", 4).text(), "9") << "a mark with jury points is kept";
     EXPECT_EQ(centre("BERNARD", 2).text(), "9");
+}
+
+// Saving and validating.
+
+class OBPVMatriceSauvegarde : public OBPVMatriceTest {
+public:
+    void taper(HackedMatrix* m, int r, int c, const QString& texte) { m->model()->setData(m->model()->index(r, c), texte, Qt::EditRole); }
+    QVariant lire(const char* sql, const QVariantList& binds) { return valeur(sql, binds); }
+    qlonglong imrue(const char* nom, qlonglong mrue)
+    {
+        return lire("SELECT IMRUE_KEY FROM VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?", {idipl[nom], mrue}).toLongLong();
+    }
+    qlonglong imrec(const char* nom)
+    {
+        return lire("SELECT IMREC_KEY FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {idipl[nom]}).toLongLong();
+    }
+    QVariant ecNote(const char* nom) { return lire("SELECT IMREC_SESSION1 FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {idipl[nom]}); }
+    QString etats(const char* table, const char* prefixe)
+    {
+        QStringList out;
+        for (const char* nom : {"ARNAUD", "BERNARD", "DUMAS", "EVRARD"})
+            out << lire(qPrintable(QStringLiteral("SELECT COALESCE(MAX(%1_ETAT), -1) FROM %2 WHERE IDIPL_NUMERO = ?").arg(prefixe, table)), {idipl[nom]})
+                       .toString();
+        return out.join(' ');
+    }
+    int bcal() { return lire("SELECT BCAL_ETAT FROM VREL_BILAN_CALCUL WHERE MRSEM_KEY = ?", {mrs1}).toInt(); }
+    QStringList dernieresActions(int n)
+    {
+        QStringList out;
+        for (const auto& a : audits().mid(std::max<qsizetype>(0, audits().size() - n)))
+            out << QStringLiteral("%1 %2 %3").arg(a.value(0).toString(), a.value(1).toString(), a.value(2).toString());
+        return out;
+    }
+    void validerSession1()
+    {
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir Valider la Session ?");
+        alerts.expect("ReConfirmation", "Vous connaissez les Consequences ?");
+        alerts.expect("ATTENTION");
+        grille->bouton("session1Button")->click();
+        alerts.verify();
+    }
+};
+
+TEST_F(OBPVMatriceSauvegarde, EachRowsChainsAreSavedAndReadBack)
+{
+    choisir();
+    charger();
+    const int arnaud = ligne("ARNAUD");
+    // The loaded row: UE1, UE2 (green, no mark), the unit a la carte; the block of the element
+    // chosen a la carte has no unit record; EC1; the rule, not computed yet.
+    const QString idArnaud = QString::number(idipl["ARNAUD"]);
+    EXPECT_EQ(grille->chainesDeLigne(arnaud, false),
+              (QStringList{QStringLiteral("%1$%2$30$0$1$11,5$$$0$$").arg(idArnaud).arg(mrs1),
+                           QStringLiteral("%1$%2$6$0$1$12$$$%3$%4$6$0$1$$$$%5$%6$$0$0$13$$$$")
+                               .arg(imrue("ARNAUD", mrueUe1)).arg(mrueUe1).arg(imrue("ARNAUD", mrueUe2)).arg(mrueUe2)
+                               .arg(imrue("ARNAUD", mrueTronc)).arg(mrueTronc),
+                           QStringLiteral("%1$%2$3,00$0$12,5$$").arg(imrec("ARNAUD")).arg(mrecEc1), QStringLiteral("%1$1$$$$").arg(idArnaud)}));
+    // A student exempted from the semester sends an empty semester chain.
+    ui::MatrixCell semestre = grille->diplomeMatrix()->cellAt(ligne("DUMAS"), 2);
+    semestre.setAppearance(semestre.font(), OBPVMatrice::orange(), semestre.textColor(), false, false);
+    EXPECT_EQ(grille->chainesDeLigne(ligne("DUMAS"), false).value(0), "$");
+
+    // ARNAUD's element gets 16 (UE1 16, the semester 15, the rule 45 and passed); BERNARD is absent.
+    taper(grille->choixMatrix(), arnaud, 4, "16");
+    taper(grille->choixMatrix(), ligne("BERNARD"), 4, app->abreviationAbsence());
+    ASSERT_TRUE(grille->bouton("validerButton")->isEnabled());
+    const QString mention = grille->diplomeMatrix()->cellAt(arnaud, 1).text();
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_FALSE(grille->yaDuChangement);
+    EXPECT_TRUE(grille->yaEuSauvegarde);
+    EXPECT_FALSE(grille->bouton("validerButton")->isEnabled());
+    EXPECT_TRUE(grille->sessionPopUp()->isEnabled());
+    EXPECT_EQ(dernieresActions(1), QStringList{QStringLiteral("ENREGISTRER VREL_BILAN_MATRICE %1").arg(mrs1)});
+
+    EXPECT_EQ(ecNote("ARNAUD").toDouble(), 16);
+    EXPECT_EQ(lire("SELECT IMREC_POINTS FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {idipl["ARNAUD"]}).toDouble(), 3);
+    EXPECT_TRUE(foundation::isEmptyValue(ecNote("BERNARD"))) << ecNote("BERNARD").toString().toStdString();
+    EXPECT_EQ(lire("SELECT IMREC_ABSENCE1 FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {idipl["BERNARD"]}).toInt(), 1);
+    EXPECT_EQ(lire("SELECT IMRUE_SESSION1 FROM VREL_INSCRIPTION_UE WHERE IMRUE_KEY = ?", {imrue("ARNAUD", mrueUe1)}).toDouble(), 16);
+    EXPECT_EQ(lire("SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl["ARNAUD"]}).toDouble(), 15);
+    EXPECT_EQ(lire("SELECT IMRSEM_OBTENTION FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl["ARNAUD"]}).toString(), mention);
+    const auto regle = db->rows("SELECT ICOM_NOTE1, ICOM_RESULTAT1, MCOM_NIVEAU, MRSEM_KEY FROM VREL_INSCRIPTION_COMPENSATION WHERE IDIPL_NUMERO = ?",
+                                {idipl["ARNAUD"]});
+    ASSERT_EQ(regle.size(), 1);
+    EXPECT_EQ(regle[0][0].toDouble(), 45);
+    EXPECT_EQ(QStringList({regle[0][1].toString(), regle[0][2].toString(), regle[0][3].toString()}), (QStringList{"Admis", "1", QString::number(mrs1)}));
+
+    // Loaded again, the grid shows what was saved.
+    charger();
+    EXPECT_EQ(centre("ARNAUD", 4).text(), "16");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "16");
+    EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 2).text(), "15");
+    EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 1).text(), mention);
+    EXPECT_EQ(centre("BERNARD", 4).text(), app->abreviationAbsence());
+
+    // A grid without students saves nothing, and says so with no audit entry.
+    db->exec("DELETE FROM VREL_INSCRIPTION_SEMESTRE");
+    const auto avant = audits().size();
+    alerts.expect("ATTENTION"); // UE1
+    alerts.expect("ATTENTION"); // UE2
+    charger();
+    EXPECT_TRUE(grille->sauverBilan());
+    EXPECT_EQ(audits().size(), avant);
+}
+
+TEST_F(OBPVMatriceSauvegarde, AValueThatIsNotAMarkIsRefusedBeforeAnythingIsWritten)
+{
+    choisir();
+    const struct {
+        int matrice; // 0 the semester results, 1 the centre
+        const char* nom;
+        int colonne;
+        const char* texte;
+    } cas[] = {{1, "BERNARD", 4, "12$5"}, {1, "EVRARD", 3, "beaucoup"}, {0, "DUMAS", 3, "1$"}, {0, "ARNAUD", 0, "-3"}};
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.texte);
+        charger();
+        // A mark that would be written if anything were.
+        grille->choixMatrix()->cellAt(ligne("ARNAUD"), 4).setText("17");
+        HackedMatrix* m = k.matrice == 0 ? grille->diplomeMatrix() : grille->choixMatrix();
+        m->cellAt(ligne(k.nom), k.colonne).setText(k.texte);
+        const auto avant = audits().size();
+        alerts.expect("ATTENTION", QStringLiteral("Ligne %1 : \"%2\" n'est pas une note !")
+                                       .arg(grille->ligneMatrix()->cellAt(ligne(k.nom), 0).text(), QString::fromLatin1(k.texte)));
+        EXPECT_FALSE(grille->sauverBilan());
+        alerts.verify();
+        EXPECT_EQ(ecNote("ARNAUD").toDouble(), 12.5);
+        EXPECT_EQ(audits().size(), avant);
+    }
+}
+
+TEST_F(OBPVMatriceSauvegarde, SessionsAreValidatedFromStateZeroToTwoAndAFailingRowLeavesNothing)
+{
+    // BERNARD failed the semester; EVRARD has a mark but no mention: neither passes it.
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_OBTENTION = 'Aj' WHERE IDIPL_NUMERO = ?", {idipl["BERNARD"]});
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_OBTENTION = NULL WHERE IDIPL_NUMERO = ?", {idipl["EVRARD"]});
+    choisir();
+    charger();
+    // Unsaved changes first.
+    grille->yaDuChangement = true;
+    alerts.expect("IMPOSSIBLE", "Veuillez Enregistrer avant de Valider...");
+    grille->bouton("session1Button")->click();
+    grille->yaDuChangement = false;
+    // Either "NON" stops.
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Valider la Session ?");
+    alerts.expect("ReConfirmation", "Vous connaissez les Consequences ?", AlertAnswer::Alternate);
+    grille->bouton("session1Button")->click();
+    alerts.verify();
+
+    // BERNARD's unit went from the database behind the grid's back: his row fails, and nothing
+    // of the rows before it stays.
+    db->exec("DELETE FROM VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?", {idipl["BERNARD"], mrueUe1});
+    const auto avant = audits().size();
+    alerts.expect("Confirmation");
+    alerts.expect("ReConfirmation");
+    alerts.expect("ERREUR...");
+    grille->bouton("session1Button")->click();
+    alerts.verify();
+    EXPECT_TRUE(alerts.seen().last().message.startsWith("2 - 31002 - BERNARD Jean\nORA-20936")) << alerts.seen().last().message.toStdString();
+    EXPECT_EQ(etats("VREL_INSCRIPTION_SEMESTRE", "IMRSEM"), "0 0 1 0");
+    EXPECT_EQ(etats("VREL_INSCRIPTION_EC", "IMREC"), "0 0 1 -1");
+    EXPECT_EQ(bcal(), 0);
+    EXPECT_EQ(grille->lEtat, 0);
+    EXPECT_EQ(audits().size(), avant);
+
+    // Loaded again: session 1 is validated for what each row passed.
+    charger();
+    validerSession1();
+    EXPECT_EQ(grille->lEtat, 1);
+    EXPECT_EQ(bcal(), 1);
+    EXPECT_EQ(etats("VREL_INSCRIPTION_SEMESTRE", "IMRSEM"), "1 0 1 0");
+    EXPECT_EQ(lire("SELECT IMRUE_ETAT FROM VREL_INSCRIPTION_UE WHERE IMRUE_KEY = ?", {imrue("ARNAUD", mrueUe1)}).toInt(), 1);
+    EXPECT_EQ(lire("SELECT IMRUE_ETAT FROM VREL_INSCRIPTION_UE WHERE IMRUE_KEY = ?", {imrue("ARNAUD", mrueUe2)}).toInt(), 0) << "no mark";
+    EXPECT_EQ(etats("VREL_INSCRIPTION_EC", "IMREC"), "1 0 1 -1") << "BERNARD's 9 has no unit to pass with";
+    EXPECT_EQ(dernieresActions(1), QStringList{QStringLiteral("VALIDER SESSION 1 VREL_BILAN_MATRICE %1").arg(mrs1)});
+    // The grid is rebuilt in state 1: session 1 is closed, session 2 may be chosen.
+    EXPECT_FALSE(grille->etatControle("session1Button"));
+    EXPECT_TRUE(grille->etatControle("devaliderButton"));
+    EXPECT_FALSE(centre("ARNAUD", 4).isEditable());
+
+    grille->sessionPopUp()->setCurrentIndex(1);
+    alerts.expect("Renseignement", "Voulez-vous inclure les DEPARTS POUR REORIENTATION ?", AlertAnswer::Alternate);
+    // Session 2 has no UE2 for the rule either.
+    for (int k = 0; k < 2; ++k)
+        alerts.expect("ATTENTION");
+    grille->changerSession();
+    ASSERT_EQ(grille->laSession, 2);
+    EXPECT_EQ(lignes(), (QStringList{"1 - 31002 - BERNARD Jean", "2 - 31005 - EVRARD Jean"}));
+    alerts.expect("Confirmation");
+    alerts.expect("ReConfirmation");
+    alerts.expect("Renseignement", "Voulez-vous inclure les DEPARTS POUR REORIENTATION ?", AlertAnswer::Alternate);
+    for (int k = 0; k < 2; ++k)
+        alerts.expect("ATTENTION");
+    grille->bouton("session2Button")->click();
+    alerts.verify();
+    EXPECT_EQ(grille->lEtat, 2);
+    EXPECT_EQ(bcal(), 2);
+    EXPECT_EQ(dernieresActions(1), QStringList{QStringLiteral("VALIDER SESSION 2 VREL_BILAN_MATRICE %1").arg(mrs1)});
+    // No session 2 mark yet: nobody passes it.
+    EXPECT_EQ(etats("VREL_INSCRIPTION_SEMESTRE", "IMRSEM"), "1 0 1 0");
+}
+
+TEST_F(OBPVMatriceSauvegarde, ADevalidatedRowIsSavedAndValidatedAgainAlone)
+{
+    choisir();
+    charger();
+    validerSession1();
+    const QString question = "Etes-vous sur de vouloir Enregistrer les Changements ?";
+    // The right is checked when the action runs.
+    retirerDroit("ddipBilan");
+    grille->outil("etudTNumero")->setText("31001");
+    alerts.expect("Impossible ...", "Vous n'avez pas les droits !");
+    grille->bouton("devaliderButton")->click();
+    alerts.verify();
+    EXPECT_EQ(grille->leDetail, 0);
+    app->diplomeReference()->valueForKey("toVrelDroitDiplome").value<orm::RecordPtr>()->takeValueForKey("A", "ddipBilan");
+
+    grille->outil("etudTNumero")->setText("99999");
+    alerts.expect("Quid ???", "Aucune Ligne ne correspond a cet ETUDIANT !");
+    grille->bouton("devaliderButton")->click();
+    grille->outil("etudTNumero")->setText("31001");
+    alerts.expect("Confirmation", "Est-ce bien : 1 - 31001 - ARNAUD Jean ?");
+    grille->bouton("devaliderButton")->click();
+    alerts.verify();
+    EXPECT_EQ(grille->leDetail, 31001);
+    EXPECT_TRUE(grille->yaEuDevalidation);
+    EXPECT_TRUE(grille->bouton("revaliderButton")->isEnabled());
+    EXPECT_FALSE(grille->bouton("quitterButton")->isEnabled());
+    EXPECT_FALSE(grille->bouton("devaliderButton")->isEnabled());
+    EXPECT_TRUE(centre("ARNAUD", 4).isEditable());
+    EXPECT_FALSE(centre("BERNARD", 4).isEditable());
+
+    taper(grille->choixMatrix(), ligne("ARNAUD"), 4, "16");
+    EXPECT_FALSE(grille->yaDuChangement);
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "16.00");
+    // Without the right the row stays open and nothing is written.
+    retirerDroit("ddipBilan");
+    alerts.expect("Confirmation", question);
+    alerts.expect("Impossible ...", "Vous n'avez pas les droits !");
+    grille->bouton("revaliderButton")->click();
+    alerts.verify();
+    EXPECT_EQ(ecNote("ARNAUD").toDouble(), 12.5);
+    EXPECT_EQ(grille->leDetail, 31001);
+    app->diplomeReference()->valueForKey("toVrelDroitDiplome").value<orm::RecordPtr>()->takeValueForKey("A", "ddipBilan");
+
+    alerts.expect("Confirmation", question);
+    grille->bouton("revaliderButton")->click();
+    alerts.verify();
+    EXPECT_EQ(ecNote("ARNAUD").toDouble(), 16);
+    EXPECT_EQ(lire("SELECT IMRUE_SESSION1 FROM VREL_INSCRIPTION_UE WHERE IMRUE_KEY = ?", {imrue("ARNAUD", mrueUe1)}).toDouble(), 16);
+    EXPECT_EQ(ecNote("BERNARD").toDouble(), 9);
+    EXPECT_EQ(etats("VREL_INSCRIPTION_SEMESTRE", "IMRSEM"), "1 1 1 1");
+    EXPECT_EQ(etats("VREL_INSCRIPTION_EC", "IMREC"), "1 1 1 -1");
+    const QString cle = QStringLiteral("%1-31001").arg(mrs1);
+    EXPECT_EQ(dernieresActions(2), (QStringList{"ENREGISTRER VREL_BILAN_MATRICE " + cle, "VALIDER SESSION 1 VREL_BILAN_MATRICE " + cle}));
+    EXPECT_EQ(grille->leDetail, 0);
+    EXPECT_FALSE(grille->yaEuDevalidation);
+    EXPECT_FALSE(centre("ARNAUD", 4).isEditable());
+    EXPECT_TRUE(grille->bouton("quitterButton")->isEnabled());
+    EXPECT_FALSE(grille->bouton("revaliderButton")->isEnabled());
+}
+
+TEST_F(OBPVMatriceSauvegarde, QuittingWithChangesOffersToSaveThem)
+{
+    choisir();
+    auto& quitte = observe("byOBPVMatriceToOBilanPV");
+    const struct {
+        AlertAnswer reponse;
+        bool ouverte;
+        double note;
+    } cas[] = {{AlertAnswer::Other, true, 12.5}, {AlertAnswer::Alternate, false, 12.5}, {AlertAnswer::Default, false, 17}};
+    for (const auto& k : cas) {
+        SCOPED_TRACE(int(k.reponse));
+        quitte.clear();
+        charger();
+        taper(grille->choixMatrix(), ligne("ARNAUD"), 4, "17");
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?");
+        alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?", k.reponse);
+        grille->quitterButton()->click();
+        alerts.verify();
+        EXPECT_EQ(grille->estAffichee(), k.ouverte);
+        EXPECT_EQ(quitte.size(), k.ouverte ? 0 : 1);
+        EXPECT_EQ(ecNote("ARNAUD").toDouble(), k.note);
+    }
 }
 
 } // namespace

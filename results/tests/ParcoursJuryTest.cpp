@@ -1,15 +1,18 @@
 // A new user's road to the jury, through the windows' own actions: the curriculum made in its
 // windows, students registered in the track grid, a semester's constants, then the minutes opened
-// under their lock and the deliberation grid loaded.
+// under their lock, the deliberation grid loaded, a mark saved and the session validated.
 // The main window's form first, for the form generator to see it.
 #include "ui_Superviseur.h"
 #include "PremiersInscrits.h"
 
+#include "HackedMatrix.h"
 #include "OBilanConstanteDescriptif.h"
 #include "OBilanConstantes.h"
 #include "OBilanPV.h"
 #include "OBPVMatrice.h"
 #include "OGestionBilans.h"
+
+#include <QPushButton>
 
 namespace {
 
@@ -58,6 +61,33 @@ TEST_F(ParcoursJury, DeLaBaseNeuveALaGrilleDuJury)
         pv->etapeButton(n)->click();
     EXPECT_TRUE(grille->estAffichee());
     EXPECT_EQ(grille->ligneMatrix()->numberOfRows(), 2);
+    // The first minutes opened the deliberation on session 1.
+    EXPECT_EQ(grille->lEtat, 0);
+
+    // The jury types the first student's mark of an element, saves, then validates the session.
+    int ec = -1;
+    for (int c = 0; c < grille->colonneMatrix()->numberOfColumns() && ec < 0; ++c)
+        if (grille->colonneMatrix()->cellAt(0, c).tag() == OBPVMatrice::ColonneEc && grille->choixMatrix()->cellAt(0, c).isEditable())
+            ec = c;
+    ASSERT_GE(ec, 0);
+    const int inscription = grille->choixMatrix()->cellAt(0, ec).tag();
+    auto* modele = grille->choixMatrix()->model();
+    modele->setData(modele->index(0, ec), "14,5", Qt::EditRole);
+    const auto avantJury = audits().size();
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_EQ(app->superAdaptor()->rows("SELECT IMREC_SESSION1 FROM VREL_INSCRIPTION_EC WHERE IMREC_KEY = ?", {inscription}).value(0).value(0).toDouble(),
+              14.5);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Valider la Session ?");
+    alerts.expect("ReConfirmation", "Vous connaissez les Consequences ?");
+    grille->bouton("session1Button")->click();
+    alerts.verify();
+    EXPECT_EQ(grille->lEtat, 1);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_BILAN_CALCUL WHERE BCAL_ETAT = 1"), 1);
+    EXPECT_EQ(compter("SELECT IMREC_ETAT FROM VREL_INSCRIPTION_EC WHERE IMREC_KEY = ?", {inscription}), 1);
+    EXPECT_EQ(audits().mid(avantJury), (QStringList{"ENREGISTRER VREL_BILAN_MATRICE", "VALIDER SESSION 1 VREL_BILAN_MATRICE"}));
+    EXPECT_FALSE(grille->choixMatrix()->cellAt(0, ec).isEditable());
     // Leaving the grid closes the minutes and releases their lock; the window may then go.
     alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", AlertAnswer::Default);
     grille->quitterButton()->click();
