@@ -50,12 +50,7 @@ public:
         } etudiants[] = {{"ARNAUD", 0, true}, {"BERNARD", 0, true}, {"CARON", 20, true}, {"DUMAS", 0, false}};
         int numero = 31000;
         for (const auto& e : etudiants) {
-            const qlonglong i = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", ++numero}, {"fannKey", an}, {"adrNom", e.nom},
-                                                                          {"adrPrenom", "Jean"}, {"fspnKey", faculty.speLicenceInfo},
-                                                                          {"idiplAnneeSuivie", 1}})
-                                    .toLongLong();
-            idipl[e.nom] = i;
-            db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", i}, {"mrsemKey", mrs1}, {"fannKey", an}, {"imrsemDispense", e.dispense}});
+            const qlonglong i = idipl[e.nom] = inscrireAuSemestre1(*db, faculty, ++numero, e.nom, e.dispense);
             if (!e.ue1)
                 continue;
             db->insertRow("VrelInscriptionUe", {{"idiplNumero", i}, {"mrueKey", mrueUe1}, {"fannKey", an}, {"imrueSemestre", 1},

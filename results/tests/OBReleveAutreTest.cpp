@@ -32,14 +32,8 @@ public:
             QVariant dispense;
         } etudiants[] = {{"ARNAUD", 0}, {"BERNARD", 1}, {"CARON", 3}, {"DUMAS", QVariant()}};
         int numero = 31000;
-        for (const auto& e : etudiants) {
-            const qlonglong i = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", ++numero}, {"fannKey", an}, {"adrNom", e.nom},
-                                                                          {"adrPrenom", "Jean"}, {"fspnKey", faculty.speLicenceInfo},
-                                                                          {"idiplAnneeSuivie", 1}})
-                                    .toLongLong();
-            idipl[e.nom] = i;
-            db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", i}, {"mrsemKey", mrs1}, {"fannKey", an}, {"imrsemDispense", e.dispense}});
-        }
+        for (const auto& e : etudiants)
+            idipl[e.nom] = inscrireAuSemestre1(*db, faculty, ++numero, e.nom, e.dispense);
         const struct {
             const char* code;
             int niveau;
