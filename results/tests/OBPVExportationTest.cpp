@@ -260,3 +260,25 @@ TEST_F(OBPVExportationTest, WithoutTheRightOrAPlaceToWriteNothingOpens)
     EXPECT_TRUE(exporter(30).isEmpty());
     EXPECT_TRUE(workspace.opened().isEmpty()) << "neither the template nor a file that is not there";
 }
+
+TEST_F(OBPVExportationTest, AnExemptedUnitHasNothingToRetakeAndAFailedElementIsJudgedOnItsPassMark)
+{
+    charger();
+    ui::MatrixCell a = grille->choixMatrix()->cellAt(ligne("BERNARD"), 0);
+    ASSERT_EQ(grille->colonneMatrix()->cellAt(0, 0).tag(), OBPVMatrice::ColonneUe);
+    a.setAppearance(a.font(), OBPVMatrice::orange(), a.textColor(), false, false);
+    const auto bernard = [this](const QByteArray& octets) {
+        for (const QString& l : lignes(octets))
+            if (l.startsWith(QLatin1String("2 - 31002 - BERNARD Jean\t")))
+                return l.section(QLatin1Char('\t'), 9);
+        return QString();
+    };
+    EXPECT_EQ(bernard(exporter(0)), champs("|Aj|0|7||ABS|14|||7"));
+    EXPECT_EQ(bernard(exporter(30)), champs("|X|X|X|X|X|||7"));
+
+    // Not exempted, a failed element is to retake: judged on the element's own pass mark, the
+    // student having none of his own.
+    a.setAppearance(a.font(), grille->choixMatrix()->cellAt(ligne("ARNAUD"), 0).background(), a.textColor(), false, false);
+    grille->choixMatrix()->cellAt(ligne("BERNARD"), 5).setText("7");
+    EXPECT_EQ(bernard(exporter(30)), champs("|#|7||#|#|||7"));
+}
