@@ -48,6 +48,8 @@ public:
             sieges << siege(idipl, 9000 + i, l.nom, l.absence, l.note, l.place, l.anonymat);
             ++i;
         }
+        // The user's account is Pierre Durand's.
+        db->insertRow("PalstCompte", {{"cptLogin", "jdupont"}, {"persId", faculty.persDurand}});
         choisir(1);
         feuille = std::make_unique<OBPVDetailExamen>();
         feuille->load();
@@ -364,6 +366,14 @@ TEST_F(OBPVDetailExamenTest, ASaveChecksTheRightOfItsModeWhenItRuns)
     retirerDroit("ddipExamens");
     enregistrer();
     EXPECT_EQ(enBase()[sieges[0]][0].toDouble(), 17.0);
+    feuille->quitterMatrice();
+
+    // The examination's responsible person saves the tab's sheet without the examinations right.
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET PERS_ID = ? WHERE EENT_KEY = ?", {faculty.persDurand, examen});
+    ouvrir(0);
+    taper(0, "18");
+    enregistrer();
+    EXPECT_EQ(enBase()[sieges[0]][0].toDouble(), 18.0);
 }
 
 } // namespace
