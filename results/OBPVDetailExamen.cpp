@@ -338,8 +338,28 @@ QString OBPVDetailExamen::construireChaine()
     return chaine + QLatin1Char('$');
 }
 
+// Checked when the marks are written, not only when the sheet opened: the right may have been taken
+// back meanwhile. The examinations tab's sheet needs the examinations right or to be the
+// examination's responsible person; the jury's sheet needs the jury right.
+bool OBPVDetailExamen::peutSauver() const
+{
+    bool droit = false;
+    if (leMode == 0) {
+        const orm::RecordPtr examen = examenEOD_.displayedObjects().value(0);
+        const qlonglong persId = examen ? examen->valueForKey(QStringLiteral("persId")).toLongLong() : 0;
+        droit = app()->aDroitPourAction(QStringLiteral("ddipExamens")) || (persId > 0 && app()->aDroitPourExamen(persId));
+    } else {
+        droit = app()->aDroitPourAction(QStringLiteral("ddipBilan"));
+    }
+    if (!droit)
+        Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"), QStringLiteral("OK"));
+    return droit;
+}
+
 bool OBPVDetailExamen::sauverBilanExamen()
 {
+    if (!peutSauver())
+        return false;
     const QString chaine = construireChaine();
     return !chaine.isEmpty() && executerProcedureSauverBilanExamen(chaine);
 }

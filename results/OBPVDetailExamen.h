@@ -44,6 +44,8 @@ public:
     // [idiplNumero, mark text, result code] per line.
     QVariantList recupererNotes() const;
     bool sauverBilanExamen();
+    // The right to write the marks, with its refusal.
+    bool peutSauver() const;
     bool executerProcedureSauverBilanExamen(const QString& chaine);
     void profilerCellule(ui::MatrixCell cellule, int type, const QString& valeur, int resultat, const QVariant& cle);
 

@@ -5,6 +5,7 @@
 #include "KVAConversions.h"
 #include "KVADataBusOC.h"
 #include "Mentions.h"
+#include "OBPVExportation.h"
 #include "CalculsGrille.h"
 #include "Superviseur.h"
 #include "UtilPhoto.h"
@@ -174,10 +175,17 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
           {QStringLiteral("Alphabetique"), QStringLiteral("Credits croissants"), QStringLiteral("Credits decroissants"),
            QStringLiteral("Mentions croissantes"), QStringLiteral("Mentions decroissantes")},
           {0, 1, 2, 3, 4});
-    items(form_->exportPopUp, {QStringLiteral("Export complet"), QStringLiteral("Export resultats")}, {0, 1});
-    // The export, the computations, the saving and the validations belong to windows and
-    // functions of their own: their controls wait for them (the property "branche").
-    form_->exportButton->setEnabled(false);
+    items(form_->exportPopUp,
+          {QStringLiteral("Afficher"), QStringLiteral("Afficher + complements"), QStringLiteral("Deliberer"),
+           QStringLiteral("Deliberer + complements"), QStringLiteral("Visualiser"), QStringLiteral("Preparer")},
+          {0, 1, 10, 11, 20, 30});
+    toOBPVExportation_ = std::make_unique<OBPVExportation>(*this);
+    toOBPVExportation_->load();
+    toOBPVExportation_->loadNotifications();
+    form_->exportButton->setProperty("branche", true);
+    connect(form_->exportButton, &QPushButton::clicked, this, &OBPVMatrice::afficherExportation);
+    // The computations, the saving and the validations belong to windows and functions of their
+    // own: their controls wait for them (the property "branche").
     form_->validerButton->setEnabled(false);
 
     connect(form_->quitterButton, &QPushButton::clicked, this, &OBPVMatrice::quitterMatrice);
@@ -1812,6 +1820,12 @@ QVariantList OBPVMatrice::recupererComptagePourEc(int ligne, int colonne)
         if (e.value(0).toInt() == clef)
             return e;
     return {};
+}
+
+void OBPVMatrice::afficherExportation()
+{
+    toOBPVExportation_->exporterMatricesAvecFormat(form_->exportPopUp->currentData().toInt(), mySemestre, mySemestre2, laSession,
+                                                   int(leMaximum));
 }
 
 QPushButton* OBPVMatrice::quitterButton() const { return form_->quitterButton; }

@@ -24,6 +24,7 @@
 
 class CalculsGrille;
 class KVADataBusOC;
+class OBPVExportation;
 class QComboBox;
 class QDialog;
 class QEvent;
@@ -133,6 +134,8 @@ public:
     void afficherDetailEc(int ligne, int colonne);
     void afficherDetailEtudiant();
     void afficherInformationsPointsJury();
+    // The chosen layout of the export pop-up, on the grid as it stands.
+    void afficherExportation();
     // The grid's quit: offers to save the changes, hides the grid and tells the minutes, which
     // close and release their lock.
     void quitterMatrice();
@@ -238,6 +241,7 @@ public:
     };
     const QList<OngletUe>& ongletsUe() const { return ongletsUe_; }
     UtilPhoto* toUtilPhoto() const { return toUtilPhoto_.get(); }
+    OBPVExportation* toOBPVExportation() const { return toOBPVExportation_.get(); }
     int pageOnglets() const { return pageOnglets_; }
     // The columns shown: [debut, fin).
     int colonneDebut() const { return colonneDebut_; }
@@ -355,6 +359,7 @@ private:
     QList<int> myALaCarteArray_, myAilleursArray_, myConservationArray_;
     QList<OngletUe> ongletsUe_;
     std::unique_ptr<UtilPhoto> toUtilPhoto_;
+    std::unique_ptr<OBPVExportation> toOBPVExportation_;
     QHash<int, int> lignes_;
     int carteColonne_ = -1, reglesColonne_ = -1;
     bool construitAilleurs_ = false;

@@ -60,4 +60,17 @@ QString TemporaryNames::plain(const QString& base, const QString& type) const
     return QDir(folder_).filePath(base + QLatin1Char('.') + type);
 }
 
+QString TemporaryNames::safeComponent(const QString& text)
+{
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString out = text;
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || refused.contains(c))
+            c = QLatin1Char('_');
+    // A name made of dots alone would name the folder or its parent.
+    if (!out.isEmpty() && out.count(QLatin1Char('.')) == out.size())
+        out.fill(QLatin1Char('_'));
+    return out;
+}
+
 } // namespace documents

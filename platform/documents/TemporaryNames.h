@@ -24,6 +24,10 @@ public:
     // "%@.%@": the same path at every call.
     QString plain(const QString& base, const QString& type) const;
 
+    // A part of a name made from outside texts (database labels, codes): every character that
+    // would lead out of the folder or that the file system refuses becomes "_".
+    static QString safeComponent(const QString& text);
+
 private:
     QString folder_;
 };

@@ -66,4 +66,18 @@ struct MaquetteBilan {
             db->insertRow("VrelMaquetteMention", {{"fspnKey", spe}, {"fannKey", an}, {"cmenKey", i + 1}, {"mmenPlancher", 10 + 2 * i}});
         }
         }
+
+    // A student of the computing licence's first level in the year, registered to the general
+    // track's semester block 1 with that exemption code; his idiplNumero.
+    qlonglong inscrireAuSemestre1(database::Database& db, const testing_support::Faculty& faculty, int etudNumero, const char* nom,
+                                  const QVariant& dispense = 0) const
+    {
+        const int an = faculty.anneeCourante;
+        const qlonglong i = db.insertRow("VrelInscriptionEtudiant", {{"etudNumero", etudNumero}, {"fannKey", an}, {"adrNom", nom},
+                                                                     {"adrPrenom", "Jean"}, {"fspnKey", faculty.speLicenceInfo},
+                                                                     {"idiplAnneeSuivie", 1}})
+                                .toLongLong();
+        db.insertRow("VrelInscriptionSemestre", {{"idiplNumero", i}, {"mrsemKey", mrs1}, {"fannKey", an}, {"imrsemDispense", dispense}});
+        return i;
+    }
 };

@@ -1,7 +1,7 @@
 // The examination marks sheet: its lines from the seats, the marks chain a save writes (read back
 // from the database), the marks it refuses before writing, the absence buttons, the limit to one
 // line per student, and what it reports on quitting in either mode.
-#include "FacultyApp.h"
+#include "ConstantesFixture.h"
 #include "OBPVDetailExamen.h"
 
 #include "foundation/Value.h"
@@ -18,14 +18,16 @@ using ui::AlertAnswer;
 
 namespace {
 
-class OBPVDetailExamenTest : public FacultyApp {
+// The sheet is opened on the computing licence, whose rows give the user the examinations and jury
+// rights.
+class OBPVDetailExamenTest : public ConstantesFixture {
 public:
     qlonglong examen = 0;
     QList<qlonglong> sieges; // in the order of names
 
     void SetUp() override
     {
-        FacultyApp::SetUp();
+        ConstantesFixture::SetUp();
         const QVariant ec = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "INF101"}, {"mecLibelle", "Algorithmique"}});
         examen = db->insertRow("VrelExamenEntete", {{"mecKey", ec}, {"fannKey", 2025}, {"eeltCode", "E1"}, {"eentSemestre", 1},
                                                     {"eentSession", 1}, {"eentEpreuve", 2}, {"eentLibelle", "Partiel"},
@@ -46,7 +48,9 @@ public:
             sieges << siege(idipl, 9000 + i, l.nom, l.absence, l.note, l.place, l.anonymat);
             ++i;
         }
-        start();
+        // The user's account is Pierre Durand's.
+        db->insertRow("PalstCompte", {{"cptLogin", "jdupont"}, {"persId", faculty.persDurand}});
+        choisir(1);
         feuille = std::make_unique<OBPVDetailExamen>();
         feuille->load();
         feuille->loadNotifications();
@@ -93,7 +97,6 @@ public:
         alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
         feuille->sauverMatrice();
     }
-    QList<QVariantList> audits() { return db->rows("SELECT DMOU_OPERATION, DMOU_TABLE, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD ORDER BY DMOU_KEY"); }
 
     std::unique_ptr<OBPVDetailExamen> feuille;
 };
@@ -334,6 +337,43 @@ TEST_F(OBPVDetailExamenTest, FromTheElementDetailQuittingReportsTheSavedLines)
                                                          {{"EentKey", examen}, {"Mode", 1}, {"Detail", 9002}});
     ASSERT_EQ(feuille->noteMatrix()->numberOfRows(), 1);
     EXPECT_EQ(libelle(0), "1 - 9002 - CARON Jean");
+}
+
+TEST_F(OBPVDetailExamenTest, ASaveChecksTheRightOfItsModeWhenItRuns)
+{
+    // mode: the right it needs
+    const struct {
+        int mode;
+        const char* droit;
+    } cas[] = {{0, "ddipExamens"}, {1, "ddipBilan"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.droit);
+        ouvrir(c.mode);
+        taper(0, "17");
+        retirerDroit(c.droit);
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+        alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+        feuille->sauverMatrice();
+        EXPECT_EQ(enBase()[sieges[0]][0].toDouble(), 12.5) << "nothing written";
+        EXPECT_TRUE(feuille->sauverButton()->isEnabled()) << "the change is still there to save";
+        app->diplomeReference()->valueForKey("toVrelDroitDiplome").value<orm::RecordPtr>()->takeValueForKey("A", QLatin1String(c.droit));
+        alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?", AlertAnswer::Alternate);
+        feuille->quitterMatrice();
+    }
+    // The other right is not the one asked: the jury's sheet saves without the examinations right.
+    ouvrir(1);
+    taper(0, "17");
+    retirerDroit("ddipExamens");
+    enregistrer();
+    EXPECT_EQ(enBase()[sieges[0]][0].toDouble(), 17.0);
+    feuille->quitterMatrice();
+
+    // The examination's responsible person saves the tab's sheet without the examinations right.
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET PERS_ID = ? WHERE EENT_KEY = ?", {faculty.persDurand, examen});
+    ouvrir(0);
+    taper(0, "18");
+    enregistrer();
+    EXPECT_EQ(enBase()[sieges[0]][0].toDouble(), 18.0);
 }
 
 } // namespace
