@@ -218,7 +218,7 @@ TEST_F(OBilanRelevesTest, EachLayoutPrintsTheRewrittenRows)
         const char* fichier;
         QStringList attendus;
     } cas[] = {
-        {0, 1, 0, "OBReleveEdition_A_", {"Année universitaire", "2025 / 2026", "ARNAUD", "BERNARD", "RELEVÉ DE NOTES ET RÉSULTATS", "Session 1", "12,50"}},
+        {0, 1, 0, "OBReleveEdition_A_", {"Année universitaire", "2025 / 2026", "ARNAUD", "BERNARD", "UE1 EC1", "RELEVÉ DE NOTES ET RÉSULTATS", "Session 1", "12,50"}},
         {1, 2, 0, "OBReleveEdition_B_", {"ARNAUD", "BERNARD", "11,00", "Session 2"}},
         {2, 2, 1, "OBReleveEdition_C_Entete_", {"ARNAUD", "BERNARD", "Session 1", "Session 2", "8,00", "11,00"}},
     };
@@ -312,6 +312,23 @@ TEST_F(OBilanRelevesTest, RowsAreTheUsersOwnAndThoseOfAPrintThatFailedGo)
     EXPECT_TRUE(imprimer().isEmpty());
     alerts.verify();
     EXPECT_EQ(travail(), (QList<QVariantList>{{faculty.autreAgent, 33002}}));
+}
+
+TEST_F(OBilanRelevesTest, APrintThatDoesNotComeOutLeavesNoRows)
+{
+    ASSERT_TRUE(QFile::remove(dir.filePath("templates/OBReleveEdition_B.rpt")));
+    ouvrirReleves();
+    signer();
+    cocher("modMatrix", 1);
+    alerts.expect("ERREUR", "Le modèle d'impression OBReleveEdition_B est introuvable.");
+    EXPECT_TRUE(imprimer().isEmpty());
+    alerts.verify();
+    EXPECT_TRUE(travail().isEmpty());
+    // The same print on a template that is there keeps its rows for the user.
+    cocher("modMatrix", 0);
+    imprimer();
+    EXPECT_FALSE(pdf.isEmpty());
+    EXPECT_EQ(travail().size(), 2);
 }
 
 } // namespace
