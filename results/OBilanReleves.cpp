@@ -3,7 +3,6 @@
 #include "ControlHelpers.h"
 #include "FenetresJury.h"
 #include "OBReleveEdition.h"
-#include "OBilanConstantes.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "ui/Matrix.h"
@@ -157,27 +156,8 @@ void OBilanReleves::selectionnerSemestres()
     const QString mono = drapeau("fdipMonoSemestre");
     aApplicationSemestrielle = !mono.isEmpty() && mono != QLatin1String("N");
 
-    const int L = myLevel;
-    int premier = 2 * L - 1, second = 2 * L;
-    bool titrer = true;
-    if (aApplicationSemestrielle) {
-        switch (diplome ? diplome->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fdipMonoPosition")).toInt() : 0) {
-        case 1: second = premier; break;
-        case 2: premier = second; break;
-        case 3: break;
-        default: titrer = false; // a position we do not know leaves the cells as they are
-        }
-    } else if (!aDeliberationSemestrielle) {
-        second = premier;
-    }
-    if (titrer) {
-        const int tags[2] = {premier, second};
-        for (int i = 0; i < 2; ++i) {
-            QAbstractButton* cell = semestres_->cellAtRow(i, 0);
-            cell->setText(QStringLiteral("Semestre %1").arg(tags[i]));
-            ui::Matrix::setTag(cell, tags[i]);
-        }
-    }
+    titrerSemestresJury(semestres_, myLevel, !aDeliberationSemestrielle, aApplicationSemestrielle,
+                        diplome ? diplome->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fdipMonoPosition")).toInt() : 0);
     QAbstractButton* choisie = semestres_->selectedCell();
     mySemestre = choisie ? ui::Matrix::tag(choisie) : 0;
     ui_->orelTTitre->setText(choisie ? choisie->text() : QString());
@@ -185,22 +165,12 @@ void OBilanReleves::selectionnerSemestres()
 
 void OBilanReleves::selectionnerEOD()
 {
-    myCommun = 0;
     comboDelegue_ = false;
-    QComboBox* combo = ui_->orelTParcours;
-    combo->clear();
-    orm::RecordPtr commun;
-    const QStringList items = OBilanConstantes::itemsDeParcours(myKey, mySemestre, myYear, &commun);
-    if (commun)
-        myCommun = commun->valueForKey(QStringLiteral("mrsemKey")).toInt();
-    combo->addItems(items);
-    if (!items.isEmpty()) {
-        combo->setCurrentIndex(0);
+    myCommun = remplirParcours(ui_->orelTParcours, myKey, mySemestre, myYear);
+    if (ui_->orelTParcours->count() > 0)
         propagerItem(0);
-    } else {
-        combo->setCurrentIndex(-1);
+    else
         propagerLaSelection(0, 0, 0, 0, 0, 0, 0, mySemestre);
-    }
     comboDelegue_ = true;
 }
 
