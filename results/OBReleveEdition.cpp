@@ -358,9 +358,10 @@ QString OBReleveEdition::construireDiplome()
     if (!diplome)
         return {};
     auto texte = [&diplome](const char* chemin) { return chaine(diplome->valueForKeyPath(QLatin1String(chemin))); };
-    const QString grade = texte("toVrelFormationDiplome.fgraAbreviation"), libelle = texte("toVrelFormationDiplome.fdipLibelle"),
-                  specialite = texte("toVrelFormationSpecialisation.fspnLibelle");
+    const QString libelle = texte("toVrelFormationDiplome.fdipLibelle"), specialite = texte("toVrelFormationSpecialisation.fspnLibelle");
     const QString code = texte("toVrelFormationDiplome.fgraCode");
+    const auto grades = app()->superDataBus()->fetchArray(QStringLiteral("VrelFormationGrade"), QStringLiteral("fgraCode = %@"), {code}, {});
+    const QString grade = grades.isEmpty() ? QString() : chaine(grades.first()->valueForKey(QStringLiteral("fgraAbreviation")));
     if (code == QLatin1String("LICP") || code == QLatin1String("MAIP"))
         return QStringLiteral("%1 - %2 %3").arg(grade, libelle, specialite);
     QStringList parts;

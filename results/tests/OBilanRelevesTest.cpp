@@ -331,4 +331,76 @@ TEST_F(OBilanRelevesTest, APrintThatDoesNotComeOutLeavesNoRows)
     EXPECT_EQ(travail().size(), 2);
 }
 
+TEST_F(OBilanRelevesTest, TheDiplomaTitleAndTheNamedValues)
+{
+    db->exec(QStringLiteral("UPDATE %1 SET FGRA_ABREVIATION = 'L' WHERE FGRA_CODE = 'L'").arg(db->tableFor("VrelFormationGrade")));
+    if (db->rows(QStringLiteral("SELECT 1 FROM %1 WHERE FGRA_CODE = 'L'").arg(db->tableFor("VrelFormationGrade"))).isEmpty())
+        db->insertRow("VrelFormationGrade", {{"fgraCode", "L"}, {"fgraAbreviation", "L"}});
+    db->insertRow("VrelFormationGrade", {{"fgraCode", "LICP"}, {"fgraAbreviation", "LP"}});
+    // A semester that leads to a diploma year on which the user holds no right keeps its own title.
+    db->insertRow("VrelMaquetteSubstitution", {{"fannKey", faculty.anneeCourante}, {"fspnKeyFrom", faculty.speLicenceInfo}, {"fhabNiveauFrom", 1},
+                                               {"mrsemKeyFrom", mrs1}, {"fspnKeyTo", faculty.speMasterInfo}, {"fhabNiveauTo", 9}, {"mrsemKeyTo", 0}});
+    ouvrirReleves();
+    const orm::RecordPtr diplome = app->diplomeReference()->valueForKeyPath("toVrelFormationDiplome").value<orm::RecordPtr>();
+    const struct {
+        const char *libelle, *grade, *titre;
+    } cas[] = {
+        {"Licence mention Droit", "L", "L 1\nLicence\nmention Droit\nInformatique generale"},
+        {"Licence MENTION Droit", "L", "L 1\nLicence\nmention Droit\nInformatique generale"},
+        {"Licence Informatique", "L", "L 1\nLicence Informatique\nInformatique generale"},
+        {"Licence professionnelle Reseaux", "LICP", "LP - Licence professionnelle Reseaux Informatique generale"},
+    };
+    for (const auto& c : cas) {
+        diplome->takeValueForKey(QString::fromUtf8(c.libelle), "fdipLibelle");
+        diplome->takeValueForKey(QString::fromUtf8(c.grade), "fgraCode");
+        EXPECT_EQ(edition().construireDiplome(), QString::fromUtf8(c.titre)) << c.libelle;
+    }
+    // A title of its own for the speciality is printed as it stands.
+    db->insertRow("Parametres", {{"paramKey", QStringLiteral("VREL_RELEVE_DIPLOME_%1").arg(faculty.speLicenceInfo)}, {"paramValue", "Licence de test"}});
+    EXPECT_EQ(edition().construireDiplome(), "Licence de test");
+
+    QVariantMap v = edition().valeursNommees();
+    EXPECT_EQ(v.value("lAnnee"), "2025 / 2026");
+    EXPECT_EQ(v.value("laPeriode"), "du Semestre 1 ");
+    EXPECT_EQ(v.value("laSession"), "1");
+    EXPECT_EQ(v.value("lAnnexe"), QString());
+    EXPECT_EQ(v.value("leLibelle"), "Moyenne");
+    EXPECT_EQ(v.value("laFin"), "e");
+    EXPECT_EQ(v.value("leReleve2"), QString());
+    EXPECT_FALSE(v.contains("leLogo")) << "no logo anywhere";
+    cocher("eleMatrix", 1);
+    cocher("relMatrix", 1);
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("../../resources/Logo.tiff"), dir.filePath("Logo.tiff")));
+    v = edition().valeursNommees();
+    EXPECT_EQ(v.value("lAnnexe"), "Pour les calculs : (a) Non comptabilisable ; (b) Comptabilisable");
+    EXPECT_EQ(v.value("leReleve1"), QString());
+    EXPECT_EQ(v.value("leReleve2"), "ATTESTATION DE NOTES");
+    EXPECT_TRUE(v.contains("leLogo")) << "plain paper with a logo";
+    cocher("papMatrix", 1);
+    EXPECT_FALSE(edition().valeursNommees().contains("leLogo")) << "paper with a printed heading";
+}
+
+TEST_F(OBilanRelevesTest, StudentsOfAnEquivalentSemesterPrintWithTheTranscript)
+{
+    const int an = faculty.anneeCourante;
+    const QVariant i = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 33009}, {"fannKey", an}, {"adrNom", "ZOLA"}, {"adrPrenom", "Emile"}});
+    db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", i}, {"mrsemKey", mrsTronc}, {"fannKey", an}, {"imrsemSession1", 14}, {"imrsemEtat", 1}});
+    const QVariant mrueTronc = db->rows("SELECT MRUE_KEY FROM VREL_MAQUETTE_REPARTITION_UE WHERE MUE_KEY = ?", {ueTronc}).first().value(0);
+    db->insertRow("VrelInscriptionUe", {{"idiplNumero", i}, {"mrueKey", mrueTronc}, {"fannKey", an}, {"imrueSemestre", 1}, {"imrueEtat", 1}});
+    db->insertRow("VrelInscriptionEc", {{"idiplNumero", i}, {"mrecKey", mrecEc1}, {"fannKey", an}, {"mrueKey", mrueTronc}, {"imrecEtat", 1}});
+    db->insertRow("VrelMaquetteSubstitution", {{"fannKey", an}, {"fspnKeyFrom", faculty.speLicenceInfo}, {"fhabNiveauFrom", 1}, {"mrsemKeyFrom", mrsTronc},
+                                               {"fspnKeyTo", faculty.speLicenceInfo}, {"fhabNiveauTo", 1}, {"mrsemKeyTo", mrs1}});
+    ouvrirReleves();
+    signer();
+    const QString texte = imprimer();
+    QStringList noms;
+    for (const auto& l : edition().lignes())
+        if (!noms.contains(l.value("adrNom").toString()))
+            noms << l.value("adrNom").toString();
+    EXPECT_EQ(noms, (QStringList{"ARNAUD", "BERNARD", "ZOLA"}));
+    if (!sansPdftotext())
+        EXPECT_TRUE(texte.contains("ZOLA"));
+}
+
 } // namespace
+
