@@ -41,7 +41,7 @@ const QList<Critere>& definitions()
         {"modMatrix", "Modèle", {{"A", 0, ""}, {"B", 1, ""}, {"C (2 sessions)", 2, ""}}, 0},
         {"papMatrix", "Papier", {{"Blanc avec logo", 0, ""}, {"A en-tête", 1, ""}}, 0},
         {"typMatrix", "Type", {{"Semestre", 0, ""}, {"Année", 1, ""}}, 0},
-        {"relMatrix", "Document", {{"Relevé de notes", 0, "RELEVÉ DE NOTES ET RÉSULTATS"}, {"Attestation", 1, "ATTESTATION DE NOTES"}}, 0},
+        {"relMatrix", "Document", {{"Relevé de notes", 0, "RELEVE DE NOTES ET RESULTATS"}, {"Attestation", 1, "ATTESTATION DE NOTES"}}, 0},
         {"libMatrix", "Libellé", {{"Moyenne", 0, "e"}, {"Note", 1, "e"}}, 0},
         {"menMatrix", "Mentions", {{"Courtes", 0, ""}, {"Courtes et U.E.", 1, ""}, {"Longues", 2, ""}}, 0},
         {"claMatrix", "Rang", {{"Non", 0, ""}, {"Oui", 1, ""}}, 0},

@@ -218,7 +218,7 @@ TEST_F(OBilanRelevesTest, EachLayoutPrintsTheRewrittenRows)
         const char* fichier;
         QStringList attendus;
     } cas[] = {
-        {0, 1, 0, "OBReleveEdition_A_", {"Année universitaire", "2025 / 2026", "ARNAUD", "BERNARD", "UE1 EC1", "RELEVÉ DE NOTES ET RÉSULTATS", "Session 1", "12,50"}},
+        {0, 1, 0, "OBReleveEdition_A_", {"Année universitaire", "2025 / 2026", "ARNAUD", "BERNARD", "UE1 EC1", "RELEVE DE NOTES ET RESULTATS", "Session 1", "12,50"}},
         {1, 2, 0, "OBReleveEdition_B_", {"ARNAUD", "BERNARD", "11,00", "Session 2"}},
         {2, 2, 1, "OBReleveEdition_C_Entete_", {"ARNAUD", "BERNARD", "Session 1", "Session 2", "8,00", "11,00"}},
     };
