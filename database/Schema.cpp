@@ -26,6 +26,7 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r);
 void registerBilanPVProcedures(database::ProcedureRegistry& r);
 void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r);
 void registerBilanDiversProcedures(database::ProcedureRegistry& r);
+void registerBilanRelevesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -72,6 +73,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerBilanPVProcedures(r);
         registerInscriptionsGrillesProcedures(r);
         registerBilanDiversProcedures(r);
+        registerBilanRelevesProcedures(r);
         return r;
     }();
     return registry;

@@ -6,7 +6,11 @@
 
 #include <functional>
 
+class QComboBox;
 class QEvent;
+namespace ui {
+class Matrix;
+}
 
 // Installed on a window: a close that the controller refuses is ignored.
 class FermetureDemandee : public QObject {
@@ -25,3 +29,12 @@ bool fermetureRefusee(QObject* panel, QObject* watched, QEvent* event);
 // failure stays), "NON" goes on, "Ne Plus Quitter" stays. False when the detail stays open;
 // yaEuSauvegarde is set by a save made here.
 bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauver, bool& yaEuSauvegarde);
+
+// The two semester cells of a level (tags and titles "Semestre %d") by the diploma's flags: a
+// single-semester level by its position (1 odd, 2 even, 3 both; any other leaves the cells as
+// they are), an annual jury the odd semester twice, else both semesters.
+void titrerSemestresJury(ui::Matrix* semestres, int niveau, bool deliberationAnnuelle, bool monoSemestre, int position);
+
+// Fills the track list of a semester of a speciality and year and selects the first track;
+// answers the common-trunk track-semester key (0 when none).
+int remplirParcours(QComboBox* combo, int fspnKey, int semestre, int fannKey);

@@ -196,22 +196,12 @@ QStringList OBilanConstantes::itemsDeParcours(int fspnKey, int semestre, int fan
 
 void OBilanConstantes::selectionnerEOD()
 {
-    myCommun = 0;
     comboDelegue_ = false;
-    QComboBox* combo = ui_->oconstTParcours;
-    combo->clear();
-    orm::RecordPtr commun;
-    const QStringList items = itemsDeParcours(myKey, mySemestre, myYear, &commun);
-    if (commun)
-        myCommun = commun->valueForKey(QStringLiteral("mrsemKey")).toInt();
-    combo->addItems(items);
-    if (!items.isEmpty()) {
-        combo->setCurrentIndex(0);
+    myCommun = remplirParcours(ui_->oconstTParcours, myKey, mySemestre, myYear);
+    if (ui_->oconstTParcours->count() > 0)
         propagerItem(0);
-    } else {
-        combo->setCurrentIndex(-1);
+    else
         propagerLaSelection(0, 0, 0, 0, 0, 0, 0, mySemestre);
-    }
     comboDelegue_ = true;
 }
 

@@ -181,26 +181,8 @@ void OBilanPV::selectionnerSemestres()
 
     // The minutes follow the deliberation: an annual one opens on the odd semester, which takes
     // the even one with it.
-    int premier = 2 * myLevel - 1, second = 2 * myLevel;
-    bool changer = true;
-    if (aApplicationSemestrielle) {
-        switch (diplome->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fdipMonoPosition")).toInt()) {
-        case 1: second = premier; break;
-        case 2: premier = second; break;
-        case 3: break;
-        default: changer = false;
-        }
-    } else if (deliberationAnnuelle) {
-        second = premier;
-    }
-    if (changer) {
-        const int tags[2] = {premier, second};
-        for (int i = 0; i < 2; ++i) {
-            QAbstractButton* cell = semestres_->cellAtRow(i, 0);
-            cell->setText(QStringLiteral("Semestre %1").arg(tags[i]));
-            ui::Matrix::setTag(cell, tags[i]);
-        }
-    }
+    titrerSemestresJury(semestres_, myLevel, deliberationAnnuelle, aApplicationSemestrielle,
+                        diplome ? diplome->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fdipMonoPosition")).toInt() : 0);
     QAbstractButton* choisie = semestres_->selectedCell();
     mySemestre = choisie ? ui::Matrix::tag(choisie) : 0;
     ui_->obpvTTitre->setText(choisie ? choisie->text() : QString());

@@ -3,6 +3,7 @@
 #include "Mentions.h"
 #include "OBilanConstantes.h"
 #include "OBilanPV.h"
+#include "OBilanReleves.h"
 #include "Superviseur.h"
 
 QList<EntreeMenu> OGestionBilans::menu() const
@@ -29,6 +30,8 @@ void OGestionBilans::enregistrerFenetres()
     enregistrerFenetre(QStringLiteral("OBilanConstantes"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OBilanConstantes>(g); });
     enregistrerFenetre(QStringLiteral("OBilanPV"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OBilanPV>(g); });
+    enregistrerFenetre(QStringLiteral("OBilanReleves"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OBilanReleves>(g); });
 }
 
 bool OGestionBilans::autoriser(int tag)

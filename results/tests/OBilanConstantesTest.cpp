@@ -1,5 +1,6 @@
 #include "ConstantesFixture.h"
 
+#include "OBilanReleves.h"
 #include "OGestionBilans.h"
 #include "ui/Matrix.h"
 #include "ui/ViewSwapper.h"
@@ -193,8 +194,11 @@ TEST_F(OBilanConstantesTest, TheJuryRightGuardsTheTags)
     s.loadOutils(602);
     alerts.expect("Impossible ...", "Vous n'avez pas les droits !");
     s.loadOutils(604);
-    s.loadOutils(603); // the transcripts need no right (and are not there yet)
-    EXPECT_TRUE(s.isTVEnabled());
+    s.loadOutils(603); // the transcripts need no right
+    auto* releves = qobject_cast<OBilanReleves*>(s.toOutils()->manager("OGestionBilans")->fenetre("OBilanReleves"));
+    ASSERT_TRUE(releves);
+    EXPECT_TRUE(releves->panel()->isVisible());
+    EXPECT_FALSE(s.isTVEnabled());
 }
 
 } // namespace

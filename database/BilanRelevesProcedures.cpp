@@ -1,0 +1,189 @@
+#include "database/Schema.h"
+
+#include "foundation/Value.h"
+
+#include <QHash>
+
+namespace orvanel {
+
+namespace {
+
+struct Mention {
+    QVariant code, libelle, court;
+};
+
+// The mentions a result's text may hold: the floors' codes, and the jury's failure and
+// compensation, coded 6 and 5 as the grid saves them.
+QHash<QString, Mention> mentions(database::ProcedureContext& c)
+{
+    QHash<QString, Mention> m;
+    for (const auto& r : c.rows(QStringLiteral("SELECT CMEN_CODE, CMEN_KEY, CMEN_LIBELLE, CMEN_LIBELLE_COURT FROM %1")
+                                    .arg(c.table(QStringLiteral("VrelConstanteMention")))))
+        m.insert(r.value(0).toString().trimmed(), {r.value(1), r.value(2), r.value(3)});
+    m.insert(QStringLiteral("Aj"), {6, QStringLiteral("Ajourné"), QStringLiteral("Aj")});
+    m.insert(QStringLiteral("RC"), {5, QStringLiteral("Admis par compensation"), QStringLiteral("RC")});
+    return m;
+}
+
+// The fields of one level (imrsem, imrue, imrec) for both sessions from a stored result: the
+// registration keeps one mention and one credit value for the latest session.
+void resultat(QVariantMap& ligne, const QString& n, const QVariant& etat, const QVariant& note1, const QVariant& note2,
+              const QVariant& obtention, const QVariant& points, const QHash<QString, Mention>& m, bool avecCourt)
+{
+    const Mention mention = m.value(foundation::displayText(obtention).trimmed(), Mention{0, QVariant(), QVariant()});
+    ligne.insert(n + QStringLiteral("Etat"), foundation::isEmptyValue(etat) ? QVariant(0) : etat);
+    for (const QString s : {QStringLiteral("1"), QStringLiteral("2")}) {
+        const QVariant note = s == QLatin1String("1") ? note1 : note2;
+        ligne.insert(n + QStringLiteral("Moyenne") + s, note);
+        ligne.insert(n + QStringLiteral("Note") + s, note);
+        ligne.insert(n + QStringLiteral("Points") + s, points);
+        ligne.insert(n + QStringLiteral("Mention") + s, mention.code);
+        ligne.insert(n + QStringLiteral("MentionLibelle") + s, mention.libelle);
+        if (avecCourt)
+            ligne.insert(n + QStringLiteral("MentionLibelleCourt") + s, mention.court);
+    }
+}
+
+bool horsReleve(const QVariant& dispense)
+{
+    const int d = dispense.toInt();
+    return d == 3 || d == 8 || d == 9 || d == 99;
+}
+
+} // namespace
+
+void registerBilanRelevesProcedures(database::ProcedureRegistry& r)
+{
+    r.add(QStringLiteral("pLmdInsXreleve0"), [](database::ProcedureContext& c) {
+        if (c.isEmpty(QStringLiteral("dlogkey")) || c.isEmpty(QStringLiteral("fannkey")) || c.isEmpty(QStringLiteral("mrsemkey")))
+            c.refuse(20970, QStringLiteral("Releve sans utilisateur, annee ou semestre"));
+        const qlonglong dlog = c.integer(QStringLiteral("dlogkey")), annee = c.integer(QStringLiteral("fannkey")),
+                        mrsem = c.integer(QStringLiteral("mrsemkey"));
+        const QString travail = c.table(QStringLiteral("VrelExportationRelevesSem"));
+        // The user's earlier rows of this track-semester go; other users' rows are theirs.
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE DLOG_KEY = ? AND FANN_KEY = ? AND MRSEM_KEY = ?").arg(travail), {dlog, annee, mrsem});
+
+        const auto semestre = c.rows(QStringLiteral("SELECT rs.MSEM_KEY, s.MSEM_ORDRE, s.MSEM_NOTE_BASE FROM %1 rs JOIN %2 s ON s.MSEM_KEY = rs.MSEM_KEY "
+                                                    "WHERE rs.MRSEM_KEY = ? AND rs.FANN_KEY = ?")
+                                         .arg(c.table(QStringLiteral("VrelMaquetteRepartitionSem")), c.table(QStringLiteral("VrelMaquetteSemestre"))),
+                                     {mrsem, annee});
+        if (semestre.isEmpty())
+            return;
+        const QVariant msem = semestre.first().value(0), ordre = semestre.first().value(1);
+        const QHash<QString, Mention> m = mentions(c);
+
+        QString filtre;
+        QVariantList binds{mrsem, annee};
+        if (!c.isEmpty(QStringLiteral("etudnumero"))) {
+            filtre = QStringLiteral(" AND i.ETUD_NUMERO = ?");
+            binds << c.integer(QStringLiteral("etudnumero"));
+        }
+        const QString inscrits = c.table(QStringLiteral("VrelInscriptionSemestre"));
+        const QString etudiants = c.table(QStringLiteral("VrelInscriptionEtudiant"));
+        const auto semestres =
+            c.rows(QStringLiteral("SELECT r.IDIPL_NUMERO, i.ETUD_NUMERO, i.ADR_NOM, i.ADR_PRENOM, r.IMRSEM_ETAT, r.IMRSEM_SESSION1, "
+                                  "r.IMRSEM_SESSION2, r.IMRSEM_OBTENTION, r.IMRSEM_POINTS, COALESCE(r.IMRSEM_NOTE_BASE, ?), r.IMRSEM_DISPENSE "
+                                  "FROM %1 r JOIN %2 i ON i.IDIPL_NUMERO = r.IDIPL_NUMERO WHERE r.MRSEM_KEY = ? AND r.FANN_KEY = ?%3 "
+                                  "ORDER BY i.ADR_NOM, i.ADR_PRENOM, i.ETUD_NUMERO")
+                       .arg(inscrits, etudiants, filtre),
+                   QVariantList{semestre.first().value(2).isNull() ? QVariant(20) : semestre.first().value(2)} + binds);
+
+        // Units and elements of every student of the track-semester, each read once.
+        const QString duSemestre = QStringLiteral(" IN (SELECT r.IDIPL_NUMERO FROM %1 r JOIN %2 i ON i.IDIPL_NUMERO = r.IDIPL_NUMERO "
+                                                  "WHERE r.MRSEM_KEY = ? AND r.FANN_KEY = ?%3)")
+                                       .arg(inscrits, etudiants, filtre);
+        QHash<qlonglong, QList<QVariantList>> ues, uesX;
+        QHash<QPair<qlonglong, qlonglong>, QList<QVariantList>> ecs; // by registration and unit placement
+        for (const auto& u : c.rows(QStringLiteral("SELECT iu.IDIPL_NUMERO, ru.MRUE_KEY, u.MUE_CODE, u.MUE_LIBELLE, ru.MRUE_ORDRE, iu.IMRUE_ETAT, "
+                                                   "iu.IMRUE_SESSION1, iu.IMRUE_SESSION2, iu.IMRUE_OBTENTION, COALESCE(iu.IMRUE_POINTS, u.MUE_POINTS), "
+                                                   "iu.IMRUE_DISPENSE FROM %1 iu JOIN %2 ru ON ru.MRUE_KEY = iu.MRUE_KEY "
+                                                   "JOIN %3 u ON u.MUE_KEY = ru.MUE_KEY WHERE ru.MSEM_KEY = ? AND iu.IDIPL_NUMERO%4 "
+                                                   "ORDER BY ru.MRUE_ORDRE, u.MUE_CODE")
+                                        .arg(c.table(QStringLiteral("VrelInscriptionUe")), c.table(QStringLiteral("VrelMaquetteRepartitionUe")),
+                                             c.table(QStringLiteral("VrelMaquetteUe")), duSemestre),
+                                    QVariantList{msem} + binds))
+            ues[u.value(0).toLongLong()] << u;
+        for (const auto& e : c.rows(QStringLiteral("SELECT ie.IDIPL_NUMERO, ie.MRUE_KEY, re.MREC_KEY, e.MEC_CODE, e.MEC_LIBELLE, re.MREC_ORDRE, "
+                                                   "ie.IMREC_ETAT, ie.IMREC_SESSION1, ie.IMREC_SESSION2, ie.IMREC_OBTENTION, "
+                                                   "COALESCE(ie.IMREC_POINTS, e.MEC_POINTS), ie.IMREC_DISPENSE, ie.IMREC_ABSENCE1, ie.IMREC_ABSENCE2, "
+                                                   "COALESCE(ie.IMREC_NOTE_BASE, re.MREC_NOTE_BASE, 20) FROM %1 ie "
+                                                   "JOIN %2 re ON re.MREC_KEY = ie.MREC_KEY JOIN %3 e ON e.MEC_KEY = re.MEC_KEY "
+                                                   "WHERE ie.FANN_KEY = ? AND ie.IDIPL_NUMERO%4 ORDER BY re.MREC_ORDRE, e.MEC_CODE")
+                                        .arg(c.table(QStringLiteral("VrelInscriptionEc")), c.table(QStringLiteral("VrelMaquetteRepartitionEc")),
+                                             c.table(QStringLiteral("VrelMaquetteEc")), duSemestre),
+                                    QVariantList{annee} + binds))
+            ecs[qMakePair(e.value(0).toLongLong(), e.value(1).toLongLong())] << e;
+        for (const auto& x : c.rows(QStringLiteral("SELECT x.IDIPL_NUMERO, x.MRUX_KEY, mx.MUE_CODE, mx.MUE_LIBELLE, x.IMRUE_ETAT, x.IMRUE_SESSION1, "
+                                                   "x.IMRUE_SESSION2, x.IMRUE_OBTENTION, COALESCE(x.IMRUE_POINTS, mx.MUE_POINTS), x.IMRUE_DISPENSE "
+                                                   "FROM %1 x JOIN %2 mx ON mx.MUX_KEY = x.MUX_KEY WHERE x.MSEM_KEY = ? AND x.FANN_KEY = ? "
+                                                   "AND x.IDIPL_NUMERO%3 ORDER BY mx.MUE_CODE")
+                                        .arg(c.table(QStringLiteral("VrelInscriptionUeX")), c.table(QStringLiteral("VrelMaquetteUeX")), duSemestre),
+                                    QVariantList{msem, annee} + binds))
+            uesX[x.value(0).toLongLong()] << x;
+
+        for (const auto& s : semestres) {
+            if (horsReleve(s.value(10)))
+                continue;
+            const qlonglong idipl = s.value(0).toLongLong();
+            QVariantMap base{{QStringLiteral("dlogKey"), dlog},         {QStringLiteral("fannKey"), annee},
+                             {QStringLiteral("mrsemKey"), mrsem},       {QStringLiteral("msemKey"), msem},
+                             {QStringLiteral("msemOrdre"), ordre},      {QStringLiteral("idiplNumero"), idipl},
+                             {QStringLiteral("etudNumero"), s.value(1)}, {QStringLiteral("adrNom"), s.value(2)},
+                             {QStringLiteral("adrPrenom"), s.value(3)}};
+            resultat(base, QStringLiteral("imrsem"), s.value(4), s.value(5), s.value(6), s.value(7), s.value(8), m, true);
+            const QString surBase = QStringLiteral("/ %1").arg(foundation::displayText(s.value(9)));
+            base.insert(QStringLiteral("imrsemBaseLibelle21"), surBase);
+            base.insert(QStringLiteral("imrsemBaseLibelle22"), surBase);
+            base.insert(QStringLiteral("imrsemAbsence1"), 0);
+            base.insert(QStringLiteral("imrsemAbsence2"), 0);
+
+            for (const auto& u : ues.value(idipl)) {
+                // A unit prints through its elements: a row without element names a unit taken elsewhere.
+                const qlonglong mrue = u.value(1).toLongLong();
+                QVariantMap unite = base;
+                unite.insert(QStringLiteral("mrueKey"), mrue);
+                unite.insert(QStringLiteral("mueCode"), u.value(2));
+                unite.insert(QStringLiteral("mueLibelle"), u.value(3));
+                unite.insert(QStringLiteral("mrueOrdre"), u.value(4));
+                resultat(unite, QStringLiteral("imrue"), u.value(5), u.value(6), u.value(7), u.value(8), u.value(9), m, false);
+                unite.insert(QStringLiteral("imrueDispense"), foundation::isEmptyValue(u.value(10)) ? QVariant(0) : u.value(10));
+                unite.insert(QStringLiteral("imrueAbsence1"), 0);
+                unite.insert(QStringLiteral("imrueAbsence2"), 0);
+                for (const auto& e : ecs.value(qMakePair(idipl, mrue))) {
+                    QVariantMap ligne = unite;
+                    ligne.insert(QStringLiteral("mrecKey"), e.value(2));
+                    ligne.insert(QStringLiteral("mecCode"), e.value(3));
+                    ligne.insert(QStringLiteral("mecLibelle"), e.value(4));
+                    ligne.insert(QStringLiteral("mrecOrdre"), e.value(5));
+                    resultat(ligne, QStringLiteral("imrec"), e.value(6), e.value(7), e.value(8), e.value(9), e.value(10), m, false);
+                    ligne.insert(QStringLiteral("imrecDispense"), foundation::isEmptyValue(e.value(11)) ? QVariant(0) : e.value(11));
+                    ligne.insert(QStringLiteral("imrecAbsence1"), foundation::isEmptyValue(e.value(12)) ? QVariant(0) : e.value(12));
+                    ligne.insert(QStringLiteral("imrecAbsence2"), foundation::isEmptyValue(e.value(13)) ? QVariant(0) : e.value(13));
+                    ligne.insert(QStringLiteral("imrecBase"), e.value(14));
+                    c.insert(QStringLiteral("VrelExportationRelevesSem"), ligne);
+                }
+            }
+            for (const auto& x : uesX.value(idipl)) {
+                QVariantMap ligne = base;
+                ligne.insert(QStringLiteral("mrueKey"), x.value(1));
+                ligne.insert(QStringLiteral("mrecKey"), 0);
+                ligne.insert(QStringLiteral("mueCode"), x.value(2));
+                ligne.insert(QStringLiteral("mueLibelle"), x.value(3));
+                resultat(ligne, QStringLiteral("imrue"), x.value(4), x.value(5), x.value(6), x.value(7), x.value(8), m, false);
+                ligne.insert(QStringLiteral("imrueDispense"), foundation::isEmptyValue(x.value(9)) ? QVariant(0) : x.value(9));
+                ligne.insert(QStringLiteral("imrueAbsence1"), 0);
+                ligne.insert(QStringLiteral("imrueAbsence2"), 0);
+                c.insert(QStringLiteral("VrelExportationRelevesSem"), ligne);
+            }
+        }
+    });
+
+    r.add(QStringLiteral("pLmdDelXreleve0"), [](database::ProcedureContext& c) {
+        if (c.isEmpty(QStringLiteral("dlogkey")) || c.isEmpty(QStringLiteral("fannkey")))
+            c.refuse(20971, QStringLiteral("Releve sans utilisateur ou annee"));
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE DLOG_KEY = ? AND FANN_KEY = ?").arg(c.table(QStringLiteral("VrelExportationRelevesSem"))),
+               {c.integer(QStringLiteral("dlogkey")), c.integer(QStringLiteral("fannkey"))});
+    });
+}
+
+} // namespace orvanel

@@ -1,0 +1,93 @@
+// The transcript work table as its procedure fills it, on each database: one row per student,
+// unit and element of the track-semester with the stored results, for the user who prints only.
+#include "MaquetteBilan.h"
+#include "TestBackends.h"
+#include "database/Procedures.h"
+#include "database/Schema.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BilanRelevesProceduresTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+protected:
+    void SetUp() override
+    {
+        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
+        faculty = testing_support::loadFacultyFixture(*db);
+        charger(*db, faculty);
+        runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
+        const int an = faculty.anneeCourante;
+        mrec = db->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {ec1}).first().value(0).toLongLong();
+        auto inscrire = [&](int numero, const char* nom, const QVariant& dispense) {
+            const QVariant i = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", numero}, {"fannKey", an}, {"adrNom", nom}, {"adrPrenom", "Jean"}});
+            db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", i}, {"mrsemKey", mrs1}, {"fannKey", an}, {"imrsemSession1", 12.5},
+                                                      {"imrsemNoteBase", 20}, {"imrsemObtention", "AB"}, {"imrsemPoints", 30}, {"imrsemEtat", 1},
+                                                      {"imrsemDispense", dispense}});
+            db->insertRow("VrelInscriptionUe", {{"idiplNumero", i}, {"mrueKey", mrueUe1}, {"fannKey", an}, {"imrueSemestre", 1},
+                                                {"imrueSession1", 9.0}, {"imrueObtention", "Aj"}, {"imrueEtat", 1}});
+            db->insertRow("VrelInscriptionEc", {{"idiplNumero", i}, {"mrecKey", mrec}, {"fannKey", an}, {"mrueKey", mrueUe1}, {"imrecSemestre", 1},
+                                                {"imrecSession1", 9.0}, {"imrecSession2", 11.0}, {"imrecEtat", 0}, {"imrecAbsence2", 1}});
+            return i;
+        };
+        const QVariant arnaud = inscrire(33001, "ARNAUD", QVariant());
+        inscrire(33002, "BERNARD", 0);
+        inscrire(33003, "CARON", 9); // kept out of the juries, out of the transcripts too
+        const QVariant mux = db->insertRow("VrelMaquetteUeX", {{"fannKey", an}, {"mueCode", "ERASMUS"}, {"muePoints", 5}});
+        db->insertRow("VrelInscriptionUeX", {{"idiplNumero", arnaud}, {"muxKey", mux}, {"msemKey", s1}, {"fannKey", an}, {"imrueSemestre", 1},
+                                             {"imrueSession1", 14.0}, {"imrueEtat", 1}});
+    }
+    QVariantMap imprimer(int dlogKey, const QVariant& etudiant = QVariant())
+    {
+        return {{"dlogkey", dlogKey},  {"fannkey", faculty.anneeCourante}, {"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 1},
+                {"mrsemkey", mrs1},    {"msemkey", s1},                    {"msemordre", 1},                    {"bcaletat", 1},
+                {"etudnumero", etudiant}, {"cpays", "FR"},                 {"clangue", "FR"},                   {"mectype", 0}};
+    }
+    QList<QVariantList> lignes(const char* colonnes)
+    {
+        return db->rows(QStringLiteral("SELECT %1 FROM VREL_EXPORTATION_RELEVES_SEM ORDER BY DLOG_KEY, ETUD_NUMERO, MREC_KEY").arg(QLatin1String(colonnes)));
+    }
+
+    std::unique_ptr<database::Database> db;
+    testing_support::Faculty faculty;
+    std::unique_ptr<database::ProcedureRunner> runner;
+    qlonglong mrec = 0;
+};
+
+TEST_P(BilanRelevesProceduresTest, OneRowPerElementWithTheStoredResults)
+{
+    ASSERT_TRUE(runner->call("pLmdInsXreleve0", imprimer(1)).ok);
+    EXPECT_EQ(lignes("ETUD_NUMERO, MREC_KEY, MUE_CODE, COALESCE(MEC_CODE, '-'), MSEM_ORDRE"),
+              (QList<QVariantList>{{33001, 0, "ERASMUS", "-", 1}, {33001, mrec, "UE1", "EC1", 1}, {33002, mrec, "UE1", "EC1", 1}}));
+    // Semester: the floor's mention code; unit: the jury's failure is 6; element: base and absences.
+    EXPECT_EQ(lignes("IMRSEM_ETAT, IMRSEM_MOYENNE1, IMRSEM_MENTION1, IMRSEM_MENTION2, IMRSEM_BASE_LIBELLE21, IMRUE_MENTION1, IMRUE_MENTION_LIBELLE1, "
+                     "IMREC_MOYENNE1, IMREC_MOYENNE2, IMREC_BASE, IMREC_ABSENCE1, IMREC_ABSENCE2, IMREC_POINTS1, IMREC_DISPENSE")
+                  .at(1),
+              (QVariantList{1, 12.5, 2, 2, "/ 20", 6, "Ajourné", 9.0, 11.0, 20.0, 0, 1, 3.0, 0}));
+    EXPECT_EQ(lignes("IMRUE_POINTS1").first(), (QVariantList{5.0})) << "a unit taken elsewhere brings its catalogue credits";
+}
+
+TEST_P(BilanRelevesProceduresTest, EachUserHasHisOwnRows)
+{
+    ASSERT_TRUE(runner->call("pLmdInsXreleve0", imprimer(2)).ok);
+    ASSERT_TRUE(runner->call("pLmdInsXreleve0", imprimer(1)).ok);
+    // Printing again for one student replaces the user's rows of the track, not the other user's.
+    ASSERT_TRUE(runner->call("pLmdInsXreleve0", imprimer(1, 33002)).ok);
+    EXPECT_EQ(lignes("DLOG_KEY, ETUD_NUMERO"), (QList<QVariantList>{{1, 33002}, {2, 33001}, {2, 33001}, {2, 33002}}));
+    ASSERT_TRUE(runner->call("pLmdDelXreleve0", {{"dlogkey", 2}, {"fannkey", faculty.anneeCourante}}).ok);
+    EXPECT_EQ(lignes("DLOG_KEY, ETUD_NUMERO"), (QList<QVariantList>{{1, 33002}}));
+
+    for (const char* manque : {"dlogkey", "fannkey", "mrsemkey"}) {
+        QVariantMap a = imprimer(1);
+        a.insert(QLatin1String(manque), QVariant());
+        const auto r = runner->call("pLmdInsXreleve0", a);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.startsWith("ORA-20970")) << r.error.toStdString();
+    }
+    EXPECT_EQ(lignes("DLOG_KEY").size(), 1) << "a refused call changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BilanRelevesProceduresTest, ::testing::ValuesIn(testing_support::backends()),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+} // namespace
