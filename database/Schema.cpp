@@ -25,6 +25,7 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r);
 void registerInscriptionsProcedures(database::ProcedureRegistry& r);
 void registerBilanPVProcedures(database::ProcedureRegistry& r);
 void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r);
+void registerReportProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -70,6 +71,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerInscriptionsProcedures(r);
         registerBilanPVProcedures(r);
         registerInscriptionsGrillesProcedures(r);
+        registerReportProcedures(r);
         return r;
     }();
     return registry;

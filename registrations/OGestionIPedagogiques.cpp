@@ -4,6 +4,7 @@
 
 #include "ModeleInscriptions.h"
 #include "OIPedagogiqueEc.h"
+#include "OIPedagogiqueRecuperation.h"
 
 QList<EntreeMenu> OGestionIPedagogiques::menu() const
 {
@@ -37,4 +38,6 @@ void OGestionIPedagogiques::enregistrerFenetres()
     enregistrerFenetre(QStringLiteral("OIPedagogiqueFiche"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueFiche>(g); });
     enregistrerFenetresGrilles();
+    enregistrerFenetre(QStringLiteral("OIPedagogiqueRecuperation"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueRecuperation>(g); });
 }
