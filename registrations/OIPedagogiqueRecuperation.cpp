@@ -3,6 +3,7 @@
 #include "ControlHelpers.h"
 #include "EntetesEditions.h"
 #include "ModeleInscriptions.h"
+#include "PanneauxInscriptions.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "documents/RowSource.h"
@@ -31,28 +32,6 @@ const QString kTableReportUe = QStringLiteral("VREL_MAQUETTE_REPORT_UE");
 const QString kTableReportEc = QStringLiteral("VREL_MAQUETTE_REPORT_EC");
 const QString kTableAnalyse = QStringLiteral("VREL_MAQUETTE_REPORT_ANALYSE");
 const QString kTableJournal = QStringLiteral("VREL_MAQUETTE_REPORT_JOURNAL");
-
-// Closing the window by its button goes through windowShouldClose.
-class Fermeture : public QObject {
-public:
-    Fermeture(QObject* parent, std::function<bool()> fermer) : QObject(parent), fermer_(std::move(fermer)) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Close && !fermer_()) {
-            e->ignore();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<bool()> fermer_;
-};
-
-ui::TableColumn colonne(const QString& cle, const QString& titre, int largeur, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    return {cle, titre, {}, a, largeur};
-}
 
 ui::Matrix* matrice(QWidget* zone, const QString& nom, const QList<std::pair<QString, int>>& cellules)
 {
@@ -133,12 +112,8 @@ OIPedagogiqueRecuperation::OIPedagogiqueRecuperation(QObject* parent) : OFenetre
 
 OIPedagogiqueRecuperation::~OIPedagogiqueRecuperation()
 {
-    if (oconstPanel_ && oconstPanel_->isVisible() && app())
-        app()->setTVEnabled(true);
-    if (oconstPanel_)
-        for (ui::TableView* t : oconstPanel_->findChildren<ui::TableView*>())
-            t->setTableViewDelegate(nullptr);
-    delete oconstPanel_;
+    // A window that goes while open still gives the application back.
+    panneaux::liberer(oconstPanel_, true);
 }
 
 Superviseur* OIPedagogiqueRecuperation::app() const { return Superviseur::superviseur(); }
@@ -171,31 +146,31 @@ void OIPedagogiqueRecuperation::awakeFromNib()
                                  SortOrdering::ascending(QStringLiteral("mrjoKey"))});
 
     const Qt::Alignment centre = Qt::AlignCenter;
-    const QList<ui::TableColumn> ues = {colonne(QStringLiteral("combien"), QStringLiteral("A."), 24, centre),
-                                        colonne(QStringLiteral("mrueKey"), QStringLiteral("Numéro"), 55, centre),
-                                        colonne(QStringLiteral("toVrelMaquetteUe.mueCode"), QStringLiteral("Code"), 80),
-                                        colonne(QStringLiteral("toVrelMaquetteUe.mueLibelle"), QStringLiteral("Libellé"), 200)};
-    const QList<ui::TableColumn> ecs = {colonne(QStringLiteral("combien"), QStringLiteral("A."), 24, centre),
-                                        colonne(QStringLiteral("mrecKey"), QStringLiteral("Numéro"), 55, centre),
-                                        colonne(QStringLiteral("toVrelMaquetteEc.mecCode"), QStringLiteral("Code"), 80),
-                                        colonne(QStringLiteral("toVrelMaquetteEc.mecLibelle"), QStringLiteral("Libellé"), 200)};
+    const QList<ui::TableColumn> ues = {panneaux::colonne(QStringLiteral("combien"), QStringLiteral("A."), 24, centre),
+                                        panneaux::colonne(QStringLiteral("mrueKey"), QStringLiteral("Numéro"), 55, centre),
+                                        panneaux::colonne(QStringLiteral("toVrelMaquetteUe.mueCode"), QStringLiteral("Code"), 80),
+                                        panneaux::colonne(QStringLiteral("toVrelMaquetteUe.mueLibelle"), QStringLiteral("Libellé"), 200)};
+    const QList<ui::TableColumn> ecs = {panneaux::colonne(QStringLiteral("combien"), QStringLiteral("A."), 24, centre),
+                                        panneaux::colonne(QStringLiteral("mrecKey"), QStringLiteral("Numéro"), 55, centre),
+                                        panneaux::colonne(QStringLiteral("toVrelMaquetteEc.mecCode"), QStringLiteral("Code"), 80),
+                                        panneaux::colonne(QStringLiteral("toVrelMaquetteEc.mecLibelle"), QStringLiteral("Libellé"), 200)};
     ui_->newUeTBV->setColumns(ues);
     ui_->newEcTBV->setColumns(ecs);
     ui_->oldUeTBV->setColumns(ues.mid(1));
     ui_->oldEcTBV->setColumns(ecs.mid(1));
-    ui_->analyseTBV->setColumns({colonne(QStringLiteral("mranSemestre"), QStringLiteral("Sem."), 35, centre),
-                                 colonne(QStringLiteral("mranType"), QStringLiteral("Type"), 35, centre),
-                                 colonne(QStringLiteral("mranCodeNew"), QStringLiteral("Code"), 75),
-                                 colonne(QStringLiteral("mranLibelleNew"), QStringLiteral("Libellé"), 140),
-                                 colonne(QStringLiteral("mranCodeOld"), QStringLiteral("Ancien code"), 75),
-                                 colonne(QStringLiteral("mranResultat"), QStringLiteral("Résultat"), 120)});
-    ui_->journalTBV->setColumns({colonne(QStringLiteral("adrNom"), QStringLiteral("Nom"), 90), colonne(QStringLiteral("adrPrenom"), QStringLiteral("Prénom"), 70),
-                                 colonne(QStringLiteral("etudNumero"), QStringLiteral("Numéro"), 60, centre),
-                                 colonne(QStringLiteral("mrjoType"), QStringLiteral("Type"), 35, centre),
-                                 colonne(QStringLiteral("mrjoSemestre"), QStringLiteral("Sem."), 35, centre),
-                                 colonne(QStringLiteral("mrjoCode"), QStringLiteral("Code"), 70),
-                                 colonne(QStringLiteral("mrjoNote"), QStringLiteral("Note"), 50, centre),
-                                 colonne(QStringLiteral("mrjoMessage"), QStringLiteral("Message"), 160)});
+    ui_->analyseTBV->setColumns({panneaux::colonne(QStringLiteral("mranSemestre"), QStringLiteral("Sem."), 35, centre),
+                                 panneaux::colonne(QStringLiteral("mranType"), QStringLiteral("Type"), 35, centre),
+                                 panneaux::colonne(QStringLiteral("mranCodeNew"), QStringLiteral("Code"), 75),
+                                 panneaux::colonne(QStringLiteral("mranLibelleNew"), QStringLiteral("Libellé"), 140),
+                                 panneaux::colonne(QStringLiteral("mranCodeOld"), QStringLiteral("Ancien code"), 75),
+                                 panneaux::colonne(QStringLiteral("mranResultat"), QStringLiteral("Résultat"), 120)});
+    ui_->journalTBV->setColumns({panneaux::colonne(QStringLiteral("adrNom"), QStringLiteral("Nom"), 90), panneaux::colonne(QStringLiteral("adrPrenom"), QStringLiteral("Prénom"), 70),
+                                 panneaux::colonne(QStringLiteral("etudNumero"), QStringLiteral("Numéro"), 60, centre),
+                                 panneaux::colonne(QStringLiteral("mrjoType"), QStringLiteral("Type"), 35, centre),
+                                 panneaux::colonne(QStringLiteral("mrjoSemestre"), QStringLiteral("Sem."), 35, centre),
+                                 panneaux::colonne(QStringLiteral("mrjoCode"), QStringLiteral("Code"), 70),
+                                 panneaux::colonne(QStringLiteral("mrjoNote"), QStringLiteral("Note"), 50, centre),
+                                 panneaux::colonne(QStringLiteral("mrjoMessage"), QStringLiteral("Message"), 160)});
 
     const std::pair<ui::TableView*, orm::DisplayGroup*> tables[] = {{ui_->analyseTBV, &analyseEOD}, {ui_->newUeTBV, &newUeEOD},
                                                                     {ui_->newEcTBV, &newEcEOD},     {ui_->oldUeTBV, &oldUeEOD},
@@ -227,7 +202,7 @@ void OIPedagogiqueRecuperation::awakeFromNib()
     brancher(ui_->ecMoinsTButton, &OIPedagogiqueRecuperation::dissocierEcs);
     brancher(ui_->recupererTButton, &OIPedagogiqueRecuperation::recupererNotes);
     brancher(ui_->imprimerTButton, &OIPedagogiqueRecuperation::imprimerRapport);
-    oconstPanel_->installEventFilter(new Fermeture(oconstPanel_, [this] { return windowShouldClose(); }));
+    panneaux::demanderFermeture(oconstPanel_, [this] { return windowShouldClose(); });
 }
 
 void OIPedagogiqueRecuperation::load()
@@ -401,49 +376,39 @@ void OIPedagogiqueRecuperation::comboBoxSelectionDidChange(QComboBox* combo)
 
 // ---- unit and element lists
 
-void OIPedagogiqueRecuperation::remplir(orm::DisplayGroup& groupe, ui::TableView* table, const QList<RecordPtr>& lignes)
-{
-    ++silence_;
-    table->deselectAll();
-    groupe.clearSelection();
-    groupe.setObjectArray(lignes);
-    table->reloadData();
-    --silence_;
-}
-
 void OIPedagogiqueRecuperation::selectionnerNewUes(int msemKey)
 {
-    remplir(newUeEOD, ui_->newUeTBV,
+    panneaux::remplir(newUeEOD, ui_->newUeTBV,
             msemKey == 0 ? QList<RecordPtr>{}
-                         : chercher(QStringLiteral("VrelMaquetteRepartitionUeReport"), QStringLiteral("fannKey = %@ and msemKey = %d"), {myYear, msemKey}));
+                         : chercher(QStringLiteral("VrelMaquetteRepartitionUeReport"), QStringLiteral("fannKey = %@ and msemKey = %d"), {myYear, msemKey}), silence_);
     uesAssociees_ = associees(QStringLiteral("VrelMaquetteReportUe"), newUeEOD, QStringLiteral("mrueKey"));
     newUeChange();
 }
 
 void OIPedagogiqueRecuperation::selectionnerOldUes(int msemKey)
 {
-    remplir(oldUeEOD, ui_->oldUeTBV,
+    panneaux::remplir(oldUeEOD, ui_->oldUeTBV,
             msemKey == 0 ? QList<RecordPtr>{}
                          : chercher(QStringLiteral("VrelMaquetteRepartitionUe"), QStringLiteral("fannKey = %d and msemKey = %d"),
-                                    {anneePrecedente(), msemKey}));
+                                    {anneePrecedente(), msemKey}), silence_);
     oldUeChange();
 }
 
 void OIPedagogiqueRecuperation::selectionnerNewEcs(int mueKey)
 {
-    remplir(newEcEOD, ui_->newEcTBV,
+    panneaux::remplir(newEcEOD, ui_->newEcTBV,
             mueKey == 0 ? QList<RecordPtr>{}
-                        : chercher(QStringLiteral("VrelMaquetteRepartitionEcReport"), QStringLiteral("fannKey = %@ and mueKey = %d"), {myYear, mueKey}));
+                        : chercher(QStringLiteral("VrelMaquetteRepartitionEcReport"), QStringLiteral("fannKey = %@ and mueKey = %d"), {myYear, mueKey}), silence_);
     ecsAssociees_ = associees(QStringLiteral("VrelMaquetteReportEc"), newEcEOD, QStringLiteral("mrecKey"));
     newEcChange();
 }
 
 void OIPedagogiqueRecuperation::selectionnerOldEcs(int mueKey)
 {
-    remplir(oldEcEOD, ui_->oldEcTBV,
+    panneaux::remplir(oldEcEOD, ui_->oldEcTBV,
             mueKey == 0 ? QList<RecordPtr>{}
                         : chercher(QStringLiteral("VrelMaquetteRepartitionEc"), QStringLiteral("fannKey = %d and mueKey = %d"),
-                                   {anneePrecedente(), mueKey}));
+                                   {anneePrecedente(), mueKey}), silence_);
 }
 
 QSet<qlonglong> OIPedagogiqueRecuperation::associees(const QString& entite, const orm::DisplayGroup& groupe, const QString& cle)
@@ -459,18 +424,6 @@ QSet<qlonglong> OIPedagogiqueRecuperation::associees(const QString& entite, cons
     return out;
 }
 
-int OIPedagogiqueRecuperation::reselectionner(ui::TableView* table)
-{
-    orm::DisplayGroup& groupe = *table->displayGroup();
-    groupe.clearSelection();
-    const int ligne = table->selectedRow();
-    if (ligne < 0 || groupe.count() == 0)
-        return -1;
-    const int choisie = ligne < groupe.count() ? ligne : 0;
-    groupe.setSelectionIndexes({choisie});
-    return choisie;
-}
-
 void OIPedagogiqueRecuperation::tableViewSelectionDidChange(ui::TableView* table)
 {
     if (silence_ > 0 || !table)
@@ -482,12 +435,12 @@ void OIPedagogiqueRecuperation::tableViewSelectionDidChange(ui::TableView* table
     else if (table == ui_->oldUeTBV)
         oldUeChange();
     else if (table == ui_->oldEcTBV)
-        reselectionner(table);
+        panneaux::reselectionner(table);
 }
 
 void OIPedagogiqueRecuperation::newUeChange()
 {
-    reselectionner(ui_->newUeTBV);
+    panneaux::reselectionner(ui_->newUeTBV);
     myUeKey = 0;
     for (QLineEdit* f : {ui_->numeroTNewUe, ui_->numeroTOldUe, ui_->codeTOldUe, ui_->libelleTOldUe})
         f->clear();
@@ -511,7 +464,7 @@ void OIPedagogiqueRecuperation::newUeChange()
 
 void OIPedagogiqueRecuperation::newEcChange()
 {
-    reselectionner(ui_->newEcTBV);
+    panneaux::reselectionner(ui_->newEcTBV);
     for (QLineEdit* f : {ui_->numeroTNewEc, ui_->numeroTOldEc, ui_->codeTOldEc, ui_->libelleTOldEc})
         f->clear();
     const RecordPtr r = newEcEOD.selectedObject();
@@ -533,7 +486,7 @@ void OIPedagogiqueRecuperation::newEcChange()
 
 void OIPedagogiqueRecuperation::oldUeChange()
 {
-    reselectionner(ui_->oldUeTBV);
+    panneaux::reselectionner(ui_->oldUeTBV);
     const RecordPtr r = oldUeEOD.selectedObject();
     myUeKey = r ? r->valueForKey(QStringLiteral("mueKey")).toInt() : 0;
     selectionnerOldEcs(myUeKey);
@@ -567,12 +520,7 @@ void OIPedagogiqueRecuperation::tableViewWillDisplayCell(ui::TableView* table, u
         const qlonglong cle = r->valueForKey(ue ? QStringLiteral("mrueKey") : QStringLiteral("mrecKey")).toLongLong();
         cell.text = (ue ? uesAssociees_ : ecsAssociees_).contains(cle) ? QStringLiteral("+") : QStringLiteral("-");
     }
-    const bool choisie = table->displayGroup()->selectionIndexes().contains(row);
-    cell.drawsBackground = !choisie;
-    if (!choisie) {
-        const auto* cadre = qobject_cast<QAbstractScrollArea*>(table->parentWidget() ? table->parentWidget()->parentWidget() : nullptr);
-        cell.backgroundColor = (cadre ? cadre : static_cast<QWidget*>(table))->palette().color(QPalette::Window);
-    }
+    panneaux::fondDeLigne(table, cell, row);
 }
 
 void OIPedagogiqueRecuperation::tableViewColumnDidMove(ui::TableView* table)
@@ -585,9 +533,9 @@ void OIPedagogiqueRecuperation::tableViewColumnDidMove(ui::TableView* table)
 
 void OIPedagogiqueRecuperation::selectionnerAnalyseEOD()
 {
-    remplir(analyseEOD, ui_->analyseTBV,
+    panneaux::remplir(analyseEOD, ui_->analyseTBV,
             chercher(QStringLiteral("VrelMaquetteReportAnalyse"), QStringLiteral("fspnKey = %@ and mranAnneeSuivie = %@ and fannKey = %@"),
-                     {myKey, myLevel, myYear}));
+                     {myKey, myLevel, myYear}), silence_);
 }
 
 void OIPedagogiqueRecuperation::selectionnerJournalEOD()
@@ -595,7 +543,7 @@ void OIPedagogiqueRecuperation::selectionnerJournalEOD()
     QList<RecordPtr> lignes;
     for (const char* entite : {"VrelMaquetteReportJournalSem", "VrelMaquetteReportJournalUe", "VrelMaquetteReportJournalEc"})
         lignes << chercher(QLatin1String(entite), QStringLiteral("fspnKey = %@ and mrjoAnneeSuivie = %@ and fannKey = %@"), {myKey, myLevel, myYear});
-    remplir(journalEOD, ui_->journalTBV, lignes);
+    panneaux::remplir(journalEOD, ui_->journalTBV, lignes, silence_);
 }
 
 // ---- actions

@@ -110,14 +110,11 @@ private:
     Superviseur* app() const;
     void awakeFromNib();
     QList<orm::RecordPtr> chercher(const QString& entite, const QString& format, const QVariantList& arguments);
-    void remplir(orm::DisplayGroup& groupe, ui::TableView* table, const QList<orm::RecordPtr>& lignes);
     void remplirParcours(QComboBox* combo, const QList<orm::RecordPtr>& lignes, bool nouveau);
     static int semestreDuParcours(const QComboBox* combo);
     void newUeChange();
     void newEcChange();
     void oldUeChange();
-    // The selected row of the table, re-selected in its group; -1 for none.
-    int reselectionner(ui::TableView* table);
     bool droitEcriture();
     bool executer(const QString& procedure, const QVariantMap& arguments);
     void conclure(const QString& cle, const QString& table, const QString& action);
