@@ -4,6 +4,7 @@
 
 #include "ModeleInscriptions.h"
 #include "OIPedagogiqueEc.h"
+#include "OIPedagogiqueDiagnostique.h"
 #include "OIPedagogiqueRecuperation.h"
 
 QList<EntreeMenu> OGestionIPedagogiques::menu() const
@@ -40,4 +41,11 @@ void OGestionIPedagogiques::enregistrerFenetres()
     enregistrerFenetresGrilles();
     enregistrerFenetre(QStringLiteral("OIPedagogiqueRecuperation"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueRecuperation>(g); });
+    // The two credit diagnostics: one window, two variants.
+    enregistrerFenetre(QStringLiteral("OIPedagogiqueDiagnostiqueEc"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> {
+        return std::make_unique<OIPedagogiqueDiagnostique>(diagnostic::elements(), g);
+    });
+    enregistrerFenetre(QStringLiteral("OIPedagogiqueDiagnostiqueUe"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> {
+        return std::make_unique<OIPedagogiqueDiagnostique>(diagnostic::unites(), g);
+    });
 }
