@@ -411,6 +411,13 @@ void OIPedagogiqueRecuperation::selectionnerOldEcs(int mueKey)
                                    {anneePrecedente(), mueKey}), silence_);
 }
 
+// The previous placements a current one follows, the first made first.
+QList<RecordPtr> OIPedagogiqueRecuperation::associationsDe(const QString& entite, int cle)
+{
+    const QString ordre = entite.endsWith(QLatin1String("Ue")) ? QStringLiteral("mrpuKey") : QStringLiteral("mrpeKey");
+    return app()->superDataBus()->fetchEntityName(entite, Qualifier::parse(QStringLiteral("keyNew = %d"), {cle}), {SortOrdering::ascending(ordre)});
+}
+
 QSet<qlonglong> OIPedagogiqueRecuperation::associees(const QString& entite, const orm::DisplayGroup& groupe, const QString& cle)
 {
     std::vector<orm::QualifierPtr> cles;
@@ -448,7 +455,7 @@ void OIPedagogiqueRecuperation::newUeChange()
         myUeKey = r->valueForKey(QStringLiteral("mueKey")).toInt();
         const int mrueKey = r->valueForKey(QStringLiteral("mrueKey")).toInt();
         ui_->numeroTNewUe->setText(QString::number(mrueKey));
-        const QList<RecordPtr> associations = chercher(QStringLiteral("VrelMaquetteReportUe"), QStringLiteral("keyNew = %d"), {mrueKey});
+        const QList<RecordPtr> associations = associationsDe(QStringLiteral("VrelMaquetteReportUe"), mrueKey);
         if (!associations.isEmpty()) {
             const int ancien = associations.first()->valueForKey(QStringLiteral("keyOld")).toInt();
             ui_->numeroTOldUe->setText(QString::number(ancien));
@@ -472,7 +479,7 @@ void OIPedagogiqueRecuperation::newEcChange()
         return;
     const int mrecKey = r->valueForKey(QStringLiteral("mrecKey")).toInt();
     ui_->numeroTNewEc->setText(QString::number(mrecKey));
-    const QList<RecordPtr> associations = chercher(QStringLiteral("VrelMaquetteReportEc"), QStringLiteral("keyNew = %d"), {mrecKey});
+    const QList<RecordPtr> associations = associationsDe(QStringLiteral("VrelMaquetteReportEc"), mrecKey);
     if (associations.isEmpty())
         return;
     const int ancien = associations.first()->valueForKey(QStringLiteral("keyOld")).toInt();

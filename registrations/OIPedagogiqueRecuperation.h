@@ -127,5 +127,6 @@ private:
     int silence_ = 0;
     // The listed current placements that follow a previous one, read with each list.
     QSet<qlonglong> uesAssociees_, ecsAssociees_;
+    QList<orm::RecordPtr> associationsDe(const QString& entite, int cle);
     QSet<qlonglong> associees(const QString& entite, const orm::DisplayGroup& groupe, const QString& cle);
 };

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -173,6 +174,14 @@ TEST_F(Recuperation, AssociatesAndDissociatesUnitsAndElementsWithAuditAndRefusal
     EXPECT_EQ(u().libelleTOldUe->text(), "Fondamentaux");
     EXPECT_EQ(combien(u().newUeTBV, 0), "+");
     EXPECT_EQ(combien(u().newUeTBV, 1), "-");
+    // A second previous unit for the same one: the first association is the one shown.
+    const qlonglong bloc2024 = db->rows("SELECT MSEM_KEY FROM VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = ?", {ins.mrue2024}).first().first().toLongLong();
+    const qlonglong ueZ = db->insertRow("VrelMaquetteUe", {{"fannKey", 2024}, {"mueCode", "UEZ"}, {"mueLibelle", "Ancienne"}, {"fdomCode", "STS"}}).toLongLong();
+    const qlonglong mrueZ = db->insertRow("VrelMaquetteRepartitionUe", {{"msemKey", bloc2024}, {"mueKey", ueZ}, {"fannKey", 2024}}).toLongLong();
+    db->insertRow("VrelMaquetteReportUe", {{"keyNew", ins.mrueA}, {"keyOld", mrueZ}});
+    r->rafraichirElements(QStringLiteral("VREL_MAQUETTE_REPARTITION_UE_REPORT"));
+    EXPECT_EQ(u().codeTOldUe->text(), "UEA");
+    db->exec("DELETE FROM VREL_MAQUETTE_REPORT_UE WHERE KEY_OLD = ?", {mrueZ});
 
     // Its elements, with last year's unit's.
     EXPECT_EQ(colonne(r->newEcEOD, "toVrelMaquetteEc.mecCode"), (QStringList{"EC-A1", "EC-A2"}));
@@ -266,6 +275,11 @@ TEST_F(Recuperation, AnalysisThenRecoveryForOneStudentAndForEveryoneWithJournalA
     EXPECT_EQ(audits("RECUPERER").last(), (QVariantList{"VREL_INSCRIPTION_UE", QStringLiteral("%1-1-0").arg(ins.fspnKey)}));
     EXPECT_TRUE(fiche->recus.contains("VREL_INSCRIPTION_UE"));
     EXPECT_FALSE(fiche->recus.contains("VREL_INSCRIPTION_EC"));
+
+    // Moving the message column first sorts the journal by message.
+    u().journalTBV->horizontalHeader()->moveSection(7, 0);
+    EXPECT_EQ(colonne(r->journalEOD, "mrjoMessage").first(), "0 U.E. repris");
+    EXPECT_EQ(colonne(r->journalEOD, "mrjoMessage").last(), "Repris");
 
     // Declining the question changes nothing.
     const int avant = db->rows("SELECT COUNT(*) FROM VREL_DROIT_MOUCHARD").first().first().toInt();
