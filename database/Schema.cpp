@@ -27,6 +27,7 @@ void registerBilanPVProcedures(database::ProcedureRegistry& r);
 void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r);
 void registerBilanDiversProcedures(database::ProcedureRegistry& r);
 void registerBilanRelevesProcedures(database::ProcedureRegistry& r);
+void registerReportProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -74,6 +75,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerInscriptionsGrillesProcedures(r);
         registerBilanDiversProcedures(r);
         registerBilanRelevesProcedures(r);
+        registerReportProcedures(r);
         return r;
     }();
     return registry;

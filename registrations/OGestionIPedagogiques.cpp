@@ -4,6 +4,8 @@
 
 #include "ModeleInscriptions.h"
 #include "OIPedagogiqueEc.h"
+#include "OIPedagogiqueDiagnostique.h"
+#include "OIPedagogiqueRecuperation.h"
 
 QList<EntreeMenu> OGestionIPedagogiques::menu() const
 {
@@ -37,4 +39,13 @@ void OGestionIPedagogiques::enregistrerFenetres()
     enregistrerFenetre(QStringLiteral("OIPedagogiqueFiche"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueFiche>(g); });
     enregistrerFenetresGrilles();
+    enregistrerFenetre(QStringLiteral("OIPedagogiqueRecuperation"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueRecuperation>(g); });
+    // The two credit diagnostics: one window, two variants.
+    enregistrerFenetre(QStringLiteral("OIPedagogiqueDiagnostiqueEc"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> {
+        return std::make_unique<OIPedagogiqueDiagnostique>(diagnostic::elements(), g);
+    });
+    enregistrerFenetre(QStringLiteral("OIPedagogiqueDiagnostiqueUe"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> {
+        return std::make_unique<OIPedagogiqueDiagnostique>(diagnostic::unites(), g);
+    });
 }

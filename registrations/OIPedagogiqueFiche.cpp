@@ -2,6 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "ModeleInscriptions.h"
+#include "PanneauxInscriptions.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "foundation/Decimal.h"
@@ -54,23 +55,6 @@ private:
 };
 int silence = 0;
 
-// Closing the sheet by its window button goes through windowShouldClose.
-class Fermeture : public QObject {
-public:
-    Fermeture(QObject* parent, std::function<bool()> fermer) : QObject(parent), fermer_(std::move(fermer)) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Close && !fermer_()) {
-            e->ignore();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<bool()> fermer_;
-};
-
 bool conservee(const RecordPtr& r) { return r && inscriptions::estUeConservee(r->valueForKey(QStringLiteral("imrueParcours"))); }
 bool ailleurs(const RecordPtr& r) { return r && inscriptions::estUeAilleurs(r->valueForKey(QStringLiteral("imrueParcours"))); }
 
@@ -118,13 +102,8 @@ OIPedagogiqueFiche::OIPedagogiqueFiche(QObject* parent) : OFenetre(parent) { awa
 
 OIPedagogiqueFiche::~OIPedagogiqueFiche()
 {
-    // A sheet that goes while open still gives the application back.
-    if (oconstPanel_ && oconstPanel_->isVisible() && app())
-        app()->setTVEnabled(true);
-    if (oconstPanel_)
-        for (ui::TableView* t : oconstPanel_->findChildren<ui::TableView*>())
-            t->setTableViewDelegate(nullptr);
-    delete oconstPanel_;
+    // A window that goes while open still gives the application back.
+    panneaux::liberer(oconstPanel_, true);
 }
 
 Superviseur* OIPedagogiqueFiche::app() const { return Superviseur::superviseur(); }
@@ -260,7 +239,7 @@ void OIPedagogiqueFiche::awakeFromNib()
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(ui_->oconstBImprimerReleve), static_cast<QAbstractButton*>(ui_->oconstBImprimerInscriptions),
                                static_cast<QAbstractButton*>(ui_->oconstBImprimerEchange), static_cast<QAbstractButton*>(ui_->oechangeButton)})
         b->setEnabled(false);
-    oconstPanel_->installEventFilter(new Fermeture(oconstPanel_, [this] { return windowShouldClose(); }));
+    panneaux::demanderFermeture(oconstPanel_, [this] { return windowShouldClose(); });
     connecterActions();
 }
 
@@ -865,12 +844,7 @@ void OIPedagogiqueFiche::tableViewWillDisplayCell(ui::TableView* table, ui::Cell
         else if (!majeur.isEmpty())
             cell.text = QStringLiteral("m");
     }
-    const bool choisie = table->displayGroup()->selectionIndexes().contains(row);
-    cell.drawsBackground = !choisie;
-    if (!choisie) {
-        const auto* cadre = qobject_cast<QAbstractScrollArea*>(table->parentWidget() ? table->parentWidget()->parentWidget() : nullptr);
-        cell.backgroundColor = (cadre ? cadre : static_cast<QWidget*>(table))->palette().color(QPalette::Window);
-    }
+    panneaux::fondDeLigne(table, cell, row);
 }
 
 void OIPedagogiqueFiche::tableViewColumnDidMove(ui::TableView* table)
