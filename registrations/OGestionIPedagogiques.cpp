@@ -1,5 +1,6 @@
 #include "OGestionIPedagogiques.h"
 
+#include "OIPedagogiqueALaCarte.h"
 #include "OIPedagogiqueFiche.h"
 
 #include "ModeleInscriptions.h"
@@ -36,5 +37,7 @@ void OGestionIPedagogiques::enregistrerFenetres()
     // One line per window built; a class without a factory keeps its tag inert.
     enregistrerFenetre(QStringLiteral("OIPedagogiqueFiche"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueFiche>(g); });
+    enregistrerFenetre(QStringLiteral("OIPedagogiqueALaCarte"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueALaCarte>(g); });
     enregistrerFenetresGrilles();
 }

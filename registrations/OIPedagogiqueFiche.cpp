@@ -865,12 +865,7 @@ void OIPedagogiqueFiche::tableViewWillDisplayCell(ui::TableView* table, ui::Cell
         else if (!majeur.isEmpty())
             cell.text = QStringLiteral("m");
     }
-    const bool choisie = table->displayGroup()->selectionIndexes().contains(row);
-    cell.drawsBackground = !choisie;
-    if (!choisie) {
-        const auto* cadre = qobject_cast<QAbstractScrollArea*>(table->parentWidget() ? table->parentWidget()->parentWidget() : nullptr);
-        cell.backgroundColor = (cadre ? cadre : static_cast<QWidget*>(table))->palette().color(QPalette::Window);
-    }
+    ControlHelpers::fondDeLigne(table, cell, row);
 }
 
 void OIPedagogiqueFiche::tableViewColumnDidMove(ui::TableView* table)
