@@ -1,6 +1,7 @@
 #include "OGestionIPedagogiques.h"
 
 #include "OIPedagogiqueALaCarte.h"
+#include "OIPedagogiqueEcLibres.h"
 #include "OIPedagogiqueFiche.h"
 
 #include "ModeleInscriptions.h"
@@ -39,5 +40,7 @@ void OGestionIPedagogiques::enregistrerFenetres()
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueFiche>(g); });
     enregistrerFenetre(QStringLiteral("OIPedagogiqueALaCarte"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueALaCarte>(g); });
+    enregistrerFenetre(QStringLiteral("OIPedagogiqueEcLibres"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueEcLibres>(g); });
     enregistrerFenetresGrilles();
 }

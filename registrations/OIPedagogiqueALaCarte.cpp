@@ -4,7 +4,6 @@
 #include "InscriptionsCarte.h"
 #include "KVAConversions.h"
 #include "ModeleInscriptions.h"
-#include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -19,7 +18,6 @@
 using orm::Qualifier;
 using orm::QualifierPtr;
 using orm::RecordPtr;
-using orm::SortOrdering;
 
 namespace {
 
@@ -31,14 +29,6 @@ const QString kPlacement = QStringLiteral("toVrelFormationAnnee.fannDebut = %@ a
 const QStringList kUe = {QStringLiteral("mrueKey"), QStringLiteral("mrsemKey")};
 const QStringList kEc = {QStringLiteral("mrecKey"), QStringLiteral("mrueKey"), QStringLiteral("mrsemKey")};
 const QStringList kEtudiant = {QStringLiteral("idiplNumero")};
-
-orm::SortOrderings tri(const QStringList& cles)
-{
-    orm::SortOrderings s;
-    for (const QString& c : cles)
-        s << SortOrdering::ascending(c);
-    return s;
-}
 
 bool memes(const RecordPtr& a, const RecordPtr& b, const QStringList& cles)
 {
@@ -74,28 +64,17 @@ private:
     std::function<void()> masquer_;
 };
 
-ui::TableColumn colonne(const char* cle, const char* titre, int largeur)
-{
-    return {QLatin1String(cle), QString::fromUtf8(titre), {}, Qt::AlignLeft | Qt::AlignVCenter, largeur};
-}
-
 } // namespace
 
-OIPedagogiqueALaCarte::OIPedagogiqueALaCarte(QObject* parent) : OFenetre(parent), ui_(std::make_unique<Ui::OIPedagogiqueALaCarte>())
+OIPedagogiqueALaCarte::OIPedagogiqueALaCarte(QObject* parent) : OIPedagogiqueParite(parent), ui_(std::make_unique<Ui::OIPedagogiqueALaCarte>())
 {
-    oconstPanel_ = new QWidget(nullptr, Qt::Window);
-    ui_->setupUi(oconstPanel_);
+    auto* panneau = new QWidget(nullptr, Qt::Window);
+    ui_->setupUi(panneau);
+    monter(panneau, ui_->semestreZone, ui_->oconstTTitre);
     for (QWidget* p : {ui_->rechHautUePanel, ui_->rechHautEcPanel, ui_->rechBasPanel}) {
         p->setParent(oconstPanel_, Qt::Window);
         p->hide();
     }
-    oconstTSemestre_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::PushButton, ui_->semestreZone);
-    oconstTSemestre_->setObjectName(QStringLiteral("oconstTSemestre"));
-    oconstTSemestre_->addCell(0, 0, QStringLiteral("Semestre Impair"), 1);
-    oconstTSemestre_->addCell(0, 1, QStringLiteral("Semestre Pair"), 0);
-    oconstTSemestre_->selectCellAtRow(0, 0);
-    ui_->semestreZone->layout()->addWidget(oconstTSemestre_);
-
     const QString diplome = QStringLiteral("toVrelFormationSpecialisation.toVrelFormationDiplome.");
     const QStringList lieu = {diplome + QStringLiteral("fgraCode"), diplome + QStringLiteral("fdipAbreviation"), QStringLiteral("fhabNiveau"),
                               QStringLiteral("mparLibelle")};
@@ -127,17 +106,9 @@ OIPedagogiqueALaCarte::OIPedagogiqueALaCarte(QObject* parent) : OFenetre(parent)
     } tables[] = {{ui_->rechHautUeTBV, &rechHautUeEOD, ues, false},       {ui_->panierHautUeTBV, &panierHautUeEOD, ues, false},
                   {ui_->rechHautEcTBV, &rechHautEcEOD, ecs, false},       {ui_->panierHautEcTBV, &panierHautEcEOD, ecs, true},
                   {ui_->rechBasTBV, &rechBasEOD, etudiants, true},        {ui_->panierBasTBV, &panierBasEOD, etudiants, true}};
-    for (const auto& t : tables) {
-        t.groupe->setSelectsFirstObjectAfterFetch(false);
-        t.table->setDisplayGroup(t.groupe);
-        t.table->setColumns(t.colonnes);
-        t.table->setSortsOnHeaderClick(false);
-        t.table->horizontalHeader()->setSectionsMovable(true);
-        t.table->verticalHeader()->hide();
-        t.table->setSelectionMode(t.plusieurs ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    }
+    for (const auto& t : tables)
+        preparer(t.table, t.groupe, t.colonnes, t.plusieurs);
 
-    gelant_ = new PanneauGelant(oconstPanel_, this);
     oconstPanel_->installEventFilter(new Masquage(oconstPanel_, [this] {
         for (QWidget* p : {ui_->rechHautUePanel, ui_->rechHautEcPanel, ui_->rechBasPanel})
             p->hide();
@@ -166,64 +137,25 @@ OIPedagogiqueALaCarte::OIPedagogiqueALaCarte(QObject* parent) : OFenetre(parent)
     brancher(ui_->oconstBAssocier, &OIPedagogiqueALaCarte::associerPaniers);
 }
 
-OIPedagogiqueALaCarte::~OIPedagogiqueALaCarte()
-{
-    // A window that goes while open gives the application back, as a closing does.
-    if (oconstPanel_)
-        oconstPanel_->hide();
-    if (oconstPanel_)
-        for (ui::TableView* t : oconstPanel_->findChildren<ui::TableView*>())
-            t->setTableViewDelegate(nullptr);
-    delete oconstPanel_;
-}
+OIPedagogiqueALaCarte::~OIPedagogiqueALaCarte() { detruire(); }
 
-Superviseur* OIPedagogiqueALaCarte::app() const { return Superviseur::superviseur(); }
-
-void OIPedagogiqueALaCarte::load()
-{
-    TVSetEnabled = true;
-    for (ui::TableView* t : oconstPanel_->findChildren<ui::TableView*>())
-        t->setTableViewDelegate(this);
-    ui_->oconstTTitre->clear();
-    mySemestre = 1;
-}
+void OIPedagogiqueALaCarte::load() { charger(); }
 
 void OIPedagogiqueALaCarte::afficher()
 {
-    if (!gelant_->peutAfficher())
+    if (!peutAfficher())
         return;
     selectionnerSemestres();
-    gelant_->afficher();
-}
-
-bool OIPedagogiqueALaCarte::windowShouldClose()
-{
-    gelant_->fermer();
-    return TVSetEnabled;
-}
-
-void OIPedagogiqueALaCarte::selectionnerSemestres()
-{
-    ControlHelpers::titrerParites(oconstTSemestre_);
-    QAbstractButton* choisie = oconstTSemestre_->selectedCell();
-    mySemestre = choisie ? ui::Matrix::tag(choisie) : 1;
-    ui_->oconstTTitre->setText(choisie ? choisie->text() : QString());
+    montrer();
 }
 
 void OIPedagogiqueALaCarte::semestreWillChange()
 {
     // Results and baskets stay; later searches use the new parity.
-    ControlHelpers::choisirSemestre(oconstTSemestre_, mySemestre, ui_->oconstTTitre);
+    changerDeParite();
 }
 
 // ---- lists
-
-QList<RecordPtr> OIPedagogiqueALaCarte::chercher(const QString& entite, const QualifierPtr& q)
-{
-    if (!app() || !app()->superDataBus())
-        return {};
-    return app()->superDataBus()->fetchEntityName(entite, q, {});
-}
 
 ui::TableView* OIPedagogiqueALaCarte::tableDe(const orm::DisplayGroup& g) const
 {
@@ -468,10 +400,4 @@ void OIPedagogiqueALaCarte::tableViewWillDisplayCell(ui::TableView* table, ui::C
         ControlHelpers::tableViewWillDisplayCell(table, cell, column, row, table->displayGroup());
     else
         ControlHelpers::fondDeLigne(table, cell, row);
-}
-
-void OIPedagogiqueALaCarte::tableViewColumnDidMove(ui::TableView* table)
-{
-    if (table)
-        table->sortByColumnOrder();
 }

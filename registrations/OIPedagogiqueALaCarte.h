@@ -3,26 +3,16 @@
 // whatever their diploma, go into an upper basket, students of any diploma into a lower one; one
 // call registers every student of the lower basket to everything in the upper one, in the chosen
 // parity. Search results and baskets stay from one opening to the next.
-#include "OGestionModule.h"
-
-#include "access/DisplayGroup.h"
-#include "ui/TableView.h"
-
-#include <QPointer>
+#include "OIPedagogiqueParite.h"
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class OIPedagogiqueALaCarte;
 }
-namespace ui {
-class Matrix;
-}
-class PanneauGelant;
-class QLineEdit;
-class Superviseur;
 
-class OIPedagogiqueALaCarte : public OFenetre, public ui::TableViewDelegate {
+class OIPedagogiqueALaCarte : public OIPedagogiqueParite {
     Q_OBJECT
 public:
     explicit OIPedagogiqueALaCarte(QObject* parent = nullptr);
@@ -30,7 +20,6 @@ public:
 
     void load() override;
     void afficher() override;
-    void setTVEnabled(bool on) override { TVSetEnabled = on; }
 
     // Interface actions.
     void semestreWillChange();
@@ -45,7 +34,6 @@ public:
     void retirerFeuillesDuPanierDuBas();
     void associerPaniers();
 
-    void selectionnerSemestres();
     // The elements of a unit row found in the chosen parity.
     QList<orm::RecordPtr> elementsDeLUe(const orm::RecordPtr& ue);
     // Whether an element of the element basket may leave it.
@@ -55,23 +43,13 @@ public:
     std::optional<QString> traiterpanierHautEc() const;
     std::optional<QString> traiterPanierBas(const QList<orm::RecordPtr>& etudiants) const;
 
-    bool selectionShouldChangeInTableView(ui::TableView*) override { return TVSetEnabled; }
     void tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn& column, int row) override;
-    void tableViewColumnDidMove(ui::TableView* table) override;
-    // Closing gives the application back; the window and its baskets stay for the next opening.
-    bool windowShouldClose();
 
-    QWidget* oconstPanel() const { return oconstPanel_; }
     Ui::OIPedagogiqueALaCarte* ui() const { return ui_.get(); }
-    ui::Matrix* oconstTSemestre() const { return oconstTSemestre_; }
 
     orm::DisplayGroup rechHautUeEOD, rechHautEcEOD, panierHautUeEOD, panierHautEcEOD, rechBasEOD, panierBasEOD;
-    int mySemestre = 1;
-    bool TVSetEnabled = false;
 
 private:
-    Superviseur* app() const;
-    QList<orm::RecordPtr> chercher(const QString& entite, const orm::QualifierPtr& q);
     // The group takes the rows, in its own order, and its table shows them without a selection.
     void remplir(orm::DisplayGroup& groupe, const QList<orm::RecordPtr>& lignes);
     ui::TableView* tableDe(const orm::DisplayGroup& groupe) const;
@@ -81,7 +59,4 @@ private:
                               orm::DisplayGroup& trouves);
 
     std::unique_ptr<Ui::OIPedagogiqueALaCarte> ui_;
-    QPointer<QWidget> oconstPanel_;
-    ui::Matrix* oconstTSemestre_ = nullptr;
-    PanneauGelant* gelant_ = nullptr;
 };

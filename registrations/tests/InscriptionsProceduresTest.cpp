@@ -448,6 +448,12 @@ TEST_P(ProceduresInscriptions, BasketsRegisterEachStudentInTheParityOfEachItem)
     EXPECT_EQ(compte("VREL_INSCRIPTION_UE", "IDIPL_NUMERO = ? AND MRUE_KEY = ?", {i.bruno, i.mrueC}), 0)
         << "an element à la carte brings no unit";
     EXPECT_EQ(compte("VREL_DROIT_MOUCHARD", "DLOG_KEY = 7 AND DMOU_APPLICATION = 'ORV' AND DMOU_OPERATION = 'AJOUTER'"), 2);
+    // The registered students' view tells one from the other.
+    EXPECT_EQ(compte("V_VREL_INSCRITS_EC", "IDIPL_NUMERO = ? AND MEC_KEY = ? AND IMREC_CARTE = 'O' AND MRAP_SEMESTRE = 0 AND ETUD_LIBELLE = 'BERNARD Bruno'",
+                     {i.bruno, i.ecC1}),
+              1);
+    EXPECT_EQ(compte("V_VREL_INSCRITS_EC", "IDIPL_NUMERO = ? AND MEC_KEY = ? AND IMREC_CARTE = 'N' AND IDIPL_LIBELLE = 'L LINF 1'", {i.bruno, i.ecA2}), 1);
+    EXPECT_EQ(compte("V_VREL_MAQUETTE_ETUDIANT", "IDIPL_NUMERO = ? AND MEC_KEY = ? AND MRAP_SEMESTRE = 0", {i.alice, i.ecC1}), 1);
 }
 
 TEST_P(ProceduresInscriptions, ChainsThatDoNotReadAndUnknownStudentsAreRefusedWithNothingWritten)

@@ -34,15 +34,7 @@ public:
 
     Ui::OIPedagogiqueALaCarte& f() { return *w->ui(); }
 
-    // Selects the row whose key shows that text; extending keeps the rows already selected.
-    void choisir(ui::TableView* table, const char* cle, const QString& texte, bool etendre = false)
-    {
-        const auto& lignes = table->displayGroup()->displayedObjects();
-        for (int r = 0; r < lignes.size(); ++r)
-            if (foundation::displayText(lignes[r]->valueForKeyPath(QLatin1String(cle))) == texte)
-                return table->selectRow(r, etendre);
-        ADD_FAILURE() << "no " << texte.toStdString() << " in " << table->objectName().toStdString();
-    }
+    void choisir(ui::TableView* table, const char* cle, const QString& texte, bool etendre = false) { choisirLigne(table, cle, texte, etendre); }
     void mettreUe(const QString& code)
     {
         f().oconstUeTCode->setText(code);

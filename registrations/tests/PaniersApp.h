@@ -3,6 +3,7 @@
 // diploma of the reference year: an optional element type, EC-A2 and EC-B1 optional, and two
 // students not yet registered to anything, one of the computing licence and one of the
 // mathematics licence (on which the user has no registration right).
+#include "ChoixLigne.h"
 #include "FacultyApp.h"
 #include "InscriptionsFixture.h"
 #include "foundation/Value.h"
