@@ -1,5 +1,6 @@
 // The registrations made from the grids: a student to a track's semester, the students of an odd
 // semester to the next one, and a student to an element outside his track.
+#include "database/ChainesProcedures.h"
 #include "database/Schema.h"
 
 #include "foundation/Value.h"
@@ -10,22 +11,12 @@ namespace {
 
 using database::ProcedureContext;
 
-// The students of a "$" chain ("12$15$$"): every field followed by "$", one more closing it.
+// The students of a "$" chain ("12$15$$").
 QList<qlonglong> etudiantsDeChaine(ProcedureContext& c, const QString& chaine)
 {
-    if (!chaine.endsWith(QLatin1Char('$')))
-        c.refuse(20721, QStringLiteral("Liste d'etudiants mal formee"));
     QList<qlonglong> etudiants;
-    const QStringList champs = chaine.left(chaine.size() - 1).split(QLatin1Char('$'));
-    for (int i = 0; i + 1 < champs.size(); ++i) {
-        bool ok = false;
-        const qlonglong n = champs[i].trimmed().toLongLong(&ok);
-        if (!ok)
-            c.refuse(20721, QStringLiteral("Liste d'etudiants mal formee"));
-        etudiants << n;
-    }
-    if (champs.last() != QString())
-        c.refuse(20721, QStringLiteral("Liste d'etudiants mal formee"));
+    for (const auto& item : lireChaine(c, chaine, 1, 20721, QStringLiteral("Liste d'etudiants mal formee")))
+        etudiants << item.first();
     return etudiants;
 }
 

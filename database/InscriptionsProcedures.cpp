@@ -2,11 +2,14 @@
 // elements, exemptions, the student's own scales and coefficients, removals, the return to
 // session 2, à-la-carte replacements, examination elements, units taken elsewhere and elements
 // carried over from an earlier year.
+#include "database/ChainesProcedures.h"
 #include "database/Schema.h"
 
 #include "foundation/Value.h"
 
+#include <QDateTime>
 #include <QPair>
+#include <QSet>
 
 namespace orvanel {
 
@@ -251,26 +254,69 @@ void inscrireUe(ProcedureContext& c, const QVariant& idipl, const QVariant& mrue
                                       {S("imruePoints"), placement.first().value(0)}, {S("imrueEtat"), 0}, {S("imrueDispense"), code}});
 }
 
-void inscrireEc(ProcedureContext& c, const QVariant& idipl, const QVariant& mrue, const QVariant& mrec, const QVariant& annee, int par,
-                const QVariant& code)
+// The element placement: its unit, its element and the element's credits.
+QVariantList placementEc(ProcedureContext& c, const QVariant& mrec)
 {
     const auto ec = c.rows(QStringLiteral("SELECT r.MUE_KEY, r.MEC_KEY, e.MEC_POINTS FROM %1 r JOIN %2 e ON e.MEC_KEY = r.MEC_KEY WHERE r.MREC_KEY = ?")
                                .arg(c.table(S("VrelMaquetteRepartitionEc")), c.table(S("VrelMaquetteEc"))),
                            {mrec});
     if (ec.isEmpty())
         c.refuse(20709, QStringLiteral("E.C. introuvable dans la maquette"));
+    return ec.first();
+}
+
+// The unit placement must place the element's unit.
+void exigerUeDeLEc(ProcedureContext& c, const QVariant& mrue, const QVariantList& ec)
+{
     const QVariant ue = c.scalar(QStringLiteral("SELECT MUE_KEY FROM %1 WHERE MRUE_KEY = ?").arg(c.table(S("VrelMaquetteRepartitionUe"))), {mrue});
     if (foundation::isEmptyValue(ue))
         c.refuse(20708, QStringLiteral("U.E. introuvable dans la maquette"));
-    if (ue.toLongLong() != ec.first().value(0).toLongLong())
+    if (ue.toLongLong() != ec.value(0).toLongLong())
         c.refuse(20710, QStringLiteral("Cet E.C. n'appartient pas a cette U.E."));
+}
+
+void inscrireEc(ProcedureContext& c, const QVariant& idipl, const QVariant& mrue, const QVariant& mrec, const QVariant& annee, int par,
+                const QVariant& code)
+{
+    const QVariantList ec = placementEc(c, mrec);
+    exigerUeDeLEc(c, mrue, ec);
     inscrireUe(c, idipl, mrue, annee, par, code);
     if (existe(c, S("VrelInscriptionEc"), {{"idiplNumero", idipl}, {"mrecKey", mrec}}))
         return;
     c.insert(S("VrelInscriptionEc"), {{S("idiplNumero"), idipl}, {S("mrecKey"), mrec}, {S("fannKey"), annee}, {S("mrueKey"), mrue},
-                                      {S("imrecSemestre"), par}, {S("imrecPoints"), ec.first().value(2)}, {S("imrecEtat"), 0},
+                                      {S("imrecSemestre"), par}, {S("imrecPoints"), ec.value(2)}, {S("imrecEtat"), 0},
                                       {S("imrecDispense"), code}});
-    inscrireDependances(c, idipl, ec.first().value(1), annee, par, code);
+    inscrireDependances(c, idipl, ec.value(1), annee, par, code);
+}
+
+// Whether the student already has the element placement, through his curriculum or à la carte.
+bool aLEc(ProcedureContext& c, const QVariant& idipl, const QVariant& mrec)
+{
+    for (const char* entite : {"VrelInscriptionEc", "VrelInscriptionEcCarte"})
+        if (existe(c, S(entite), {{"idiplNumero", idipl}, {"mrecKey", mrec}}))
+            return true;
+    return false;
+}
+
+// An element à la carte, in the unit placement given, else in the placement of its unit in a
+// semester of that parity.
+void inscrireCarte(ProcedureContext& c, const QVariant& idipl, QVariant mrue, const QVariant& mrec, const QVariant& annee, int par,
+                   const QVariant& code)
+{
+    const QVariantList ec = placementEc(c, mrec);
+    if (foundation::isEmptyValue(mrue) || mrue.toLongLong() == 0) {
+        mrue = c.scalar(QStringLiteral("SELECT MIN(ru.MRUE_KEY) FROM %1 ru JOIN %2 s ON s.MSEM_KEY = ru.MSEM_KEY "
+                                       "WHERE ru.MUE_KEY = ? AND ru.FANN_KEY = ? AND s.MSEM_ORDRE % 2 = ?")
+                            .arg(c.table(S("VrelMaquetteRepartitionUe")), c.table(S("VrelMaquetteSemestre"))),
+                        {ec.value(0), annee, par});
+        if (foundation::isEmptyValue(mrue))
+            c.refuse(20708, QStringLiteral("U.E. introuvable dans la maquette"));
+    }
+    exigerUeDeLEc(c, mrue, ec);
+    c.insert(S("VrelInscriptionEcCarte"), {{S("idiplNumero"), idipl}, {S("mrecKey"), mrec}, {S("fannKey"), annee}, {S("mrueKey"), mrue},
+                                           {S("imrecSemestre"), par}, {S("imrecPoints"), ec.value(2)}, {S("imrecEtat"), 0},
+                                           {S("imrecDispense"), code}});
+    inscrireDependances(c, idipl, ec.value(1), annee, par, code);
 }
 
 qlonglong etat(ProcedureContext& c)
@@ -308,6 +354,72 @@ void inscrireIec(ProcedureContext& c)
         inscrireEc(c, idipl, mrue, mrec, annee, par, codeDispense(c, "imrecdispense"));
     else
         retirerEc(c, S("VrelInscriptionEc"), idipl, mrec, annee);
+}
+
+void inscrireIecCarte(ProcedureContext& c)
+{
+    const QVariant idipl = exige(c, "idiplnumero"), mrec = exige(c, "mreckey"), annee = exige(c, "fannkey");
+    const int par = parite(c);
+    exigerEtudiant(c, idipl);
+    if (etat(c) == 0) {
+        retirerEc(c, S("VrelInscriptionEcCarte"), idipl, mrec, annee);
+        return;
+    }
+    if (existe(c, S("VrelInscriptionEcCarte"), {{"idiplNumero", idipl}, {"mrecKey", mrec}}))
+        c.refuse(20780, QStringLiteral("Cet E.C. est deja inscrit a la carte"));
+    if (existe(c, S("VrelInscriptionEc"), {{"idiplNumero", idipl}, {"mrecKey", mrec}}))
+        c.refuse(20781, QStringLiteral("Cet E.C. est deja dans l'inscription de l'etudiant"));
+    inscrireCarte(c, idipl, nombre(c, "mruekey"), mrec, annee, par, codeDispense(c, "imrecdispense"));
+}
+
+// Registration by baskets: what each student gets is audited row by row under the caller's name.
+void inscrireIueCarte(ProcedureContext& c)
+{
+    const QVariant annee = exige(c, "fannkey");
+    auto chaine = [&](const char* nom, int champs) {
+        return lireChaine(c, c.isEmpty(S(nom)) ? QStringLiteral("$") : c.text(S(nom)), champs, 20782,
+                          QStringLiteral("Liste mal formee : %1").arg(S(nom)));
+    };
+    const auto ues = chaine("mruechaine", 2), ecs = chaine("mrecchaine", 3), etudiants = chaine("idiplchaine", 1);
+    if (etudiants.isEmpty() || (ues.isEmpty() && ecs.isEmpty()))
+        c.refuse(20783, QStringLiteral("Il n'y a rien dans la selection !"));
+    for (const auto& item : ues + ecs)
+        if (item.last() < 1)
+            c.refuse(20703, QStringLiteral("Semestre invalide"));
+    const QVariant qui = c.argument(S("dmouqui")), application = c.argument(S("dmouapp"));
+    auto auditer = [&](const char* table, qlonglong idipl, qlonglong cle) {
+        c.insert(S("VrelDroitMouchard"), {{S("dlogKey"), qui}, {S("dmouApplication"), application}, {S("dmouOperation"), S("AJOUTER")},
+                                          {S("dmouTable"), S(table)}, {S("dmouEnregistrement"), QStringLiteral("%1-%2").arg(idipl).arg(cle)},
+                                          {S("dmouQuand"), QDateTime::currentDateTime()}});
+    };
+    QSet<qlonglong> uesDuPanier;
+    for (const auto& u : ues)
+        uesDuPanier << u.value(0);
+    for (const auto& e : etudiants) {
+        const qlonglong idipl = e.first();
+        if (!existe(c, S("VrelInscriptionEtudiant"), {{"idiplNumero", idipl}}))
+            c.refuse(20704, QStringLiteral("Inscription administrative introuvable : %1").arg(idipl));
+        for (const auto& u : ues) {
+            if (existe(c, S("VrelInscriptionUe"), {{"idiplNumero", idipl}, {"mrueKey", u.value(0)}}))
+                continue;
+            inscrireUe(c, idipl, u.value(0), annee, int(u.value(1) % 2), qlonglong(0));
+            auditer("VREL_INSCRIPTION_UE", idipl, u.value(0));
+        }
+        for (const auto& ec : ecs) {
+            const qlonglong mrue = ec.value(0), mrec = ec.value(1);
+            const int par = int(ec.value(2) % 2);
+            if (aLEc(c, idipl, mrec))
+                continue;
+            // An element of a unit the student follows is registered in it.
+            if (uesDuPanier.contains(mrue) || existe(c, S("VrelInscriptionUe"), {{"idiplNumero", idipl}, {"mrueKey", mrue}})) {
+                inscrireEc(c, idipl, mrue, mrec, annee, par, qlonglong(0));
+                auditer("VREL_INSCRIPTION_EC", idipl, mrec);
+            } else {
+                inscrireCarte(c, idipl, mrue, mrec, annee, par, qlonglong(0));
+                auditer("VREL_INSCRIPTION_EC_CARTE", idipl, mrec);
+            }
+        }
+    }
 }
 
 // The keys the sheet names its registrations by.
@@ -475,6 +587,8 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
 {
     r.add(S("pLmdInsIue"), inscrireIue);
     r.add(S("pLmdInsIec"), inscrireIec);
+    r.add(S("pLmdInsIecCarte"), inscrireIecCarte);
+    r.add(S("pLmdInsIueCarte"), inscrireIueCarte);
 
     r.add(S("pLmdUpdIsemestreDispense"), [](ProcedureContext& c) {
         const Cle cle = cleSemestre(c);

@@ -5,6 +5,7 @@
 #include "ui/Alert.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
@@ -275,6 +276,26 @@ void ControlHelpers::titrerSemestres(QAbstractButton* cellule0, QAbstractButton*
             cellule->setText(QStringLiteral("Semestre %1").arg(numero));
             ui::Matrix::setTag(cellule, numero);
         }
+}
+
+void ControlHelpers::titrerParites(ui::Matrix* parites)
+{
+    const std::pair<int, const char*> cellules[] = {{1, "Semestre Impair"}, {0, "Semestre Pair"}};
+    for (int j = 0; j < 2; ++j)
+        if (QAbstractButton* cellule = parites->cellAtRow(0, j)) {
+            cellule->setText(QString::fromLatin1(cellules[j].second));
+            ui::Matrix::setTag(cellule, cellules[j].first);
+        }
+}
+
+void ControlHelpers::fondDeLigne(ui::TableView* table, ui::CellAppearance& cell, int row)
+{
+    const bool choisie = table->displayGroup() && table->displayGroup()->selectionIndexes().contains(row);
+    cell.drawsBackground = !choisie;
+    if (!choisie) {
+        const auto* cadre = qobject_cast<QAbstractScrollArea*>(table->parentWidget() ? table->parentWidget()->parentWidget() : nullptr);
+        cell.backgroundColor = (cadre ? cadre : static_cast<QWidget*>(table))->palette().color(QPalette::Window);
+    }
 }
 
 bool ControlHelpers::choisirSemestre(ui::Matrix* semestres, int& mySemestre, QLineEdit* titre)

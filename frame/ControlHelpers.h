@@ -69,6 +69,14 @@ public:
     // to reload).
     static bool choisirSemestre(ui::Matrix* semestres, int& mySemestre, QLineEdit* titre);
 
+    // The parity choice of the windows that work on odd or even semesters: "Semestre Impair" with
+    // tag 1 and "Semestre Pair" with tag 0.
+    static void titrerParites(ui::Matrix* parites);
+
+    // A row of a plain list: the selected row draws no background of its own, every other row the
+    // background of the table's scroll view.
+    static void fondDeLigne(ui::TableView* table, ui::CellAppearance& cell, int row);
+
     // Colours of a cell of a registration table: red text in the registration-flag columns, then
     // both colours by the row's resCode.
     static void tableViewWillDisplayCell(ui::TableView* tableView, ui::CellAppearance& willDisplayCell,

@@ -51,6 +51,21 @@ bool UtilAgent::aDroitPourMaquette()
                 .isEmpty();
 }
 
+QSet<QPair<qlonglong, int>> UtilAgent::diplomesAvecDroit(const QString& flag)
+{
+    QSet<qlonglong> fhabKeys;
+    for (const auto& d : bus_->fetchEntityName(QStringLiteral("VrelDroitDiplome"),
+                                               Qualifier::parse(QStringLiteral("fannKey = %@ and dlogKey = %d and %K = 'A'"), {annee_(), agent_(), flag}), {}))
+        fhabKeys.insert(d->valueForKey(QStringLiteral("fhabKey")).toLongLong());
+    QSet<QPair<qlonglong, int>> out;
+    if (fhabKeys.isEmpty())
+        return out;
+    for (const auto& h : bus_->fetchEntityName(QStringLiteral("VrelFormationHabilitation"), Qualifier::parse(QStringLiteral("fannKey = %@"), {annee_()}), {}))
+        if (fhabKeys.contains(h->valueForKey(QStringLiteral("fhabKey")).toLongLong()))
+            out.insert({h->valueForKey(QStringLiteral("fspnKey")).toLongLong(), h->valueForKey(QStringLiteral("fhabNiveau")).toInt()});
+    return out;
+}
+
 bool UtilAgent::droitSurAnnees(const QString& entity, const QString& format, const QVariant& key, const QString& flag)
 {
     const auto annees = bus_->fetchEntityName(entity, Qualifier::parse(format, {annee_(), key}), {});

@@ -2,6 +2,8 @@
 // The user's rights: the login table, the user's accounts and the rights queries.
 #include "access/DisplayGroup.h"
 
+#include <QPair>
+#include <QSet>
 #include <QVariant>
 
 #include <functional>
@@ -34,6 +36,9 @@ public:
     bool aDroitCommeResponsableUe(qlonglong mueKey);
     bool aDroitCommeResponsableParcours(qlonglong mparKey);
     bool aDroitCommeResponsableDiplome(qlonglong fspnKey);
+    // The diploma years of the reference year (speciality, level) on which the user holds that
+    // right, read in one fetch for windows that write across diplomas.
+    QSet<QPair<qlonglong, int>> diplomesAvecDroit(const QString& flag);
 
 private:
     KVADataBusOC* bus_;

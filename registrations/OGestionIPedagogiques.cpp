@@ -1,5 +1,7 @@
 #include "OGestionIPedagogiques.h"
 
+#include "OIPedagogiqueALaCarte.h"
+#include "OIPedagogiqueEcLibres.h"
 #include "OIPedagogiqueFiche.h"
 
 #include "ModeleInscriptions.h"
@@ -38,6 +40,10 @@ void OGestionIPedagogiques::enregistrerFenetres()
     // One line per window built; a class without a factory keeps its tag inert.
     enregistrerFenetre(QStringLiteral("OIPedagogiqueFiche"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueFiche>(g); });
+    enregistrerFenetre(QStringLiteral("OIPedagogiqueALaCarte"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueALaCarte>(g); });
+    enregistrerFenetre(QStringLiteral("OIPedagogiqueEcLibres"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueEcLibres>(g); });
     enregistrerFenetresGrilles();
     enregistrerFenetre(QStringLiteral("OIPedagogiqueRecuperation"),
                        [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OIPedagogiqueRecuperation>(g); });

@@ -1,3 +1,4 @@
+#include "ControlHelpers.h"
 #include "OIPedagogiqueDiagnostique.h"
 
 #include "EntetesEditions.h"
@@ -352,7 +353,7 @@ void OIPedagogiqueDiagnostique::tableViewWillDisplayCell(ui::TableView* table, u
         return;
     const auto& lignes = table->displayGroup()->displayedObjects();
     const RecordPtr r = row >= 0 && row < lignes.size() ? lignes[row] : nullptr;
-    panneaux::fondDeLigne(table, cell, row);
+    ControlHelpers::fondDeLigne(table, cell, row);
     cell.textColor = Qt::black;
     const diagnostic::Liste* liste = table == ui_->inscription1TBV ? &variante_.liste1 : table == ui_->inscription2TBV ? &variante_.liste2 : nullptr;
     if (r && liste && diagnostic::enRouge(ligne(*liste, r))) {

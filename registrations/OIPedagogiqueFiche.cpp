@@ -844,7 +844,7 @@ void OIPedagogiqueFiche::tableViewWillDisplayCell(ui::TableView* table, ui::Cell
         else if (!majeur.isEmpty())
             cell.text = QStringLiteral("m");
     }
-    panneaux::fondDeLigne(table, cell, row);
+    ControlHelpers::fondDeLigne(table, cell, row);
 }
 
 void OIPedagogiqueFiche::tableViewColumnDidMove(ui::TableView* table)

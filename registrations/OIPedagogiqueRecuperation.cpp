@@ -527,7 +527,7 @@ void OIPedagogiqueRecuperation::tableViewWillDisplayCell(ui::TableView* table, u
         const qlonglong cle = r->valueForKey(ue ? QStringLiteral("mrueKey") : QStringLiteral("mrecKey")).toLongLong();
         cell.text = (ue ? uesAssociees_ : ecsAssociees_).contains(cle) ? QStringLiteral("+") : QStringLiteral("-");
     }
-    panneaux::fondDeLigne(table, cell, row);
+    ControlHelpers::fondDeLigne(table, cell, row);
 }
 
 void OIPedagogiqueRecuperation::tableViewColumnDidMove(ui::TableView* table)

@@ -2,7 +2,6 @@
 
 #include "Superviseur.h"
 
-#include <QAbstractScrollArea>
 #include <QEvent>
 
 namespace panneaux {
@@ -66,16 +65,6 @@ int reselectionner(ui::TableView* table)
     const int choisie = ligne < groupe.count() ? ligne : 0;
     groupe.setSelectionIndexes({choisie});
     return choisie;
-}
-
-void fondDeLigne(ui::TableView* table, ui::CellAppearance& cell, int row)
-{
-    const bool choisie = table->displayGroup() && table->displayGroup()->selectionIndexes().contains(row);
-    cell.drawsBackground = !choisie;
-    if (!choisie) {
-        const auto* cadre = qobject_cast<QAbstractScrollArea*>(table->parentWidget() ? table->parentWidget()->parentWidget() : nullptr);
-        cell.backgroundColor = (cadre ? cadre : static_cast<QWidget*>(table))->palette().color(QPalette::Window);
-    }
 }
 
 } // namespace panneaux

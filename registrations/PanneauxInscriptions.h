@@ -24,7 +24,5 @@ void remplir(orm::DisplayGroup& groupe, ui::TableView* table, const QList<orm::R
 // The table's selected row selected again in its group (a row beyond the end is the first);
 // -1 when none.
 int reselectionner(ui::TableView* table);
-// The background of a row: none when selected, else the enclosing scroll view's colour.
-void fondDeLigne(ui::TableView* table, ui::CellAppearance& cell, int row);
 
 } // namespace panneaux

@@ -1,6 +1,7 @@
 #pragma once
 // The registration sheet opened on the registration fixture: the first year of the computing
 // licence chosen in the main window, then the sheet of its menu tag.
+#include "ChoixLigne.h"
 #include "ControlHelpers.h"
 #include "EtudiantsFixture.h"
 #include "InscriptionsFixture.h"
@@ -57,14 +58,7 @@ public:
     Ui::OIPedagogiqueFiche& f() { return *w->ui(); }
 
     // A click on the row whose key shows that text.
-    void choisir(ui::TableView* table, const char* cle, const QString& texte)
-    {
-        const auto& lignes = table->displayGroup()->displayedObjects();
-        for (int r = 0; r < lignes.size(); ++r)
-            if (foundation::displayText(lignes[r]->valueForKeyPath(QLatin1String(cle))) == texte)
-                return table->selectRow(r, false);
-        ADD_FAILURE() << "no " << texte.toStdString() << " in " << table->objectName().toStdString();
-    }
+    void choisir(ui::TableView* table, const char* cle, const QString& texte) { choisirLigne(table, cle, texte); }
     void etudiant(const QString& nom) { choisir(f().etudiantTBV, "adrNom", nom); }
     void ue(const QString& code) { choisir(f().iueTBV, "mueCode", code); }
     void ec(const QString& code) { choisir(f().iecTBV, "toVrelMaquetteRepartitionEc.toVrelMaquetteEc.mecCode", code); }

@@ -1,7 +1,8 @@
 // The procedures of the registrations, run on the registration fixture and read back row by row:
 // registering and unregistering, exemptions and marks within their scale, the student's own
 // values, removals, the return to session 2, à-la-carte replacements, examination elements, units
-// taken elsewhere and carried-over elements. A refused call leaves every row as it was.
+// taken elsewhere, carried-over elements and registrations à la carte, one or by baskets. A refused
+// call leaves every row as it was.
 #include "InscriptionsFixture.h"
 #include "TestBackends.h"
 #include "database/Schema.h"
@@ -423,6 +424,85 @@ TEST_P(ProceduresInscriptions, AnEarlierElementIsCarriedOverOnce)
     EXPECT_EQ(lignes("SELECT FANN_KEY, IDIPL_NUMERO_TO, FSPN_KEY_TO, MSEM_ORDRE_TO, FANN_KEY_TO FROM VREL_INSCRIPTION_EC_PATRIMOINE"),
               QStringList{QString("2024|%1|%2|1|2025").arg(i.alice).arg(i.fspnKey)});
     attendre("pLmdInsIecPatrimoine", bascule(i.alice2024, i.mrec2024, i.alice), "Cet E.C. est DEJA TRAITE !");
+}
+
+// The arguments of a registration by baskets, under the audit arguments of user 7.
+QVariantMap paniers(const testing_support::Inscriptions& i, const QString& ues, const QString& ecs, const QString& etudiants)
+{
+    return {{"mruechaine", ues}, {"mrecchaine", ecs}, {"idiplchaine", etudiants}, {"dmouqui", 7}, {"dmouapp", "ORV"}, {"fannkey", i.annee}};
+}
+QString n(qlonglong v) { return QString::number(v); }
+
+TEST_P(ProceduresInscriptions, BasketsRegisterEachStudentInTheParityOfEachItem)
+{
+    // Bruno has UEA: EC-A2 joins it; EC-C1 (semester 2) comes à la carte in its unit, with parity 0.
+    const auto r = appel("pLmdInsIueCarte", paniers(i, "$", QStringLiteral("%1$%2$1$%3$%4$2$$").arg(n(i.mrueA), n(i.mrecA2), n(i.mrueC), n(i.mrecC1)),
+                                                    QStringLiteral("%1$$").arg(i.bruno)));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(compte("VREL_INSCRIPTION_EC", "IDIPL_NUMERO = ? AND MREC_KEY = ? AND MRUE_KEY = ? AND IMREC_SEMESTRE = 1",
+                     {i.bruno, i.mrecA2, i.mrueA}),
+              1);
+    EXPECT_EQ(compte("VREL_INSCRIPTION_EC_CARTE", "IDIPL_NUMERO = ? AND MREC_KEY = ? AND MRUE_KEY = ? AND IMREC_SEMESTRE = 0",
+                     {i.bruno, i.mrecC1, i.mrueC}),
+              1);
+    EXPECT_EQ(compte("VREL_INSCRIPTION_UE", "IDIPL_NUMERO = ? AND MRUE_KEY = ?", {i.bruno, i.mrueC}), 0)
+        << "an element à la carte brings no unit";
+    EXPECT_EQ(compte("VREL_DROIT_MOUCHARD", "DLOG_KEY = 7 AND DMOU_APPLICATION = 'ORV' AND DMOU_OPERATION = 'AJOUTER'"), 2);
+    // The registered students' view tells one from the other.
+    EXPECT_EQ(compte("V_VREL_INSCRITS_EC", "IDIPL_NUMERO = ? AND MEC_KEY = ? AND IMREC_CARTE = 'O' AND MRAP_SEMESTRE = 0 AND ETUD_LIBELLE = 'BERNARD Bruno'",
+                     {i.bruno, i.ecC1}),
+              1);
+    EXPECT_EQ(compte("V_VREL_INSCRITS_EC", "IDIPL_NUMERO = ? AND MEC_KEY = ? AND IMREC_CARTE = 'N' AND IDIPL_LIBELLE = 'L LINF 1'", {i.bruno, i.ecA2}), 1);
+    EXPECT_EQ(compte("V_VREL_MAQUETTE_ETUDIANT", "IDIPL_NUMERO = ? AND MEC_KEY = ? AND MRAP_SEMESTRE = 0", {i.alice, i.ecC1}), 1);
+}
+
+TEST_P(ProceduresInscriptions, ChainsThatDoNotReadAndUnknownStudentsAreRefusedWithNothingWritten)
+{
+    const QString ue = QStringLiteral("%1$1$$").arg(i.mrueB);
+    const struct {
+        const char* cas;
+        QVariantMap args;
+        const char* refus;
+    } cas[] = {
+        {"one field short", paniers(i, QStringLiteral("%1$$").arg(i.mrueB), "$", "1$$"), "ORA-20782"},
+        {"not a number", paniers(i, ue, "$", "abc$$"), "ORA-20782"},
+        {"not closed", paniers(i, ue, "$", QStringLiteral("%1$").arg(i.alice)), "ORA-20782"},
+        {"nobody", paniers(i, ue, "$", "$"), "ORA-20783"},
+        {"nothing to register to", paniers(i, "$", "$", QStringLiteral("%1$$").arg(i.alice)), "ORA-20783"},
+        {"semester 0", paniers(i, QStringLiteral("%1$0$$").arg(i.mrueB), "$", QStringLiteral("%1$$").arg(i.alice)), "ORA-20703"},
+        {"unknown student after a known one", paniers(i, ue, "$", QStringLiteral("%1$999999$$").arg(i.chloe)), "ORA-20704"},
+    };
+    const int avant = compte("VREL_INSCRIPTION_UE");
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        const auto r = appel("pLmdInsIueCarte", c.args);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.startsWith(c.refus)) << r.error.toStdString();
+    }
+    EXPECT_EQ(compte("VREL_INSCRIPTION_UE"), avant);
+    EXPECT_EQ(compte("VREL_DROIT_MOUCHARD", "DLOG_KEY = 7"), 0);
+}
+
+TEST_P(ProceduresInscriptions, OneElementALaCarteFindsItsUnitOfTheParityAndComesOnce)
+{
+    const QVariantMap args{{"idiplnumero", i.chloe}, {"mruekey", 0},     {"mreckey", i.mrecM1}, {"msemordre", 1},
+                           {"imrecdispense", 0},     {"fannkey", i.annee}, {"etat", 1}};
+    ASSERT_TRUE(appel("pLmdInsIecCarte", args).ok);
+    EXPECT_EQ(compte("VREL_INSCRIPTION_EC_CARTE", "IDIPL_NUMERO = ? AND MREC_KEY = ? AND MRUE_KEY = ?", {i.chloe, i.mrecM1, i.mrueM}), 1);
+    EXPECT_EQ(compte("VREL_INSCRIPTION_ELT", "IDIPL_NUMERO = ? AND MEC_KEY = ?", {i.chloe, i.ecM1}), 1) << "its examination element";
+    EXPECT_TRUE(appel("pLmdInsIecCarte", args).error.startsWith("ORA-20780"));
+    QVariantMap dejaSuivi = args;
+    dejaSuivi.insert({{"idiplnumero", i.alice}, {"mreckey", i.mrecA1}});
+    EXPECT_TRUE(appel("pLmdInsIecCarte", dejaSuivi).error.startsWith("ORA-20781"));
+    QVariantMap pair = args;
+    pair.insert({{"idiplnumero", i.bruno}, {"msemordre", 0}});
+    EXPECT_TRUE(appel("pLmdInsIecCarte", pair).error.startsWith("ORA-20708")) << "the master's unit has no even placement";
+
+    QVariantMap retrait = args;
+    retrait.insert("etat", 0);
+    ASSERT_TRUE(appel("pLmdInsIecCarte", retrait).ok);
+    EXPECT_EQ(compte("VREL_INSCRIPTION_EC_CARTE", "IDIPL_NUMERO = ?", {i.chloe}), 0);
+    EXPECT_EQ(compte("VREL_INSCRIPTION_ELT", "IDIPL_NUMERO = ?", {i.chloe}), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ProceduresInscriptions, ::testing::ValuesIn(testing_support::backends()),
