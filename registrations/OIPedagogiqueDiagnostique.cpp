@@ -1,6 +1,6 @@
-#include "ControlHelpers.h"
 #include "OIPedagogiqueDiagnostique.h"
 
+#include "ControlHelpers.h"
 #include "EntetesEditions.h"
 #include "PanneauxInscriptions.h"
 #include "Superviseur.h"
