@@ -201,10 +201,8 @@ void OIPedagogiqueEc::affecterMatrices()
     if (sansColonne())
         return;
     // The registrations of every element of the track's semester, in its parity, in one fetch.
-    placerInscriptions(app()->superDataBus()->fetchEntityName(QStringLiteral("VVrelInscritsEcGrille"),
-                                                              Qualifier::parse(QStringLiteral("mrsemKey = %d and imrecSemestre = %d"),
-                                                                               {parcoursChoisi(), inscriptions::parite(mySemestre)}),
-                                                              {}),
+    placerInscriptions(QStringLiteral("VVrelInscritsEcGrille"),
+                       Qualifier::parse(QStringLiteral("mrsemKey = %d and imrecSemestre = %d"), {parcoursChoisi(), inscriptions::parite(mySemestre)}),
                        QStringLiteral("mrecKey"));
 }
 

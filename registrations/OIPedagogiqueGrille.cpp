@@ -349,34 +349,38 @@ orm::QualifierPtr OIPedagogiqueGrille::qualifierColonnes(const QString& cle) con
     return parts.size() == 1 ? parts.front() : Qualifier::orOf(parts);
 }
 
-void OIPedagogiqueGrille::placerInscriptions(const QList<RecordPtr>& inscriptions, const QString& cleColonne)
+void OIPedagogiqueGrille::placerInscriptions(const QString& entite, orm::QualifierPtr qualifier, const QString& cleColonne)
 {
-    if (sansColonne() || sansLigne() || inscriptions.isEmpty())
+    if (sansColonne() || sansLigne())
         return;
-    QHash<int, int> colonnes;
+    KVADataBusOC* bus = app()->superDataBus();
+    QHash<qlonglong, int> colonnes;
     for (int j = colonneMatrix_->numberOfColumns() - 1; j >= 0; --j)
         colonnes.insert(colonneMatrix_->cellAt(0, j).tag(), j);
-    // The values by their place in the record, looked up once for all the rows.
-    const orm::Entity& entite = inscriptions.first()->entity();
-    const int etudiant = entite.attributeIndex(QStringLiteral("idiplNumero"));
-    const int colonne = entite.attributeIndex(cleColonne);
+    // The values by their place in the row, looked up once for all the rows.
+    const orm::Entity& e = bus->dataBusModel().entityOrThrow(entite);
+    const int etudiant = e.attributeIndex(QStringLiteral("idiplNumero"));
+    const int colonne = e.attributeIndex(cleColonne);
     ui::CellMatrixModel* cases = choixMatrix_->matrixModel();
     QList<int> comptes(colonneMatrix_->numberOfColumns(), 0);
-    // The rows come grouped by placement: its column is looked up once per group.
-    int derniere = 0, j = -1;
-    for (const RecordPtr& r : inscriptions) {
-        const int i = lignes_.value(r->attributeValue(etudiant).toLongLong(), -1);
-        if (const int tag = r->attributeValue(colonne).toInt(); j < 0 || tag != derniere) {
+    // The rows mostly come grouped by placement: its column is looked up once per group.
+    qlonglong derniere = 0;
+    int j = -1;
+    bool premiere = true;
+    bus->parcourirEntityName(entite, std::move(qualifier), [&](const QVariant* valeurs) {
+        if (const qlonglong tag = valeurs[colonne].toLongLong(); premiere || tag != derniere) {
+            premiere = false;
             derniere = tag;
             j = colonnes.value(tag, -1);
         }
+        const int i = lignes_.value(valeurs[etudiant].toLongLong(), -1);
         if (i < 0 || j < 0 || cases->cell(i, j).state == 1)
-            continue;
+            return;
         cases->setState(i, j, 1);
         ++comptes[j];
-    }
-    for (int j = 0; j < comptes.size(); ++j)
-        comptageMatrix_->cellAt(0, j).setText(QString::number(comptes[j]));
+    });
+    for (int k = 0; k < comptes.size(); ++k)
+        comptageMatrix_->cellAt(0, k).setText(QString::number(comptes[k]));
 }
 
 void OIPedagogiqueGrille::montrerEtat(int ligne, int colonne)
