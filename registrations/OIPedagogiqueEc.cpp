@@ -191,11 +191,15 @@ void OIPedagogiqueEc::affecterMatrices()
     const int lignes = ligneEOD_.displayedObjects().size();
     // Students not registered to the track show in red while the option asks for the track.
     QList<bool> inscrits(lignes, myOption != 0);
-    if (myOption == 0)
-        for (const RecordPtr& r : app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionSemestre"),
-                                                                         Qualifier::parse(QStringLiteral("mrsemKey = %d"), {parcoursChoisi()}), {}))
-            if (const int i = ligneDe(r->valueForKey(QStringLiteral("idiplNumero"))); i >= 0)
-                inscrits[i] = true;
+    if (myOption == 0) {
+        KVADataBusOC* bus = app()->superDataBus();
+        const int idipl = bus->dataBusModel().entityOrThrow(QStringLiteral("VrelInscriptionSemestre")).attributeIndex(QStringLiteral("idiplNumero"));
+        bus->parcourirEntityName(QStringLiteral("VrelInscriptionSemestre"), Qualifier::parse(QStringLiteral("mrsemKey = %d"), {parcoursChoisi()}),
+                                 [&](const QVariant* valeurs) {
+                                     if (const int i = ligneDe(valeurs[idipl]); i >= 0)
+                                         inscrits[i] = true;
+                                 });
+    }
     for (int i = 0; i < lignes; ++i)
         colorerLigne(i, inscrits[i] ? Qt::black : Qt::red);
     if (sansColonne())

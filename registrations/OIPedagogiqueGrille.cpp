@@ -17,6 +17,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <vector>
+
 using orm::Qualifier;
 using orm::RecordPtr;
 using orm::SortOrdering;
@@ -304,11 +307,10 @@ void OIPedagogiqueGrille::initialiserMatrices()
     const int nom = entite ? entite->attributeIndex(QStringLiteral("adrNom")) : -1;
     const int prenom = entite ? entite->attributeIndex(QStringLiteral("adrPrenom")) : -1;
     const int idipl = entite ? entite->attributeIndex(QStringLiteral("idiplNumero")) : -1;
+    // The matrices were cleared to one row: the others come in one step.
+    ligneMatrix_->addRows(int(etudiants.size()) - 1);
+    choixMatrix_->addRows(int(etudiants.size()) - 1);
     for (int i = 0; i < etudiants.size(); ++i) {
-        if (i > 0) {
-            ligneMatrix_->addRow();
-            choixMatrix_->addRow();
-        }
         const RecordPtr& e = etudiants[i];
         ui::MatrixCell entete = ligneMatrix_->cellAt(i, 0);
         entete.setText(QStringLiteral("%1 - %2 %3").arg(foundation::displayText(e->attributeValue(numero)), foundation::displayText(e->attributeValue(nom)),
@@ -361,9 +363,13 @@ void OIPedagogiqueGrille::placerInscriptions(const QString& entite, orm::Qualifi
     const orm::Entity& e = bus->dataBusModel().entityOrThrow(entite);
     const int etudiant = e.attributeIndex(QStringLiteral("idiplNumero"));
     const int colonne = e.attributeIndex(cleColonne);
+    // The rows come by placement, the cells lie by student: they are marked in a small table of
+    // their own first, then set in the cells' order (a grid of 120,000 cells is megabytes).
     ui::CellMatrixModel* cases = choixMatrix_->matrixModel();
-    QList<int> comptes(colonneMatrix_->numberOfColumns(), 0);
-    // The rows mostly come grouped by placement: its column is looked up once per group.
+    const int lignes = std::min(ligneMatrix_->numberOfRows(), cases->rows());
+    const int largeur = std::min(colonneMatrix_->numberOfColumns(), cases->columns());
+    std::vector<unsigned char> marques(size_t(lignes) * size_t(largeur), 0);
+    // Rows mostly come grouped by placement: its column is looked up once per group.
     qlonglong derniere = 0;
     int j = -1;
     bool premiere = true;
@@ -373,12 +379,16 @@ void OIPedagogiqueGrille::placerInscriptions(const QString& entite, orm::Qualifi
             derniere = tag;
             j = colonnes.value(tag, -1);
         }
-        const int i = lignes_.value(valeurs[etudiant].toLongLong(), -1);
-        if (i < 0 || j < 0 || cases->cell(i, j).state == 1)
-            return;
-        cases->setState(i, j, 1);
-        ++comptes[j];
+        if (const int i = lignes_.value(valeurs[etudiant].toLongLong(), -1); i >= 0 && i < lignes && j >= 0 && j < largeur)
+            marques[size_t(i) * size_t(largeur) + size_t(j)] = 1;
     });
+    QList<int> comptes(largeur, 0);
+    for (int i = 0; i < lignes; ++i)
+        for (int k = 0; k < largeur; ++k)
+            if (marques[size_t(i) * size_t(largeur) + size_t(k)] && cases->cell(i, k).state != 1) {
+                cases->setState(i, k, 1);
+                ++comptes[k];
+            }
     for (int k = 0; k < comptes.size(); ++k)
         comptageMatrix_->cellAt(0, k).setText(QString::number(comptes[k]));
 }

@@ -117,6 +117,21 @@ void CellMatrixModel::addRow()
         addColumn();
 }
 
+void CellMatrixModel::addRows(int count)
+{
+    if (count <= 0)
+        return;
+    beginInsertRows({}, rows_, rows_ + count - 1);
+    cells_.resize(size_t(rows_ + count) * size_t(stride_));
+    for (int r = rows_; r < rows_ + count; ++r)
+        for (int c = 0; c < columns_; ++c)
+            cells_[size_t(r) * size_t(stride_) + size_t(c)] = fresh();
+    rows_ += count;
+    endInsertRows();
+    if (columns_ == 0)
+        addColumn();
+}
+
 void CellMatrixModel::addColumn()
 {
     beginInsertColumns({}, columns_, columns_);
