@@ -194,11 +194,13 @@ void OIPedagogiqueEc::affecterMatrices()
     if (myOption == 0) {
         KVADataBusOC* bus = app()->superDataBus();
         const int idipl = bus->dataBusModel().entityOrThrow(QStringLiteral("VrelInscriptionSemestre")).attributeIndex(QStringLiteral("idiplNumero"));
-        bus->parcourirEntityName(QStringLiteral("VrelInscriptionSemestre"), Qualifier::parse(QStringLiteral("mrsemKey = %d"), {parcoursChoisi()}),
-                                 [&](const QVariant* valeurs) {
-                                     if (const int i = ligneDe(valeurs[idipl]); i >= 0)
-                                         inscrits[i] = true;
-                                 });
+        // A read that fails (after its alert) shows every row red, as an empty one.
+        if (!bus->parcourirEntityName(QStringLiteral("VrelInscriptionSemestre"), Qualifier::parse(QStringLiteral("mrsemKey = %d"), {parcoursChoisi()}),
+                                      [&](const QVariant* valeurs) {
+                                          if (const int i = ligneDe(valeurs[idipl]); i >= 0)
+                                              inscrits[i] = true;
+                                      }))
+            inscrits.fill(false);
     }
     for (int i = 0; i < lignes; ++i)
         colorerLigne(i, inscrits[i] ? Qt::black : Qt::red);

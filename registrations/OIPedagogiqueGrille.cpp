@@ -373,7 +373,8 @@ void OIPedagogiqueGrille::placerInscriptions(const QString& entite, orm::Qualifi
     qlonglong derniere = 0;
     int j = -1;
     bool premiere = true;
-    bus->parcourirEntityName(entite, std::move(qualifier), [&](const QVariant* valeurs) {
+    // A read that fails (after its alert) marks nothing, as an empty one.
+    const bool lu = bus->parcourirEntityName(entite, std::move(qualifier), [&](const QVariant* valeurs) {
         if (const qlonglong tag = valeurs[colonne].toLongLong(); premiere || tag != derniere) {
             premiere = false;
             derniere = tag;
@@ -383,7 +384,7 @@ void OIPedagogiqueGrille::placerInscriptions(const QString& entite, orm::Qualifi
             marques[size_t(i) * size_t(largeur) + size_t(j)] = 1;
     });
     QList<int> comptes(largeur, 0);
-    for (int i = 0; i < lignes; ++i)
+    for (int i = 0; lu && i < lignes; ++i)
         for (int k = 0; k < largeur; ++k)
             if (marques[size_t(i) * size_t(largeur) + size_t(k)] && cases->cell(i, k).state != 1) {
                 cases->setState(i, k, 1);
