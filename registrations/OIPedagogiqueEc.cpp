@@ -191,20 +191,24 @@ void OIPedagogiqueEc::affecterMatrices()
     const int lignes = ligneEOD_.displayedObjects().size();
     // Students not registered to the track show in red while the option asks for the track.
     QList<bool> inscrits(lignes, myOption != 0);
-    if (myOption == 0)
-        for (const RecordPtr& r : app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionSemestre"),
-                                                                         Qualifier::parse(QStringLiteral("mrsemKey = %d"), {parcoursChoisi()}), {}))
-            if (const int i = ligneDe(r->valueForKey(QStringLiteral("idiplNumero"))); i >= 0)
-                inscrits[i] = true;
+    if (myOption == 0) {
+        KVADataBusOC* bus = app()->superDataBus();
+        const int idipl = bus->dataBusModel().entityOrThrow(QStringLiteral("VrelInscriptionSemestre")).attributeIndex(QStringLiteral("idiplNumero"));
+        // A read that fails (after its alert) shows every row red, as an empty one.
+        if (!bus->parcourirEntityName(QStringLiteral("VrelInscriptionSemestre"), Qualifier::parse(QStringLiteral("mrsemKey = %d"), {parcoursChoisi()}),
+                                      [&](const QVariant* valeurs) {
+                                          if (const int i = ligneDe(valeurs[idipl]); i >= 0)
+                                              inscrits[i] = true;
+                                      }))
+            inscrits.fill(false);
+    }
     for (int i = 0; i < lignes; ++i)
         colorerLigne(i, inscrits[i] ? Qt::black : Qt::red);
     if (sansColonne())
         return;
     // The registrations of every element of the track's semester, in its parity, in one fetch.
-    placerInscriptions(app()->superDataBus()->fetchEntityName(QStringLiteral("VVrelInscritsEcGrille"),
-                                                              Qualifier::parse(QStringLiteral("mrsemKey = %d and imrecSemestre = %d"),
-                                                                               {parcoursChoisi(), inscriptions::parite(mySemestre)}),
-                                                              {}),
+    placerInscriptions(QStringLiteral("VVrelInscritsEcGrille"),
+                       Qualifier::parse(QStringLiteral("mrsemKey = %d and imrecSemestre = %d"), {parcoursChoisi(), inscriptions::parite(mySemestre)}),
                        QStringLiteral("mrecKey"));
 }
 

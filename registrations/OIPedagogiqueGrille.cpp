@@ -17,6 +17,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <vector>
+
 using orm::Qualifier;
 using orm::RecordPtr;
 using orm::SortOrdering;
@@ -304,11 +307,10 @@ void OIPedagogiqueGrille::initialiserMatrices()
     const int nom = entite ? entite->attributeIndex(QStringLiteral("adrNom")) : -1;
     const int prenom = entite ? entite->attributeIndex(QStringLiteral("adrPrenom")) : -1;
     const int idipl = entite ? entite->attributeIndex(QStringLiteral("idiplNumero")) : -1;
+    // The matrices were cleared to one row: the others come in one step.
+    ligneMatrix_->addRows(int(etudiants.size()) - 1);
+    choixMatrix_->addRows(int(etudiants.size()) - 1);
     for (int i = 0; i < etudiants.size(); ++i) {
-        if (i > 0) {
-            ligneMatrix_->addRow();
-            choixMatrix_->addRow();
-        }
         const RecordPtr& e = etudiants[i];
         ui::MatrixCell entete = ligneMatrix_->cellAt(i, 0);
         entete.setText(QStringLiteral("%1 - %2 %3").arg(foundation::displayText(e->attributeValue(numero)), foundation::displayText(e->attributeValue(nom)),
@@ -349,34 +351,47 @@ orm::QualifierPtr OIPedagogiqueGrille::qualifierColonnes(const QString& cle) con
     return parts.size() == 1 ? parts.front() : Qualifier::orOf(parts);
 }
 
-void OIPedagogiqueGrille::placerInscriptions(const QList<RecordPtr>& inscriptions, const QString& cleColonne)
+void OIPedagogiqueGrille::placerInscriptions(const QString& entite, orm::QualifierPtr qualifier, const QString& cleColonne)
 {
-    if (sansColonne() || sansLigne() || inscriptions.isEmpty())
+    if (sansColonne() || sansLigne())
         return;
-    QHash<int, int> colonnes;
+    KVADataBusOC* bus = app()->superDataBus();
+    QHash<qlonglong, int> colonnes;
     for (int j = colonneMatrix_->numberOfColumns() - 1; j >= 0; --j)
         colonnes.insert(colonneMatrix_->cellAt(0, j).tag(), j);
-    // The values by their place in the record, looked up once for all the rows.
-    const orm::Entity& entite = inscriptions.first()->entity();
-    const int etudiant = entite.attributeIndex(QStringLiteral("idiplNumero"));
-    const int colonne = entite.attributeIndex(cleColonne);
+    // The values by their place in the row, looked up once for all the rows.
+    const orm::Entity& e = bus->dataBusModel().entityOrThrow(entite);
+    const int etudiant = e.attributeIndex(QStringLiteral("idiplNumero"));
+    const int colonne = e.attributeIndex(cleColonne);
+    // The rows come by placement, the cells lie by student: they are marked in a small table of
+    // their own first, then set in the cells' order (a grid of 120,000 cells is megabytes).
     ui::CellMatrixModel* cases = choixMatrix_->matrixModel();
-    QList<int> comptes(colonneMatrix_->numberOfColumns(), 0);
-    // The rows come grouped by placement: its column is looked up once per group.
-    int derniere = 0, j = -1;
-    for (const RecordPtr& r : inscriptions) {
-        const int i = lignes_.value(r->attributeValue(etudiant).toLongLong(), -1);
-        if (const int tag = r->attributeValue(colonne).toInt(); j < 0 || tag != derniere) {
+    const int lignes = std::min(ligneMatrix_->numberOfRows(), cases->rows());
+    const int largeur = std::min(colonneMatrix_->numberOfColumns(), cases->columns());
+    std::vector<unsigned char> marques(size_t(lignes) * size_t(largeur), 0);
+    // Rows mostly come grouped by placement: its column is looked up once per group.
+    qlonglong derniere = 0;
+    int j = -1;
+    bool premiere = true;
+    // A read that fails (after its alert) marks nothing, as an empty one.
+    const bool lu = bus->parcourirEntityName(entite, std::move(qualifier), [&](const QVariant* valeurs) {
+        if (const qlonglong tag = valeurs[colonne].toLongLong(); premiere || tag != derniere) {
+            premiere = false;
             derniere = tag;
             j = colonnes.value(tag, -1);
         }
-        if (i < 0 || j < 0 || cases->cell(i, j).state == 1)
-            continue;
-        cases->setState(i, j, 1);
-        ++comptes[j];
-    }
-    for (int j = 0; j < comptes.size(); ++j)
-        comptageMatrix_->cellAt(0, j).setText(QString::number(comptes[j]));
+        if (const int i = lignes_.value(valeurs[etudiant].toLongLong(), -1); i >= 0 && i < lignes && j >= 0 && j < largeur)
+            marques[size_t(i) * size_t(largeur) + size_t(j)] = 1;
+    });
+    QList<int> comptes(largeur, 0);
+    for (int i = 0; lu && i < lignes; ++i)
+        for (int k = 0; k < largeur; ++k)
+            if (marques[size_t(i) * size_t(largeur) + size_t(k)] && cases->cell(i, k).state != 1) {
+                cases->setState(i, k, 1);
+                ++comptes[k];
+            }
+    for (int k = 0; k < comptes.size(); ++k)
+        comptageMatrix_->cellAt(0, k).setText(QString::number(comptes[k]));
 }
 
 void OIPedagogiqueGrille::montrerEtat(int ligne, int colonne)

@@ -118,8 +118,9 @@ protected:
     void selectionnerLignes();
     void initialiserMatrices();
     void dimensionnerMatrices();
-    // Marks the registrations (records with idiplNumero and the column key) and counts them.
-    void placerInscriptions(const QList<orm::RecordPtr>& inscriptions, const QString& cleColonne);
+    // Marks the registrations (rows of the entity with idiplNumero and the column key) and counts
+    // them: the rows go straight into the cells, no record is made of them.
+    void placerInscriptions(const QString& entite, orm::QualifierPtr qualifier, const QString& cleColonne);
     // Whether the grid's columns are only the one empty cell of a cleared matrix.
     bool sansColonne() const { return colonneEOD_.displayedObjects().isEmpty(); }
     bool sansLigne() const { return ligneEOD_.displayedObjects().isEmpty(); }

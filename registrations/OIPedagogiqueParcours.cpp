@@ -98,8 +98,7 @@ void OIPedagogiqueParcours::affecterMatrices()
     if (sansColonne() || sansLigne())
         return;
     // The registrations of every column in one fetch.
-    placerInscriptions(app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionSemestre"), qualifierColonnes(QStringLiteral("mrsemKey")), {}),
-                       QStringLiteral("mrsemKey"));
+    placerInscriptions(QStringLiteral("VrelInscriptionSemestre"), qualifierColonnes(QStringLiteral("mrsemKey")), QStringLiteral("mrsemKey"));
 }
 
 bool OIPedagogiqueParcours::validerMatrices(int i, int j, int etat)

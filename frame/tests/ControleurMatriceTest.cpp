@@ -242,6 +242,19 @@ TEST_F(Grille, CellsKeepTheirDataWhenRowsAndColumnsComeAndGo)
     EXPECT_FALSE(centrale->cellAt(0, 2).isValid()) << "the removed column is gone";
     centrale->cellAt(0, 2).setText("perdu"); // an absent cell takes no change
 
+    // Rows added in one step are new cells in the matrix's look, the others kept.
+    ui::CellStyle gras = centrale->prototype();
+    gras.textColor = Qt::blue;
+    centrale->setPrototype(gras);
+    centrale->addRows(3);
+    centrale->addRows(0);
+    EXPECT_EQ(centrale->numberOfRows(), 6);
+    EXPECT_EQ(centrale->cellAt(2, 1).text(), "21");
+    EXPECT_EQ(centrale->cellAt(5, 1).text(), "");
+    EXPECT_EQ(centrale->cellAt(5, 1).textColor(), QColor(Qt::blue));
+    EXPECT_NE(centrale->cellAt(2, 1).textColor(), QColor(Qt::blue));
+    EXPECT_FALSE(centrale->cellAt(6, 0).isValid());
+
     // Emptied completely, a matrix still grows back whole cells, and a clear gives it its row back.
     ui::CellMatrix seule;
     seule.removeColumn(0);
@@ -250,6 +263,13 @@ TEST_F(Grille, CellsKeepTheirDataWhenRowsAndColumnsComeAndGo)
     EXPECT_EQ(seule.sizeForCells(), QSize(0, 0));
     seule.addColumn();
     EXPECT_TRUE(seule.cellAt(0, 0).isValid());
+    ui::CellMatrix sansColonne;
+    sansColonne.removeColumn(0);
+    sansColonne.removeRow(0);
+    sansColonne.addRows(2);
+    EXPECT_EQ(sansColonne.numberOfRows(), 2);
+    EXPECT_EQ(sansColonne.numberOfColumns(), 1) << "rows with no column get one";
+    EXPECT_TRUE(sansColonne.cellAt(1, 0).isValid());
     seule.removeRow(0);
     QWidget vue;
     c.nettoyerMatriceLigne(&seule, &vue, 100, 1);

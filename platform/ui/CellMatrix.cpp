@@ -117,6 +117,20 @@ void CellMatrixModel::addRow()
         addColumn();
 }
 
+void CellMatrixModel::addRows(int count)
+{
+    if (count <= 0)
+        return;
+    beginInsertRows({}, rows_, rows_ + count - 1);
+    // Each new cell made once, as a copy of a fresh one (the room after the last column too: a
+    // column added later takes a fresh cell there anyway).
+    cells_.resize(size_t(rows_ + count) * size_t(stride_), fresh());
+    rows_ += count;
+    endInsertRows();
+    if (columns_ == 0)
+        addColumn();
+}
+
 void CellMatrixModel::addColumn()
 {
     beginInsertColumns({}, columns_, columns_);
