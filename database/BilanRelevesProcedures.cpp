@@ -1,8 +1,13 @@
 #include "database/Schema.h"
 
+#include "foundation/Decimal.h"
 #include "foundation/Value.h"
 
 #include <QHash>
+#include <QMap>
+
+#include <algorithm>
+#include <optional>
 
 namespace orvanel {
 
@@ -48,6 +53,35 @@ bool horsReleve(const QVariant& dispense)
 {
     const int d = dispense.toInt();
     return d == 3 || d == 8 || d == 9 || d == 99;
+}
+
+// The rank of each student of the track-semester by the semester mark of the session (a semester
+// settled in session 1 keeps its session-1 mark in session 2), "Rang : 2 / 25"; equal marks share
+// a rank; a student without a mark has none and is not counted.
+QHash<qlonglong, QString> rangs(database::ProcedureContext& c, qlonglong mrsem, qlonglong annee, int session)
+{
+    QList<QPair<foundation::Decimal, qlonglong>> notes;
+    for (const auto& r : c.rows(QStringLiteral("SELECT r.IDIPL_NUMERO, r.IMRSEM_ETAT, r.IMRSEM_SESSION1, r.IMRSEM_SESSION2, r.IMRSEM_DISPENSE "
+                                               "FROM %1 r JOIN %2 i ON i.IDIPL_NUMERO = r.IDIPL_NUMERO WHERE r.MRSEM_KEY = ? AND r.FANN_KEY = ?")
+                                    .arg(c.table(QStringLiteral("VrelInscriptionSemestre")), c.table(QStringLiteral("VrelInscriptionEtudiant"))),
+                                {mrsem, annee})) {
+        if (horsReleve(r.value(4)))
+            continue;
+        const bool deSession2 = session == 2 && r.value(1).toInt() != 1;
+        const QVariant note = deSession2 ? r.value(3) : r.value(2);
+        if (foundation::isEmptyValue(note))
+            continue;
+        if (const std::optional<foundation::Decimal> n = foundation::Decimal::fromVariant(note))
+            notes << qMakePair(*n, r.value(0).toLongLong());
+    }
+    std::sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+    QHash<qlonglong, QString> out;
+    for (int k = 0, rang = 0; k < notes.size(); ++k) {
+        if (k == 0 || notes[k].first < notes[k - 1].first)
+            rang = k + 1;
+        out.insert(notes[k].second, QStringLiteral("Rang : %1 / %2").arg(rang).arg(notes.size()));
+    }
+    return out;
 }
 
 } // namespace
@@ -121,6 +155,31 @@ void registerBilanRelevesProcedures(database::ProcedureRegistry& r)
                                     QVariantList{msem, annee} + binds))
             uesX[x.value(0).toLongLong()] << x;
 
+        // The extra lines given to the students on the semester block, one per level.
+        QHash<qlonglong, QMap<int, QVariant>> divers;
+        for (const auto& d : c.rows(QStringLiteral("SELECT i.IDIPL_NUMERO, d.MDIV_NIVEAU, d.MDIV_LIBELLE FROM %1 i JOIN %2 d ON d.MDIV_KEY = i.MDIV_KEY "
+                                                   "WHERE d.MSEM_KEY = ? AND d.FANN_KEY = ? AND i.IDIPL_NUMERO%3")
+                                        .arg(c.table(QStringLiteral("VrelInscriptionDivers")), c.table(QStringLiteral("VrelMaquetteDivers")), duSemestre),
+                                    QVariantList{msem, annee} + binds))
+            divers[d.value(0).toLongLong()].insert(d.value(1).toInt(), d.value(2));
+        // The results of the printable compensation rules that the session met (a rule settled in
+        // session 1 keeps its session-1 result in session 2).
+        const int session = c.integer(QStringLiteral("bcaletat")) == 2 ? 2 : 1;
+        QHash<qlonglong, QStringList> compensations;
+        for (const auto& k : c.rows(QStringLiteral("SELECT ic.IDIPL_NUMERO, m.MCOM_CODE, ic.ICOM_RESULTAT1, ic.ICOM_RESULTAT2, ic.ICOM_ETAT FROM %1 ic "
+                                                   "JOIN %2 m ON m.MSEM_KEY = ? AND m.MCOM_NIVEAU = ic.MCOM_NIVEAU "
+                                                   "WHERE ic.MRSEM_KEY = ? AND ic.FANN_KEY = ? AND m.MCOM_IMPRIMABLE = 1 AND ic.IDIPL_NUMERO%3 "
+                                                   "ORDER BY m.MCOM_NIVEAU")
+                                        .arg(c.table(QStringLiteral("VrelInscriptionCompensation")),
+                                             c.table(QStringLiteral("VrelMaquetteCompensation")), duSemestre),
+                                    QVariantList{msem, mrsem, annee} + binds)) {
+            const QString resultat = foundation::displayText(session == 2 && k.value(4).toInt() != 1 ? k.value(3) : k.value(2)).trimmed();
+            if (!resultat.isEmpty())
+                compensations[k.value(0).toLongLong()] << QStringLiteral("%1 : %2").arg(foundation::displayText(k.value(1)).trimmed(), resultat);
+        }
+        // Ranked among every student of the track-semester, even when one alone is printed.
+        const QHash<qlonglong, QString> rang = rangs(c, mrsem, annee, session);
+
         for (const auto& s : semestres) {
             if (horsReleve(s.value(10)))
                 continue;
@@ -136,6 +195,12 @@ void registerBilanRelevesProcedures(database::ProcedureRegistry& r)
             base.insert(QStringLiteral("imrsemBaseLibelle22"), surBase);
             base.insert(QStringLiteral("imrsemAbsence1"), 0);
             base.insert(QStringLiteral("imrsemAbsence2"), 0);
+            for (int niveau = 1; niveau <= 3; ++niveau)
+                base.insert(QStringLiteral("imdivLibelle%1").arg(niveau), divers.value(idipl).value(niveau));
+            if (compensations.contains(idipl))
+                base.insert(QStringLiteral("imcomLibelle"), compensations.value(idipl).join(QStringLiteral(" - ")).left(200));
+            if (rang.contains(idipl))
+                base.insert(QStringLiteral("rangLibelle"), rang.value(idipl));
 
             for (const auto& u : ues.value(idipl)) {
                 // A unit prints through its elements: a row without element names a unit taken elsewhere.

@@ -85,3 +85,10 @@ void OBReleveAutre::quitterMatrices()
     verrouillerFenetre(false);
     toOReleveAutreMatrice_->initialiserOConstBoutons(false);
 }
+
+bool OBReleveAutre::quitterMatricesOuvertes()
+{
+    if (toOReleveAutreMatrice_->quitterButton()->isEnabled())
+        quitterMatrices();
+    return !toOReleveAutreMatrice_->quitterButton()->isEnabled();
+}

@@ -33,6 +33,9 @@ public:
 
     void ouvrirMatrices();
     void quitterMatrices();
+    // Before the window closes: an open grid is quit as its own button does (asking about unsaved
+    // codes); answers NO when it stays open.
+    bool quitterMatricesOuvertes();
 
     OBRAutreDivers* toOReleveAutreDivers() const { return toOReleveAutreDivers_.get(); }
     OBRAutreMatrice* toOReleveAutreMatrice() const { return toOReleveAutreMatrice_.get(); }

@@ -2,6 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "FenetresJury.h"
+#include "OBReleveAutre.h"
 #include "OBReleveEdition.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
@@ -20,15 +21,7 @@ Superviseur* app() { return Superviseur::superviseur(); }
 
 QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v.toString(); }
 
-OBilanReleves::FabriqueOnglet& fabriqueAutre()
-{
-    static OBilanReleves::FabriqueOnglet f;
-    return f;
-}
-
 } // namespace
-
-void OBilanReleves::enregistrerOngletAutre(FabriqueOnglet fabrique) { fabriqueAutre() = std::move(fabrique); }
 
 OBilanReleves::OBilanReleves(QObject* parent)
     : OFenetre(parent), ui_(std::make_unique<Ui::OBilanReleves>()), panel_(new QWidget(nullptr, Qt::Window))
@@ -44,8 +37,9 @@ OBilanReleves::OBilanReleves(QObject* parent)
     onglet_->setObjectName(QStringLiteral("orelOnglet"));
     ui_->ongletBoxLayout->addWidget(onglet_);
     edition_ = std::make_unique<OBReleveEdition>();
-    if (fabriqueAutre())
-        autre_ = fabriqueAutre()();
+    autre_ = std::make_unique<OBReleveAutre>();
+    // While its grid is open the choice of semester, track and tab stays as it is.
+    autre_->setControlesDeLaFenetre(semestres_, ui_->orelTParcours, onglet_);
     connect(semestres_, &ui::Matrix::action, this, [this] { semestreWillChange(); });
     connect(onglet_, &ui::Matrix::action, this, [this] { loadOngletBox(); });
     connect(ui_->orelTParcours, &QComboBox::activated, this, [this] {
@@ -60,7 +54,7 @@ OBilanReleves::~OBilanReleves()
 {
     // The tabs' views live in the swap view; they go with their controllers.
     ui::ViewSwapper* swap = ui_->orelSwapView;
-    for (QWidget* v : {edition_->view(), autre_ ? autre_->view() : nullptr})
+    for (QWidget* v : {edition_->view(), autre_->view()})
         if (v && swap->indexOfView(v) >= 0)
             v->setParent(nullptr);
     edition_.reset();
@@ -74,31 +68,13 @@ QLineEdit* OBilanReleves::titre() const { return ui_->orelTTitre; }
 QLabel* OBilanReleves::libelle() const { return ui_->orelTLabel; }
 ui::ViewSwapper* OBilanReleves::swapView() const { return ui_->orelSwapView; }
 
-QWidget* OBilanReleves::vueAutre() const
-{
-    if (autre_)
-        return autre_->view();
-    if (!autreVide_) {
-        auto* self = const_cast<OBilanReleves*>(this);
-        self->autreVide_ = new QWidget(panel_);
-        self->autreVide_->setEnabled(false);
-        self->autreVide_->hide();
-    }
-    return autreVide_;
-}
-
 void OBilanReleves::load()
 {
     TVSetEnabled_ = true;
     edition_->load();
     edition_->loadNotifications();
-    if (autre_) {
-        autre_->load();
-        autre_->loadNotifications();
-    }
-    // Without its controller the extra-lines tab cannot be chosen.
-    if (QAbstractButton* cell = onglet_->cellAtRow(0, 1))
-        cell->setEnabled(autre_ != nullptr);
+    autre_->load();
+    autre_->loadNotifications();
     comboDelegue_ = true;
     ui_->orelTDeliberation->clear();
     ui_->orelTTitre->clear();
@@ -119,8 +95,7 @@ void OBilanReleves::setTVEnabled(bool on)
     ui_->orelTParcours->setEnabled(on);
     onglet_->setEnabled(on);
     edition_->setTVEnabled(on);
-    if (autre_)
-        autre_->setTVEnabled(on);
+    autre_->setTVEnabled(on);
 }
 
 void OBilanReleves::afficher()
@@ -141,7 +116,8 @@ void OBilanReleves::afficher()
 bool OBilanReleves::windowShouldClose()
 {
     // The application comes back when the window goes (PanneauGelant), not when a close is refused.
-    return TVSetEnabled_;
+    // An open assignment grid would otherwise stay open, with the window's choices off, behind it.
+    return TVSetEnabled_ && autre_->quitterMatricesOuvertes();
 }
 
 void OBilanReleves::selectionnerSemestres()
@@ -185,9 +161,8 @@ void OBilanReleves::propagerLaSelection(int fspnKey, int fannKey, int niveau, in
 {
     edition_->selectionnerEOD(fspnKey, fannKey, niveau, mrsemKey, msemKey, mparKey, commun, semestre, aDeliberationSemestrielle,
                               aApplicationSemestrielle);
-    if (autre_)
-        autre_->selectionnerEOD(fspnKey, fannKey, niveau, mrsemKey, msemKey, mparKey, commun, semestre, aDeliberationSemestrielle,
-                                aApplicationSemestrielle);
+    autre_->selectionnerEOD(fspnKey, fannKey, niveau, mrsemKey, msemKey, mparKey, commun, semestre, aDeliberationSemestrielle,
+                            aApplicationSemestrielle);
 }
 
 void OBilanReleves::comboBoxSelectionDidChange()
@@ -213,7 +188,7 @@ void OBilanReleves::loadOngletBox()
         ui_->orelTLabel->setText(ui_->orelTLabel1->text());
         break;
     case 1:
-        vue = vueAutre();
+        vue = autre_->view();
         ui_->orelTLabel->setText(ui_->orelTLabel2->text());
         break;
     default: break;
@@ -224,6 +199,6 @@ void OBilanReleves::loadOngletBox()
 
 void OBilanReleves::rafraichirElements(const QString& table)
 {
-    if (panel_->isVisible() && table == QLatin1String("VREL_MAQUETTE_DIVERS") && autre_)
+    if (panel_->isVisible() && table == QLatin1String("VREL_MAQUETTE_DIVERS"))
         autre_->rafraichirElements(table);
 }

@@ -5,7 +5,6 @@
 // application back when it closes.
 #include "OGestionModule.h"
 
-#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -13,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 class PanneauGelant;
+class OBReleveAutre;
 class OBReleveEdition;
 namespace Ui {
 class OBilanReleves;
@@ -40,10 +40,6 @@ public:
 class OBilanReleves : public OFenetre {
     Q_OBJECT
 public:
-    using FabriqueOnglet = std::function<std::unique_ptr<OBilanRelevesOnglet>()>;
-    // The extra-lines tab comes from its own controller; without one its tab stays disabled.
-    static void enregistrerOngletAutre(FabriqueOnglet fabrique);
-
     explicit OBilanReleves(QObject* parent = nullptr);
     ~OBilanReleves() override;
 
@@ -71,7 +67,7 @@ public:
     QLabel* libelle() const;
     ui::ViewSwapper* swapView() const;
     OBReleveEdition* toOBReleveEdition() const { return edition_.get(); }
-    OBilanRelevesOnglet* toOBReleveAutre() const { return autre_.get(); }
+    OBReleveAutre* toOBReleveAutre() const { return autre_.get(); }
     bool isTVEnabled() const { return TVSetEnabled_; }
 
     int myKey = 0, myYear = 0, myLevel = 0;
@@ -84,12 +80,10 @@ private:
     ui::Matrix* semestres_;
     ui::TabMatrix* onglet_;
     std::unique_ptr<OBReleveEdition> edition_;
-    std::unique_ptr<OBilanRelevesOnglet> autre_;
-    QWidget* autreVide_ = nullptr;
+    std::unique_ptr<OBReleveAutre> autre_;
     PanneauGelant* gel_ = nullptr;
     bool TVSetEnabled_ = false;
     bool comboDelegue_ = false;
 
     void propagerItem(int index);
-    QWidget* vueAutre() const;
 };

@@ -87,6 +87,59 @@ TEST_P(BilanRelevesProceduresTest, EachUserHasHisOwnRows)
     EXPECT_EQ(lignes("DLOG_KEY").size(), 1) << "a refused call changes nothing";
 }
 
+TEST_P(BilanRelevesProceduresTest, TheExtraLinesTheCompensationsAndTheRankOfEachStudent)
+{
+    const int an = faculty.anneeCourante;
+    auto idipl = [&](int numero) { return db->rows("SELECT IDIPL_NUMERO FROM VREL_INSCRIPTION_ETUDIANT WHERE ETUD_NUMERO = ?", {numero}).first().value(0); };
+    const QVariant arnaud = idipl(33001), bernard = idipl(33002), caron = idipl(33003);
+    // BERNARD is ahead in session 1 and, his semester still open, behind in session 2; CARON,
+    // kept out of the transcripts, has the best mark and no place in the ranking.
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_SESSION1 = 14, IMRSEM_SESSION2 = 10, IMRSEM_ETAT = 0 WHERE IDIPL_NUMERO = ?", {bernard});
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_SESSION1 = 18 WHERE IDIPL_NUMERO = ?", {caron});
+    auto ligneDivers = [&](qlonglong semestre, int niveau, const char* code) {
+        return db->insertRow("VrelMaquetteDivers", {{"fannKey", an}, {"msemKey", semestre}, {"mdivNiveau", niveau}, {"mdivCode", code},
+                                                    {"mdivLibelle", QStringLiteral("Ligne %1").arg(code)}, {"mdivType", "1"}});
+    };
+    db->insertRow("VrelInscriptionDivers", {{"idiplNumero", arnaud}, {"mdivKey", ligneDivers(s1, 1, "STG")}});
+    db->insertRow("VrelInscriptionDivers", {{"idiplNumero", arnaud}, {"mdivKey", ligneDivers(s1, 3, "ENG")}});
+    db->insertRow("VrelInscriptionDivers", {{"idiplNumero", bernard}, {"mdivKey", ligneDivers(s2, 1, "AUTRE")}}); // another semester block
+    for (const auto& [niveau, code, imprimable] : {std::tuple{"C1", "COMP", 1}, std::tuple{"C2", "CACHEE", 0}})
+        db->insertRow("VrelMaquetteCompensation", {{"msemKey", s1}, {"mcomNiveau", niveau}, {"fannKey", an}, {"mcomCode", code},
+                                                   {"mcomFormule", "UE1"}, {"mcomImprimable", imprimable}});
+    for (const char* niveau : {"C1", "C2"})
+        db->insertRow("VrelInscriptionCompensation", {{"idiplNumero", arnaud}, {"mrsemKey", mrs1}, {"mcomNiveau", niveau}, {"fannKey", an},
+                                                      {"icomResultat1", "Admis"}, {"icomEtat", 1}});
+    db->insertRow("VrelInscriptionCompensation", {{"idiplNumero", bernard}, {"mrsemKey", mrs1}, {"mcomNiveau", "C1"}, {"fannKey", an},
+                                                  {"icomResultat2", "Admis"}, {"icomEtat", 0}});
+
+    const struct {
+        int session;
+        QVariant etudiant;
+        QList<QVariantList> attendus; // student, lines 1 to 3, compensation, rank
+    } cas[] = {
+        {1, QVariant(), {{33001, "Ligne STG", "", "Ligne ENG", "COMP : Admis", "Rang : 2 / 2"}, {33002, "", "", "", "", "Rang : 1 / 2"}}},
+        {2, QVariant(), {{33001, "Ligne STG", "", "Ligne ENG", "COMP : Admis", "Rang : 1 / 2"}, {33002, "", "", "", "COMP : Admis", "Rang : 2 / 2"}}},
+        // One student printed is still ranked among all.
+        {1, 33002, {{33002, "", "", "", "", "Rang : 1 / 2"}}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.session);
+        QVariantMap a = imprimer(1, c.etudiant);
+        a.insert("bcaletat", c.session);
+        ASSERT_TRUE(runner->call("pLmdInsXreleve0", a).ok);
+        QList<QVariantList> parEtudiant;
+        for (const auto& l : lignes("ETUD_NUMERO, COALESCE(IMDIV_LIBELLE1, ''), COALESCE(IMDIV_LIBELLE2, ''), COALESCE(IMDIV_LIBELLE3, ''), "
+                                    "COALESCE(IMCOM_LIBELLE, ''), COALESCE(RANG_LIBELLE, '')"))
+            if (parEtudiant.isEmpty() || parEtudiant.last().first() != l.first())
+                parEtudiant << l;
+        EXPECT_EQ(parEtudiant, c.attendus);
+    }
+    // Equal marks share their rank.
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_SESSION1 = 12.5 WHERE IDIPL_NUMERO = ?", {bernard});
+    ASSERT_TRUE(runner->call("pLmdInsXreleve0", imprimer(1)).ok);
+    EXPECT_EQ(db->rows("SELECT DISTINCT RANG_LIBELLE FROM VREL_EXPORTATION_RELEVES_SEM"), (QList<QVariantList>{{"Rang : 1 / 2"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BilanRelevesProceduresTest, ::testing::ValuesIn(testing_support::backends()),
                          [](const auto& info) { return info.param.toStdString(); });
 

@@ -4,9 +4,8 @@
 #include "OBRAutreDivers.h"
 #include "OBRAutreMatrice.h"
 #include "OBReleveAutre.h"
+#include "SaisieCellule.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,28 +59,7 @@ public:
 
     OBRAutreMatrice& grille() const { return *onglet->toOReleveAutreMatrice(); }
     OBRAutreDivers& liste() const { return *onglet->toOReleveAutreDivers(); }
-    // Typed in the level cell's editor, as the user does.
-    void taper(int r, int c, const QString& texte)
-    {
-        ui::CellMatrix* m = grille().choixMatrix();
-        m->setCurrentIndex(m->model()->index(r, c));
-        m->edit(m->model()->index(r, c));
-        // Closed editors wait for their deletion: the open one is the one not hidden.
-        QLineEdit* editeur = nullptr;
-        for (auto* e : m->viewport()->findChildren<QLineEdit*>())
-            if (!e->isHidden())
-                editeur = e;
-        ASSERT_TRUE(editeur);
-        editeur->setText(texte);
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QApplication::sendEvent(editeur, &tab);
-        // The tab opened the next cell: left without a change.
-        for (auto* suivant : m->viewport()->findChildren<QLineEdit*>())
-            if (suivant != editeur && !suivant->isHidden()) {
-                QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(suivant, &echap);
-            }
-    }
+    void taper(int r, int c, const QString& texte) { taperDansCellule(grille().choixMatrix(), r, c, texte); }
     QStringList niveaux(int r) const
     {
         QStringList l;

@@ -1,13 +1,18 @@
 // The transcripts window: opened on the chosen diploma year with the application off, its
 // semester cells, and the application given back only when it closes; the print tab's checks,
 // the rows it reads back (the user's own only), the rows of a print that did not come out, and
-// each layout rendered to PDF and read back.
+// each layout rendered to PDF and read back; the extra-lines tab on the window's choice, and the
+// extra lines, compensation and rank on the transcripts.
 #include "ConstantesFixture.h"
 
 #include "ControlHelpers.h"
+#include "OBRAutreDivers.h"
+#include "OBRAutreMatrice.h"
+#include "OBReleveAutre.h"
 #include "OBReleveEdition.h"
 #include "OBilanReleves.h"
 #include "OGestionBilans.h"
+#include "SaisieCellule.h"
 #include "ui/Matrix.h"
 #include "ui/RecordingWorkspace.h"
 #include "ui/ViewSwapper.h"
@@ -103,6 +108,26 @@ public:
         return QString::fromUtf8(text.readAllStandardOutput());
     }
     bool sansPdftotext() const { return QStandardPaths::findExecutable("pdftotext").isEmpty(); }
+    OBReleveAutre& autre() { return *releves().toOBReleveAutre(); }
+    OBRAutreMatrice& grille() { return *autre().toOReleveAutreMatrice(); }
+    qlonglong ligneDivers(qlonglong semestre, int niveau, const char* code)
+    {
+        return db->insertRow("VrelMaquetteDivers", {{"fannKey", faculty.anneeCourante}, {"msemKey", semestre}, {"mdivNiveau", niveau},
+                                                    {"mdivCode", code}, {"mdivLibelle", QStringLiteral("Ligne %1").arg(code)}, {"mdivType", "1"}})
+            .toLongLong();
+    }
+    QStringList codesDivers()
+    {
+        QStringList l;
+        for (const auto& r : autre().toOReleveAutreDivers()->oconstEOD()->displayedObjects())
+            l << QStringLiteral("%1-%2").arg(r->valueForKey("mdivNiveau").toString(), r->valueForKey("mdivCode").toString());
+        return l;
+    }
+    QList<QVariantList> affectations()
+    {
+        return db->rows("SELECT e.ETUD_NUMERO, d.MDIV_CODE FROM VREL_INSCRIPTION_DIVERS i JOIN VREL_MAQUETTE_DIVERS d ON d.MDIV_KEY = i.MDIV_KEY "
+                        "JOIN VREL_INSCRIPTION_ETUDIANT e ON e.IDIPL_NUMERO = i.IDIPL_NUMERO ORDER BY e.ETUD_NUMERO, d.MDIV_NIVEAU");
+    }
 
     QTemporaryDir temporaire;
     qlonglong mrecEc1 = 0;
@@ -138,7 +163,10 @@ TEST_F(OBilanRelevesTest, OpensWithTheApplicationOffAndGivesItBackOnlyWhenItClos
     EXPECT_EQ(edition().myMrsemkey, mrs1);
     EXPECT_EQ(edition().mySemestre, 1);
     EXPECT_EQ(f.swapView()->contentView(), edition().view());
-    EXPECT_FALSE(f.onglet()->cellAtRow(0, 1)->isEnabled()) << "no extra-lines tab yet";
+    f.onglet()->cellAtRow(0, 1)->click();
+    EXPECT_EQ(f.swapView()->contentView(), autre().view());
+    f.onglet()->cellAtRow(0, 0)->click();
+    EXPECT_EQ(f.swapView()->contentView(), edition().view());
     EXPECT_EQ(edition().responsabiliteField()->isEnabled(), true);
     EXPECT_FALSE(edition().quiField()->isEnabled());
 
@@ -404,3 +432,92 @@ TEST_F(OBilanRelevesTest, StudentsOfAnEquivalentSemesterPrintWithTheTranscript)
 
 } // namespace
 
+
+TEST_F(OBilanRelevesTest, TheExtraLinesTabTakesTheWindowsChoiceAndItsOpenGridHoldsIt)
+{
+    ligneDivers(s1, 1, "STG");
+    ligneDivers(s1, 3, "ENG");
+    ligneDivers(s2, 1, "AUTRE");
+    OBilanReleves& f = ouvrirReleves();
+    // The semester chosen in the window reaches the tab: its lines and its students.
+    f.semestres()->cellAtRow(1, 0)->click();
+    EXPECT_EQ(codesDivers(), QStringList{"1-AUTRE"});
+    EXPECT_EQ(grille().myMrsemkey, mrs2);
+    f.semestres()->cellAtRow(0, 0)->click();
+    EXPECT_EQ(codesDivers(), (QStringList{"1-STG", "3-ENG"}));
+    f.onglet()->cellAtRow(0, 1)->click();
+    ASSERT_EQ(f.swapView()->contentView(), autre().view());
+    ASSERT_EQ(grille().ligneMatrix()->numberOfRows(), 2);
+    EXPECT_EQ(grille().ligneMatrix()->cellAt(1, 0).text(), "2 - 33002 - BERNARD Jean");
+
+    grille().ouvrirButton()->click();
+    EXPECT_FALSE(f.semestres()->isEnabled() || f.parcours()->isEnabled() || f.onglet()->isEnabled()) << "the choice cannot change under the grid";
+    taperDansCellule(grille().choixMatrix(), 0, 0, "STG");
+    taperDansCellule(grille().choixMatrix(), 1, 2, "ENG");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?", ui::AlertAnswer::Default);
+    grille().sauverButton()->click();
+    EXPECT_EQ(affectations(), (QList<QVariantList>{{33001, "STG"}, {33002, "ENG"}}));
+
+    // A line added elsewhere reaches the list and the grid through the window.
+    ligneDivers(s1, 2, "MEN");
+    app->mettreAJourLesAutresModules("VREL_MAQUETTE_DIVERS");
+    EXPECT_EQ(codesDivers(), (QStringList{"1-STG", "2-MEN", "3-ENG"}));
+    taperDansCellule(grille().choixMatrix(), 0, 1, "MEN");
+    EXPECT_TRUE(grille().message2TF()->text().isEmpty()) << grille().message2TF()->text().toStdString();
+
+    // Closing the window quits the open grid first, asking about the unsaved code.
+    alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?", ui::AlertAnswer::Other);
+    f.panel()->close();
+    EXPECT_TRUE(f.panel()->isVisible()) << "Ne Plus Quitter keeps the grid and the window";
+    EXPECT_FALSE(app->isTVEnabled());
+    alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?", ui::AlertAnswer::Alternate);
+    f.panel()->close();
+    EXPECT_FALSE(f.panel()->isVisible());
+    EXPECT_TRUE(app->isTVEnabled());
+    EXPECT_EQ(affectations(), (QList<QVariantList>{{33001, "STG"}, {33002, "ENG"}}));
+    alerts.verify();
+
+    // Opened again, the window's choice is free and the grid closed.
+    ouvrirReleves();
+    EXPECT_TRUE(f.semestres()->isEnabled() && f.parcours()->isEnabled() && f.onglet()->isEnabled());
+    EXPECT_TRUE(grille().ouvrirButton()->isEnabled());
+    EXPECT_FALSE(grille().choixMatrix()->isEnabled());
+}
+
+TEST_F(OBilanRelevesTest, TranscriptsCarryTheExtraLinesTheCompensationAndTheRank)
+{
+    const int an = faculty.anneeCourante;
+    const QVariant arnaud = valeur("SELECT IDIPL_NUMERO FROM VREL_INSCRIPTION_ETUDIANT WHERE ETUD_NUMERO = 33001");
+    db->insertRow("VrelInscriptionDivers", {{"idiplNumero", arnaud}, {"mdivKey", ligneDivers(s1, 1, "STG")}});
+    db->insertRow("VrelInscriptionDivers", {{"idiplNumero", arnaud}, {"mdivKey", ligneDivers(s1, 3, "ENG")}});
+    db->insertRow("VrelMaquetteCompensation", {{"msemKey", s1}, {"mcomNiveau", "C1"}, {"fannKey", an}, {"mcomCode", "COMP"}, {"mcomFormule", "UE1"},
+                                               {"mcomImprimable", 1}});
+    db->insertRow("VrelInscriptionCompensation", {{"idiplNumero", arnaud}, {"mrsemKey", mrs1}, {"mcomNiveau", "C1"}, {"fannKey", an},
+                                                  {"icomResultat1", "Admis"}, {"icomEtat", 1}});
+    ouvrirReleves();
+    signer();
+    cocher("claMatrix", 1);
+    // ARNAUD, 12.5 in session 1, is ahead of BERNARD's 8; BERNARD's 11 of session 2 is not enough.
+    const struct {
+        int modele, session;
+        const char* fichier;
+    } cas[] = {{0, 1, "OBReleveEdition_A_"}, {1, 2, "OBReleveEdition_B_"}, {2, 2, "OBReleveEdition_C_"}};
+    for (const auto& c : cas) {
+        cocher("modMatrix", c.modele);
+        cocher("perMatrix", c.session);
+        const QString texte = imprimer();
+        ASSERT_TRUE(QFileInfo(pdf).fileName().startsWith(QLatin1String(c.fichier))) << pdf.toStdString();
+        if (sansPdftotext())
+            continue;
+        for (const char* a : {"Ligne STG", "Ligne ENG", "COMP : Admis", "Rang : 1 / 2", "Rang : 2 / 2"})
+            EXPECT_TRUE(texte.contains(mots(QString::fromUtf8(a)))) << c.fichier << ": " << a << "\n" << texte.toStdString();
+    }
+    // The options left off print none of them.
+    cocher("divMatrix", 0);
+    cocher("claMatrix", 0);
+    cocher("resMatrix", 0);
+    const QString texte = imprimer();
+    for (const char* a : {"Ligne STG", "COMP", "Rang"})
+        if (!sansPdftotext())
+            EXPECT_FALSE(texte.contains(QString::fromUtf8(a))) << a;
+}
