@@ -226,8 +226,8 @@ void solderEchange(database::ProcedureContext& c)
     for (const auto& e : ecs) {
         const int etat = e.value(1).toInt();
         c.exec(QStringLiteral("UPDATE %1 SET IMREC_POINTS = ? WHERE IMREC_KEY = ?").arg(carte),
-               {etat == 1 || etat == 2 ? (e.value(4).isNull() ? QVariant(0) : e.value(4)) : QVariant(0), e.value(0)});
-        if (e.value(2).isNull() && e.value(3).isNull())
+               {etat == 1 || etat == 2 ? (foundation::isEmptyValue(e.value(4)) ? QVariant(0) : e.value(4)) : QVariant(0), e.value(0)});
+        if (foundation::isEmptyValue(e.value(2)) && foundation::isEmptyValue(e.value(3)))
             c.insert(QStringLiteral("VrelTraitementErreur"),
                      {{QStringLiteral("terrObjet"), etudiant},
                       {QStringLiteral("terrDate"), QDateTime::currentDateTime()},
