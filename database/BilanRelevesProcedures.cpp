@@ -212,7 +212,7 @@ void remplirFiche(database::ProcedureContext& c, int ordre, qlonglong mrsem, qlo
 
 // The exchange transcript settles the student's à-la-carte results before printing them: an
 // element passed in either session earns its credits, another none, and each semester's credits
-// are those of its elements; an element without any mark is recorded as a processing error.
+// are those of its passed elements; an element without any mark is recorded as a processing error.
 void solderEchange(database::ProcedureContext& c)
 {
     const qlonglong annee = c.integer(QStringLiteral("fannkey")), etudiant = c.integer(QStringLiteral("etudnumero"));
@@ -234,12 +234,15 @@ void solderEchange(database::ProcedureContext& c)
                       {QStringLiteral("terrTraitement"), QStringLiteral("Releve Echange")},
                       {QStringLiteral("terrMessage"), QStringLiteral("Pas de Note pour l'E.C. %1").arg(e.value(5).toString())}});
     }
-    // A semester's credits: its parity's elements.
-    c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_POINTS = (SELECT COALESCE(SUM(x.IMREC_POINTS), 0) FROM %2 x JOIN %3 rs ON rs.MRSEM_KEY = %1.MRSEM_KEY "
-                          "JOIN %4 s ON s.MSEM_KEY = rs.MSEM_KEY WHERE x.IDIPL_NUMERO = %1.IDIPL_NUMERO AND x.FANN_KEY = %1.FANN_KEY "
-                          "AND x.IMREC_SEMESTRE = s.MSEM_ORDRE % 2) WHERE FANN_KEY = ? AND %5")
-               .arg(c.table(QStringLiteral("VrelInscriptionSemestre")), carte, c.table(QStringLiteral("VrelMaquetteRepartitionSem")),
-                    c.table(QStringLiteral("VrelMaquetteSemestre")), duEtudiant),
+    // A semester's credits: those of its parity's elements passed in either session, of the
+    // curriculum and à la carte.
+    const QString acquis = QStringLiteral("SELECT IDIPL_NUMERO, FANN_KEY, IMREC_SEMESTRE, IMREC_POINTS FROM %1 WHERE IMREC_ETAT IN (1, 2)");
+    c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_POINTS = (SELECT COALESCE(SUM(x.IMREC_POINTS), 0) FROM (%2 UNION ALL %3) x "
+                          "JOIN %4 rs ON rs.MRSEM_KEY = %1.MRSEM_KEY JOIN %5 s ON s.MSEM_KEY = rs.MSEM_KEY "
+                          "WHERE x.IDIPL_NUMERO = %1.IDIPL_NUMERO AND x.FANN_KEY = %1.FANN_KEY AND x.IMREC_SEMESTRE = s.MSEM_ORDRE % 2) "
+                          "WHERE FANN_KEY = ? AND %6")
+               .arg(c.table(QStringLiteral("VrelInscriptionSemestre")), acquis.arg(c.table(QStringLiteral("VrelInscriptionEc"))), acquis.arg(carte),
+                    c.table(QStringLiteral("VrelMaquetteRepartitionSem")), c.table(QStringLiteral("VrelMaquetteSemestre")), duEtudiant),
            {annee, annee, etudiant});
 }
 

@@ -161,7 +161,8 @@ TEST_F(Editions, ExchangeSheetAndTranscriptSettleAuditAndBroadcast)
     EXPECT_EQ(dernierAudit().value(1), "VREL_INSCRIPTION_SEMESTRE");
     EXPECT_TRUE(w->recus.contains("VREL_INSCRIPTION_SEMESTRE"));
     EXPECT_TRUE(w->recus.contains("VREL_INSCRIPTION_EC_CARTE"));
-    EXPECT_EQ(db->rows("SELECT IMRSEM_POINTS FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_KEY = ?", {ins.aliceSem1}).first().first().toDouble(), 0);
+    EXPECT_EQ(db->rows("SELECT IMRSEM_POINTS FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_KEY = ?", {ins.aliceSem1}).first().first().toDouble(), 6)
+        << "EC-A1 and EC-A2 passed";
     EXPECT_TRUE(w->oerreurPanel()->isVisible());
     EXPECT_EQ(colonne(w->erreurEOD, "terrMessage"), QStringList{"Pas de Note pour l'E.C. EC-M1"});
     lire({"Transcript of Records", "La Vice-presidente", "Jean DUPRE", "MARTIN"});
@@ -170,8 +171,9 @@ TEST_F(Editions, ExchangeSheetAndTranscriptSettleAuditAndBroadcast)
     db->exec("UPDATE VREL_INSCRIPTION_EC_CARTE SET IMREC_ETAT = 1, IMREC_SESSION1 = 12 WHERE MREC_KEY = ?", {ins.mrecM1});
     w->imprimerReleveEchange();
     EXPECT_EQ(db->rows("SELECT IMREC_POINTS FROM VREL_INSCRIPTION_EC_CARTE WHERE MREC_KEY = ?", {ins.mrecM1}).first().first().toDouble(), 6);
-    EXPECT_EQ(db->rows("SELECT IMRSEM_POINTS FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_KEY = ?", {ins.aliceSem1}).first().first().toDouble(), 6);
-    EXPECT_EQ(db->rows("SELECT IMRSEM_POINTS FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_KEY = ?", {ins.aliceSem2}).first().first().toDouble(), 0);
+    EXPECT_EQ(db->rows("SELECT IMRSEM_POINTS FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_KEY = ?", {ins.aliceSem1}).first().first().toDouble(), 12);
+    EXPECT_EQ(db->rows("SELECT IMRSEM_POINTS FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_KEY = ?", {ins.aliceSem2}).first().first().toDouble(), 0)
+        << "EC-C1 not passed";
     EXPECT_EQ(w->erreurEOD.count(), 1) << "no new error";
 }
 
