@@ -5,6 +5,7 @@
 #include "OIPedagogiqueFiche.h"
 
 #include "ModeleInscriptions.h"
+#include "OBReleveEdition.h"
 #include "ReglesReleves.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
@@ -204,16 +205,7 @@ QString OIPedagogiqueFiche::constructOldReportPDF()
 
 QString OIPedagogiqueFiche::construireDiplome()
 {
-    RecordPtr diplome = app()->diplomeReference();
-    for (const auto& s : app()->substitutionsReferenceAvecSens(QStringLiteral("FROM"), myKey.toInt(), myLevel.toInt(), 0)) {
-        const auto droits = app()->superDataBus()->fetchArray(
-            QStringLiteral("VVrelDroitHabilitation"),
-            QStringLiteral("toVrelDroitDiplome.dlogKey = %d and fannKey = %@ and fspnKey = %@ and toVrelFormationHabilitation.fhabNiveau = %@"),
-            {app()->agent(), myYear, s->valueForKey(QStringLiteral("fspnKeyTo")), s->valueForKey(QStringLiteral("fhabNiveauTo"))}, {});
-        // Without the user's rights on the substitution, the diploma held so far names the print.
-        if (!droits.isEmpty())
-            diplome = droits.first();
-    }
+    const RecordPtr diplome = diplomeDuReleve(*app(), myKey.toInt(), myLevel.toInt(), myYear, 0);
     auto texte = [&diplome](const char* chemin) { return diplome ? releves::chaine(diplome->valueForKeyPath(QLatin1String(chemin))) : QString(); };
     if (estEnEchange)
         return QStringLiteral("%1 %2").arg(texte("toVrelFormationDiplome.fdipLibelle"), texte("toVrelFormationSpecialisation.fspnLibelle"));

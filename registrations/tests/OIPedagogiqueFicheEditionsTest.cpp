@@ -84,7 +84,7 @@ TEST_F(Editions, TranscriptOfTheChosenSemesterAdjustedAndPrinted)
         if (l.value("mecCode") == "EC-A1")
             EXPECT_EQ(releves::chaine(l.value("imruePointsUe")), "6");
     }
-    lire({"MARTIN", "2025 / 2026", "du Semestre 1", "EC-A1", "EC-B1", "Pour les calculs : (a) Non comptabilisable ; (b) Comptabilisable"});
+    lire({"MARTIN", "2025 / 2026", "1 - Licence Informatique Informatique generale", "du Semestre 1", "EC-A1", "EC-B1", "Pour les calculs : (a) Non comptabilisable ; (b) Comptabilisable"});
 
     // The second semester: nothing settled there for her in the work table but its own rows.
     semestre(1);
@@ -102,6 +102,7 @@ TEST_F(Editions, TranscriptOfTheChosenSemesterAdjustedAndPrinted)
 
 TEST_F(Editions, RegistrationSheetWithAndWithoutASemesterRegistrationSelected)
 {
+    db->exec("UPDATE PARAMETRES SET PARAM_VALUE = 'OUI' WHERE PARAM_KEY = 'VREL_CONSTANTE_ANNEE_CIVILE'");
     ouvrir();
     etudiant("MARTIN");
     ASSERT_TRUE(w->semestreEOD.selectedObject());
@@ -111,7 +112,8 @@ TEST_F(Editions, RegistrationSheetWithAndWithoutASemesterRegistrationSelected)
     EXPECT_EQ(w->derniersArguments().value("msemkey").toLongLong(), ins.semestre1);
     EXPECT_EQ(w->derniersArguments().value("mectype").toInt(), 1);
     EXPECT_EQ(w->releveNew().size(), 5);
-    lire({"Fiche d'Inscription Pédagogique", "MARTIN", "Alice", "EC-A2", "du Semestre 1"});
+    lire({"Fiche d'Inscription Pédagogique", "MARTIN", "Alice", "EC-A2", "du Semestre 1", "Année universitaire : 2025"});
+    EXPECT_FALSE(texte().contains("2025 / 2026")) << "a civil year prints alone";
 
     w->semestreEOD.clearSelection();
     w->imprimerInscriptions();
