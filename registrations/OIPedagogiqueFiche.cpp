@@ -235,10 +235,6 @@ void OIPedagogiqueFiche::awakeFromNib()
     }
     for (QComboBox* c : {ui_->dispenseSemCB, ui_->dispenseUeCB, ui_->dispenseEcCB, ui_->dispenseCarteCB, ui_->dispenseEltCB})
         ControlHelpers::rendreSaisissable(c);
-    // Editions of the sheet are not built: their buttons stay off.
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(ui_->oconstBImprimerReleve), static_cast<QAbstractButton*>(ui_->oconstBImprimerInscriptions),
-                               static_cast<QAbstractButton*>(ui_->oconstBImprimerEchange), static_cast<QAbstractButton*>(ui_->oechangeButton)})
-        b->setEnabled(false);
     panneaux::demanderFermeture(oconstPanel_, [this] { return windowShouldClose(); });
     connecterActions();
 }
@@ -280,6 +276,10 @@ void OIPedagogiqueFiche::connecterActions()
         avecTag(b, &OIPedagogiqueFiche::afficherDetail);
     brancher(ui_->oconstBAfficherAilleurs, &OIPedagogiqueFiche::afficherAilleurs);
     brancher(ui_->oconstBAfficherPatrimoine, &OIPedagogiqueFiche::afficherPatrimoine);
+    brancher(ui_->oconstBImprimerReleve, &OIPedagogiqueFiche::imprimerReleve);
+    brancher(ui_->oconstBImprimerInscriptions, &OIPedagogiqueFiche::imprimerInscriptions);
+    brancher(ui_->oconstBImprimerEchange, &OIPedagogiqueFiche::imprimerReleveEchange);
+    brancher(ui_->oechangeButton, &OIPedagogiqueFiche::imprimerReleveEchange);
 }
 
 void OIPedagogiqueFiche::load()
@@ -307,8 +307,8 @@ void OIPedagogiqueFiche::afficher()
     myLevel = diplome->valueForKeyPath(QStringLiteral("toVrelFormationHabilitation.fhabNiveau"));
 
     estEnEchange = !chercher(QStringLiteral("VrelFormationEchange"), QStringLiteral("fechKey = %@ and fannKey = %@"), {myKey, myYear}).isEmpty();
-    // The exchange transcript is not built: its button shows the programme but stays off.
     ui_->oechangeButton->setVisible(estEnEchange);
+    ui_->oechangeButton->setEnabled(estEnEchange);
     for (QLineEdit* f : {ui_->oconstTResponsabilite1, ui_->oconstTResponsabilite2, ui_->oconstTResponsable1, ui_->oconstTResponsable2})
         f->setEnabled(estEnEchange);
     if (estEnEchange) {
@@ -352,7 +352,7 @@ void OIPedagogiqueFiche::setTVEnabled(bool on)
         ui_->oconstBEcDispenser2,    ui_->oconstBEcModifier,      ui_->oconstBEcSupprimer,    ui_->oconstBEcRefuser,
         ui_->oconstBEcRemplacer,     ui_->oconstBCarteDispenser1, ui_->oconstBCarteDispenser2, ui_->oconstBCarteModifier,
         ui_->oconstBCarteSupprimer,  ui_->oconstBAfficherDetail1, ui_->oconstBAfficherDetail2, ui_->oconstBAfficherAilleurs,
-        ui_->oconstBAfficherPatrimoine};
+        ui_->oconstBAfficherPatrimoine, ui_->oconstBImprimerReleve, ui_->oconstBImprimerInscriptions, ui_->oconstBImprimerEchange};
     for (QAbstractButton* b : boutons)
         b->setEnabled(droit && on);
 }

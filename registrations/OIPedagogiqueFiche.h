@@ -98,6 +98,24 @@ public:
     void inscrireAilleurs();
     void basculerInscriptionEc();
 
+    // The editions: the transcript, the registration sheet (ordinary or exchange) and the
+    // exchange transcript of the selected student.
+    void imprimerReleve();
+    void imprimerInscriptions();
+    void imprimerReleveEchange();
+    bool executerProcedurePreparer();
+    bool executerProcedureInscriptions();
+    bool executerProcedureInscriptions(int mrsemKey, int msemKey);
+    bool executerProcedureReleveEchange();
+    // Reads the rows of the year the procedure gave back, adjusts and prints them.
+    void preparerReleve(const QString& modele);
+    QString constructNewReportPDF(const QVariant& annee, const QString& modele);
+    QString constructOldReportPDF();
+    QString construireDiplome();
+    // The rows of the last print, as adjusted for it.
+    const QList<QVariantMap>& releveNew() const { return releveNew_; }
+    const QList<QVariantMap>& releveOld() const { return releveOld_; }
+
     // Table view delegate.
     bool selectionShouldChangeInTableView(ui::TableView*) override { return TVSetEnabled; }
     void tableViewSelectionDidChange(ui::TableView* table) override;
@@ -173,4 +191,8 @@ private:
     ui::Matrix* oconstTSemestre_ = nullptr;
     QString dernierAppel_;
     QVariantMap derniersArguments_;
+    QList<QVariantMap> releveNew_, releveOld_;
+
+    bool droitEtEtudiant();
+    QVariantMap argumentsEdition() const;
 };

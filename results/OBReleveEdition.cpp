@@ -339,22 +339,28 @@ QString OBReleveEdition::constructReportPDF(const QString& modele)
                            ControlHelpers::recupererValeur(0, langue_));
 }
 
+orm::RecordPtr diplomeDuReleve(Superviseur& app, int fspnKey, int niveau, const QVariant& annee, int mrsemKey)
+{
+    orm::RecordPtr diplome = app.diplomeReference();
+    for (const auto& s : app.substitutionsReferenceAvecSens(QStringLiteral("FROM"), fspnKey, niveau, mrsemKey)) {
+        const auto droits = app.superDataBus()->fetchArray(
+            QStringLiteral("VVrelDroitHabilitation"),
+            QStringLiteral("toVrelDroitDiplome.dlogKey = %d and fannKey = %@ and fspnKey = %@ and toVrelFormationHabilitation.fhabNiveau = %@"),
+            {app.agent(), annee, s->valueForKey(QStringLiteral("fspnKeyTo")), s->valueForKey(QStringLiteral("fhabNiveauTo"))}, {});
+        // Without the user's rights row on the target, the diploma held so far names the transcript.
+        if (!droits.isEmpty())
+            diplome = droits.first();
+    }
+    return diplome;
+}
+
 QString OBReleveEdition::construireDiplome()
 {
     const QString parametre = chaine(app()->getStringValue(QStringLiteral("VREL_RELEVE_DIPLOME_%1").arg(myKey))).trimmed();
     // An empty parameter names no title either: the title is built.
     if (!parametre.isEmpty() && parametre != QLatin1String("NON"))
         return parametre;
-    orm::RecordPtr diplome = app()->diplomeReference();
-    for (const auto& s : app()->substitutionsReferenceAvecSens(QStringLiteral("FROM"), myKey, myLevel, myMrsemkey)) {
-        const auto droits = app()->superDataBus()->fetchArray(
-            QStringLiteral("VVrelDroitHabilitation"),
-            QStringLiteral("toVrelDroitDiplome.dlogKey = %d and fannKey = %d and fspnKey = %@ and toVrelFormationHabilitation.fhabNiveau = %@"),
-            {app()->agent(), myYear, s->valueForKey(QStringLiteral("fspnKeyTo")), s->valueForKey(QStringLiteral("fhabNiveauTo"))}, {});
-        // Without the user's rights row on the target, the diploma held so far names the transcript.
-        if (!droits.isEmpty())
-            diplome = droits.first();
-    }
+    const orm::RecordPtr diplome = diplomeDuReleve(*app(), myKey, myLevel, myYear, myMrsemkey);
     if (!diplome)
         return {};
     auto texte = [&diplome](const char* chemin) { return chaine(diplome->valueForKeyPath(QLatin1String(chemin))); };

@@ -228,4 +228,24 @@ QList<Ligne> reecrireFiche(QList<Ligne> lignes, bool echange)
     return lignes;
 }
 
+void reglesAvant(Ligne& ligne)
+{
+    for (const char* niveau : {"iuv", "iue"}) {
+        const QString n = QLatin1String(niveau);
+        if (entier(ligne.value(n + QStringLiteral("Etat"))) != 1)
+            reporterSession2(ligne, {n + QStringLiteral("Session"), n + QStringLiteral("Note")});
+    }
+    blanchir(ligne, {QStringLiteral("diplPonderation1"), QStringLiteral("diplPonderation2"), QStringLiteral("iuePonderation1"),
+                     QStringLiteral("iuePonderation2")},
+             kBlanc);
+    ligne.insert(QStringLiteral("rangLibelle"), kVide);
+}
+
+QList<Ligne> reecrireAvant(QList<Ligne> lignes)
+{
+    for (Ligne& l : lignes)
+        reglesAvant(l);
+    return lignes;
+}
+
 } // namespace releves

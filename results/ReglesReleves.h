@@ -61,5 +61,9 @@ QList<Ligne> filtrerReleve(const QList<Ligne>& lignes, int qui, int session);
 // The registration sheet's transcripts (an exchange student shows the latest session throughout).
 void reglesFiche(Ligne& ligne, bool echange);
 QList<Ligne> reecrireFiche(QList<Ligne> lignes, bool echange);
+// A former transcript's row: a year or subject result not settled in session 1 shows its
+// session-2 result; weightings print blank and the rank not at all.
+void reglesAvant(Ligne& ligne);
+QList<Ligne> reecrireAvant(QList<Ligne> lignes);
 
 } // namespace releves

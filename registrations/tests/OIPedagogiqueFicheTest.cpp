@@ -361,8 +361,7 @@ TEST_F(Fiche, AnExchangeProgrammeOffersItsSignatoryAndKeepsWhatWasTyped)
     EXPECT_TRUE(f().oconstTResponsabilite2->isEnabled());
     EXPECT_EQ(f().oconstTResponsabilite2->text(), "Le Directeur des relations internationales");
     EXPECT_EQ(f().oconstTResponsable2->text(), "Jean DUPRE");
-    // The transcript it signs is not built: its button says so by staying off.
-    EXPECT_FALSE(f().oechangeButton->isEnabled());
+    EXPECT_TRUE(f().oechangeButton->isEnabled());
     f().oconstTResponsabilite2->setText("La Vice-presidente");
     w->oconstPanel()->close();
     gestion->load(211);

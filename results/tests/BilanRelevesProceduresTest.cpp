@@ -30,7 +30,7 @@ protected:
                                                 {"imrecSession1", 9.0}, {"imrecSession2", 11.0}, {"imrecEtat", 0}, {"imrecAbsence2", 1}});
             return i;
         };
-        const QVariant arnaud = inscrire(33001, "ARNAUD", QVariant());
+        arnaud = inscrire(33001, "ARNAUD", QVariant());
         inscrire(33002, "BERNARD", 0);
         inscrire(33003, "CARON", 9); // kept out of the juries, out of the transcripts too
         const QVariant mux = db->insertRow("VrelMaquetteUeX", {{"fannKey", an}, {"mueCode", "ERASMUS"}, {"muePoints", 5}});
@@ -52,6 +52,7 @@ protected:
     testing_support::Faculty faculty;
     std::unique_ptr<database::ProcedureRunner> runner;
     qlonglong mrec = 0;
+    QVariant arnaud;
 };
 
 TEST_P(BilanRelevesProceduresTest, OneRowPerElementWithTheStoredResults)
@@ -138,6 +139,57 @@ TEST_P(BilanRelevesProceduresTest, TheExtraLinesTheCompensationsAndTheRankOfEach
     db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_SESSION1 = 12.5 WHERE IDIPL_NUMERO = ?", {bernard});
     ASSERT_TRUE(runner->call("pLmdInsXreleve0", imprimer(1)).ok);
     EXPECT_EQ(db->rows("SELECT DISTINCT RANG_LIBELLE FROM VREL_EXPORTATION_RELEVES_SEM"), (QList<QVariantList>{{"Rang : 1 / 2"}}));
+}
+
+// The registration sheet's prints: one student's rows for the user, the year given back; the
+// exchange transcript settles the student's credits first.
+TEST_P(BilanRelevesProceduresTest, RegistrationSheetPrintsFillOneStudentsRows)
+{
+    const int an = faculty.anneeCourante;
+    QVariantMap fiche{{"dlogkey", 1}, {"fannkey", an}, {"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 1}, {"bcaletat", 0},
+                      {"etudnumero", 33001}, {"cpays", "FR"}, {"clangue", "FR"}, {"mectype", 1}};
+    ASSERT_TRUE(runner->call("pLmdInsXreleve0", imprimer(1, 33002)).ok);
+    QVariantMap a = fiche;
+    a.insert("mrsemkey", mrs1);
+    a.insert("msemkey", s1);
+    a.insert("msemordre", 1);
+    auto r = runner->call("pLmdInsXreleve1", a);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.outputs.value("fannkey").toInt(), an);
+    EXPECT_EQ(lignes("DLOG_KEY, ETUD_NUMERO, MREC_KEY"), (QList<QVariantList>{{1, 33001, 0}, {1, 33001, mrec}, {1, 33002, mrec}}));
+    a.insert("msemordre", 2);
+    a.insert("mrsemkey", 0);
+    ASSERT_TRUE(runner->call("pLmdInsXreleve1", a).ok);
+    EXPECT_EQ(lignes("ETUD_NUMERO").size(), 1) << "no second semester: the student's earlier rows are gone";
+    r = runner->call("pLmdInsOrvaReleve", {{"dlogkey", 1}, {"fannkey", an}, {"etudnumero", 33001}, {"idiplnumero", arnaud}, {"msemordre", 1}});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.outputs.value("fannkey").toInt(), an);
+    EXPECT_EQ(lignes("ETUD_NUMERO").size(), 3);
+
+    // The exchange transcript: an à-la-carte element passed earns its credits, one without mark
+    // none and a processing error; the semester's credits are its passed elements'.
+    db->insertRow("VrelInscriptionEcCarte", {{"idiplNumero", arnaud}, {"mrecKey", mrec}, {"fannKey", an}, {"imrecSemestre", 1},
+                                             {"imrecEtat", 0}});
+    ASSERT_TRUE(runner->call("pLmdInsXreleve3", fiche).ok);
+    EXPECT_EQ(db->rows("SELECT IMREC_POINTS FROM VREL_INSCRIPTION_EC_CARTE").first().first().toDouble(), 0);
+    EXPECT_EQ(db->rows("SELECT TERR_OBJET, TERR_MESSAGE FROM VREL_TRAITEMENT_ERREUR"), (QList<QVariantList>{{33001, "Pas de Note pour l'E.C. EC1"}}));
+    EXPECT_EQ(db->rows("SELECT I.IMRSEM_POINTS FROM VREL_INSCRIPTION_SEMESTRE I WHERE I.IDIPL_NUMERO = ?", {arnaud}).first().first().toDouble(), 0);
+    db->exec("UPDATE VREL_INSCRIPTION_EC_CARTE SET IMREC_ETAT = 2, IMREC_SESSION2 = 12");
+    ASSERT_TRUE(runner->call("pLmdInsXreleve3", fiche).ok);
+    EXPECT_EQ(db->rows("SELECT IMREC_POINTS FROM VREL_INSCRIPTION_EC_CARTE").first().first().toDouble(), 3);
+    EXPECT_EQ(db->rows("SELECT I.IMRSEM_POINTS FROM VREL_INSCRIPTION_SEMESTRE I WHERE I.IDIPL_NUMERO = ?", {arnaud}).first().first().toDouble(), 3);
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_TRAITEMENT_ERREUR").first().first().toInt(), 1);
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_POINTS = 30").first().first().toInt(), 2) << "the others' stay";
+
+    for (const char* manque : {"dlogkey", "fannkey", "etudnumero"}) {
+        for (const char* procedure : {"pLmdInsXreleve2", "pLmdInsXreleve3"}) {
+            QVariantMap sans = fiche;
+            sans.insert(QLatin1String(manque), QVariant());
+            r = runner->call(procedure, sans);
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.error.startsWith("ORA-20800")) << r.error.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BilanRelevesProceduresTest, ::testing::ValuesIn(testing_support::backends()),

@@ -227,9 +227,67 @@ TEST(ReglesReleves, RegistrationSheetRules)
          {{"imrueNote2", " "}, {"imrecNote2", " "}}},
         {"bonus texts", false, {{"imrsemPointJury", 1.5}, {"imrsemPonderation", 0.25}, {"imruePonderation", 0.25}},
          {{"imrsemBonification", "dont 1.50 Points Jury - 0.25"}, {"imrueBonification", "dont Bonification 0.25"}}},
+        {"session 2, absent", false, {{"imrsemEtat", 2}, {"imrueEtat", 2}, {"imrecAbsence2", 1}}, {{"imrecPoints1", "0.00"}}},
+        {"session 2, failed by the jury", false, {{"imrsemEtat", 2}, {"imrueEtat", 2}, {"imrecMention2", 6}, {"imrecMoyenne2", 15}},
+         {{"imrecPoints1", "0.00"}}},
+        {"session 2, a mention keeps a low mark", false, {{"imrsemEtat", 2}, {"imrueEtat", 2}, {"imrecMention2", 1}, {"imrecMoyenne2", 4}},
+         {{"imrecPoints1", 3}}},
+        {"session 2, element state 2 keeps its session-2 credits", false,
+         {{"imrsemEtat", 2}, {"imrueEtat", 2}, {"imrecEtat", 2}, {"imrecPoints2", 4}, {"imrecMention2", 6}, {"imrecMentionLibelle2", "Aj"}},
+         {{"imrecPoints1", 4}, {"imrecMention1", 6}, {"imrecMentionLibelle1", "Aj"}}},
+        {"session 2, unit not settled in session 1 shows its session-2 credits", false,
+         {{"imrsemEtat", 2}, {"imrueEtat", 2}, {"imruePoints2", 4}, {"imrueMention2", 2}},
+         {{"imruePoints1", 4}, {"imrueMention1", 2}, {"imrueNote2", 13.0}}},
+        {"unit settled in session 1, exemption 4 blanks it", false, {{"imrsemEtat", 2}, {"imrueEtat", 1}, {"imrueDispense", 4}},
+         {{"imrueMoyenne2", " "}, {"imruePoints2", " "}, {"imrecMoyenne2", " "}}},
+        {"unit settled in session 1, exemption 8 keeps it", false, {{"imrsemEtat", 2}, {"imrueEtat", 1}, {"imrueDispense", 8}},
+         {{"imrueNote2", 13.0}, {"imrecNote2", " "}}},
+        {"element exemption 4", false, {{"imrsemEtat", 2}, {"imrueEtat", 2}, {"imrecDispense", 4}}, {{"imrecNote2", " "}, {"imrecPoints2", " "}}},
+        {"element exemption 12", false, {{"imrsemEtat", 2}, {"imrueEtat", 2}, {"imrecDispense", 12}}, {{"imrecMoyenne2", " "}}},
+        {"element exemption 13 is not blanked", false, {{"imrsemEtat", 2}, {"imrueEtat", 2}, {"imrecDispense", 13}}, {{"imrecNote2", 12.0}}},
+        {"exchange, semester settled in session 2", true, {{"imrsemEtat", 2}, {"imrueEtat", 2}, {"imrecEtat", 2}, {"imrecNote2", 8.0}},
+         {{"imrsemNote1", 11.5}, {"imrsemBaseLibelle21", "/ 20 (S2)"}, {"imrueNote1", 13.0}, {"imrecNote1", 8.0}, {"imrecPoints1", 3}}},
+        {"exchange, exactly half keeps the credits", true, {{"imrsemEtat", 2}, {"imrecMoyenne2", 10}}, {{"imrecPoints1", 3}}},
+        {"settled in session 1, state 0, below half", false, {{"imrecMoyenne1", 9.5}}, {{"imrecPoints1", QString()}, {"imrecNote2", 12.0}}},
+        {"settled in session 1, state 1, absent", true, {{"imrecEtat", 1}, {"imrecAbsence1", 1}}, {{"imrecPoints1", 3}}},
+        {"weighting alone", false, {{"imrsemPonderation", 0.25}, {"imruePointJury", 1.5}, {"imruePonderation", 0.25}},
+         {{"imrsemBonification", "dont 0.25"}, {"imrueBonification", "dont 1.50 Points Jury - Bonification 0.25"}}},
+        {"no bonus", false, {}, {{"imrsemBonification", ""}, {"imrueBonification", ""}}},
+        {"unit credits of a row without element", false,
+         {{"mrecKey", 0}, {"toVrelMaquetteRepartitionUeX", QVariantMap{{"toVrelMaquetteUeX", QVariantMap{{"muePoints", 5}}}}}},
+         {{"imruePointsUe", 5}}},
     };
     for (const auto& c : cas) {
         const Ligne l = releves::reecrireFiche({element(c.ligne)}, c.echange).first();
+        for (auto it = c.attendu.begin(); it != c.attendu.end(); ++it)
+            EXPECT_EQ(l.value(it.key()), it.value()) << c.cas << ": " << it.key().toStdString();
+    }
+}
+
+TEST(ReglesReleves, FormerTranscriptRows)
+{
+    const Ligne avant{{"iuvEtat", 1},          {"iuvSession1", "ADM"},    {"iuvSession2", "AJ"},  {"iuvNote1", 12.5},
+                      {"iuvNote2", 9.0},       {"iueEtat", 2},            {"iueSession1", "AJ"},  {"iueSession2", "ADM"},
+                      {"iueNote1", 7.0},       {"iueNote2", 11.0},        {"diplPonderation1", "1"}, {"diplPonderation2", "2"},
+                      {"iuePonderation1", "3"}, {"iuePonderation2", "4"}, {"rangLibelle", "2 / 30"}};
+    const struct {
+        const char* cas;
+        QVariantMap changes;
+        QVariantMap attendu;
+    } cas[] = {
+        {"year settled in session 1, subject in session 2", {},
+         {{"iuvSession1", "ADM"}, {"iuvNote1", 12.5}, {"iueSession1", "ADM"}, {"iueNote1", 11.0}}},
+        {"year not settled in session 1", {{"iuvEtat", 0}}, {{"iuvSession1", "AJ"}, {"iuvNote1", 9.0}}},
+        {"subject settled in session 1", {{"iueEtat", 1}}, {{"iueSession1", "AJ"}, {"iueNote1", 7.0}}},
+        {"no state", {{"iuvEtat", QVariant()}, {"iueEtat", QVariant()}}, {{"iuvNote1", 9.0}, {"iueNote1", 11.0}}},
+        {"weightings and rank", {},
+         {{"diplPonderation1", " "}, {"diplPonderation2", " "}, {"iuePonderation1", " "}, {"iuePonderation2", " "}, {"rangLibelle", ""}}},
+    };
+    for (const auto& c : cas) {
+        Ligne l = avant;
+        for (auto it = c.changes.begin(); it != c.changes.end(); ++it)
+            l.insert(it.key(), it.value());
+        l = releves::reecrireAvant({l}).first();
         for (auto it = c.attendu.begin(); it != c.attendu.end(); ++it)
             EXPECT_EQ(l.value(it.key()), it.value()) << c.cas << ": " << it.key().toStdString();
     }
