@@ -16,7 +16,6 @@
 #include "foundation/Value.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -25,13 +24,13 @@ namespace {
 
 class ParcoursExamens : public PremiersInscrits {
 public:
-    // Whether the document draws every text, read by the tool that knows its format; true when
-    // the tool is missing.
-    static bool montre(const QString& fichier, bool pdf, const QStringList& textes)
+    // Every text drawn in the document, as the tool that knows its format reads it; nothing is
+    // checked when the tool is missing.
+    static void montre(const QString& fichier, bool pdf, const QStringList& textes)
     {
         const QString outil = pdf ? "pdftotext" : "gs";
         if (QStandardPaths::findExecutable(outil).isEmpty())
-            return true;
+            return;
         QProcess p;
         p.start(outil, pdf ? QStringList{"-layout", fichier, "-"}
                            : QStringList{"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite", "-sOutputFile=-", fichier});
@@ -39,11 +38,7 @@ public:
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const QString t = QString::fromUtf8(p.readAllStandardOutput());
         for (const QString& attendu : textes)
-            if (!t.contains(attendu)) {
-                ADD_FAILURE() << attendu.toStdString() << " not in\n" << t.toStdString();
-                return false;
-            }
-        return true;
+            EXPECT_TRUE(t.contains(attendu)) << attendu.toStdString() << " not in\n" << t.toStdString();
     }
     static QByteArray lire(const QString& fichier)
     {
@@ -57,6 +52,7 @@ public:
         ASSERT_GE(c->currentIndex(), 0) << c->objectName().toStdString() << " offers no " << code.toStdString();
         emit c->activated(c->currentIndex());
     }
+    using PremiersPas::cliquer;
     static void cliquer(QPushButton* b)
     {
         ASSERT_TRUE(b);
@@ -90,7 +86,7 @@ TEST_F(ParcoursExamens, DeLaBaseNeuveAuxNotesDUnExamen)
     app->toOutils()->load(11);
     saisir(elements, "oconstTCode", "ECR");
     saisir(elements, "oconstTLibelle", "Ecrit");
-    PremiersPas::cliquer(elements, "oconstBAjouter");
+    cliquer(elements, "oconstBAjouter");
     alerts.verify();
     ASSERT_EQ(elements->oconstEOD()->count(), 1);
 
@@ -200,7 +196,7 @@ TEST_F(ParcoursExamens, DeLaBaseNeuveAuxNotesDUnExamen)
     const QString eps = documents.opened().first();
     EXPECT_TRUE(eps.startsWith(temporaire.path())) << eps.toStdString();
     EXPECT_TRUE(lire(eps).startsWith("%!PS-Adobe-3.0 EPSF-3.0"));
-    EXPECT_TRUE(montre(eps, false, {"EC1", "ECR - Partiel"}));
+    montre(eps, false, {"EC1", "ECR - Partiel"});
     EXPECT_EQ(editions.resultat().size(), 3);
     EXPECT_EQ(etat(eent), 3);
     EXPECT_EQ(etatMontre(), "3" + ControlHelpers::itemSeparator() + "Etiquettes editees");
@@ -212,7 +208,7 @@ TEST_F(ParcoursExamens, DeLaBaseNeuveAuxNotesDUnExamen)
     const QString pdf = documents.opened().last();
     EXPECT_TRUE(pdf.startsWith(temporaire.path())) << pdf.toStdString();
     EXPECT_TRUE(lire(pdf).startsWith("%PDF-"));
-    EXPECT_TRUE(montre(pdf, true, {"ALPHA", "BRAVO", "EC1"}));
+    montre(pdf, true, {"ALPHA", "BRAVO", "EC1"});
 
     // The marks sheet, from the tab's entry of results: once labels are printed its lines are the
     // places, in the order of names, and the anonymous codes.
