@@ -118,6 +118,7 @@ void prepareDatabase(database::Database& db, const QString& login, const QString
         seedHourCodes(db);
         seedExemptionCodes(db);
         seedMentions(db);
+        seedExaminationStates(db);
     } else {
         addAcademicYears(db, year, year, year);
     }

@@ -117,11 +117,23 @@ void addAcademicYears(database::Database& db, int first, int last, int currentYe
     });
 }
 
+namespace {
+
+// Rows of a reference table the program only reads, written when the table is empty.
+void seedWhenEmpty(database::Database& db, const QString& entity, const QList<QVariantMap>& rows)
+{
+    if (db.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db.tableFor(entity))).value(0).value(0).toLongLong() > 0)
+        return;
+    inTransaction(db, [&] {
+        for (const QVariantMap& row : rows)
+            db.insertRow(entity, row);
+    });
+}
+
+} // namespace
+
 void seedExemptionCodes(database::Database& db)
 {
-    const QString table = db.tableFor(QStringLiteral("VrelConstanteDispense"));
-    if (db.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).value(0).toLongLong() > 0)
-        return;
     const struct {
         int code;
         const char* libelle;
@@ -144,18 +156,14 @@ void seedExemptionCodes(database::Database& db)
         {20, "Situation en attente de reglement"},
         {99, "Hors credits"},
     };
-    inTransaction(db, [&] {
-        for (const auto& c : codes)
-            db.insertRow(QStringLiteral("VrelConstanteDispense"),
-                         {{QStringLiteral("cdisKey"), c.code}, {QStringLiteral("cdisLibelle"), QString::fromUtf8(c.libelle)}});
-    });
+    QList<QVariantMap> rows;
+    for (const auto& c : codes)
+        rows << QVariantMap{{QStringLiteral("cdisKey"), c.code}, {QStringLiteral("cdisLibelle"), QString::fromUtf8(c.libelle)}};
+    seedWhenEmpty(db, QStringLiteral("VrelConstanteDispense"), rows);
 }
 
 void seedMentions(database::Database& db)
 {
-    const QString table = db.tableFor(QStringLiteral("VrelConstanteMention"));
-    if (db.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).value(0).toLongLong() > 0)
-        return;
     // Keys 5 and 6 are the stored codes of "RC" and "Aj": the mentions keep clear of them.
     const struct {
         int cle;
@@ -169,14 +177,23 @@ void seedMentions(database::Database& db)
         {3, "B", "Bien", "B", 14},
         {4, "TB", "Très Bien", "TB", 16},
     };
-    inTransaction(db, [&] {
-        for (const auto& m : mentions)
-            db.insertRow(QStringLiteral("VrelConstanteMention"),
-                         {{QStringLiteral("cmenKey"), m.cle}, {QStringLiteral("cmenCode"), QString::fromUtf8(m.code)},
-                          {QStringLiteral("cmenLibelle"), QString::fromUtf8(m.libelle)},
-                          {QStringLiteral("cmenLibelleCourt"), QString::fromUtf8(m.court)},
-                          {QStringLiteral("cmenPlancherDefaut"), m.plancher}});
-    });
+    QList<QVariantMap> rows;
+    for (const auto& m : mentions)
+        rows << QVariantMap{{QStringLiteral("cmenKey"), m.cle}, {QStringLiteral("cmenCode"), QString::fromUtf8(m.code)},
+                            {QStringLiteral("cmenLibelle"), QString::fromUtf8(m.libelle)},
+                            {QStringLiteral("cmenLibelleCourt"), QString::fromUtf8(m.court)},
+                            {QStringLiteral("cmenPlancherDefaut"), m.plancher}};
+    seedWhenEmpty(db, QStringLiteral("VrelConstanteMention"), rows);
+}
+
+void seedExaminationStates(database::Database& db)
+{
+    // The states the examination procedures set: made, anonymous, papers printed, marks retrieved.
+    const std::pair<int, const char*> etats[] = {{0, "Cree"}, {2, "Anonyme"}, {3, "Etiquettes editees"}, {4, "Notes recuperees"}};
+    QList<QVariantMap> rows;
+    for (const auto& [cle, libelle] : etats)
+        rows << QVariantMap{{QStringLiteral("cexaKey"), cle}, {QStringLiteral("cexaLibelle"), QString::fromUtf8(libelle)}};
+    seedWhenEmpty(db, QStringLiteral("VrelConstanteExamen"), rows);
 }
 
 int seedCountriesAndLanguages(database::Database& db, const ReferenceSources& sources)

@@ -34,6 +34,9 @@ int academicYearOf(const QDate& date);
 void seedExemptionCodes(database::Database& db);
 // The usual mentions with their default floors on 20, when the table is empty.
 void seedMentions(database::Database& db);
+// The labels of the processing states of an examination, which the examinations tab shows, when
+// the table is empty.
+void seedExaminationStates(database::Database& db);
 
 // The messages of a gettext catalogue (original -> translation); empty when unreadable.
 QMap<QString, QString> readGettextCatalogue(const QString& path);

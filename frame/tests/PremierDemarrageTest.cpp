@@ -190,6 +190,8 @@ TEST_P(InitialisationBase, UneBaseNeuveRecoitCeQueRecoitLaBaseEmbarquee)
     EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_CONSTANTE_DISPENSE WHERE CDIS_KEY IN (0, 1, 3, 4, 10, 11, 20, 99)").arg(v)), 8);
     // The usual mentions with their default floors, keys clear of the codes of "RC" (5) and "Aj" (6).
     EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_CONSTANTE_MENTION WHERE CMEN_KEY < 5 AND CMEN_PLANCHER_DEFAUT >= 10").arg(v)), 4);
+    // The labels of the examination states the examinations tab shows.
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_CONSTANTE_EXAMEN WHERE CEXA_KEY IN (0, 2, 3, 4)").arg(v)), 4);
     // The creator's account takes its password, which the service then accepts.
     QBuffer entree;
     entree.setData("premier-mot-de-passe\n");
