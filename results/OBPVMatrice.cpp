@@ -1477,9 +1477,54 @@ void OBPVMatrice::e7_InitialiserCompensations()
             profilerCellule(m->cellAt(r, c), entete->cellAt(0, c).tag(), QString(), 0, 0);
 }
 
-// The compensation results are not stored by the database yet: the rule columns start empty and
-// the computations fill them.
-void OBPVMatrice::e7_InitialiserInscriptionsCompensation() {}
+// The results are saved by student, track-semester and rule level (the rules have no key of their
+// own): each saved row goes to the columns of the rule of its level.
+void OBPVMatrice::e7_InitialiserInscriptionsCompensation()
+{
+    HackedMatrix* entete = form_->colonneMatrix;
+    QHash<QString, int> colonnes;
+    for (int c = 1; c < entete->numberOfColumns(); ++c)
+        if (entete->cellAt(0, c).tag() == CompensationNote) {
+            const QString niveau = regleDeColonne(c).trimmed();
+            if (!niveau.isEmpty())
+                colonnes.insert(niveau, c);
+        }
+    if (colonnes.isEmpty())
+        return;
+    lignes_ = lignesParEtudiant(form_->ligneMatrix);
+    e7_ChercherInscriptionsCompensation([&](const Ligne& r, const QString& niveau) {
+        const int c = colonnes.value(niveau, -1);
+        if (c > 0)
+            e7_AffecterInscriptionsCompensation(r, c);
+    });
+}
+
+void OBPVMatrice::e7_ChercherInscriptionsCompensation(const std::function<void(const Ligne&, const QString&)>& placer)
+{
+    KVADataBusOC* b = bus();
+    if (!b)
+        return;
+    const QString vue = QStringLiteral("VVrelBilanMatriceCompens");
+    const orm::Entity& e = b->dataBusModel().entityOrThrow(vue);
+    const Champs& c = champs(e);
+    const int niveau = e.attributeIndex(QStringLiteral("mcomNiveau"));
+    b->parcourirEntityName(vue, Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}), qualifierUnites(QString::number(myMrsemKey))}),
+                           [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}, chaine(valeurs[niveau]).trimmed()); });
+}
+
+void OBPVMatrice::e7_AffecterInscriptionsCompensation(const Ligne& r, int c)
+{
+    const int ligne = lignes_.value(entier(r[Etud]), -1);
+    if (ligne < 0)
+        return;
+    const int clef = entier(r[Clef]);
+    const QString textes[] = {valeurSession(r, Mention1), valeurSession(r, Note1)};
+    for (int k = 0; k < 2; ++k) {
+        ui::MatrixCell cellule = form_->choixMatrix->cellAt(ligne, c - 1 + k);
+        cellule.setText(textes[k]);
+        cellule.setTag(clef);
+    }
+}
 
 void OBPVMatrice::e7_FinaliserMatriceCentrale()
 {

@@ -319,6 +319,10 @@ private:
     void construireBlocsUnites(const QList<int>& cles, const QString& vue);
     void placerInscriptionUe(const Ligne& r, int c);
     void placerInscriptionEc(const Ligne& r, int c);
+    // The saved results of the rules for the whole track in one fetch, each row with its rule's level.
+    void e7_ChercherInscriptionsCompensation(const std::function<void(const Ligne&, const QString& niveau)>& placer);
+    // One saved result into the row's result and mark cells of a rule (its mark column).
+    void e7_AffecterInscriptionsCompensation(const Ligne& r, int colonne);
     QList<orm::RecordPtr> chercherInscriptions(const QString& entite, const orm::QualifierPtr& q);
     QString valeurSession(const Ligne& r, Champ session1);
     void afficherOnglets();

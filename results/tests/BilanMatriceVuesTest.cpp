@@ -7,6 +7,7 @@
 #include "TestBackends.h"
 #include "access/Qualifier.h"
 #include "database/Schema.h"
+#include "foundation/Value.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,32 @@ TEST_P(BilanMatriceVuesTest, ElementsOfUnitsFromOutsideTheCurriculum)
     ASSERT_EQ(ailleurs.size(), 1);
     EXPECT_EQ(ailleurs[0]->valueForKey("mueCode").toString(), "ERASMUS");
     EXPECT_DOUBLE_EQ(ailleurs[0]->valueForKey("muePoints").toDouble(), 6);
+}
+
+TEST_P(BilanMatriceVuesTest, SavedCompensationResultsByTrackSemesterAndRuleLevel)
+{
+    db->insertRow("VrelInscriptionCompensation", {{"idiplNumero", idipl}, {"mrsemKey", mrs1}, {"mcomNiveau", "2"}, {"fannKey", an},
+                                                  {"icomNote1", 9.5}, {"icomResultat1", "Aj"}, {"icomNote2", 12.25}, {"icomResultat2", "Admis"}});
+    db->insertRow("VrelInscriptionCompensation", {{"idiplNumero", idipl}, {"mrsemKey", mrs2}, {"mcomNiveau", "1"}, {"fannKey", an},
+                                                  {"icomNote1", 14}, {"icomEtat", 1}});
+    const auto regles = chercher("VVrelBilanMatriceCompens", "fannKey = %@ and (lUnite = %d and fspnKey = %@ and idiplAnneeSuivie = %@)",
+                                 {an, mrs1, faculty.speLicenceInfo, 1});
+    ASSERT_EQ(regles.size(), 1);
+    const orm::RecordPtr& r = regles[0];
+    EXPECT_EQ(r->valueForKey("etudNumero").toInt(), 33001);
+    EXPECT_EQ(r->valueForKey("mcomNiveau").toString(), "2");
+    EXPECT_EQ(r->valueForKey("laClef").toLongLong(),
+              db->rows(QStringLiteral("SELECT ICOM_KEY FROM %1.VREL_INSCRIPTION_COMPENSATION WHERE MRSEM_KEY = ?").arg(db->qualifierFor("vrelarite")), {mrs1})
+                  .first().value(0).toLongLong());
+    EXPECT_EQ(r->valueForKey("lEtat").toInt(), 0) << "an empty state reads 0";
+    EXPECT_DOUBLE_EQ(r->valueForKey("laNote1").toDouble(), 9.5);
+    EXPECT_DOUBLE_EQ(r->valueForKey("laNote2").toDouble(), 12.25);
+    EXPECT_EQ(r->valueForKey("laMention1").toString(), "Aj");
+    EXPECT_EQ(r->valueForKey("laMention2").toString(), "Admis");
+    const auto autre = chercher("VVrelBilanMatriceCompens", "fannKey = %@ and lUnite = %d", {an, mrs2});
+    ASSERT_EQ(autre.size(), 1);
+    EXPECT_EQ(autre[0]->valueForKey("lEtat").toInt(), 1);
+    EXPECT_TRUE(foundation::isEmptyValue(autre[0]->valueForKey("laMention1")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BilanMatriceVuesTest, ::testing::ValuesIn(testing_support::backends()),

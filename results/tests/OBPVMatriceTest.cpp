@@ -711,6 +711,72 @@ TEST_F(OBPVMatriceSauvegarde, EachRowsChainsAreSavedAndReadBack)
     EXPECT_EQ(audits().size(), avant);
 }
 
+TEST_F(OBPVMatriceSauvegarde, SavedRuleResultsAreReadBackIntoTheRuleColumns)
+{
+    choisir();
+    charger();
+    const int resultat = colonne("COMP"), note = resultat + 1, arnaud = ligne("ARNAUD");
+    const auto icom = [this](const char* nom) {
+        return int(lire("SELECT ICOM_KEY FROM VREL_INSCRIPTION_COMPENSATION WHERE IDIPL_NUMERO = ?", {idipl[nom]}).toLongLong());
+    };
+    const auto sauver = [this] {
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+        grille->bouton("validerButton")->click();
+        alerts.verify();
+    };
+    // Session 1: ARNAUD's row computed (the rule 45 and passed) and saved; nobody else's rule has
+    // a result to keep.
+    taper(grille->choixMatrix(), arnaud, 4, "16");
+    ASSERT_EQ(centre("ARNAUD", resultat).text(), "Admis");
+    sauver();
+    charger();
+    EXPECT_EQ(centre("ARNAUD", resultat).text(), "Admis");
+    EXPECT_DOUBLE_EQ(centre("ARNAUD", note).text().toDouble(), 45);
+    for (int c : {resultat, note}) {
+        EXPECT_EQ(centre("ARNAUD", c).tag(), icom("ARNAUD"));
+        EXPECT_NE(centre("ARNAUD", c).background(), OBPVMatrice::marron());
+        EXPECT_EQ(centre("BERNARD", c).text(), "");
+        EXPECT_EQ(centre("BERNARD", c).tag(), 0);
+        EXPECT_EQ(centre("BERNARD", c).background(), OBPVMatrice::marron());
+    }
+
+    // Session 2 shows the session 2 result, or the session 1 one of a rule validated in session 1.
+    etat(1);
+    db->exec("UPDATE VREL_INSCRIPTION_UE_C SET IMRUE_SESSION2 = 10"); // BERNARD's kept unit counts in the final rule
+    db->insertRow("VrelInscriptionCompensation", {{"idiplNumero", idipl["BERNARD"]}, {"mrsemKey", mrs1}, {"mcomNiveau", "1"}, {"fannKey", an},
+                                                  {"icomNote1", 8}, {"icomResultat1", "Aj"}, {"icomEtat", 0}});
+    db->insertRow("VrelInscriptionCompensation", {{"idiplNumero", idipl["EVRARD"]}, {"mrsemKey", mrs1}, {"mcomNiveau", "1"}, {"fannKey", an},
+                                                  {"icomNote1", 12}, {"icomResultat1", "Admis"}, {"icomNote2", 3}, {"icomEtat", 1}});
+    const QString question = "Voulez-vous inclure les DEPARTS POUR REORIENTATION ?";
+    alerts.expect("Renseignement", question, AlertAnswer::Alternate);
+    charger(2);
+    ASSERT_EQ(grille->laSession, 2);
+    EXPECT_EQ(centre("EVRARD", resultat).text(), "Admis");
+    EXPECT_DOUBLE_EQ(centre("EVRARD", note).text().toDouble(), 12);
+    EXPECT_EQ(centre("BERNARD", resultat).text(), "");
+    EXPECT_EQ(centre("BERNARD", note).text(), "");
+    EXPECT_EQ(centre("BERNARD", note).tag(), icom("BERNARD"));
+    EXPECT_NE(centre("BERNARD", note).background(), OBPVMatrice::marron());
+
+    // BERNARD's session 2 result, saved, comes back in session 2 and leaves his session 1 one.
+    taper(grille->choixMatrix(), ligne("BERNARD"), 4, "16");
+    const QString mention = centre("BERNARD", resultat).text(), total = centre("BERNARD", note).text();
+    ASSERT_FALSE(total.isEmpty());
+    sauver();
+    EXPECT_DOUBLE_EQ(lire("SELECT ICOM_NOTE2 FROM VREL_INSCRIPTION_COMPENSATION WHERE IDIPL_NUMERO = ?", {idipl["BERNARD"]}).toDouble(),
+                     total.toDouble());
+    alerts.expect("Renseignement", question, AlertAnswer::Alternate);
+    charger(2);
+    EXPECT_EQ(centre("BERNARD", resultat).text(), mention);
+    EXPECT_DOUBLE_EQ(centre("BERNARD", note).text().toDouble(), total.toDouble());
+    grille->sessionPopUp()->setCurrentIndex(0);
+    alerts.expect("ATTENTION");
+    grille->changerSession();
+    ASSERT_EQ(grille->laSession, 1);
+    EXPECT_EQ(centre("BERNARD", resultat).text(), "Aj");
+    EXPECT_DOUBLE_EQ(centre("BERNARD", note).text().toDouble(), 8);
+}
+
 TEST_F(OBPVMatriceSauvegarde, AValueThatIsNotAMarkIsRefusedBeforeAnythingIsWritten)
 {
     choisir();
