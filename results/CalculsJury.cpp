@@ -1,7 +1,5 @@
 #include "CalculsJury.h"
 
-#include <QHash>
-
 namespace jury {
 
 namespace {
@@ -206,26 +204,7 @@ Ligne ligneVide(const Plan& plan)
     return l;
 }
 
-namespace {
-Decimal lireNombre(const QString& texte);
-} // namespace
-
 Decimal nombre(const QString& texte)
-{
-    // A grid holds a few hundred different marks, read many times over each row.
-    static QHash<QString, Decimal> lus;
-    const auto i = lus.constFind(texte);
-    if (i != lus.cend())
-        return *i;
-    if (lus.size() > 20000)
-        lus.clear();
-    const Decimal v = lireNombre(texte);
-    lus.insert(texte, v);
-    return v;
-}
-
-namespace {
-Decimal lireNombre(const QString& texte)
 {
     // Marks are read by the thousand on every computation: the plain forms ("12", "12.5",
     // "-1,25") without the general reader.
@@ -246,7 +225,6 @@ Decimal lireNombre(const QString& texte)
     }
     return Decimal::parse(texte).value_or(Decimal());
 }
-} // namespace
 
 Comptage::Comptage(int clef, const QString& base, const QString& coefficient, const QString& code, const QString& seuil)
     : clef(clef), code(code), base(nombre(base)), coefficient(nombre(coefficient)), seuil(nombre(seuil)),
