@@ -220,8 +220,7 @@ Decimal nombre(const QString& texte)
             echelle *= 10;
         }
     if (i == n && avant + apres > 0) {
-        const Decimal v = echelle == 1 ? Decimal(chiffres) : Decimal(chiffres) / Decimal(echelle);
-        return negatif ? -v : v;
+        return Decimal::fraction(negatif ? -chiffres : chiffres, echelle);
     }
     return Decimal::parse(texte).value_or(Decimal());
 }

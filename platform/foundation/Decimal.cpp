@@ -58,17 +58,28 @@ unsigned __int128 arrondiEntier(std::int64_t num, std::int64_t den, int decimals
 {
     const unsigned __int128 n = static_cast<unsigned __int128>(num < 0 ? -static_cast<Large>(num) : num);
     const unsigned __int128 d = static_cast<unsigned __int128>(den);
-    return (n * static_cast<unsigned __int128>(kDix[decimals]) * 2 + d) / (2 * d);
+    const unsigned __int128 dividende = n * static_cast<unsigned __int128>(kDix[decimals]) * 2 + d;
+    if (dividende <= UINT64_MAX && 2 * d <= UINT64_MAX) // 64-bit division: far cheaper
+        return static_cast<std::uint64_t>(dividende) / static_cast<std::uint64_t>(2 * d);
+    return dividende / (2 * d);
 }
 
 QString chiffresDe(unsigned __int128 n)
 {
     char tampon[48];
     int i = sizeof tampon;
-    do {
-        tampon[--i] = char('0' + int(n % 10));
-        n /= 10;
-    } while (n != 0);
+    if (n <= UINT64_MAX) { // 64-bit division: far cheaper
+        std::uint64_t p = static_cast<std::uint64_t>(n);
+        do {
+            tampon[--i] = char('0' + int(p % 10));
+            p /= 10;
+        } while (p != 0);
+    } else {
+        do {
+            tampon[--i] = char('0' + int(n % 10));
+            n /= 10;
+        } while (n != 0);
+    }
     return QString::fromLatin1(tampon + i, int(sizeof tampon) - i);
 }
 
@@ -103,11 +114,13 @@ Decimal Decimal::reduire(__int128 n, __int128 d)
         n = -n;
         d = -d;
     }
-    unsigned __int128 a = static_cast<unsigned __int128>(n < 0 ? -n : n), b = static_cast<unsigned __int128>(d);
-    if (a <= static_cast<unsigned __int128>(kMax) && b <= static_cast<unsigned __int128>(kMax)) {
-        const std::int64_t g = std::gcd(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b));
-        return Decimal(static_cast<std::int64_t>(n / g), static_cast<std::int64_t>(d / g));
+    if (n >= -static_cast<Large>(kMax) && n <= kMax && d <= kMax) {
+        // 64-bit division: far cheaper than the 128-bit one.
+        const std::int64_t a = static_cast<std::int64_t>(n), b = static_cast<std::int64_t>(d);
+        const std::int64_t g = std::gcd(a, b);
+        return Decimal(a / g, b / g);
     }
+    unsigned __int128 a = static_cast<unsigned __int128>(n < 0 ? -n : n), b = static_cast<unsigned __int128>(d);
     while (b != 0) {
         const unsigned __int128 r = a % b;
         a = b;
@@ -127,6 +140,8 @@ Decimal Decimal::reduire(__int128 n, __int128 d)
     };
     return fromRational(mpq_class(grand(n), grand(d)));
 }
+
+Decimal Decimal::fraction(qlonglong num, qlonglong den) { return reduire(num, den); }
 
 Decimal Decimal::fromRational(mpq_class v)
 {
@@ -189,6 +204,8 @@ Decimal Decimal::operator*(const Decimal& o) const
         const Large d = Large(den_ / (g2 ? g2 : 1)) * (o.den_ / (g1 ? g1 : 1));
         if (n == 0)
             return Decimal();
+        if (n >= -static_cast<Large>(kMax) && n <= kMax && d <= kMax)
+            return Decimal(static_cast<std::int64_t>(n), static_cast<std::int64_t>(d)); // lowest terms already
         return reduire(n, d);
     }
     return fromRational(mpq_class(rational() * o.rational()));

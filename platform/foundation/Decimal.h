@@ -35,6 +35,8 @@ public:
     // A value read back from a record or typed: a decimal, an integer, a double (by its shortest
     // text, so 2.675 stored as a double reads as 2.675) or a text that parses.
     static std::optional<Decimal> fromVariant(const QVariant& v);
+    // num / den exactly; den must not be zero.
+    static Decimal fraction(qlonglong num, qlonglong den);
 
     Decimal operator+(const Decimal& o) const;
     Decimal operator-(const Decimal& o) const;
