@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 using orm::Qualifier;
@@ -79,7 +80,13 @@ QString deuxDecimales(const QVariant& v, double parDefaut = 0.0)
 {
     return QString::asprintf("%.2f", foundation::isEmptyValue(v) ? parDefaut : v.toDouble());
 }
-int entier(const QVariant& v) { return foundation::isEmptyValue(v) ? 0 : v.toInt(); }
+int entier(const QVariant& v)
+{
+    // Keys and codes come from the database as 64-bit integers: read in place, not converted.
+    if (v.metaType() == QMetaType::fromType<qlonglong>())
+        return int(*static_cast<const qlonglong*>(v.constData()));
+    return foundation::isEmptyValue(v) ? 0 : v.toInt();
+}
 
 // Line n (from 0) of a header text.
 QString ligneDe(const QString& texte, int n) { return texte.split(QLatin1Char('\n')).value(n); }
@@ -271,7 +278,18 @@ KVADataBusOC* OBPVMatrice::bus() const
 QString OBPVMatrice::chaine(const QVariant& v) const
 {
     static const KVAConversions conversions;
-    return conversions.recupererChaine(v);
+    if (v.metaType() != QMetaType::fromType<double>())
+        return conversions.recupererChaine(v);
+    // A grid shows a few hundred different marks, each written tens of thousands of times.
+    static QHash<quint64, QString> textes;
+    const double x = *static_cast<const double*>(v.constData());
+    quint64 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (const auto i = textes.constFind(bits); i != textes.cend())
+        return *i;
+    if (textes.size() > 10000)
+        textes.clear();
+    return *textes.insert(bits, conversions.recupererChaine(v));
 }
 
 QList<RecordPtr> OBPVMatrice::chercher(const QString& entite, const QualifierPtr& q, bool avecMessage)
@@ -937,9 +955,15 @@ void OBPVMatrice::e3_DimensionnerMatriceCentrale()
 
 void OBPVMatrice::profilerCellule(ui::MatrixCell cellule, int type, const QString& valeur, int, int cle)
 {
-    cellule.setText(valeur);
-    cellule.setTag(type == Separateur ? -1 : cle);
-    QColor fond = cellule.background(), texte = cellule.textColor();
+    // Straight on the model: every cell of the centre goes through here at each loading.
+    ui::CellMatrixModel* modele = cellule.matrix() ? cellule.matrix()->matrixModel() : nullptr;
+    const int r = cellule.row(), c = cellule.column();
+    if (!modele || !modele->contains(r, c))
+        return;
+    modele->setText(r, c, valeur);
+    modele->setTag(r, c, type == Separateur ? -1 : cle);
+    const ui::CellStyle& style = modele->style(r, c);
+    QColor fond = style.background, texte = style.textColor;
     switch (type) {
     case ColonneUe: fond = kRose; texte = Qt::black; break;
     case ColonneEc: fond = Qt::white; break;
@@ -951,7 +975,7 @@ void OBPVMatrice::profilerCellule(ui::MatrixCell cellule, int type, const QStrin
     default: break;
     }
     // A profiled cell is disabled: the registrations enable the ones a jury may type in.
-    initialiserCellule(cellule, police_, fond, texte, false, false);
+    modele->setAppearance(r, c, police_, fond, texte, false, false);
 }
 
 // ---------------------------------------------------------------------------------------------
