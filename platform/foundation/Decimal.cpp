@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <numeric>
+#include <utility>
 #include <vector>
 
 namespace foundation {
@@ -105,6 +105,25 @@ void enregistrerConversions()
 
 bool chiffre(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
+// Binary: shifts rather than the divisions of Euclid's, on every sum and mark read.
+std::int64_t pgcd(std::int64_t a, std::int64_t b)
+{
+    std::uint64_t u = static_cast<std::uint64_t>(a < 0 ? -a : a), v = static_cast<std::uint64_t>(b < 0 ? -b : b);
+    if (u == 0)
+        return static_cast<std::int64_t>(v);
+    if (v == 0)
+        return static_cast<std::int64_t>(u);
+    const int commun = __builtin_ctzll(u | v);
+    u >>= __builtin_ctzll(u);
+    do {
+        v >>= __builtin_ctzll(v);
+        if (u > v)
+            std::swap(u, v);
+        v -= u;
+    } while (v != 0);
+    return static_cast<std::int64_t>(u << commun);
+}
+
 } // namespace
 
 // A fraction of two 128-bit integers (d != 0) in lowest terms, as machine integers when it fits.
@@ -117,7 +136,9 @@ Decimal Decimal::reduire(__int128 n, __int128 d)
     if (n >= -static_cast<Large>(kMax) && n <= kMax && d <= kMax) {
         // 64-bit division: far cheaper than the 128-bit one.
         const std::int64_t a = static_cast<std::int64_t>(n), b = static_cast<std::int64_t>(d);
-        const std::int64_t g = std::gcd(a, b);
+        if (b == 1)
+            return Decimal(a, 1);
+        const std::int64_t g = pgcd(a, b);
         return Decimal(a / g, b / g);
     }
     unsigned __int128 a = static_cast<unsigned __int128>(n < 0 ? -n : n), b = static_cast<unsigned __int128>(d);
@@ -199,7 +220,7 @@ Decimal Decimal::operator*(const Decimal& o) const
 {
     if (!big_ && !o.big_) {
         // Cross reduced first: the product of two fractions in lowest terms is then in lowest terms.
-        const std::int64_t g1 = std::gcd(num_, o.den_), g2 = std::gcd(o.num_, den_);
+        const std::int64_t g1 = pgcd(num_, o.den_), g2 = pgcd(o.num_, den_);
         const Large n = Large(g1 ? num_ / g1 : 0) * (g2 ? o.num_ / g2 : 0);
         const Large d = Large(den_ / (g2 ? g2 : 1)) * (o.den_ / (g1 ? g1 : 1));
         if (n == 0)
