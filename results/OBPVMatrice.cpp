@@ -307,18 +307,21 @@ QList<RecordPtr> OBPVMatrice::chercherInscriptions(const QString& entite, const 
     return b ? b->fetchArrayWithEOC(b->dataBusEditingContext(), entite, q, {}, false) : QList<RecordPtr>();
 }
 
+namespace {
+const char* const kNomsChamps[] = {"etudNumero", "laClef", "lUnite", "laDispense", "lEtat", "laNote1", "laNote2", "laMention1",
+                                   "laMention2", "lesPoints1", "lesPoints2", "lAbsence1", "lAbsence2", "lePointJury",
+                                   "laPonderation", "laBase", "leCoeff"};
+} // namespace
+
 // The registration attributes by position, looked up once per kind of row.
 const OBPVMatrice::Champs& OBPVMatrice::champs(const orm::Entity& e)
 {
     auto it = champs_.find(e.name);
     if (it != champs_.end())
         return *it;
-    static const char* const noms[] = {"etudNumero", "laClef", "lUnite", "laDispense", "lEtat", "laNote1", "laNote2", "laMention1",
-                                       "laMention2", "lesPoints1", "lesPoints2", "lAbsence1", "lAbsence2", "lePointJury",
-                                       "laPonderation", "laBase", "leCoeff"};
     Champs c{};
     for (int i = 0; i < NbChamps; ++i)
-        c[i] = e.attributeIndex(QLatin1String(noms[i]));
+        c[i] = e.attributeIndex(QLatin1String(kNomsChamps[i]));
     return *champs_.insert(e.name, c);
 }
 
@@ -332,15 +335,19 @@ const QVariant& OBPVMatrice::Ligne::operator[](Champ k) const
 OBPVMatrice::Ligne OBPVMatrice::enLigne(const RecordPtr& r) { return {&r->attributeValue(0), &champs(r->entity())}; }
 
 // Streams the registrations of one kind for every unit of the track, in one fetch: each row goes
-// to the columns of its unit, no record is made.
-void OBPVMatrice::parcourirInscriptions(const QString& entite, const QString& annee, const std::function<void(const Ligne&)>& placer)
+// to the columns of its unit, no record is made. Only the fields given are read.
+void OBPVMatrice::parcourirInscriptions(const QString& entite, const QString& annee, const QList<Champ>& lus,
+                                        const std::function<void(const Ligne&)>& placer)
 {
     KVADataBusOC* b = bus();
     if (!b)
         return;
     const Champs& c = champs(b->dataBusModel().entityOrThrow(entite));
+    QStringList attributs;
+    for (Champ k : lus)
+        attributs << QLatin1String(kNomsChamps[k]);
     b->parcourirEntityName(entite, Qualifier::andOf({Qualifier::parse(annee, {myYear, mySemestre % 2, mySemestre2 % 2}), qualifierUnites({})}),
-                           [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}); });
+                           [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}); }, attributs);
 }
 
 QList<RecordPtr> OBPVMatrice::substitutions() const
@@ -680,13 +687,15 @@ void OBPVMatrice::e2_InitialiserLignes()
         if (i > 0 || form_->ligneMatrix->numberOfRows() == 0)
             for (HackedMatrix* m : lignes)
                 m->addRow();
-        const int etud = entier(r->valueForKeyPath(QStringLiteral("toVrelInscriptionEtudiant.etudNumero")));
+        // The student's file, looked up once for its three values.
+        const RecordPtr fiche = orm::recordFromVariant(r->valueForKey(QStringLiteral("toVrelInscriptionEtudiant")));
+        const auto v = [&fiche](const QString& cle) { return fiche ? fiche->valueForKey(cle) : QVariant(); };
+        const int etud = entier(v(QStringLiteral("etudNumero")));
         ui::MatrixCell entete = form_->ligneMatrix->cellAt(i, 0);
         entete.setText(QStringLiteral("%1 - %2 - %3 %4")
                            .arg(i + 1)
                            .arg(etud)
-                           .arg(chaine(r->valueForKeyPath(QStringLiteral("toVrelInscriptionEtudiant.adrNom"))),
-                                chaine(r->valueForKeyPath(QStringLiteral("toVrelInscriptionEtudiant.adrPrenom")))));
+                           .arg(chaine(v(QStringLiteral("adrNom"))), chaine(v(QStringLiteral("adrPrenom")))));
         entete.setTag(etud);
         const int dispense = entier(r->valueForKey(QStringLiteral("imrsemDispense")));
         QColor fond = Qt::white, texte = Qt::black;
@@ -940,6 +949,10 @@ void OBPVMatrice::e3_InitialiserMatriceCentrale()
     HackedMatrix* m = form_->choixMatrix;
     for (int c = 0; c < m->numberOfColumns(); ++c) {
         const int genre = form_->colonneMatrix->cellAt(0, c).tag();
+        // Element cells are all restyled later, by their registration or as not followed, and
+        // keep nothing of this look but its text colour, which this leaves as it is.
+        if (genre == ColonneEc)
+            continue;
         for (int r = 0; r < m->numberOfRows(); ++r)
             profilerCellule(m->cellAt(r, c), genre, QString(), 0, 0);
     }
@@ -1110,7 +1123,10 @@ void OBPVMatrice::e5_InitialiserInscriptionsUe()
         ++c;
     }
     if (!regulieres.isEmpty())
-        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceUe"), kExcluant, [&](const Ligne& r) {
+        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceUe"), kExcluant,
+                              {Etud, Clef, Unite, Dispense, Etat, Note1, Note2, Mention1, Mention2, Points1, Points2, Absence1, Absence2,
+                               Jury, Ponderation, Base, Coeff},
+                              [&](const Ligne& r) {
             for (int c : regulieres.value(entier(r[Unite])))
                 placerInscriptionUe(r, c);
         });
@@ -1198,7 +1214,9 @@ void OBPVMatrice::e6_InitialiserInscriptionsEc()
         if (entete->cellAt(0, c).tag() == ColonneEc)
             (c <= laCarte ? regulieres[ligneDe(entete->cellAt(0, c).text(), 1).toInt()] : autres) << c;
     if (!regulieres.isEmpty())
-        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceEc"), kExcluant, [&](const Ligne& r) {
+        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceEc"), kExcluant,
+                              {Etud, Clef, Unite, Dispense, Etat, Note1, Note2, Absence1, Absence2, Jury, Base, Coeff},
+                              [&](const Ligne& r) {
             for (int c : regulieres.value(entier(r[Unite])))
                 placerInscriptionEc(r, c);
         });
