@@ -212,11 +212,16 @@ Decimal nombre(const QString& texte)
     int i = 0, n = int(texte.size()), avant = 0, apres = 0;
     const bool negatif = n > 0 && texte[0] == QLatin1Char('-');
     i = negatif ? 1 : 0;
-    for (; i < n && texte[i].isDigit() && avant < 15; ++i, ++avant)
-        chiffres = chiffres * 10 + texte[i].digitValue();
+    // ASCII digits without the Unicode tables, the others through them.
+    const auto chiffre = [&texte](int k) {
+        const char16_t c = texte[k].unicode();
+        return c >= u'0' && c <= u'9' ? int(c - u'0') : texte[k].isDigit() ? texte[k].digitValue() : -1;
+    };
+    for (int d; i < n && (d = chiffre(i)) >= 0 && avant < 15; ++i, ++avant)
+        chiffres = chiffres * 10 + d;
     if (i < n && (texte[i] == QLatin1Char('.') || texte[i] == QLatin1Char(',')))
-        for (++i; i < n && texte[i].isDigit() && apres < 6; ++i, ++apres) {
-            chiffres = chiffres * 10 + texte[i].digitValue();
+        for (int d; ++i < n && (d = chiffre(i)) >= 0 && apres < 6; ++apres) {
+            chiffres = chiffres * 10 + d;
             echelle *= 10;
         }
     if (i == n && avant + apres > 0) {

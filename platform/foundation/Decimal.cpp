@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -220,9 +221,9 @@ Decimal Decimal::operator*(const Decimal& o) const
 {
     if (!big_ && !o.big_) {
         // Cross reduced first: the product of two fractions in lowest terms is then in lowest terms.
-        const std::int64_t g1 = pgcd(num_, o.den_), g2 = pgcd(o.num_, den_);
-        const Large n = Large(g1 ? num_ / g1 : 0) * (g2 ? o.num_ / g2 : 0);
-        const Large d = Large(den_ / (g2 ? g2 : 1)) * (o.den_ / (g1 ? g1 : 1));
+        const std::int64_t g1 = o.den_ == 1 ? 1 : pgcd(num_, o.den_), g2 = den_ == 1 ? 1 : pgcd(o.num_, den_);
+        const Large n = Large(num_ / g1) * (o.num_ / g2);
+        const Large d = Large(den_ / g2) * (o.den_ / g1);
         if (n == 0)
             return Decimal();
         if (n >= -static_cast<Large>(kMax) && n <= kMax && d <= kMax)
@@ -364,6 +365,23 @@ QString Decimal::toString(int decimals, QChar mark) const
         decimals = 0;
     if (!big_ && decimals <= 18) {
         const unsigned __int128 n = arrondiEntier(num_, den_, decimals);
+        if (n <= UINT64_MAX) {
+            // Written from the right in one buffer: the string is made once.
+            char16_t tampon[48];
+            int i = int(std::size(tampon));
+            std::uint64_t p = static_cast<std::uint64_t>(n);
+            for (int k = 0; k < decimals || p != 0 || k == decimals; ++k) {
+                if (k == decimals && decimals > 0)
+                    tampon[--i] = mark.unicode();
+                tampon[--i] = char16_t(u'0' + p % 10);
+                p /= 10;
+                if (k >= decimals && p == 0)
+                    break;
+            }
+            if (num_ < 0 && n != 0)
+                tampon[--i] = u'-';
+            return QString(reinterpret_cast<const QChar*>(tampon + i), int(std::size(tampon)) - i);
+        }
         return ecrire(chiffresDe(n), num_ < 0 && n != 0, decimals, mark);
     }
     const mpq_class q = rational();
