@@ -1049,16 +1049,17 @@ void OBPVMatrice::validerEtape4() { e4_InitialiserResultats(); }
 void OBPVMatrice::e4_InitialiserResultats()
 {
     const QHash<int, int> lignes = lignesParEtudiant(form_->ligneMatrix);
-    for (const RecordPtr& r : e4_ChercherResultats()) {
-        const int ligne = lignes.value(entier(r->valueForKey(QStringLiteral("etudNumero"))), -1);
+    // The session's values by position, not by name: one row per student.
+    const int s = laSession == 2 ? 1 : 0;
+    for (const RecordPtr& enregistrement : e4_ChercherResultats()) {
+        const Ligne r = enLigne(enregistrement);
+        const int ligne = lignes.value(entier(r[Etud]), -1);
         if (ligne < 0)
             continue;
-        const QString s = laSession == 2 ? QStringLiteral("2") : QStringLiteral("1");
-        const QStringList textes{chaine(r->valueForKey(QStringLiteral("lesPoints") + s)), chaine(r->valueForKey(QStringLiteral("laMention") + s)),
-                                 chercherAbsence(enLigne(r), chaine(r->valueForKey(QStringLiteral("laNote") + s))),
-                                 chaine(r->valueForKey(QStringLiteral("lePointJury")))};
-        const int etat = entier(r->valueForKey(QStringLiteral("lEtat")));
-        const int dispense = entier(r->valueForKey(QStringLiteral("laDispense")));
+        const QStringList textes{chaine(r[Champ(Points1 + s)]), chaine(r[Champ(Mention1 + s)]), chercherAbsence(r, chaine(r[Champ(Note1 + s)])),
+                                 chaine(r[Jury])};
+        const int etat = entier(r[Etat]);
+        const int dispense = entier(r[Dispense]);
         for (int c = 0; c < 4; ++c)
             profilerCellule(form_->diplomeMatrix->cellAt(ligne, c), -5, textes[c], 0, etat);
         const QFont& police = police_;
@@ -1070,8 +1071,8 @@ void OBPVMatrice::e4_InitialiserResultats()
             if (!yaCalculFinal)
                 initialiserCellule(form_->diplomeMatrix->cellAt(ligne, 2), police, kSemestre, Qt::blue, true, false);
         }
-        const int clef = entier(r->valueForKey(QStringLiteral("laClef")));
-        profilerCellule(form_->bonificationMatrix->cellAt(ligne, 0), -7, chaine(r->valueForKey(QStringLiteral("laPonderation"))), 0, clef);
+        const int clef = entier(r[Clef]);
+        profilerCellule(form_->bonificationMatrix->cellAt(ligne, 0), -7, chaine(r[Ponderation]), 0, clef);
         profilerCellule(form_->bonificationMatrix->cellAt(ligne, 1), -7, QString(), 0, clef);
         for (int c = 0; c < 2; ++c)
             initialiserCellule(form_->bonificationMatrix->cellAt(ligne, c), police, kBonification, Qt::black, true, false);
@@ -1179,9 +1180,13 @@ void OBPVMatrice::placerInscriptionUe(const Ligne& r, int c)
     }
     // A validated registration, or a session already closed for it, is read-only.
     const bool verrou = etat > 0 || laSession <= etat + lEtat;
+    ui::CellMatrixModel* modele = m->matrixModel();
     const auto activer = [&](int col, bool oui) {
-        ui::MatrixCell cellule = m->cellAt(ligne, col);
-        initialiserCellule(cellule, police, cellule.background(), cellule.textColor(), oui && !verrou, false);
+        if (!modele->contains(ligne, col))
+            return;
+        const ui::CellStyle& style = modele->style(ligne, col);
+        const QColor fond = style.background, texte = style.textColor;
+        modele->setAppearance(ligne, col, police, fond, texte, oui && !verrou, false);
     };
     activer(c, saisieC);
     activer(c + 1, saisieD);
