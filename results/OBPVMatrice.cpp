@@ -692,10 +692,8 @@ void OBPVMatrice::e2_InitialiserLignes()
         const auto v = [&fiche](const QString& cle) { return fiche ? fiche->valueForKey(cle) : QVariant(); };
         const int etud = entier(v(QStringLiteral("etudNumero")));
         ui::MatrixCell entete = form_->ligneMatrix->cellAt(i, 0);
-        entete.setText(QStringLiteral("%1 - %2 - %3 %4")
-                           .arg(i + 1)
-                           .arg(etud)
-                           .arg(chaine(v(QStringLiteral("adrNom"))), chaine(v(QStringLiteral("adrPrenom")))));
+        entete.setText(QString::number(i + 1) + QLatin1String(" - ") + QString::number(etud) + QLatin1String(" - ")
+                       + chaine(v(QStringLiteral("adrNom"))) + QLatin1Char(' ') + chaine(v(QStringLiteral("adrPrenom"))));
         entete.setTag(etud);
         const int dispense = entier(r->valueForKey(QStringLiteral("imrsemDispense")));
         QColor fond = Qt::white, texte = Qt::black;
@@ -1093,6 +1091,12 @@ const QString kALaCarte = QStringLiteral("fannKey = %@ and (leSemestre = %d or l
 const QString kSimple = QStringLiteral("fannKey = %@ and (leSemestre = %d or leSemestre = %d)");
 } // namespace
 
+// The second session's values are read in the second session only.
+QList<OBPVMatrice::Champ> OBPVMatrice::deuxiemeSession(const QList<Champ>& champs) const
+{
+    return laSession == 2 ? champs : QList<Champ>();
+}
+
 // The registrations of one kind for every unit of the track in one fetch, by unit.
 OBPVMatrice::ParUnite OBPVMatrice::inscriptions(const QString& entite, const QString& annee)
 {
@@ -1125,11 +1129,12 @@ void OBPVMatrice::e5_InitialiserInscriptionsUe()
     }
     if (!regulieres.isEmpty())
         parcourirInscriptions(QStringLiteral("VVrelBilanMatriceUe"), kExcluant,
-                              {Etud, Clef, Unite, Dispense, Etat, Note1, Note2, Mention1, Mention2, Points1, Points2, Absence1, Absence2,
-                               Jury, Ponderation, Base, Coeff},
+                              QList<Champ>{Etud, Clef, Unite, Dispense, Etat, Note1, Mention1, Points1, Absence1, Jury, Ponderation, Base, Coeff}
+                                  + deuxiemeSession({Note2, Mention2, Points2, Absence2}),
                               [&](const Ligne& r) {
-            for (int c : regulieres.value(entier(r[Unite])))
-                placerInscriptionUe(r, c);
+            if (const auto i = regulieres.constFind(entier(r[Unite])); i != regulieres.cend())
+                for (int c : *i)
+                    placerInscriptionUe(r, c);
         });
     if (autres.isEmpty())
         return;
@@ -1220,10 +1225,11 @@ void OBPVMatrice::e6_InitialiserInscriptionsEc()
             (c <= laCarte ? regulieres[ligneDe(entete->cellAt(0, c).text(), 1).toInt()] : autres) << c;
     if (!regulieres.isEmpty())
         parcourirInscriptions(QStringLiteral("VVrelBilanMatriceEc"), kExcluant,
-                              {Etud, Clef, Unite, Dispense, Etat, Note1, Note2, Absence1, Absence2, Jury, Base, Coeff},
+                              QList<Champ>{Etud, Clef, Unite, Dispense, Etat, Note1, Absence1, Jury, Base, Coeff} + deuxiemeSession({Note2, Absence2}),
                               [&](const Ligne& r) {
-            for (int c : regulieres.value(entier(r[Unite])))
-                placerInscriptionEc(r, c);
+            if (const auto i = regulieres.constFind(entier(r[Unite])); i != regulieres.cend())
+                for (int c : *i)
+                    placerInscriptionEc(r, c);
         });
     if (autres.isEmpty())
         return;
