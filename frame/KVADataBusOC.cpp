@@ -397,7 +397,7 @@ bool KVADataBusOC::parcourirEntityName(const QString& entity, QualifierPtr withQ
             std::vector<QVariant> valeurs(size_t(e.attributes.size()));
             db_->select(st, [&](QVariant* lus, int n) {
                 for (int k = 0; k < n; ++k)
-                    std::swap(valeurs[size_t(positions[k])], lus[k]);
+                    valeurs[size_t(positions[k])].swap(lus[k]); // the member swap: no move of a value
                 ligne(valeurs.data());
             });
         }
