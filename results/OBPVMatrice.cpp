@@ -682,11 +682,12 @@ void OBPVMatrice::e2_InitialiserLignes()
                                     form_->diplomeMatrix, form_->bonificationMatrix, form_->choixMatrix};
     const auto& etudiants = etudiantEOD_.displayedObjects();
     const QFont& police = police_;
+    // The rows in one go: the first student takes the row the matrices keep.
+    if (!etudiants.isEmpty())
+        for (HackedMatrix* m : lignes)
+            m->addRows(int(etudiants.size()) - (form_->ligneMatrix->numberOfRows() == 0 ? 0 : 1));
     for (int i = 0; i < etudiants.size(); ++i) {
         const RecordPtr& r = etudiants[i];
-        if (i > 0 || form_->ligneMatrix->numberOfRows() == 0)
-            for (HackedMatrix* m : lignes)
-                m->addRow();
         // The student's file, looked up once for its three values.
         const RecordPtr fiche = orm::recordFromVariant(r->valueForKey(QStringLiteral("toVrelInscriptionEtudiant")));
         const auto v = [&fiche](const QString& cle) { return fiche ? fiche->valueForKey(cle) : QVariant(); };

@@ -117,6 +117,26 @@ void CellMatrixModel::addRow()
         addColumn();
 }
 
+void CellMatrixModel::addRows(int count)
+{
+    if (count <= 0)
+        return;
+    if (columns_ == 0) {
+        addRow();
+        --count;
+    }
+    if (count <= 0)
+        return;
+    // One notice for the lot: a grid adds its thousands of rows at once.
+    beginInsertRows({}, rows_, rows_ + count - 1);
+    cells_.resize(size_t(rows_ + count) * size_t(stride_));
+    for (int r = rows_; r < rows_ + count; ++r)
+        for (int c = 0; c < columns_; ++c)
+            cells_[size_t(r) * size_t(stride_) + size_t(c)] = fresh();
+    rows_ += count;
+    endInsertRows();
+}
+
 void CellMatrixModel::addColumn()
 {
     beginInsertColumns({}, columns_, columns_);

@@ -67,6 +67,8 @@ public:
 
     // A row with no column gets one, and a column with no row gets one: a cell is never half made.
     void addRow();
+    // That many rows at the end, as addRow would add them one by one.
+    void addRows(int count);
     void addColumn();
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
     bool removeColumns(int column, int count, const QModelIndex& parent = {}) override;
@@ -195,6 +197,7 @@ public:
     int numberOfRows() const { return model_->rows(); }
     int numberOfColumns() const { return model_->columns(); }
     void addRow() { model_->addRow(); }
+    void addRows(int count) { model_->addRows(count); }
     void addColumn() { model_->addColumn(); }
     void removeRow(int row) { model_->removeRows(row, 1); }
     void removeColumn(int column) { model_->removeColumns(column, 1); }
