@@ -121,20 +121,14 @@ void CellMatrixModel::addRows(int count)
 {
     if (count <= 0)
         return;
-    if (columns_ == 0) {
-        addRow();
-        --count;
-    }
-    if (count <= 0)
-        return;
-    // One notice for the lot: a grid adds its thousands of rows at once.
     beginInsertRows({}, rows_, rows_ + count - 1);
-    cells_.resize(size_t(rows_ + count) * size_t(stride_));
-    for (int r = rows_; r < rows_ + count; ++r)
-        for (int c = 0; c < columns_; ++c)
-            cells_[size_t(r) * size_t(stride_) + size_t(c)] = fresh();
+    // Each new cell made once, as a copy of a fresh one (the room after the last column too: a
+    // column added later takes a fresh cell there anyway).
+    cells_.resize(size_t(rows_ + count) * size_t(stride_), fresh());
     rows_ += count;
     endInsertRows();
+    if (columns_ == 0)
+        addColumn();
 }
 
 void CellMatrixModel::addColumn()

@@ -67,7 +67,7 @@ public:
 
     // A row with no column gets one, and a column with no row gets one: a cell is never half made.
     void addRow();
-    // That many rows at the end, as addRow would add them one by one.
+    // Rows added at the end in one step, as count addRow() calls would.
     void addRows(int count);
     void addColumn();
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
