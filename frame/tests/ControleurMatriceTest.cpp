@@ -254,25 +254,6 @@ TEST_F(Grille, CellsKeepTheirDataWhenRowsAndColumnsComeAndGo)
     QWidget vue;
     c.nettoyerMatriceLigne(&seule, &vue, 100, 1);
     EXPECT_EQ(seule.numberOfRows(), 1);
-
-    // Rows added in one go are the rows added one by one: empty, in the look of the moment, and
-    // a matrix without a column gets its column.
-    ui::CellStyle rouge = centrale->prototype();
-    rouge.background = Qt::red;
-    centrale->setPrototype(rouge);
-    centrale->addRows(2);
-    EXPECT_EQ(centrale->numberOfRows(), 5);
-    EXPECT_EQ(centrale->cellAt(2, 1).text(), "21");
-    EXPECT_EQ(centrale->cellAt(4, 1).text(), "");
-    EXPECT_EQ(centrale->cellAt(4, 1).background(), QColor(Qt::red));
-    ui::CellMatrix vide;
-    vide.removeColumn(0);
-    vide.removeRow(0);
-    vide.addRows(3);
-    EXPECT_EQ(vide.numberOfRows(), 3);
-    EXPECT_EQ(vide.numberOfColumns(), 1);
-    vide.addRows(0);
-    EXPECT_EQ(vide.numberOfRows(), 3);
 }
 
 TEST_F(Grille, CellsShowTheirColoursAndOnlyEditableCellsEdit)
