@@ -4,6 +4,8 @@
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 
+#include <vector>
+
 KVADataBusOC::Records KVADataBusOC::fetchArray(const QString& entity, QualifierPtr qualifier, const Sort& sort)
 {
     return fetchArrayWithEOC(context_, entity, std::move(qualifier), sort, true, refreshObjects_);
@@ -366,13 +368,40 @@ KVADataBusOC::Records KVADataBusOC::fetchSansMessageEntityName(const QString& en
 }
 
 bool KVADataBusOC::parcourirEntityName(const QString& entity, QualifierPtr withQualifier,
-                                       const std::function<void(const QVariant* valeurs)>& ligne)
+                                       const std::function<void(const QVariant* valeurs)>& ligne, const QStringList& attributs)
 {
     startWait();
     try {
         const orm::Entity& e = db_->model().entityOrThrow(entity);
-        const orm::SqlStatement st = orm::buildSelect(db_->model(), e, withQualifier.get(), {}, false, db_->dialect());
-        db_->select(st, [&](QVariant* valeurs, int) { ligne(valeurs); });
+        orm::SqlStatement st = orm::buildSelect(db_->model(), e, withQualifier.get(), {}, false, db_->dialect());
+        // The columns asked for in place of all of them: a view of twenty columns read by the
+        // ten thousand rows costs by the column.
+        QList<int> positions;
+        if (!attributs.isEmpty()) {
+            QStringList toutes, lues;
+            for (const auto& a : e.attributes)
+                toutes << QStringLiteral("t0.") + a.column;
+            const QString debut = QStringLiteral("SELECT %1 FROM ").arg(toutes.join(QStringLiteral(", ")));
+            if (st.sql.startsWith(debut)) {
+                for (const QString& nom : attributs)
+                    if (const int i = e.attributeIndex(nom); i >= 0 && !positions.contains(i)) {
+                        positions << i;
+                        lues << toutes[i];
+                    }
+                if (!positions.isEmpty())
+                    st.sql = QStringLiteral("SELECT %1 FROM ").arg(lues.join(QStringLiteral(", "))) + st.sql.mid(debut.size());
+            }
+        }
+        if (positions.isEmpty()) {
+            db_->select(st, [&](QVariant* valeurs, int) { ligne(valeurs); });
+        } else {
+            std::vector<QVariant> valeurs(size_t(e.attributes.size()));
+            db_->select(st, [&](QVariant* lus, int n) {
+                for (int k = 0; k < n; ++k)
+                    valeurs[size_t(positions[k])].swap(lus[k]); // the member swap: no move of a value
+                ligne(valeurs.data());
+            });
+        }
     } catch (const std::exception& ex) {
         return fetchFailed(entity, ex);
     }

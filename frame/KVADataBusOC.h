@@ -92,9 +92,10 @@ public:
     Records fetchSansMessageEntityName(const QString& entity, QualifierPtr withQualifier, const Sort& withSort);
     // The matching rows one after another, values by attribute position, as the database gives
     // them (no distinct, no order) and without making records of them: for grids that copy
-    // thousands of rows into their cells and keep none. False after the error alert.
+    // thousands of rows into their cells and keep none. Given attribute names, only those are
+    // read (the others stay invalid values). False after the error alert.
     bool parcourirEntityName(const QString& entity, QualifierPtr withQualifier,
-                             const std::function<void(const QVariant* valeurs)>& ligne);
+                             const std::function<void(const QVariant* valeurs)>& ligne, const QStringList& attributs = {});
     // As fetchTable, then tells the group's delegate displayGroupDidFetchObjects when it wants it.
     void fetchTableWithNomTable(orm::DisplayGroup* group, const QString& withNomTable, QualifierPtr withQualifier,
                                 const Sort& withSort, bool selectionnePremier);

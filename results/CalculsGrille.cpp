@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 using namespace jury;
 
@@ -193,8 +196,16 @@ Ligne CalculsGrille::lireLigne(const Plan& plan, int r) const
     HackedMatrix* m = g_.choixMatrix();
     const int n = qMin(plan.nombreDeColonnes(), m->numberOfColumns());
     l.cellules.resize(plan.nombreDeColonnes());
+    // A row shows a handful of looks: the state of each is worked out once.
+    const ui::CellMatrixModel* modele = m->matrixModel();
+    QVarLengthArray<std::pair<int, Etat>, 16> etats;
     for (int c = 0; c < n; ++c) {
-        l.cellules[c] = celluleDe(m, r, c);
+        const ui::CellData& d = modele->cell(r, c);
+        const auto connu = std::find_if(etats.cbegin(), etats.cend(), [&d](const auto& e) { return e.first == d.style; });
+        const Etat etat = connu != etats.cend() ? connu->second : etatDe(modele->style(r, c).background);
+        if (connu == etats.cend())
+            etats.append({d.style, etat});
+        l.cellules[c] = Cellule{d.text, etat, d.tag};
     }
     for (int i = 0; i < 4; ++i)
         l.semestre[i] = celluleDe(g_.diplomeMatrix(), r, i);

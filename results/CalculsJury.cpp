@@ -1,7 +1,5 @@
 #include "CalculsJury.h"
 
-#include <QHash>
-
 namespace jury {
 
 namespace {
@@ -206,26 +204,7 @@ Ligne ligneVide(const Plan& plan)
     return l;
 }
 
-namespace {
-Decimal lireNombre(const QString& texte);
-} // namespace
-
 Decimal nombre(const QString& texte)
-{
-    // A grid holds a few hundred different marks, read many times over each row.
-    static QHash<QString, Decimal> lus;
-    const auto i = lus.constFind(texte);
-    if (i != lus.cend())
-        return *i;
-    if (lus.size() > 20000)
-        lus.clear();
-    const Decimal v = lireNombre(texte);
-    lus.insert(texte, v);
-    return v;
-}
-
-namespace {
-Decimal lireNombre(const QString& texte)
 {
     // Marks are read by the thousand on every computation: the plain forms ("12", "12.5",
     // "-1,25") without the general reader.
@@ -233,20 +212,23 @@ Decimal lireNombre(const QString& texte)
     int i = 0, n = int(texte.size()), avant = 0, apres = 0;
     const bool negatif = n > 0 && texte[0] == QLatin1Char('-');
     i = negatif ? 1 : 0;
-    for (; i < n && texte[i].isDigit() && avant < 15; ++i, ++avant)
-        chiffres = chiffres * 10 + texte[i].digitValue();
+    // ASCII digits without the Unicode tables, the others through them.
+    const auto chiffre = [&texte](int k) {
+        const char16_t c = texte[k].unicode();
+        return c >= u'0' && c <= u'9' ? int(c - u'0') : texte[k].isDigit() ? texte[k].digitValue() : -1;
+    };
+    for (int d; i < n && (d = chiffre(i)) >= 0 && avant < 15; ++i, ++avant)
+        chiffres = chiffres * 10 + d;
     if (i < n && (texte[i] == QLatin1Char('.') || texte[i] == QLatin1Char(',')))
-        for (++i; i < n && texte[i].isDigit() && apres < 6; ++i, ++apres) {
-            chiffres = chiffres * 10 + texte[i].digitValue();
+        for (int d; ++i < n && (d = chiffre(i)) >= 0 && apres < 6; ++apres) {
+            chiffres = chiffres * 10 + d;
             echelle *= 10;
         }
     if (i == n && avant + apres > 0) {
-        const Decimal v = echelle == 1 ? Decimal(chiffres) : Decimal(chiffres) / Decimal(echelle);
-        return negatif ? -v : v;
+        return Decimal::fraction(negatif ? -chiffres : chiffres, echelle);
     }
     return Decimal::parse(texte).value_or(Decimal());
 }
-} // namespace
 
 Comptage::Comptage(int clef, const QString& base, const QString& coefficient, const QString& code, const QString& seuil)
     : clef(clef), code(code), base(nombre(base)), coefficient(nombre(coefficient)), seuil(nombre(seuil)),

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 using orm::Qualifier;
@@ -80,7 +81,13 @@ QString deuxDecimales(const QVariant& v, double parDefaut = 0.0)
 {
     return QString::asprintf("%.2f", foundation::isEmptyValue(v) ? parDefaut : v.toDouble());
 }
-int entier(const QVariant& v) { return foundation::isEmptyValue(v) ? 0 : v.toInt(); }
+int entier(const QVariant& v)
+{
+    // Keys and codes come from the database as 64-bit integers: read in place, not converted.
+    if (v.metaType() == QMetaType::fromType<qlonglong>())
+        return int(*static_cast<const qlonglong*>(v.constData()));
+    return foundation::isEmptyValue(v) ? 0 : v.toInt();
+}
 
 // Line n (from 0) of a header text.
 QString ligneDe(const QString& texte, int n) { return texte.split(QLatin1Char('\n')).value(n); }
@@ -280,7 +287,18 @@ KVADataBusOC* OBPVMatrice::bus() const
 QString OBPVMatrice::chaine(const QVariant& v) const
 {
     static const KVAConversions conversions;
-    return conversions.recupererChaine(v);
+    if (v.metaType() != QMetaType::fromType<double>())
+        return conversions.recupererChaine(v);
+    // A grid shows a few hundred different marks, each written tens of thousands of times.
+    static QHash<quint64, QString> textes;
+    const double x = *static_cast<const double*>(v.constData());
+    quint64 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (const auto i = textes.constFind(bits); i != textes.cend())
+        return *i;
+    if (textes.size() > 10000)
+        textes.clear();
+    return *textes.insert(bits, conversions.recupererChaine(v));
 }
 
 QList<RecordPtr> OBPVMatrice::chercher(const QString& entite, const QualifierPtr& q, bool avecMessage)
@@ -298,18 +316,21 @@ QList<RecordPtr> OBPVMatrice::chercherInscriptions(const QString& entite, const 
     return b ? b->fetchArrayWithEOC(b->dataBusEditingContext(), entite, q, {}, false) : QList<RecordPtr>();
 }
 
+namespace {
+const char* const kNomsChamps[] = {"etudNumero", "laClef", "lUnite", "laDispense", "lEtat", "laNote1", "laNote2", "laMention1",
+                                   "laMention2", "lesPoints1", "lesPoints2", "lAbsence1", "lAbsence2", "lePointJury",
+                                   "laPonderation", "laBase", "leCoeff"};
+} // namespace
+
 // The registration attributes by position, looked up once per kind of row.
 const OBPVMatrice::Champs& OBPVMatrice::champs(const orm::Entity& e)
 {
     auto it = champs_.find(e.name);
     if (it != champs_.end())
         return *it;
-    static const char* const noms[] = {"etudNumero", "laClef", "lUnite", "laDispense", "lEtat", "laNote1", "laNote2", "laMention1",
-                                       "laMention2", "lesPoints1", "lesPoints2", "lAbsence1", "lAbsence2", "lePointJury",
-                                       "laPonderation", "laBase", "leCoeff"};
     Champs c{};
     for (int i = 0; i < NbChamps; ++i)
-        c[i] = e.attributeIndex(QLatin1String(noms[i]));
+        c[i] = e.attributeIndex(QLatin1String(kNomsChamps[i]));
     return *champs_.insert(e.name, c);
 }
 
@@ -323,15 +344,19 @@ const QVariant& OBPVMatrice::Ligne::operator[](Champ k) const
 OBPVMatrice::Ligne OBPVMatrice::enLigne(const RecordPtr& r) { return {&r->attributeValue(0), &champs(r->entity())}; }
 
 // Streams the registrations of one kind for every unit of the track, in one fetch: each row goes
-// to the columns of its unit, no record is made.
-void OBPVMatrice::parcourirInscriptions(const QString& entite, const QString& annee, const std::function<void(const Ligne&)>& placer)
+// to the columns of its unit, no record is made. Only the fields given are read.
+void OBPVMatrice::parcourirInscriptions(const QString& entite, const QString& annee, const QList<Champ>& lus,
+                                        const std::function<void(const Ligne&)>& placer)
 {
     KVADataBusOC* b = bus();
     if (!b)
         return;
     const Champs& c = champs(b->dataBusModel().entityOrThrow(entite));
+    QStringList attributs;
+    for (Champ k : lus)
+        attributs << QLatin1String(kNomsChamps[k]);
     b->parcourirEntityName(entite, Qualifier::andOf({Qualifier::parse(annee, {myYear, mySemestre % 2, mySemestre2 % 2}), qualifierUnites({})}),
-                           [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}); });
+                           [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}); }, attributs);
 }
 
 QList<RecordPtr> OBPVMatrice::substitutions() const
@@ -666,18 +691,19 @@ void OBPVMatrice::e2_InitialiserLignes()
                                     form_->diplomeMatrix, form_->bonificationMatrix, form_->choixMatrix};
     const auto& etudiants = etudiantEOD_.displayedObjects();
     const QFont& police = police_;
+    // The rows in one go: the first student takes the row the matrices keep.
+    if (!etudiants.isEmpty())
+        for (HackedMatrix* m : lignes)
+            m->addRows(int(etudiants.size()) - (form_->ligneMatrix->numberOfRows() == 0 ? 0 : 1));
     for (int i = 0; i < etudiants.size(); ++i) {
         const RecordPtr& r = etudiants[i];
-        if (i > 0 || form_->ligneMatrix->numberOfRows() == 0)
-            for (HackedMatrix* m : lignes)
-                m->addRow();
-        const int etud = entier(r->valueForKeyPath(QStringLiteral("toVrelInscriptionEtudiant.etudNumero")));
+        // The student's file, looked up once for its three values.
+        const RecordPtr fiche = orm::recordFromVariant(r->valueForKey(QStringLiteral("toVrelInscriptionEtudiant")));
+        const auto v = [&fiche](const QString& cle) { return fiche ? fiche->valueForKey(cle) : QVariant(); };
+        const int etud = entier(v(QStringLiteral("etudNumero")));
         ui::MatrixCell entete = form_->ligneMatrix->cellAt(i, 0);
-        entete.setText(QStringLiteral("%1 - %2 - %3 %4")
-                           .arg(i + 1)
-                           .arg(etud)
-                           .arg(chaine(r->valueForKeyPath(QStringLiteral("toVrelInscriptionEtudiant.adrNom"))),
-                                chaine(r->valueForKeyPath(QStringLiteral("toVrelInscriptionEtudiant.adrPrenom")))));
+        entete.setText(QString::number(i + 1) + QLatin1String(" - ") + QString::number(etud) + QLatin1String(" - ")
+                       + chaine(v(QStringLiteral("adrNom"))) + QLatin1Char(' ') + chaine(v(QStringLiteral("adrPrenom"))));
         entete.setTag(etud);
         const int dispense = entier(r->valueForKey(QStringLiteral("imrsemDispense")));
         QColor fond = Qt::white, texte = Qt::black;
@@ -931,6 +957,10 @@ void OBPVMatrice::e3_InitialiserMatriceCentrale()
     HackedMatrix* m = form_->choixMatrix;
     for (int c = 0; c < m->numberOfColumns(); ++c) {
         const int genre = form_->colonneMatrix->cellAt(0, c).tag();
+        // Element cells are all restyled later, by their registration or as not followed, and
+        // keep nothing of this look but its text colour, which this leaves as it is.
+        if (genre == ColonneEc)
+            continue;
         for (int r = 0; r < m->numberOfRows(); ++r)
             profilerCellule(m->cellAt(r, c), genre, QString(), 0, 0);
     }
@@ -946,9 +976,15 @@ void OBPVMatrice::e3_DimensionnerMatriceCentrale()
 
 void OBPVMatrice::profilerCellule(ui::MatrixCell cellule, int type, const QString& valeur, int, int cle)
 {
-    cellule.setText(valeur);
-    cellule.setTag(type == Separateur ? -1 : cle);
-    QColor fond = cellule.background(), texte = cellule.textColor();
+    // Straight on the model: every cell of the centre goes through here at each loading.
+    ui::CellMatrixModel* modele = cellule.matrix() ? cellule.matrix()->matrixModel() : nullptr;
+    const int r = cellule.row(), c = cellule.column();
+    if (!modele || !modele->contains(r, c))
+        return;
+    modele->setText(r, c, valeur);
+    modele->setTag(r, c, type == Separateur ? -1 : cle);
+    const ui::CellStyle& style = modele->style(r, c);
+    QColor fond = style.background, texte = style.textColor;
     switch (type) {
     case ColonneUe: fond = kRose; texte = Qt::black; break;
     case ColonneEc: fond = Qt::white; break;
@@ -960,7 +996,7 @@ void OBPVMatrice::profilerCellule(ui::MatrixCell cellule, int type, const QStrin
     default: break;
     }
     // A profiled cell is disabled: the registrations enable the ones a jury may type in.
-    initialiserCellule(cellule, police_, fond, texte, false, false);
+    modele->setAppearance(r, c, police_, fond, texte, false, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1021,16 +1057,17 @@ void OBPVMatrice::validerEtape4() { e4_InitialiserResultats(); }
 void OBPVMatrice::e4_InitialiserResultats()
 {
     const QHash<int, int> lignes = lignesParEtudiant(form_->ligneMatrix);
-    for (const RecordPtr& r : e4_ChercherResultats()) {
-        const int ligne = lignes.value(entier(r->valueForKey(QStringLiteral("etudNumero"))), -1);
+    // The session's values by position, not by name: one row per student.
+    const int s = laSession == 2 ? 1 : 0;
+    for (const RecordPtr& enregistrement : e4_ChercherResultats()) {
+        const Ligne r = enLigne(enregistrement);
+        const int ligne = lignes.value(entier(r[Etud]), -1);
         if (ligne < 0)
             continue;
-        const QString s = laSession == 2 ? QStringLiteral("2") : QStringLiteral("1");
-        const QStringList textes{chaine(r->valueForKey(QStringLiteral("lesPoints") + s)), chaine(r->valueForKey(QStringLiteral("laMention") + s)),
-                                 chercherAbsence(enLigne(r), chaine(r->valueForKey(QStringLiteral("laNote") + s))),
-                                 chaine(r->valueForKey(QStringLiteral("lePointJury")))};
-        const int etat = entier(r->valueForKey(QStringLiteral("lEtat")));
-        const int dispense = entier(r->valueForKey(QStringLiteral("laDispense")));
+        const QStringList textes{chaine(r[Champ(Points1 + s)]), chaine(r[Champ(Mention1 + s)]), chercherAbsence(r, chaine(r[Champ(Note1 + s)])),
+                                 chaine(r[Jury])};
+        const int etat = entier(r[Etat]);
+        const int dispense = entier(r[Dispense]);
         for (int c = 0; c < 4; ++c)
             profilerCellule(form_->diplomeMatrix->cellAt(ligne, c), -5, textes[c], 0, etat);
         const QFont& police = police_;
@@ -1042,8 +1079,8 @@ void OBPVMatrice::e4_InitialiserResultats()
             if (!yaCalculFinal)
                 initialiserCellule(form_->diplomeMatrix->cellAt(ligne, 2), police, kSemestre, Qt::blue, true, false);
         }
-        const int clef = entier(r->valueForKey(QStringLiteral("laClef")));
-        profilerCellule(form_->bonificationMatrix->cellAt(ligne, 0), -7, chaine(r->valueForKey(QStringLiteral("laPonderation"))), 0, clef);
+        const int clef = entier(r[Clef]);
+        profilerCellule(form_->bonificationMatrix->cellAt(ligne, 0), -7, chaine(r[Ponderation]), 0, clef);
         profilerCellule(form_->bonificationMatrix->cellAt(ligne, 1), -7, QString(), 0, clef);
         for (int c = 0; c < 2; ++c)
             initialiserCellule(form_->bonificationMatrix->cellAt(ligne, c), police, kBonification, Qt::black, true, false);
@@ -1063,6 +1100,12 @@ const QString kExcluant = QStringLiteral("fannKey = %@ and (leSemestre = %d or l
 const QString kALaCarte = QStringLiteral("fannKey = %@ and (leSemestre = %d or leSemestre = %d) and (laDispense = 10 or laDispense = 11)");
 const QString kSimple = QStringLiteral("fannKey = %@ and (leSemestre = %d or leSemestre = %d)");
 } // namespace
+
+// The second session's values are read in the second session only.
+QList<OBPVMatrice::Champ> OBPVMatrice::deuxiemeSession(const QList<Champ>& champs) const
+{
+    return laSession == 2 ? champs : QList<Champ>();
+}
 
 // The registrations of one kind for every unit of the track in one fetch, by unit.
 OBPVMatrice::ParUnite OBPVMatrice::inscriptions(const QString& entite, const QString& annee)
@@ -1095,9 +1138,13 @@ void OBPVMatrice::e5_InitialiserInscriptionsUe()
         ++c;
     }
     if (!regulieres.isEmpty())
-        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceUe"), kExcluant, [&](const Ligne& r) {
-            for (int c : regulieres.value(entier(r[Unite])))
-                placerInscriptionUe(r, c);
+        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceUe"), kExcluant,
+                              QList<Champ>{Etud, Clef, Unite, Dispense, Etat, Note1, Mention1, Points1, Absence1, Jury, Ponderation, Base, Coeff}
+                                  + deuxiemeSession({Note2, Mention2, Points2, Absence2}),
+                              [&](const Ligne& r) {
+            if (const auto i = regulieres.constFind(entier(r[Unite])); i != regulieres.cend())
+                for (int c : *i)
+                    placerInscriptionUe(r, c);
         });
     if (autres.isEmpty())
         return;
@@ -1148,9 +1195,13 @@ void OBPVMatrice::placerInscriptionUe(const Ligne& r, int c)
     }
     // A validated registration, or a session already closed for it, is read-only.
     const bool verrou = etat > 0 || laSession <= etat + lEtat;
+    ui::CellMatrixModel* modele = m->matrixModel();
     const auto activer = [&](int col, bool oui) {
-        ui::MatrixCell cellule = m->cellAt(ligne, col);
-        initialiserCellule(cellule, police, cellule.background(), cellule.textColor(), oui && !verrou, false);
+        if (!modele->contains(ligne, col))
+            return;
+        const ui::CellStyle& style = modele->style(ligne, col);
+        const QColor fond = style.background, texte = style.textColor;
+        modele->setAppearance(ligne, col, police, fond, texte, oui && !verrou, false);
     };
     activer(c, saisieC);
     activer(c + 1, saisieD);
@@ -1183,9 +1234,12 @@ void OBPVMatrice::e6_InitialiserInscriptionsEc()
         if (entete->cellAt(0, c).tag() == ColonneEc)
             (c <= laCarte ? regulieres[ligneDe(entete->cellAt(0, c).text(), 1).toInt()] : autres) << c;
     if (!regulieres.isEmpty())
-        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceEc"), kExcluant, [&](const Ligne& r) {
-            for (int c : regulieres.value(entier(r[Unite])))
-                placerInscriptionEc(r, c);
+        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceEc"), kExcluant,
+                              QList<Champ>{Etud, Clef, Unite, Dispense, Etat, Note1, Absence1, Jury, Base, Coeff} + deuxiemeSession({Note2, Absence2}),
+                              [&](const Ligne& r) {
+            if (const auto i = regulieres.constFind(entier(r[Unite])); i != regulieres.cend())
+                for (int c : *i)
+                    placerInscriptionEc(r, c);
         });
     if (autres.isEmpty())
         return;

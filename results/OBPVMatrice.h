@@ -284,7 +284,9 @@ private:
     };
     const Champs& champs(const orm::Entity& e);
     Ligne enLigne(const orm::RecordPtr& r);
-    void parcourirInscriptions(const QString& entite, const QString& annee, const std::function<void(const Ligne&)>& placer);
+    void parcourirInscriptions(const QString& entite, const QString& annee, const QList<Champ>& lus,
+                               const std::function<void(const Ligne&)>& placer);
+    QList<Champ> deuxiemeSession(const QList<Champ>& champs) const;
     using ParUnite = QHash<int, QList<orm::RecordPtr>>;
     struct CleTri {
         int alpha = 0, credits = 0, mention = 0;

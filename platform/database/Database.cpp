@@ -300,20 +300,25 @@ void selectSqlite(sqlite3* h, const orm::SqlStatement& st, const std::function<v
         bindSqlite(stmt, i + 1, st.binds[i]);
     const int n = sqlite3_column_count(stmt);
     QVarLengthArray<QVariant, 64> values(n);
+    // Values of the row before are overwritten in place: grids read rows by the ten thousand.
+    static const QVariant nul = foundation::null();
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER: values[i] = QVariant(qlonglong(sqlite3_column_int64(stmt, i))); break;
-            case SQLITE_FLOAT: values[i] = QVariant(sqlite3_column_double(stmt, i)); break;
+            case SQLITE_INTEGER: values[i].setValue(qlonglong(sqlite3_column_int64(stmt, i))); break;
+            case SQLITE_FLOAT: values[i].setValue(sqlite3_column_double(stmt, i)); break;
             case SQLITE_TEXT:
-                values[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                              sqlite3_column_bytes(stmt, i));
+                values[i].setValue(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                                     sqlite3_column_bytes(stmt, i)));
                 break;
             case SQLITE_BLOB:
                 values[i] = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
                 break;
-            default: values[i] = foundation::null(); break;
+            default:
+                if (!foundation::isNullValue(values[i]))
+                    values[i] = nul;
+                break;
             }
         }
         onRow(values.data(), n);

@@ -5,11 +5,21 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace foundation {
 
 namespace {
+
+using Large = __int128;
+constexpr std::int64_t kMax = INT64_MAX;
+// The powers of ten that fit 64 bits.
+constexpr std::int64_t kDix[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL, 1000000000LL,
+                                 10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL, 100000000000000LL,
+                                 1000000000000000LL, 10000000000000000LL, 100000000000000000LL, 1000000000000000000LL};
 
 mpz_class puissanceDeDix(unsigned long n)
 {
@@ -44,6 +54,46 @@ mpz_class arrondiEntier(const mpq_class& value, int decimals)
     return num;
 }
 
+// The same for two machine integers (den > 0, |num| < 2^63, decimals <= 18): no overflow in 128 bits.
+unsigned __int128 arrondiEntier(std::int64_t num, std::int64_t den, int decimals)
+{
+    const unsigned __int128 n = static_cast<unsigned __int128>(num < 0 ? -static_cast<Large>(num) : num);
+    const unsigned __int128 d = static_cast<unsigned __int128>(den);
+    const unsigned __int128 dividende = n * static_cast<unsigned __int128>(kDix[decimals]) * 2 + d;
+    if (dividende <= UINT64_MAX && 2 * d <= UINT64_MAX) // 64-bit division: far cheaper
+        return static_cast<std::uint64_t>(dividende) / static_cast<std::uint64_t>(2 * d);
+    return dividende / (2 * d);
+}
+
+QString chiffresDe(unsigned __int128 n)
+{
+    char tampon[48];
+    int i = sizeof tampon;
+    if (n <= UINT64_MAX) { // 64-bit division: far cheaper
+        std::uint64_t p = static_cast<std::uint64_t>(n);
+        do {
+            tampon[--i] = char('0' + int(p % 10));
+            p /= 10;
+        } while (p != 0);
+    } else {
+        do {
+            tampon[--i] = char('0' + int(n % 10));
+            n /= 10;
+        } while (n != 0);
+    }
+    return QString::fromLatin1(tampon + i, int(sizeof tampon) - i);
+}
+
+// The digits written with that many decimals, the mark between.
+QString ecrire(QString chiffres, bool negatif, int decimals, QChar mark)
+{
+    if (chiffres.size() <= decimals)
+        chiffres.prepend(QString(decimals - chiffres.size() + 1, QLatin1Char('0')));
+    if (decimals > 0)
+        chiffres.insert(chiffres.size() - decimals, mark);
+    return negatif ? QLatin1Char('-') + chiffres : chiffres;
+}
+
 void enregistrerConversions()
 {
     static const bool faites = [] {
@@ -54,10 +104,181 @@ void enregistrerConversions()
     Q_UNUSED(faites);
 }
 
+bool chiffre(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Binary: shifts rather than the divisions of Euclid's, on every sum and mark read.
+std::int64_t pgcd(std::int64_t a, std::int64_t b)
+{
+    std::uint64_t u = static_cast<std::uint64_t>(a < 0 ? -a : a), v = static_cast<std::uint64_t>(b < 0 ? -b : b);
+    if (u == 0)
+        return static_cast<std::int64_t>(v);
+    if (v == 0)
+        return static_cast<std::int64_t>(u);
+    const int commun = __builtin_ctzll(u | v);
+    u >>= __builtin_ctzll(u);
+    do {
+        v >>= __builtin_ctzll(v);
+        if (u > v)
+            std::swap(u, v);
+        v -= u;
+    } while (v != 0);
+    return static_cast<std::int64_t>(u << commun);
+}
+
 } // namespace
+
+// A fraction of two 128-bit integers (d != 0) in lowest terms, as machine integers when it fits.
+Decimal Decimal::reduire(__int128 n, __int128 d)
+{
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    if (n >= -static_cast<Large>(kMax) && n <= kMax && d <= kMax) {
+        // 64-bit division: far cheaper than the 128-bit one.
+        const std::int64_t a = static_cast<std::int64_t>(n), b = static_cast<std::int64_t>(d);
+        if (b == 1)
+            return Decimal(a, 1);
+        const std::int64_t g = pgcd(a, b);
+        return Decimal(a / g, b / g);
+    }
+    unsigned __int128 a = static_cast<unsigned __int128>(n < 0 ? -n : n), b = static_cast<unsigned __int128>(d);
+    while (b != 0) {
+        const unsigned __int128 r = a % b;
+        a = b;
+        b = r;
+    }
+    n /= static_cast<Large>(a);
+    d /= static_cast<Large>(a);
+    if (n >= -static_cast<Large>(kMax) && n <= kMax && d <= kMax)
+        return Decimal(static_cast<std::int64_t>(n), static_cast<std::int64_t>(d));
+    const auto grand = [](Large v) {
+        const bool negatif = v < 0;
+        unsigned __int128 u = static_cast<unsigned __int128>(negatif ? -v : v);
+        mpz_class z(static_cast<unsigned long>(u >> 64));
+        z <<= 64;
+        z += mpz_class(static_cast<unsigned long>(u & ~0UL));
+        return negatif ? mpz_class(-z) : z;
+    };
+    return fromRational(mpq_class(grand(n), grand(d)));
+}
+
+Decimal Decimal::fraction(qlonglong num, qlonglong den) { return reduire(num, den); }
+
+Decimal Decimal::fromRational(mpq_class v)
+{
+    v.canonicalize();
+    if (mpz_fits_slong_p(v.get_num_mpz_t()) && mpz_fits_slong_p(v.get_den_mpz_t())) {
+        const long n = v.get_num().get_si(), d = v.get_den().get_si();
+        if (n != INT64_MIN)
+            return Decimal(n, d);
+    }
+    Decimal r;
+    r.big_ = std::make_shared<const mpq_class>(std::move(v));
+    return r;
+}
+
+mpq_class Decimal::rational() const
+{
+    if (big_)
+        return *big_;
+    mpq_class q;
+    mpq_set_si(q.get_mpq_t(), num_, static_cast<unsigned long>(den_));
+    return q;
+}
+
+int Decimal::compare(const Decimal& o) const
+{
+    if (!big_ && !o.big_) {
+        if (den_ == o.den_)
+            return num_ < o.num_ ? -1 : num_ > o.num_ ? 1 : 0;
+        const Large a = Large(num_) * o.den_, b = Large(o.num_) * den_;
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    return cmp(rational(), o.rational());
+}
+
+Decimal Decimal::operator+(const Decimal& o) const
+{
+    if (!big_ && !o.big_) {
+        if (den_ == o.den_) // integers, or marks with as many decimals
+            return den_ == 1 ? reduire(Large(num_) + o.num_, 1) : reduire(Large(num_) + o.num_, den_);
+        return reduire(Large(num_) * o.den_ + Large(o.num_) * den_, Large(den_) * o.den_);
+    }
+    return fromRational(mpq_class(rational() + o.rational()));
+}
+
+Decimal Decimal::operator-(const Decimal& o) const { return *this + (-o); }
+
+Decimal Decimal::operator-() const
+{
+    if (!big_)
+        return Decimal(-num_, den_);
+    return fromRational(mpq_class(-*big_));
+}
+
+Decimal Decimal::operator*(const Decimal& o) const
+{
+    if (!big_ && !o.big_) {
+        // Cross reduced first: the product of two fractions in lowest terms is then in lowest terms.
+        const std::int64_t g1 = o.den_ == 1 ? 1 : pgcd(num_, o.den_), g2 = den_ == 1 ? 1 : pgcd(o.num_, den_);
+        const Large n = Large(num_ / g1) * (o.num_ / g2);
+        const Large d = Large(den_ / g2) * (o.den_ / g1);
+        if (n == 0)
+            return Decimal();
+        if (n >= -static_cast<Large>(kMax) && n <= kMax && d <= kMax)
+            return Decimal(static_cast<std::int64_t>(n), static_cast<std::int64_t>(d)); // lowest terms already
+        return reduire(n, d);
+    }
+    return fromRational(mpq_class(rational() * o.rational()));
+}
+
+Decimal Decimal::operator/(const Decimal& o) const
+{
+    if (!big_ && !o.big_ && o.num_ != 0)
+        return *this * Decimal(o.num_ < 0 ? -o.den_ : o.den_, o.num_ < 0 ? -o.num_ : o.num_);
+    return fromRational(mpq_class(rational() / o.rational()));
+}
+
+double Decimal::toDouble() const
+{
+    constexpr std::int64_t exact = std::int64_t(1) << 53;
+    if (!big_ && num_ > -exact && num_ < exact && den_ < exact) {
+        // As GMP gives it: the quotient truncated, not rounded to the nearest double.
+        const double n = double(num_), d = double(den_);
+        double q = n / d;
+        const double reste = std::fma(q, d, -n); // its sign is exact
+        if ((num_ > 0 && reste > 0) || (num_ < 0 && reste < 0))
+            q = std::nextafter(q, 0.0);
+        return q;
+    }
+    return rational().get_d();
+}
 
 std::optional<Decimal> Decimal::parse(const QString& text)
 {
+    // The plain forms first, without the regular expression: marks are read by the thousand.
+    {
+        const int n = int(text.size());
+        int i = 0;
+        while (i < n && text[i] == QLatin1Char(' '))
+            ++i;
+        bool negatif = false;
+        if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+            negatif = text[i++] == QLatin1Char('-');
+        std::int64_t chiffres = 0;
+        int avant = 0, apres = 0;
+        for (; i < n && chiffre(text[i]) && avant + apres < 18; ++i, ++avant)
+            chiffres = chiffres * 10 + (text[i].unicode() - '0');
+        if (i < n && (text[i] == QLatin1Char('.') || text[i] == QLatin1Char(',')))
+            for (++i; i < n && chiffre(text[i]) && avant + apres < 18; ++i, ++apres)
+                chiffres = chiffres * 10 + (text[i].unicode() - '0');
+        int fin = i;
+        while (fin < n && text[fin] == QLatin1Char(' '))
+            ++fin;
+        if (fin == n && avant + apres > 0 && (i == n || text[i] == QLatin1Char(' ')))
+            return reduire(negatif ? -chiffres : chiffres, kDix[apres]);
+    }
     static const QRegularExpression forme(QStringLiteral(R"(^\s*([+-]?)(\d*)(?:[.,](\d*))?(?:[eE]([+-]?\d{1,4}))?\s*$)"));
     const auto m = forme.match(text);
     if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
@@ -72,7 +293,7 @@ std::optional<Decimal> Decimal::parse(const QString& text)
         v /= mpq_class(puissanceDeDix(static_cast<unsigned long>(-exposant)));
     if (m.captured(1) == QLatin1String("-"))
         v = -v;
-    return Decimal(v);
+    return fromRational(std::move(v));
 }
 
 std::optional<Decimal> Decimal::parseUnsigned(const QString& text)
@@ -101,18 +322,37 @@ Decimal Decimal::rounded(int decimals) const
 {
     if (decimals < 0)
         decimals = 0;
-    mpz_class entier = arrondiEntier(value_, decimals);
-    if (sgn(value_) < 0)
+    if (!big_ && decimals <= 18) {
+        const unsigned __int128 entier = arrondiEntier(num_, den_, decimals);
+        return reduire(num_ < 0 ? -static_cast<Large>(entier) : static_cast<Large>(entier), kDix[decimals]);
+    }
+    mpz_class entier = arrondiEntier(rational(), decimals);
+    if (isNegative())
         entier = -entier;
-    return Decimal(mpq_class(entier, decimals <= 18 ? petitePuissanceDeDix(decimals) : puissanceDeDix(static_cast<unsigned long>(decimals))));
+    return fromRational(mpq_class(entier, decimals <= 18 ? petitePuissanceDeDix(decimals) : puissanceDeDix(static_cast<unsigned long>(decimals))));
 }
 
 QString Decimal::toString(QChar mark) const
 {
     // The denominator divides a power of ten for every sum and product of decimals; the limit
     // only guards a value that is not a decimal.
+    if (!big_) {
+        std::int64_t d = den_;
+        int deux = 0, cinq = 0;
+        while (d % 2 == 0) {
+            d /= 2;
+            ++deux;
+        }
+        while (d % 5 == 0) {
+            d /= 5;
+            ++cinq;
+        }
+        if (d == 1)
+            return toString(std::max(deux, cinq), mark);
+        return toString(200, mark);
+    }
     unsigned long k = 0;
-    const mpz_class& den = value_.get_den();
+    const mpz_class& den = big_->get_den();
     while (k < 200 && puissanceDeDix(k) % den != 0)
         ++k;
     // The fewest decimals that write the value exactly: no trailing zero.
@@ -123,14 +363,30 @@ QString Decimal::toString(int decimals, QChar mark) const
 {
     if (decimals < 0)
         decimals = 0;
-    const mpz_class n = arrondiEntier(value_, decimals);
-    const bool negatif = sgn(value_) < 0 && sgn(n) != 0;
-    QString chiffres = QString::fromStdString(n.get_str(10));
-    if (chiffres.size() <= decimals)
-        chiffres.prepend(QString(decimals - chiffres.size() + 1, QLatin1Char('0')));
-    if (decimals > 0)
-        chiffres.insert(chiffres.size() - decimals, mark);
-    return negatif ? QLatin1Char('-') + chiffres : chiffres;
+    if (!big_ && decimals <= 18) {
+        const unsigned __int128 n = arrondiEntier(num_, den_, decimals);
+        if (n <= UINT64_MAX) {
+            // Written from the right in one buffer: the string is made once.
+            char16_t tampon[48];
+            int i = int(std::size(tampon));
+            std::uint64_t p = static_cast<std::uint64_t>(n);
+            for (int k = 0; k < decimals || p != 0 || k == decimals; ++k) {
+                if (k == decimals && decimals > 0)
+                    tampon[--i] = mark.unicode();
+                tampon[--i] = char16_t(u'0' + p % 10);
+                p /= 10;
+                if (k >= decimals && p == 0)
+                    break;
+            }
+            if (num_ < 0 && n != 0)
+                tampon[--i] = u'-';
+            return QString(reinterpret_cast<const QChar*>(tampon + i), int(std::size(tampon)) - i);
+        }
+        return ecrire(chiffresDe(n), num_ < 0 && n != 0, decimals, mark);
+    }
+    const mpq_class q = rational();
+    const mpz_class n = arrondiEntier(q, decimals);
+    return ecrire(QString::fromStdString(n.get_str(10)), sgn(q) < 0 && sgn(n) != 0, decimals, mark);
 }
 
 QVariant Decimal::toVariant() const

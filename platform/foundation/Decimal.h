@@ -1,7 +1,9 @@
 #pragma once
 // An exact decimal number, for marks, coefficients and credits: "2.675" is two and 675
 // thousandths, not the binary double nearest to it, so that rounding to two decimals gives 2.68.
-// Held as a GMP rational; sums and products of decimals stay decimals.
+// A fraction in lowest terms: two machine integers while it fits them (every mark, coefficient
+// and average of a grid, computed by the hundred thousand), a GMP rational beyond; sums and
+// products of decimals stay decimals.
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -9,6 +11,8 @@
 #include <gmpxx.h>
 
 #include <compare>
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace foundation {
@@ -16,7 +20,11 @@ namespace foundation {
 class Decimal {
 public:
     Decimal() = default;
-    Decimal(qlonglong n) : value_(static_cast<signed long>(n)) {} // NOLINT: an integer is a decimal
+    Decimal(qlonglong n) : num_(n) // NOLINT: an integer is a decimal
+    {
+        if (n == INT64_MIN) // its opposite does not fit
+            *this = fromRational(mpq_class(static_cast<signed long>(n)));
+    }
 
     // The whole text, blanks around it allowed: a sign, digits, a decimal mark ("," or "."),
     // digits, and an exponent ("e2"). Nothing when the text is not such a number.
@@ -27,43 +35,50 @@ public:
     // A value read back from a record or typed: a decimal, an integer, a double (by its shortest
     // text, so 2.675 stored as a double reads as 2.675) or a text that parses.
     static std::optional<Decimal> fromVariant(const QVariant& v);
+    // num / den exactly; den must not be zero.
+    static Decimal fraction(qlonglong num, qlonglong den);
 
-    // GMP's arithmetic answers canonical fractions already.
-    Decimal operator+(const Decimal& o) const { return Decimal(mpq_class(value_ + o.value_), Canonique{}); }
-    Decimal operator-(const Decimal& o) const { return Decimal(mpq_class(value_ - o.value_), Canonique{}); }
-    Decimal operator*(const Decimal& o) const { return Decimal(mpq_class(value_ * o.value_), Canonique{}); }
-    Decimal operator-() const { return Decimal(mpq_class(-value_), Canonique{}); }
+    Decimal operator+(const Decimal& o) const;
+    Decimal operator-(const Decimal& o) const;
+    Decimal operator*(const Decimal& o) const;
+    Decimal operator-() const;
     // The exact quotient (a mean such as 32 / 3 keeps every decimal until it is rounded or
     // written with a number of decimals). The divisor must not be zero.
-    Decimal operator/(const Decimal& o) const { return Decimal(mpq_class(value_ / o.value_), Canonique{}); }
-    bool isZero() const { return sgn(value_) == 0; }
-    bool operator==(const Decimal& o) const { return cmp(value_, o.value_) == 0; }
-    bool operator<(const Decimal& o) const { return cmp(value_, o.value_) < 0; }
+    Decimal operator/(const Decimal& o) const;
+    bool isZero() const { return big_ ? sgn(*big_) == 0 : num_ == 0; }
+    bool operator==(const Decimal& o) const { return compare(o) == 0; }
+    bool operator<(const Decimal& o) const { return compare(o) < 0; }
     std::strong_ordering operator<=>(const Decimal& o) const
     {
-        const int c = cmp(value_, o.value_);
+        const int c = compare(o);
         return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
     }
 
     // Rounded to that many decimals, a half away from zero (2.675 -> 2.68, -2.675 -> -2.68).
     Decimal rounded(int decimals) const;
-    bool isNegative() const { return sgn(value_) < 0; }
+    bool isNegative() const { return big_ ? sgn(*big_) < 0 : num_ < 0; }
 
     // Every decimal and no trailing zero ("12.5", "-3", "0.125"), with the mark given.
     QString toString(QChar mark = QLatin1Char('.')) const;
     // Rounded as above and written with exactly that many decimals ("12,50").
     QString toString(int decimals, QChar mark = QLatin1Char(',')) const;
-    double toDouble() const { return value_.get_d(); }
+    double toDouble() const;
 
     // In a QVariant; the variant converts to double and text, so the access layer stores it as
     // it stores any decimal.
     QVariant toVariant() const;
 
 private:
-    explicit Decimal(mpq_class v) : value_(std::move(v)) { value_.canonicalize(); }
-    struct Canonique {};
-    Decimal(mpq_class v, Canonique) : value_(std::move(v)) {}
-    mpq_class value_;
+    // Lowest terms, den > 0: the caller has reduced them.
+    Decimal(std::int64_t num, std::int64_t den) : num_(num), den_(den) {}
+    // Back to two integers when the value fits them.
+    static Decimal fromRational(mpq_class v);
+    static Decimal reduire(__int128 num, __int128 den);
+    mpq_class rational() const;
+    int compare(const Decimal& o) const;
+
+    std::int64_t num_ = 0, den_ = 1; // when big_ is null
+    std::shared_ptr<const mpq_class> big_; // shared: a value never changes once made
 };
 
 } // namespace foundation

@@ -88,6 +88,16 @@ TEST_P(BilanMatriceVuesTest, RegistrationsUnderTheGridsNames)
     EXPECT_TRUE(bus.parcourirEntityName("VVrelBilanMatriceEc", Qualifier::parse(QLatin1String(unite), args),
                                         [&](const QVariant* v) { notes << v[e.attributeIndex("laNote1")].toDouble(); }));
     EXPECT_EQ(notes, QList<double>{12.5});
+    // Only the attributes asked for: the same values in the same places, the others left unread.
+    QList<QVariantList> lues;
+    EXPECT_TRUE(bus.parcourirEntityName(
+        "VVrelBilanMatriceEc", Qualifier::parse(QLatin1String(unite), args),
+        [&](const QVariant* v) { lues << QVariantList{v[e.attributeIndex("laNote1")], v[e.attributeIndex("etudNumero")], v[e.attributeIndex("fannKey")]}; },
+        {"etudNumero", "laNote1", "nonAttribut"}));
+    ASSERT_EQ(lues.size(), 1);
+    EXPECT_DOUBLE_EQ(lues[0][0].toDouble(), 12.5);
+    EXPECT_FALSE(foundation::isEmptyValue(lues[0][1]));
+    EXPECT_FALSE(lues[0][2].isValid());
 }
 
 TEST_P(BilanMatriceVuesTest, ElementsOfUnitsFromOutsideTheCurriculum)

@@ -42,6 +42,25 @@ TEST(Decimal, ArithmeticAndComparisonAreExact)
     EXPECT_TRUE((d("1,5") - d("1.5")).isZero());
 }
 
+TEST(Decimal, StaysExactPastMachineIntegers)
+{
+    // Products and sums that no longer fit 64 bits, and back.
+    const Decimal p = d("123456789012.345678") * d("987654321098.765432");
+    EXPECT_EQ(p.toString(), "121932631137021794322511.812221002896");
+    EXPECT_EQ((p / d("987654321098.765432")).toString(), "123456789012.345678");
+    EXPECT_EQ((Decimal(INT64_MAX) + Decimal(1)).toString(), "9223372036854775808");
+    EXPECT_EQ((Decimal(INT64_MIN) - Decimal(1) + Decimal(1)), Decimal(INT64_MIN));
+    EXPECT_LT(Decimal(INT64_MAX), Decimal(INT64_MAX) + d("0.5"));
+    EXPECT_EQ((Decimal(1) / Decimal(3) + Decimal(2) / Decimal(3)), Decimal(1));
+    EXPECT_EQ((d("1e-30") * d("1e30")).toString(), "1");
+    EXPECT_EQ((Decimal(1) / Decimal(3)).toString(2, QLatin1Char('.')), "0.33");
+    EXPECT_EQ((Decimal(-2) / Decimal(3)).toString(3, QLatin1Char('.')), "-0.667");
+    // As GMP converts: the quotient truncated towards zero.
+    EXPECT_EQ(d("0.1").toDouble(), mpq_class(1, 10).get_d());
+    EXPECT_EQ(d("-0.1").toDouble(), mpq_class(-1, 10).get_d());
+    EXPECT_EQ(d("2.675").toDouble(), mpq_class(2675, 1000).get_d());
+}
+
 TEST(Decimal, RoundsAHalfAwayFromZero)
 {
     const struct { const char* value; int decimals; const char* expected; } cases[] = {
