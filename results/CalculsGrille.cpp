@@ -240,8 +240,11 @@ void CalculsGrille::ecrireLigne(const Plan& plan, int r, const Ligne& l)
 {
     HackedMatrix* m = g_.choixMatrix();
     const int n = qMin(plan.nombreDeColonnes(), m->numberOfColumns());
+    // Most cells are unchanged: compared in place, without a copy of their text.
+    const ui::CellMatrixModel* modele = m->matrixModel();
     for (int c = 0; c < n; ++c)
-        ecrire(m->cellAt(r, c), l.cellules[c].texte);
+        if (modele->cell(r, c).text != l.cellules[c].texte)
+            m->cellAt(r, c).setText(l.cellules[c].texte);
     for (int i = 0; i < 3; ++i)
         ecrire(g_.diplomeMatrix()->cellAt(r, i), l.semestre[i].texte);
     ui::MatrixCell bloc = g_.blocageTagMatrix()->cellAt(r, 0);
