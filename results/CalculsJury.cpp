@@ -208,7 +208,7 @@ Decimal nombre(const QString& texte)
 {
     // Marks are read by the thousand on every computation: the plain forms ("12", "12.5",
     // "-1,25") without the general reader.
-    qlonglong chiffres = 0, echelle = 1;
+    qlonglong chiffres = 0;
     int i = 0, n = int(texte.size()), avant = 0, apres = 0;
     const bool negatif = n > 0 && texte[0] == QLatin1Char('-');
     i = negatif ? 1 : 0;
@@ -220,12 +220,10 @@ Decimal nombre(const QString& texte)
     for (int d; i < n && (d = chiffre(i)) >= 0 && avant < 15; ++i, ++avant)
         chiffres = chiffres * 10 + d;
     if (i < n && (texte[i] == QLatin1Char('.') || texte[i] == QLatin1Char(',')))
-        for (int d; ++i < n && (d = chiffre(i)) >= 0 && apres < 6; ++apres) {
+        for (int d; ++i < n && (d = chiffre(i)) >= 0 && apres < 6; ++apres)
             chiffres = chiffres * 10 + d;
-            echelle *= 10;
-        }
     if (i == n && avant + apres > 0) {
-        return Decimal::fraction(negatif ? -chiffres : chiffres, echelle);
+        return Decimal::fromDigits(negatif ? -chiffres : chiffres, apres);
     }
     return Decimal::parse(texte).value_or(Decimal());
 }
