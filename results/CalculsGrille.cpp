@@ -196,6 +196,7 @@ Ligne CalculsGrille::lireLigne(const Plan& plan, int r) const
     HackedMatrix* m = g_.choixMatrix();
     const int n = qMin(plan.nombreDeColonnes(), m->numberOfColumns());
     l.cellules.resize(plan.nombreDeColonnes());
+    Cellule* cellules = l.cellules.data(); // detached once, not on each cell
     // A row shows a handful of looks: the state of each is worked out once.
     const ui::CellMatrixModel* modele = m->matrixModel();
     QVarLengthArray<std::pair<int, Etat>, 16> etats;
@@ -205,7 +206,10 @@ Ligne CalculsGrille::lireLigne(const Plan& plan, int r) const
         const Etat etat = connu != etats.cend() ? connu->second : etatDe(modele->style(r, c).background);
         if (connu == etats.cend())
             etats.append({d.style, etat});
-        l.cellules[c] = Cellule{d.text, etat, d.tag};
+        Cellule& x = cellules[c];
+        x.texte = d.text;
+        x.etat = etat;
+        x.tag = d.tag;
     }
     for (int i = 0; i < 4; ++i)
         l.semestre[i] = celluleDe(g_.diplomeMatrix(), r, i);
@@ -240,8 +244,11 @@ void CalculsGrille::ecrireLigne(const Plan& plan, int r, const Ligne& l)
 {
     HackedMatrix* m = g_.choixMatrix();
     const int n = qMin(plan.nombreDeColonnes(), m->numberOfColumns());
+    // Most cells are unchanged: compared in place, without a copy of their text.
+    const ui::CellMatrixModel* modele = m->matrixModel();
     for (int c = 0; c < n; ++c)
-        ecrire(m->cellAt(r, c), l.cellules[c].texte);
+        if (modele->cell(r, c).text != l.cellules[c].texte)
+            m->cellAt(r, c).setText(l.cellules[c].texte);
     for (int i = 0; i < 3; ++i)
         ecrire(g_.diplomeMatrix()->cellAt(r, i), l.semestre[i].texte);
     ui::MatrixCell bloc = g_.blocageTagMatrix()->cellAt(r, 0);

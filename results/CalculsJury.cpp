@@ -56,7 +56,7 @@ bool ajouterAlaRegle(const Plan& plan, const Ligne& ligne, const Unite& u, Decim
     const Decimal& q = k.coefficient;
     if (c.texte.isEmpty())
         return true; // exempted without mark: base 0, mark 0
-    n = n + nombre(c.texte) * q;
+    n = n + c.nombre() * q;
     w = w + k.base * q;
     return true;
 }
@@ -103,9 +103,9 @@ bool evaluerRegle(const Plan& plan, Ligne& ligne, const Regle& regle)
     if (regle.finale && plan.constantes.bonifiable == 2)
         n = n + bonus;
     if (!jury.isEmpty())
-        n = n + nombre(jury) * w / baseSemestre;
+        n = n + ligne.semestre[Ligne::PointsJury].nombre() * w / baseSemestre;
     total.texte = texteDe(n);
-    if (!(nombre(total.texte) < seuil))
+    if (!(total.nombre() < seuil))
         resultat.texte = Admis;
     return met;
 }
@@ -208,7 +208,7 @@ Decimal nombre(const QString& texte)
 {
     // Marks are read by the thousand on every computation: the plain forms ("12", "12.5",
     // "-1,25") without the general reader.
-    qlonglong chiffres = 0, echelle = 1;
+    qlonglong chiffres = 0;
     int i = 0, n = int(texte.size()), avant = 0, apres = 0;
     const bool negatif = n > 0 && texte[0] == QLatin1Char('-');
     i = negatif ? 1 : 0;
@@ -220,12 +220,10 @@ Decimal nombre(const QString& texte)
     for (int d; i < n && (d = chiffre(i)) >= 0 && avant < 15; ++i, ++avant)
         chiffres = chiffres * 10 + d;
     if (i < n && (texte[i] == QLatin1Char('.') || texte[i] == QLatin1Char(',')))
-        for (int d; ++i < n && (d = chiffre(i)) >= 0 && apres < 6; ++apres) {
+        for (int d; ++i < n && (d = chiffre(i)) >= 0 && apres < 6; ++apres)
             chiffres = chiffres * 10 + d;
-            echelle *= 10;
-        }
     if (i == n && avant + apres > 0) {
-        return Decimal::fraction(negatif ? -chiffres : chiffres, echelle);
+        return Decimal::fromDigits(negatif ? -chiffres : chiffres, apres);
     }
     return Decimal::parse(texte).value_or(Decimal());
 }
@@ -234,6 +232,15 @@ Comptage::Comptage(int clef, const QString& base, const QString& coefficient, co
     : clef(clef), code(code), base(nombre(base)), coefficient(nombre(coefficient)), seuil(nombre(seuil)),
       sansBase(base.isEmpty()), coefficientNaN(coefficient == QLatin1String("NaN"))
 {
+}
+
+const Decimal& Cellule::nombre() const
+{
+    if (texte.constData() != lu_.constData() || texte.size() != lu_.size()) {
+        valeur_ = jury::nombre(texte);
+        lu_ = texte;
+    }
+    return valeur_;
 }
 
 QString texteDe(const Decimal& valeur) { return valeur.toString(2, QLatin1Char('.')); }
@@ -284,6 +291,11 @@ bool estEliminatoire(const Plan& plan, const QString& texte, const Decimal& elim
     return estNote(plan, texte) && !(elimination < nombre(texte));
 }
 
+bool estEliminatoire(const Plan& plan, const Cellule& cellule, const Decimal& elimination)
+{
+    return estNote(plan, cellule.texte) && !(elimination < cellule.nombre());
+}
+
 bool calculerModule(const Plan& plan, Ligne& ligne, int colonne)
 {
     const Unite* u = plan.uniteDe(colonne);
@@ -305,7 +317,7 @@ bool calculerModule(const Plan& plan, Ligne& ligne, int colonne)
         // A typed unit mark: an absence or no mark stays as typed.
         if (!estNote(plan, note.texte))
             return true;
-        m = nombre(note.texte);
+        m = note.nombre();
     } else {
         Decimal s, w;
         for (int e : u->elements) {
@@ -325,7 +337,7 @@ bool calculerModule(const Plan& plan, Ligne& ligne, int colonne)
                 }
                 continue;
             }
-            s = s + nombre(c.texte) * k.coefficient;
+            s = s + c.nombre() * k.coefficient;
             w = w + k.base * k.coefficient;
         }
         // Without any weight there is no mark, rather than a 0 that would fail the student.
@@ -337,9 +349,9 @@ bool calculerModule(const Plan& plan, Ligne& ligne, int colonne)
     }
     if (u->bonifiable)
         m = m + recupererBonification(plan, ligne, 1);
-    const QString& jury = ligne.cellules[u->colonneD()].texte;
-    if (!jury.isEmpty())
-        m = m + nombre(jury);
+    const Cellule& jury = ligne.cellules[u->colonneD()];
+    if (!jury.texte.isEmpty())
+        m = m + jury.nombre();
     note.texte = texteDe(m);
     return true;
 }
@@ -373,7 +385,7 @@ void calculerDiplome(const Plan& plan, Ligne& ligne)
                 return;
             q = Decimal();
         } else {
-            x = nombre(c.texte);
+            x = c.nombre();
         }
         if (k.regleSite) {
             if (u->colonneC() < plan.bordCarte) {
@@ -407,9 +419,9 @@ void calculerDiplome(const Plan& plan, Ligne& ligne)
     }
     if (k.bonifiable == 1)
         m = m + recupererBonification(plan, ligne, 0);
-    const QString& jury = ligne.semestre[Ligne::PointsJury].texte;
-    if (!jury.isEmpty())
-        m = m + nombre(jury);
+    const Cellule& jury = ligne.semestre[Ligne::PointsJury];
+    if (!jury.texte.isEmpty())
+        m = m + jury.nombre();
     note.texte = texteDe(m);
 }
 
@@ -417,7 +429,8 @@ void calculerMentions(const Plan& plan, Ligne& ligne)
 {
     if (ligne.semestre[Ligne::Credits].etat == Etat::Exempte)
         return;
-    const QString t = ligne.semestre[Ligne::Note].texte;
+    const Cellule& note = ligne.semestre[Ligne::Note];
+    const QString& t = note.texte;
     QString& semestre = ligne.semestre[Ligne::Mention].texte;
     const bool aUneNote = estNote(plan, t);
     if (estAbsence(plan, t))
@@ -425,21 +438,21 @@ void calculerMentions(const Plan& plan, Ligne& ligne)
     else if (t.isEmpty())
         semestre.clear();
     else
-        semestre = nombre(t) < plan.constantes.minimum ? Aj : mentionDuSemestre(plan, ligne, nombre(t));
+        semestre = note.nombre() < plan.constantes.minimum ? Aj : mentionDuSemestre(plan, ligne, note.nombre());
 
     for (const auto& u : plan.unites) {
         Cellule& b = ligne.cellules[u.colonneB()];
         if (b.etat == Etat::NonInscrit)
             continue;
-        const QString& texte = ligne.cellules[u.colonneC()].texte;
-        if (estAbsence(plan, texte))
+        const Cellule& c = ligne.cellules[u.colonneC()];
+        if (estAbsence(plan, c.texte))
             b.texte = Aj;
-        else if (texte.isEmpty())
+        else if (c.texte.isEmpty())
             b.texte.clear();
-        else if (nombre(texte) < u.seuil)
+        else if (c.nombre() < u.seuil)
             b.texte = Aj;
         else
-            b.texte = mention(plan, nombre(texte), u.seuil, recupererComptagePourUe(plan, ligne, u).base);
+            b.texte = mention(plan, c.nombre(), u.seuil, recupererComptagePourUe(plan, ligne, u).base);
     }
 
     bool passe = false;
@@ -473,13 +486,13 @@ void calculerMentions(const Plan& plan, Ligne& ligne)
         }
 
     ligne.bloquee = false;
-    if (estEliminatoire(plan, t, plan.constantes.elimination)) {
+    if (estEliminatoire(plan, note, plan.constantes.elimination)) {
         ligne.bloquee = true;
         semestre = Aj;
     }
     for (const auto& u : plan.unites) {
         Cellule& b = ligne.cellules[u.colonneB()];
-        if (!horsCalcul(b) && b.texte != Aj && estEliminatoire(plan, ligne.cellules[u.colonneC()].texte, u.elimination)) {
+        if (!horsCalcul(b) && b.texte != Aj && estEliminatoire(plan, ligne.cellules[u.colonneC()], u.elimination)) {
             ligne.bloquee = true;
             b.texte = Aj;
             if (u.comptee)
@@ -488,7 +501,7 @@ void calculerMentions(const Plan& plan, Ligne& ligne)
         for (int e : u.elements) {
             const Element& el = *plan.elementDe(e);
             const Cellule& c = ligne.cellules[e];
-            if (!horsCalcul(c) && el.compte && estEliminatoire(plan, c.texte, el.elimination)) {
+            if (!horsCalcul(c) && el.compte && estEliminatoire(plan, c, el.elimination)) {
                 ligne.bloquee = true;
                 b.texte = Aj;
                 if (u.comptee)
@@ -528,14 +541,14 @@ void calculerCredits(const Plan& plan, Ligne& ligne)
             int code = 6;
             const Valeurs k = recupererComptagePourEc(plan, ligne, el);
             if (!k.sansBase)
-                code = mentionDeNote(nombre(c.texte), k.seuil, k.base, plan.planchers, false).codeStocke;
+                code = mentionDeNote(c.nombre(), k.seuil, k.base, plan.planchers, false).codeStocke;
             if (c.texte.isEmpty() && c.etat == Etat::Exempte)
                 code = 1;
             if (code == 6 || code == 0 || !el.credits)
                 continue;
             if (c.etat != Etat::Vert)
                 total = total + *el.credits;
-            a.texte = texteDe(a.texte.isEmpty() ? *el.credits : nombre(a.texte) + *el.credits);
+            a.texte = texteDe(a.texte.isEmpty() ? *el.credits : a.nombre() + *el.credits);
         }
     }
     if (Decimal() < total)
@@ -546,7 +559,7 @@ void calculerContrainte(const Plan& plan, Ligne& ligne)
 {
     QString& credits = ligne.semestre[Ligne::Credits].texte;
     QString& mentionSemestre = ligne.semestre[Ligne::Mention].texte;
-    if (plan.constantes.contraignant == 1 && nombre(credits) < plan.constantes.palier)
+    if (plan.constantes.contraignant == 1 && ligne.semestre[Ligne::Credits].nombre() < plan.constantes.palier)
         mentionSemestre = Aj;
     else if (plan.constantes.contraignant == 2)
         credits = texteDe(mentionSemestre.isEmpty() || mentionSemestre == Aj ? Decimal() : plan.constantes.palier);
@@ -575,15 +588,15 @@ void calculerExceptionnel(const Plan& plan, Ligne& ligne)
 {
     if (!plan.constantes.exceptionnel || plan.constantes.contraignant != 0)
         return;
-    const QString t = ligne.semestre[Ligne::Note].texte;
-    if (!estNote(plan, t))
+    const Cellule& note = ligne.semestre[Ligne::Note];
+    if (!estNote(plan, note.texte))
         return;
     QString& semestre = ligne.semestre[Ligne::Mention].texte;
-    if (nombre(t) < plan.constantes.minimum) {
+    if (note.nombre() < plan.constantes.minimum) {
         semestre = Aj;
         return;
     }
-    semestre = mentionDuSemestre(plan, ligne, nombre(t));
+    semestre = mentionDuSemestre(plan, ligne, note.nombre());
     for (const auto& u : plan.unites) {
         Cellule& b = ligne.cellules[u.colonneB()];
         if (!horsCalcul(b) && b.etat != Etat::Exempte && b.texte == Aj)
@@ -647,7 +660,7 @@ QString moyenneDeColonne(const Plan& plan, const QList<const Cellule*>& cellules
     int n = 0;
     for (const Cellule* c : cellules)
         if (c->etat != Etat::NonInscrit && estNote(plan, c->texte)) {
-            somme = somme + nombre(c->texte);
+            somme = somme + c->nombre();
             ++n;
         }
     return texteDe(n ? somme / Decimal(n) : Decimal());

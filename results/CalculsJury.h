@@ -32,6 +32,14 @@ struct Cellule {
     Etat etat = Etat::Normal;
     int tag = 0; // the registration key; -10 to 0 means no registration, -1 a separator
     bool inscrite() const { return tag > 0 || tag < -10; }
+    // The number the text shows (0 for a text that is not a number), read once for as long as the
+    // text is the one it was read from: the rules read a mark many times per row.
+    const Decimal& nombre() const;
+
+    // The text last read and its number. Holding that text keeps its buffer shared, so any change
+    // of texte makes a new buffer: the same buffer and length mean the same characters.
+    mutable QString lu_;
+    mutable Decimal valeur_;
 };
 
 enum class Genre { Separateur, UeA, UeB, UeC, UeD, Ec, RegleResultat, RegleTotal };
@@ -166,6 +174,7 @@ Valeurs recupererComptagePourUe(const Plan& plan, const Ligne& ligne, const Unit
 Valeurs recupererComptagePourEc(const Plan& plan, const Ligne& ligne, const Element& element);
 Decimal recupererBonification(const Plan& plan, const Ligne& ligne, int colonne);
 bool estEliminatoire(const Plan& plan, const QString& texte, const Decimal& elimination);
+bool estEliminatoire(const Plan& plan, const Cellule& cellule, const Decimal& elimination);
 
 // The rules, in the order the semester chain runs them.
 // The mark of the unit of an edited unit mark, unit jury-points or element cell. False when the

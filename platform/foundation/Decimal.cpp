@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -165,6 +166,22 @@ Decimal Decimal::reduire(__int128 n, __int128 d)
 
 Decimal Decimal::fraction(qlonglong num, qlonglong den) { return reduire(num, den); }
 
+Decimal Decimal::fromDigits(qlonglong digits, int decimals)
+{
+    if (digits == 0 || decimals == 0 || digits == INT64_MIN)
+        return reduire(digits, kDix[decimals]);
+    // Over a power of ten the common factor is made of twos and fives only: no gcd to run.
+    std::int64_t den = kDix[decimals];
+    const int deux = std::min(__builtin_ctzll(static_cast<std::uint64_t>(digits < 0 ? -digits : digits)), decimals);
+    digits /= std::int64_t(1) << deux;
+    den >>= deux;
+    for (int cinq = 0; cinq < decimals && digits % 5 == 0; ++cinq) {
+        digits /= 5;
+        den /= 5;
+    }
+    return Decimal(digits, den);
+}
+
 Decimal Decimal::fromRational(mpq_class v)
 {
     v.canonicalize();
@@ -277,7 +294,7 @@ std::optional<Decimal> Decimal::parse(const QString& text)
         while (fin < n && text[fin] == QLatin1Char(' '))
             ++fin;
         if (fin == n && avant + apres > 0 && (i == n || text[i] == QLatin1Char(' ')))
-            return reduire(negatif ? -chiffres : chiffres, kDix[apres]);
+            return fromDigits(negatif ? -chiffres : chiffres, apres);
     }
     static const QRegularExpression forme(QStringLiteral(R"(^\s*([+-]?)(\d*)(?:[.,](\d*))?(?:[eE]([+-]?\d{1,4}))?\s*$)"));
     const auto m = forme.match(text);

@@ -37,6 +37,8 @@ public:
     static std::optional<Decimal> fromVariant(const QVariant& v);
     // num / den exactly; den must not be zero.
     static Decimal fraction(qlonglong num, qlonglong den);
+    // The number written with those digits, the last `decimals` of them after the mark (0 to 18).
+    static Decimal fromDigits(qlonglong digits, int decimals);
 
     Decimal operator+(const Decimal& o) const;
     Decimal operator-(const Decimal& o) const;

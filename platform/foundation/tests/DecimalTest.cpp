@@ -27,6 +27,24 @@ TEST(Decimal, ParsesBothMarksAndRefusesWhatIsNotANumber)
         EXPECT_FALSE(Decimal::parse(QString::fromUtf8(bad)).has_value()) << bad;
 }
 
+TEST(Decimal, FromDigitsIsInLowestTerms)
+{
+    // Written back with no trailing zero only when the fraction was reduced.
+    const struct { qlonglong digits; int decimals; const char* exact; } cases[] = {
+        {10, 2, "0.1"}, {1250, 2, "12.5"}, {-1250, 3, "-1.25"}, {2675, 3, "2.675"}, {1000, 3, "1"},
+        {0, 4, "0"}, {25, 2, "0.25"}, {-7, 0, "-7"}, {123456789012345678LL, 18, "0.123456789012345678"},
+    };
+    for (const auto& c : cases) {
+        const Decimal v = Decimal::fromDigits(c.digits, c.decimals);
+        EXPECT_EQ(v.toString(), c.exact) << c.digits << "e-" << c.decimals;
+        qlonglong den = 1;
+        for (int k = 0; k < c.decimals; ++k)
+            den *= 10;
+        EXPECT_EQ(v, Decimal::fraction(c.digits, den)) << c.digits << "e-" << c.decimals;
+        EXPECT_EQ((v + Decimal(1) - Decimal(1)).toString(), c.exact);
+    }
+}
+
 TEST(Decimal, ArithmeticAndComparisonAreExact)
 {
     // 0.1 + 0.2 is 0.3, which binary doubles do not give.
