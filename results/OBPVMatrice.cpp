@@ -683,6 +683,10 @@ void OBPVMatrice::validerEtape2()
     e2_InitialiserColonnesAilleurs();
     e2_InitialiserColonnesConservation();
     e2_InitialiserColonnesCompensation();
+    if (const int manque = form_->colonneMatrix->numberOfColumns() - form_->choixMatrix->numberOfColumns(); manque > 0) {
+        form_->choixMatrix->addColumns(manque);
+        form_->choixMatrix->sizeToCells();
+    }
 }
 
 void OBPVMatrice::e2_InitialiserLignes()
@@ -749,10 +753,10 @@ void OBPVMatrice::dimensionnerLignes()
         rafraichirMatrice(m);
 }
 
+// The header alone: the central matrix takes its columns in one step at the end of step 2.
 int OBPVMatrice::ajouterColonne()
 {
     ajouterColonneAMatrice(form_->colonneMatrix);
-    ajouterColonneAMatrice(form_->choixMatrix);
     return form_->colonneMatrix->numberOfColumns() - 1;
 }
 
