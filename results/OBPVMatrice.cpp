@@ -1103,6 +1103,9 @@ const QString kExcluant = QStringLiteral("fannKey = %@ and (leSemestre = %d or l
                                          "(laDispense != 3 and laDispense != 8 and laDispense != 9 and laDispense != 99)");
 const QString kALaCarte = QStringLiteral("fannKey = %@ and (leSemestre = %d or leSemestre = %d) and (laDispense = 10 or laDispense = 11)");
 const QString kSimple = QStringLiteral("fannKey = %@ and (leSemestre = %d or leSemestre = %d)");
+// What kExcluant leaves out, tested on the rows read: in the query the test is made on a view's
+// expression for every row of the year, which costs the large reads a good part of their time.
+bool dispenseExclue(int dispense) { return dispense == 3 || dispense == 8 || dispense == 9 || dispense == 99; }
 } // namespace
 
 // The second session's values are read in the second session only.
@@ -1142,10 +1145,12 @@ void OBPVMatrice::e5_InitialiserInscriptionsUe()
         ++c;
     }
     if (!regulieres.isEmpty())
-        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceUe"), kExcluant,
+        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceUe"), kSimple,
                               QList<Champ>{Etud, Clef, Unite, Dispense, Etat, Note1, Mention1, Points1, Absence1, Jury, Ponderation, Base, Coeff}
                                   + deuxiemeSession({Note2, Mention2, Points2, Absence2}),
                               [&](const Ligne& r) {
+            if (dispenseExclue(entier(r[Dispense])))
+                return;
             if (const auto i = regulieres.constFind(entier(r[Unite])); i != regulieres.cend())
                 for (int c : *i)
                     placerInscriptionUe(r, c);
@@ -1238,9 +1243,11 @@ void OBPVMatrice::e6_InitialiserInscriptionsEc()
         if (entete->cellAt(0, c).tag() == ColonneEc)
             (c <= laCarte ? regulieres[ligneDe(entete->cellAt(0, c).text(), 1).toInt()] : autres) << c;
     if (!regulieres.isEmpty())
-        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceEc"), kExcluant,
+        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceEc"), kSimple,
                               QList<Champ>{Etud, Clef, Unite, Dispense, Etat, Note1, Absence1, Jury, Base, Coeff} + deuxiemeSession({Note2, Absence2}),
                               [&](const Ligne& r) {
+            if (dispenseExclue(entier(r[Dispense])))
+                return;
             if (const auto i = regulieres.constFind(entier(r[Unite])); i != regulieres.cend())
                 for (int c : *i)
                     placerInscriptionEc(r, c);
