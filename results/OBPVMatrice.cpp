@@ -683,6 +683,7 @@ void OBPVMatrice::validerEtape2()
     e2_InitialiserColonnesAilleurs();
     e2_InitialiserColonnesConservation();
     e2_InitialiserColonnesCompensation();
+    form_->colonneMatrix->sizeToCells();
     if (const int manque = form_->colonneMatrix->numberOfColumns() - form_->choixMatrix->numberOfColumns(); manque > 0) {
         form_->choixMatrix->addColumns(manque);
         form_->choixMatrix->sizeToCells();
@@ -753,10 +754,11 @@ void OBPVMatrice::dimensionnerLignes()
         rafraichirMatrice(m);
 }
 
-// The header alone: the central matrix takes its columns in one step at the end of step 2.
+// The header alone, sized when its view is: the central matrix takes its columns in one step at
+// the end of step 2.
 int OBPVMatrice::ajouterColonne()
 {
-    ajouterColonneAMatrice(form_->colonneMatrix);
+    form_->colonneMatrix->addColumn();
     return form_->colonneMatrix->numberOfColumns() - 1;
 }
 
@@ -844,6 +846,7 @@ void OBPVMatrice::e2_InitialiserColonnes(const QList<RecordPtr>& elements)
         }
         ecrireEc(c, r, couleur);
     }
+    form_->colonneMatrix->sizeToCells();
     dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
 }
 
@@ -913,6 +916,7 @@ void OBPVMatrice::e2_InitialiserColonnesEcALaCarte(int modalite)
         ecrireBloc(c, r.first(), bloc++, couleur, true, modalite);
         ecrireEc(ajouterColonne(), r.first(), couleur);
     }
+    form_->colonneMatrix->sizeToCells();
     dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
 }
 
@@ -943,6 +947,7 @@ void OBPVMatrice::e2_InitialiserColonnesCompensation()
         ecrireEntete(ajouterColonne(), CompensationResultat, {}, kCompensation1, Qt::black, false);
         ecrireEntete(ajouterColonne(), CompensationNote, {}, kCompensation2, Qt::black, false);
     }
+    form_->colonneMatrix->sizeToCells();
     dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
     rafraichirMatrice(form_->colonneMatrix);
 }
