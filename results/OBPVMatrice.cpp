@@ -683,6 +683,11 @@ void OBPVMatrice::validerEtape2()
     e2_InitialiserColonnesAilleurs();
     e2_InitialiserColonnesConservation();
     e2_InitialiserColonnesCompensation();
+    form_->colonneMatrix->sizeToCells();
+    if (const int manque = form_->colonneMatrix->numberOfColumns() - form_->choixMatrix->numberOfColumns(); manque > 0) {
+        form_->choixMatrix->addColumns(manque);
+        form_->choixMatrix->sizeToCells();
+    }
 }
 
 void OBPVMatrice::e2_InitialiserLignes()
@@ -749,10 +754,11 @@ void OBPVMatrice::dimensionnerLignes()
         rafraichirMatrice(m);
 }
 
+// The header alone, sized when its view is: the central matrix takes its columns in one step at
+// the end of step 2.
 int OBPVMatrice::ajouterColonne()
 {
-    ajouterColonneAMatrice(form_->colonneMatrix);
-    ajouterColonneAMatrice(form_->choixMatrix);
+    form_->colonneMatrix->addColumn();
     return form_->colonneMatrix->numberOfColumns() - 1;
 }
 
@@ -840,6 +846,7 @@ void OBPVMatrice::e2_InitialiserColonnes(const QList<RecordPtr>& elements)
         }
         ecrireEc(c, r, couleur);
     }
+    form_->colonneMatrix->sizeToCells();
     dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
 }
 
@@ -909,6 +916,7 @@ void OBPVMatrice::e2_InitialiserColonnesEcALaCarte(int modalite)
         ecrireBloc(c, r.first(), bloc++, couleur, true, modalite);
         ecrireEc(ajouterColonne(), r.first(), couleur);
     }
+    form_->colonneMatrix->sizeToCells();
     dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
 }
 
@@ -939,6 +947,7 @@ void OBPVMatrice::e2_InitialiserColonnesCompensation()
         ecrireEntete(ajouterColonne(), CompensationResultat, {}, kCompensation1, Qt::black, false);
         ecrireEntete(ajouterColonne(), CompensationNote, {}, kCompensation2, Qt::black, false);
     }
+    form_->colonneMatrix->sizeToCells();
     dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
     rafraichirMatrice(form_->colonneMatrix);
 }
@@ -1099,6 +1108,9 @@ const QString kExcluant = QStringLiteral("fannKey = %@ and (leSemestre = %d or l
                                          "(laDispense != 3 and laDispense != 8 and laDispense != 9 and laDispense != 99)");
 const QString kALaCarte = QStringLiteral("fannKey = %@ and (leSemestre = %d or leSemestre = %d) and (laDispense = 10 or laDispense = 11)");
 const QString kSimple = QStringLiteral("fannKey = %@ and (leSemestre = %d or leSemestre = %d)");
+// What kExcluant leaves out, tested on the rows read: in the query the test is made on a view's
+// expression for every row of the year, which costs the large reads a good part of their time.
+bool dispenseExclue(int dispense) { return dispense == 3 || dispense == 8 || dispense == 9 || dispense == 99; }
 } // namespace
 
 // The second session's values are read in the second session only.
@@ -1138,10 +1150,12 @@ void OBPVMatrice::e5_InitialiserInscriptionsUe()
         ++c;
     }
     if (!regulieres.isEmpty())
-        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceUe"), kExcluant,
+        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceUe"), kSimple,
                               QList<Champ>{Etud, Clef, Unite, Dispense, Etat, Note1, Mention1, Points1, Absence1, Jury, Ponderation, Base, Coeff}
                                   + deuxiemeSession({Note2, Mention2, Points2, Absence2}),
                               [&](const Ligne& r) {
+            if (dispenseExclue(entier(r[Dispense])))
+                return;
             if (const auto i = regulieres.constFind(entier(r[Unite])); i != regulieres.cend())
                 for (int c : *i)
                     placerInscriptionUe(r, c);
@@ -1234,9 +1248,11 @@ void OBPVMatrice::e6_InitialiserInscriptionsEc()
         if (entete->cellAt(0, c).tag() == ColonneEc)
             (c <= laCarte ? regulieres[ligneDe(entete->cellAt(0, c).text(), 1).toInt()] : autres) << c;
     if (!regulieres.isEmpty())
-        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceEc"), kExcluant,
+        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceEc"), kSimple,
                               QList<Champ>{Etud, Clef, Unite, Dispense, Etat, Note1, Absence1, Jury, Base, Coeff} + deuxiemeSession({Note2, Absence2}),
                               [&](const Ligne& r) {
+            if (dispenseExclue(entier(r[Dispense])))
+                return;
             if (const auto i = regulieres.constFind(entier(r[Unite])); i != regulieres.cend())
                 for (int c : *i)
                     placerInscriptionEc(r, c);

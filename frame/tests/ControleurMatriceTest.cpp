@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -255,6 +257,20 @@ TEST_F(Grille, CellsKeepTheirDataWhenRowsAndColumnsComeAndGo)
     EXPECT_NE(centrale->cellAt(2, 1).textColor(), QColor(Qt::blue));
     EXPECT_FALSE(centrale->cellAt(6, 0).isValid());
 
+    // Columns likewise, beyond the room the rows keep for new columns, with one notice to the views.
+    QSignalSpy annonces(centrale->model(), &QAbstractItemModel::columnsInserted);
+    centrale->addColumns(20);
+    centrale->addColumns(0);
+    EXPECT_EQ(annonces.count(), 1);
+    EXPECT_EQ(centrale->numberOfColumns(), 22);
+    EXPECT_EQ(centrale->cellAt(2, 1).text(), "21");
+    EXPECT_EQ(centrale->cellAt(2, 1).tag(), 21);
+    EXPECT_EQ(centrale->cellAt(1, 0).keyEquivalent(), "A");
+    EXPECT_EQ(centrale->cellAt(5, 21).text(), "");
+    EXPECT_EQ(centrale->cellAt(2, 21).tag(), 0);
+    EXPECT_EQ(centrale->cellAt(0, 12).textColor(), QColor(Qt::blue));
+    EXPECT_FALSE(centrale->cellAt(0, 22).isValid());
+
     // Emptied completely, a matrix still grows back whole cells, and a clear gives it its row back.
     ui::CellMatrix seule;
     seule.removeColumn(0);
@@ -263,13 +279,19 @@ TEST_F(Grille, CellsKeepTheirDataWhenRowsAndColumnsComeAndGo)
     EXPECT_EQ(seule.sizeForCells(), QSize(0, 0));
     seule.addColumn();
     EXPECT_TRUE(seule.cellAt(0, 0).isValid());
-    ui::CellMatrix sansColonne;
-    sansColonne.removeColumn(0);
-    sansColonne.removeRow(0);
+    const auto vider = [](ui::CellMatrix& m) {
+        m.removeColumn(0);
+        m.removeRow(0);
+    };
+    ui::CellMatrix sansColonne, sansLigne;
+    vider(sansColonne);
+    vider(sansLigne);
     sansColonne.addRows(2);
-    EXPECT_EQ(sansColonne.numberOfRows(), 2);
-    EXPECT_EQ(sansColonne.numberOfColumns(), 1) << "rows with no column get one";
+    sansLigne.addColumns(3);
+    EXPECT_EQ(QSize(sansColonne.numberOfColumns(), sansColonne.numberOfRows()), QSize(1, 2)) << "rows with no column get one";
+    EXPECT_EQ(QSize(sansLigne.numberOfColumns(), sansLigne.numberOfRows()), QSize(3, 1)) << "columns with no row get one";
     EXPECT_TRUE(sansColonne.cellAt(1, 0).isValid());
+    EXPECT_TRUE(sansLigne.cellAt(0, 2).isValid());
     seule.removeRow(0);
     QWidget vue;
     c.nettoyerMatriceLigne(&seule, &vue, 100, 1);

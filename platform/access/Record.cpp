@@ -93,8 +93,11 @@ QVariant Record::valueForKeyPath(const QString& path) const
     const int dot = path.indexOf(QLatin1Char('.'));
     if (dot < 0)
         return valueForKey(path);
-    const QVariant head = valueForKey(path.left(dot));
-    const QString rest = path.mid(dot + 1);
+    return valueForKeyPathFrom(valueForKey(path.left(dot)), path.mid(dot + 1));
+}
+
+QVariant valueForKeyPathFrom(const QVariant& head, const QString& rest)
+{
     if (head.typeId() == QMetaType::QVariantList) {
         QVariantList out;
         for (const auto& item : head.toList()) {

@@ -67,6 +67,8 @@ private:
 
 // The record held by a QVariant, or null.
 RecordPtr recordFromVariant(const QVariant& v);
+// The rest of a key path read from the value of its first key (a record, a list of them or empty).
+QVariant valueForKeyPathFrom(const QVariant& head, const QString& rest);
 QVariant variantFromRecord(const RecordPtr& r);
 
 // Converts a value read from a database (or given by a caller) to the attribute's type; a value

@@ -176,6 +176,16 @@ void sortRecords(QList<RecordPtr>& records, const SortOrderings& orderings)
     // The attribute of each ordering, looked up again only when the entity changes.
     const Entity* entity = nullptr;
     std::vector<int> attrs(m, -1);
+    // Key paths split once: orderings through the same relationship (a name, then a first name)
+    // follow it once per record.
+    std::vector<QString> heads(m), rests(m);
+    for (size_t o = 0; o < m; ++o) {
+        const QString& path = orderings[qsizetype(o)].keyPath;
+        if (const int dot = path.indexOf(QLatin1Char('.')); dot >= 0) {
+            heads[o] = path.left(dot);
+            rests[o] = path.mid(dot + 1);
+        }
+    }
     for (size_t r = 0; r < n; ++r) {
         const Record& rec = *records[qsizetype(r)];
         if (&rec.entity() != entity) {
@@ -185,11 +195,21 @@ void sortRecords(QList<RecordPtr>& records, const SortOrderings& orderings)
                 attrs[o] = path.contains(QLatin1Char('.')) ? -1 : entity->attributeIndex(path);
             }
         }
+        size_t suivi = m; // the ordering whose relationship was followed last for this record
+        QVariant cible;
         for (size_t o = 0; o < m; ++o) {
             const SortOrdering& ordering = orderings[qsizetype(o)];
             // Read in place: no copy of the record's value.
-            keys.keys[r * m + o] = attrs[o] >= 0 ? keys.make(rec.attributeValue(attrs[o]), ordering.caseInsensitive)
-                                                 : keys.make(rec.valueForKeyPath(ordering.keyPath), ordering.caseInsensitive);
+            if (attrs[o] >= 0) {
+                keys.keys[r * m + o] = keys.make(rec.attributeValue(attrs[o]), ordering.caseInsensitive);
+            } else if (heads[o].isEmpty()) {
+                keys.keys[r * m + o] = keys.make(rec.valueForKeyPath(ordering.keyPath), ordering.caseInsensitive);
+            } else {
+                if (suivi == m || heads[suivi] != heads[o])
+                    cible = rec.valueForKey(heads[o]);
+                suivi = o;
+                keys.keys[r * m + o] = keys.make(valueForKeyPathFrom(cible, rests[o]), ordering.caseInsensitive);
+            }
         }
     }
     auto less = [&](size_t x, size_t y) {

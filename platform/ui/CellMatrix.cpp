@@ -131,11 +131,15 @@ void CellMatrixModel::addRows(int count)
         addColumn();
 }
 
-void CellMatrixModel::addColumn()
+void CellMatrixModel::addColumn() { addColumns(1); }
+
+void CellMatrixModel::addColumns(int count)
 {
-    beginInsertColumns({}, columns_, columns_);
-    if (columns_ == stride_) {
-        const int stride = std::max(8, stride_ * 2);
+    if (count <= 0)
+        return;
+    beginInsertColumns({}, columns_, columns_ + count - 1);
+    if (columns_ + count > stride_) {
+        const int stride = std::max({8, stride_ * 2, columns_ + count});
         std::vector<CellData> cells(size_t(rows_) * size_t(stride));
         for (int r = 0; r < rows_; ++r)
             for (int c = 0; c < columns_; ++c)
@@ -143,9 +147,10 @@ void CellMatrixModel::addColumn()
         cells_ = std::move(cells);
         stride_ = stride;
     }
+    const CellData cellule = fresh();
     for (int r = 0; r < rows_; ++r)
-        cells_[size_t(r) * size_t(stride_) + size_t(columns_)] = fresh();
-    ++columns_;
+        std::fill_n(cells_.begin() + ptrdiff_t(r) * stride_ + columns_, count, cellule);
+    columns_ += count;
     endInsertColumns();
     if (rows_ == 0)
         addRow();

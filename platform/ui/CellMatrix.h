@@ -70,6 +70,8 @@ public:
     // Rows added at the end in one step, as count addRow() calls would.
     void addRows(int count);
     void addColumn();
+    // Columns added at the end in one step, as count addColumn() calls would.
+    void addColumns(int count);
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
     bool removeColumns(int column, int count, const QModelIndex& parent = {}) override;
 
@@ -199,6 +201,7 @@ public:
     void addRow() { model_->addRow(); }
     void addRows(int count) { model_->addRows(count); }
     void addColumn() { model_->addColumn(); }
+    void addColumns(int count) { model_->addColumns(count); }
     void removeRow(int row) { model_->removeRows(row, 1); }
     void removeColumn(int column) { model_->removeColumns(column, 1); }
     // Rows (columns) from the first given to the end.

@@ -292,6 +292,28 @@ TEST_F(OBPVMatriceTest, ElementAbsencesAndJuryPoints)
     EXPECT_EQ(centre("BERNARD", 4).background(), QColor(Qt::white));
 }
 
+// Registrations under a dispensation the grid leaves out (3, 8, 9, 99) take no cell, whatever their
+// kind; the others of the same students keep theirs.
+TEST_F(OBPVMatriceTest, LeftOutDispensationsTakeNoCell)
+{
+    const int c = 2, ec1 = 4;
+    charger();
+    ASSERT_NE(centre("BERNARD", c).tag(), 0);
+    ASSERT_NE(centre("DUMAS", ec1).tag(), 0);
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_DISPENSE = 8 WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?", {idipl["BERNARD"], mrueUe1});
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_DISPENSE = 99 WHERE IDIPL_NUMERO = ?", {idipl["BERNARD"]});
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_DISPENSE = 3 WHERE IDIPL_NUMERO = ?", {idipl["DUMAS"]});
+    charger();
+    EXPECT_EQ(centre("BERNARD", c).tag(), 0);
+    EXPECT_EQ(centre("BERNARD", c).text(), "");
+    EXPECT_EQ(centre("BERNARD", ec1).tag(), 0);
+    EXPECT_EQ(centre("BERNARD", ec1).text(), "");
+    EXPECT_EQ(centre("DUMAS", ec1).tag(), 0);
+    EXPECT_NE(centre("DUMAS", c).tag(), 0);
+    EXPECT_NE(centre("ARNAUD", c).tag(), 0);
+    EXPECT_NE(centre("ARNAUD", ec1).tag(), 0);
+}
+
 TEST_F(OBPVMatriceTest, LocksFollowTheSessionAndTheStates)
 {
     const int d = 3, ec1 = 4;

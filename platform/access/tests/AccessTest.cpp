@@ -306,6 +306,17 @@ TEST_P(AccessTest, SortOrderings)
     for (const auto& r : list)
         got << r->valueForKey("speKey").toString();
     EXPECT_EQ(got, (QStringList{"4", "1", "2", "3", "5"}));
+
+    // Orderings through relationships, one followed twice around another: the same order as
+    // stable sorts by each ordering in turn, from the last one.
+    const SortOrderings melees{SortOrdering::descending("toDiplome.dipCode"), SortOrdering::ascending("toPersonne.persNom"),
+                               SortOrdering::descending("toDiplome.dipLibelle"), SortOrdering::descending("speKey")};
+    QList<RecordPtr> attendus = list;
+    for (qsizetype o = melees.size() - 1; o >= 0; --o)
+        sortRecords(attendus, {melees[o]});
+    sortRecords(list, melees);
+    EXPECT_EQ(list, attendus);
+    EXPECT_NE(list.first()->valueForKey("speKey"), attendus.last()->valueForKey("speKey"));
 }
 
 struct SortCase {
