@@ -215,6 +215,7 @@ void CellMatrixModel::setHighlighted(int row, int column, bool on)
 {
     if (CellData* d = at(row, column); d && d->highlighted != on) {
         d->highlighted = on;
+        mayHaveHighlights_ = mayHaveHighlights_ || on;
         changed();
     }
 }
@@ -250,6 +251,9 @@ void CellMatrixModel::setAppearance(int row, int column, const QFont& font, cons
 
 void CellMatrixModel::clearHighlights()
 {
+    if (!mayHaveHighlights_)
+        return;
+    mayHaveHighlights_ = false;
     bool any = false;
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < columns_; ++c)

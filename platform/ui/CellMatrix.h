@@ -106,6 +106,8 @@ private:
 
     // Row after row, each row with room for stride_ cells, so that a column is added in place.
     std::vector<CellData> cells_;
+    // Set when a cell is lit: clearing the highlights of a grid that has none reads no cell.
+    bool mayHaveHighlights_ = false;
     int rows_ = 0;
     int columns_ = 0;
     int stride_ = 0;
