@@ -167,9 +167,33 @@ RecordPtr EditingContext::createRecord(const QString& entityName, bool insert)
     return rec;
 }
 
+const EditingContext::ToOnePath& EditingContext::toOnePath(const Record& source, const Relationship& r)
+{
+    if (auto it = toOnePaths_.constFind(&r); it != toOnePaths_.constEnd())
+        return *it;
+    ToOnePath path;
+    path.destination = &model().entityOrThrow(r.destination);
+    const KeyShape shape = keyShape(*path.destination);
+    if (shape.singleInteger && r.joins.size() == 1
+        && r.joins.front().destinationAttribute == path.destination->attributes[size_t(shape.keyIndexes.first())].name)
+        path.source = source.entity().attributeIndex(r.joins.front().sourceAttribute);
+    return *toOnePaths_.insert(&r, path);
+}
+
 RecordPtr EditingContext::relatedRecord(const Record& source, const Relationship& r)
 {
-    const Entity& dst = model().entityOrThrow(r.destination);
+    const ToOnePath& path = toOnePath(source, r);
+    if (path.source >= 0) {
+        const QVariant& v = source.attributeValue(path.source);
+        if (foundation::isEmptyValue(v))
+            return {};
+        const QVariant key = coerceToType(v, AttributeType::Integer);
+        if (key.typeId() == QMetaType::LongLong)
+            if (auto t = registered_.constFind(path.destination->name); t != registered_.constEnd())
+                if (RecordPtr rec = t->byNumber.value(key.toLongLong()))
+                    return rec;
+    }
+    const Entity& dst = *path.destination;
     // When the join lands on the destination's key, the record may be in memory already.
     const auto keys = dst.primaryKeys();
     if (keys.size() == r.joins.size()) {

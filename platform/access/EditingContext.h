@@ -90,6 +90,14 @@ private:
     RecordPtr recordForRow(const Entity& e, const KeyShape& shape, Registry& registry, QVariant* values, bool refresh,
                            Fresh& fresh, qsizetype at);
     static QString keyText(const QVariantList& key);
+    // A to-one relationship from one attribute to a single integer key, read straight from the
+    // registry: lists follow one for each of thousands of records.
+    struct ToOnePath {
+        const Entity* destination = nullptr;
+        int source = -1; // the source attribute; -1 when the relationship takes the general road
+    };
+    QHash<const Relationship*, ToOnePath> toOnePaths_;
+    const ToOnePath& toOnePath(const Record& source, const Relationship& r);
 };
 
 } // namespace orm

@@ -570,6 +570,17 @@ bool Qualifier::evaluate(const Record& record) const
     case Kind::Comparison:
         break;
     }
+    // A plain attribute is read in place, its literal converted once.
+    if (!comparesKeys() && op_ != Op::Like && op_ != Op::CaseInsensitiveLike)
+        if (const int i = record.entity().attributeIndex(keyPath_); i >= 0) {
+            const Attribute* a = &record.entity().attributes[size_t(i)];
+            if (a != literalAttribute_ || a->type != literalType_) {
+                literal_ = literalFor(value_, *a, keyPath_);
+                literalAttribute_ = a;
+                literalType_ = a->type;
+            }
+            return compareOne(record.attributeValue(i), op_, literal_);
+        }
     const QVariant left = record.valueForKeyPath(keyPath_);
     QVariant right = value_;
     if (comparesKeys()) {

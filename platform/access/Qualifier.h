@@ -1,6 +1,8 @@
 #pragma once
 // Qualifiers: a format text ("fannKey = %@ and toVrelFormationAnnee.fannDebut >= %@") parsed into a
 // tree. One tree, two uses: SQL with bound values (SqlBuilder) and evaluation on records in memory.
+#include "access/Model.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -67,6 +69,11 @@ private:
     Op op_ = Op::Equal;
     QVariant value_;
     QString rightKeyPath_;
+    // The literal as last converted for an attribute: a display group filters thousands of
+    // records of one entity with the same qualifier.
+    mutable const Attribute* literalAttribute_ = nullptr;
+    mutable AttributeType literalType_ = AttributeType::Text;
+    mutable QVariant literal_;
 
     friend class QualifierParser;
 };
