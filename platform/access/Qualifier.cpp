@@ -552,6 +552,16 @@ const Attribute* attributeAt(const Record& record, const QString& path)
 
 } // namespace
 
+int Qualifier::attributeIndexIn(const Entity& e) const
+{
+    const bool known = &e == indexEntity_ && (index_ < 0 || (size_t(index_) < e.attributes.size() && e.attributes[size_t(index_)].name == keyPath_));
+    if (!known) {
+        indexEntity_ = &e;
+        index_ = e.attributeIndex(keyPath_);
+    }
+    return index_;
+}
+
 bool Qualifier::evaluate(const Record& record) const
 {
     switch (kind_) {
@@ -572,7 +582,7 @@ bool Qualifier::evaluate(const Record& record) const
     }
     // A plain attribute is read in place, its literal converted once.
     if (!comparesKeys() && op_ != Op::Like && op_ != Op::CaseInsensitiveLike)
-        if (const int i = record.entity().attributeIndex(keyPath_); i >= 0) {
+        if (const int i = attributeIndexIn(record.entity()); i >= 0) {
             const Attribute* a = &record.entity().attributes[size_t(i)];
             if (a != literalAttribute_ || a->type != literalType_) {
                 literal_ = literalFor(value_, *a, keyPath_);

@@ -63,6 +63,9 @@ public:
     static bool likeMatch(const QString& text, const QString& pattern, bool caseInsensitive);
 
 private:
+    // The attribute of the key path in that entity, -1 when it names none; remembered per entity.
+    int attributeIndexIn(const Entity& e) const;
+
     Kind kind_ = Kind::Comparison;
     std::vector<QualifierPtr> children_;
     QString keyPath_;
@@ -71,6 +74,8 @@ private:
     QString rightKeyPath_;
     // The literal as last converted for an attribute: a display group filters thousands of
     // records of one entity with the same qualifier.
+    mutable const Entity* indexEntity_ = nullptr;
+    mutable int index_ = -1;
     mutable const Attribute* literalAttribute_ = nullptr;
     mutable AttributeType literalType_ = AttributeType::Text;
     mutable QVariant literal_;

@@ -43,6 +43,8 @@ public:
     // "toVrelFormationAnnee.fannDebut"; through a to-many relationship the answer is a list.
     QVariant valueForKeyPath(const QString& path) const;
     void takeValueForKey(const QVariant& value, const QString& key);
+    // Keys set in memory that are no attribute (they are read before relationships).
+    bool hasValuesInMemory() const { return !extra_.isEmpty(); }
 
     const QVariant& attributeValue(int index) const { return values_[index]; }
     void setAttributeValues(Values values);

@@ -186,6 +186,11 @@ void sortRecords(QList<RecordPtr>& records, const SortOrderings& orderings)
             rests[o] = path.mid(dot + 1);
         }
     }
+    // A to-one relationship named by a head, and the attribute its rest names on the record it
+    // lands on, looked up again only when an entity changes.
+    std::vector<const Relationship*> vers(m, nullptr);
+    std::vector<const Entity*> arrivees(m, nullptr);
+    std::vector<int> attrsArrivee(m, -1);
     for (size_t r = 0; r < n; ++r) {
         const Record& rec = *records[qsizetype(r)];
         if (&rec.entity() != entity) {
@@ -193,10 +198,13 @@ void sortRecords(QList<RecordPtr>& records, const SortOrderings& orderings)
             for (size_t o = 0; o < m; ++o) {
                 const QString& path = orderings[qsizetype(o)].keyPath;
                 attrs[o] = path.contains(QLatin1Char('.')) ? -1 : entity->attributeIndex(path);
+                const Relationship* rel = heads[o].isEmpty() || entity->attributeIndex(heads[o]) >= 0 ? nullptr : entity->relationship(heads[o]);
+                vers[o] = rel && !rel->toMany && !rests[o].contains(QLatin1Char('.')) ? rel : nullptr;
             }
         }
-        size_t suivi = m; // the ordering whose relationship was followed last for this record
+        size_t suivi = m, suiviUn = m; // the orderings whose relationship was followed last for this record
         QVariant cible;
+        RecordPtr arrivee;
         for (size_t o = 0; o < m; ++o) {
             const SortOrdering& ordering = orderings[qsizetype(o)];
             // Read in place: no copy of the record's value.
@@ -204,6 +212,20 @@ void sortRecords(QList<RecordPtr>& records, const SortOrderings& orderings)
                 keys.keys[r * m + o] = keys.make(rec.attributeValue(attrs[o]), ordering.caseInsensitive);
             } else if (heads[o].isEmpty()) {
                 keys.keys[r * m + o] = keys.make(rec.valueForKeyPath(ordering.keyPath), ordering.caseInsensitive);
+            } else if (vers[o] && !rec.hasValuesInMemory()) {
+                if (suiviUn == m || heads[suiviUn] != heads[o])
+                    arrivee = rec.toOne(*vers[o]);
+                suiviUn = o;
+                if (!arrivee) {
+                    keys.keys[r * m + o] = keys.make(foundation::null(), ordering.caseInsensitive);
+                    continue;
+                }
+                if (&arrivee->entity() != arrivees[o]) {
+                    arrivees[o] = &arrivee->entity();
+                    attrsArrivee[o] = arrivees[o]->attributeIndex(rests[o]);
+                }
+                keys.keys[r * m + o] = attrsArrivee[o] >= 0 ? keys.make(arrivee->attributeValue(attrsArrivee[o]), ordering.caseInsensitive)
+                                                            : keys.make(arrivee->valueForKey(rests[o]), ordering.caseInsensitive);
             } else {
                 if (suivi == m || heads[suivi] != heads[o])
                     cible = rec.valueForKey(heads[o]);
