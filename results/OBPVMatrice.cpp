@@ -700,17 +700,21 @@ void OBPVMatrice::e2_InitialiserLignes()
     if (!etudiants.isEmpty())
         for (HackedMatrix* m : lignes)
             m->addRows(int(etudiants.size()) - (form_->ligneMatrix->numberOfRows() == 0 ? 0 : 1));
+    // Each key looked up once for all the students.
+    const orm::KeyReader versFiche(QStringLiteral("toVrelInscriptionEtudiant")), numero(QStringLiteral("etudNumero")),
+        nom(QStringLiteral("adrNom")), prenom(QStringLiteral("adrPrenom")), dispenses(QStringLiteral("imrsemDispense")),
+        blocages(QStringLiteral("imrsemBlocage")), idipls(QStringLiteral("idiplNumero")), bases(QStringLiteral("imrsemNoteBase"));
     for (int i = 0; i < etudiants.size(); ++i) {
         const RecordPtr& r = etudiants[i];
         // The student's file, looked up once for its three values.
-        const RecordPtr fiche = orm::recordFromVariant(r->valueForKey(QStringLiteral("toVrelInscriptionEtudiant")));
-        const auto v = [&fiche](const QString& cle) { return fiche ? fiche->valueForKey(cle) : QVariant(); };
-        const int etud = entier(v(QStringLiteral("etudNumero")));
+        const RecordPtr fiche = versFiche.record(*r);
+        const auto v = [&fiche](const orm::KeyReader& cle) { return fiche ? cle.value(*fiche) : QVariant(); };
+        const int etud = entier(v(numero));
         ui::MatrixCell entete = form_->ligneMatrix->cellAt(i, 0);
-        entete.setText(QString::number(i + 1) + QLatin1String(" - ") + QString::number(etud) + QLatin1String(" - ")
-                       + chaine(v(QStringLiteral("adrNom"))) + QLatin1Char(' ') + chaine(v(QStringLiteral("adrPrenom"))));
+        entete.setText(QString::number(i + 1) + QLatin1String(" - ") + QString::number(etud) + QLatin1String(" - ") + chaine(v(nom))
+                       + QLatin1Char(' ') + chaine(v(prenom)));
         entete.setTag(etud);
-        const int dispense = entier(r->valueForKey(QStringLiteral("imrsemDispense")));
+        const int dispense = entier(dispenses.value(*r));
         QColor fond = Qt::white, texte = Qt::black;
         if (dispense == 1)
             fond = QColor::fromRgbF(0, 1, 1);
@@ -721,12 +725,12 @@ void OBPVMatrice::e2_InitialiserLignes()
             texte = Qt::white;
         }
         initialiserCellule(entete, police, fond, texte, false, false);
-        const bool bloque = entier(r->valueForKey(QStringLiteral("imrsemBlocage"))) == 1;
+        const bool bloque = entier(blocages.value(*r)) == 1;
         ui::MatrixCell blocage = form_->blocageTagMatrix->cellAt(i, 0);
         initialiserCellule(blocage, police, bloque ? QColor(Qt::red) : QColor(Qt::white), Qt::black, false, false);
         blocage.setTag(bloque ? 1 : 0);
-        const QVariant idipl = r->valueForKey(QStringLiteral("idiplNumero"));
-        const QString base = chaine(r->valueForKey(QStringLiteral("imrsemNoteBase")));
+        const QVariant idipl = idipls.value(*r);
+        const QString base = chaine(bases.value(*r));
         ui::MatrixCell comptage = form_->comptageTagMatrix->cellAt(i, 0);
         comptage.setTag(idipl.toInt());
         initialiserCellule(comptage, police, base.isEmpty() ? QColor(Qt::white) : QColor(Qt::black), Qt::black, false, false);

@@ -136,6 +136,32 @@ QList<RecordPtr> Record::toMany(const Relationship& r) const
     return context_->relatedRecords(*this, r);
 }
 
+void KeyReader::lookUp(const Record& r) const
+{
+    if (&r.entity() == entity_)
+        return;
+    entity_ = &r.entity();
+    index_ = entity_->attributeIndex(key_);
+    const Relationship* rel = index_ < 0 ? entity_->relationship(key_) : nullptr;
+    toOne_ = rel && !rel->toMany ? rel : nullptr;
+}
+
+QVariant KeyReader::value(const Record& r) const
+{
+    lookUp(r);
+    if (index_ >= 0)
+        return r.attributeValue(index_);
+    return r.valueForKey(key_);
+}
+
+RecordPtr KeyReader::record(const Record& r) const
+{
+    lookUp(r);
+    if (toOne_ && !r.hasValuesInMemory())
+        return r.toOne(*toOne_);
+    return recordFromVariant(value(r));
+}
+
 RecordPtr recordFromVariant(const QVariant& v)
 {
     if (v.metaType() == QMetaType::fromType<RecordPtr>())

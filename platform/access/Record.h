@@ -67,6 +67,23 @@ private:
     bool deleted_ = false;
 };
 
+// One key read from many records as valueForKey reads it, its attribute or relationship looked
+// up again only when the entity changes: grids read the same keys from thousands of records.
+class KeyReader {
+public:
+    explicit KeyReader(QString key) : key_(std::move(key)) {}
+    QVariant value(const Record& r) const;
+    // The record of a to-one relationship, or null.
+    RecordPtr record(const Record& r) const;
+
+private:
+    void lookUp(const Record& r) const;
+    QString key_;
+    mutable const Entity* entity_ = nullptr;
+    mutable int index_ = -1;
+    mutable const Relationship* toOne_ = nullptr;
+};
+
 // The record held by a QVariant, or null.
 RecordPtr recordFromVariant(const QVariant& v);
 // The rest of a key path read from the value of its first key (a record, a list of them or empty).
