@@ -974,8 +974,12 @@ void OBPVMatrice::e3_InitialiserMatriceCentrale()
         // keep nothing of this look but its text colour, which this leaves as it is.
         if (genre == ColonneEc)
             continue;
-        for (int r = 0; r < m->numberOfRows(); ++r)
-            profilerCellule(m->cellAt(r, c), genre, QString(), 0, 0);
+        // The whole column in one pass, as profilerCellule would set each of its cells.
+        m->matrixModel()->resetColumn(c, QString(), genre == Separateur ? -1 : 0, [&](ui::CellStyle& style) {
+            teinteDeGenre(genre, style.background, style.textColor);
+            style.font = police_;
+            style.editable = style.wraps = false;
+        });
     }
 }
 
@@ -998,6 +1002,14 @@ void OBPVMatrice::profilerCellule(ui::MatrixCell cellule, int type, const QStrin
     modele->setTag(r, c, type == Separateur ? -1 : cle);
     const ui::CellStyle& style = modele->style(r, c);
     QColor fond = style.background, texte = style.textColor;
+    teinteDeGenre(type, fond, texte);
+    // A profiled cell is disabled: the registrations enable the ones a jury may type in.
+    modele->setAppearance(r, c, police_, fond, texte, false, false);
+}
+
+// The colours of a cell of that kind of column; kinds without their own keep the cell's.
+void OBPVMatrice::teinteDeGenre(int type, QColor& fond, QColor& texte)
+{
     switch (type) {
     case ColonneUe: fond = kRose; texte = Qt::black; break;
     case ColonneEc: fond = Qt::white; break;
@@ -1008,8 +1020,6 @@ void OBPVMatrice::profilerCellule(ui::MatrixCell cellule, int type, const QStrin
     case CompensationNote: fond = kCompensation2; break;
     default: break;
     }
-    // A profiled cell is disabled: the registrations enable the ones a jury may type in.
-    modele->setAppearance(r, c, police_, fond, texte, false, false);
 }
 
 // ---------------------------------------------------------------------------------------------

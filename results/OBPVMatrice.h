@@ -121,6 +121,7 @@ public:
     void e7_FinaliserSession();
 
     void profilerCellule(ui::MatrixCell cellule, int type, const QString& valeur, int resultat, int cle);
+    static void teinteDeGenre(int type, QColor& fond, QColor& texte);
 
     // Actions.
     void changerSession();

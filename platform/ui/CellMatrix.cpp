@@ -249,6 +249,26 @@ void CellMatrixModel::setAppearance(int row, int column, const QFont& font, cons
     changed();
 }
 
+void CellMatrixModel::resetColumn(int column, const QString& text, int tag, const std::function<void(CellStyle&)>& change)
+{
+    if (column < 0 || column >= columns_ || rows_ == 0)
+        return;
+    int from = -1, to = -1; // cells of a column mostly share one look: it is made once
+    for (int r = 0; r < rows_; ++r) {
+        CellData& d = cells_[size_t(r) * size_t(stride_) + size_t(column)];
+        d.text = text;
+        d.tag = tag;
+        if (d.style != from) {
+            from = d.style;
+            CellStyle s = styles_[from];
+            change(s);
+            to = intern(s);
+        }
+        d.style = to;
+    }
+    changed();
+}
+
 void CellMatrixModel::clearHighlights()
 {
     if (!mayHaveHighlights_)

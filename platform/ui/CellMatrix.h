@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QAbstractItemView>
 
+#include <functional>
 #include <vector>
 
 class QScrollArea;
@@ -92,6 +93,9 @@ public:
     void setAppearance(int row, int column, const QFont& font, const QColor& background, const QColor& textColor,
                        bool editable, bool wraps);
     void clearHighlights();
+    // Every cell of a column takes the text and the tag, and a look made from its own by `change`,
+    // in one pass: grids set whole columns at each loading.
+    void resetColumn(int column, const QString& text, int tag, const std::function<void(CellStyle&)>& change);
 
 private:
     CellData* at(int row, int column)
