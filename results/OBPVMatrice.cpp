@@ -1203,12 +1203,12 @@ void OBPVMatrice::placerInscriptionUe(const Ligne& r, int c)
     if (!bonus.isEmpty())
         form_->bonificationMatrix->cellAt(ligne, 1).setText(bonus);
     const int clef = entier(r[Clef]);
+    ui::CellMatrixModel* modele = m->matrixModel();
     const QString textes[] = {valeurSession(r, Points1), valeurSession(r, Mention1), chercherAbsence(r, valeurSession(r, Note1)),
                               chaine(r[Jury])};
     for (int k = 0; k < 4; ++k) {
-        ui::MatrixCell cellule = m->cellAt(ligne, c - 2 + k);
-        cellule.setText(textes[k]);
-        cellule.setTag(clef);
+        modele->setText(ligne, c - 2 + k, textes[k]);
+        modele->setTag(ligne, c - 2 + k, clef);
     }
     const int dispense = entier(r[Dispense]);
     const int etat = entier(r[Etat]);
@@ -1223,7 +1223,6 @@ void OBPVMatrice::placerInscriptionUe(const Ligne& r, int c)
     }
     // A validated registration, or a session already closed for it, is read-only.
     const bool verrou = etat > 0 || laSession <= etat + lEtat;
-    ui::CellMatrixModel* modele = m->matrixModel();
     const auto activer = [&](int col, bool oui) {
         if (!modele->contains(ligne, col))
             return;
@@ -1291,24 +1290,28 @@ void OBPVMatrice::placerInscriptionEc(const Ligne& r, int c)
     if (ligne < 0)
         return;
     const QFont& police = police_;
-    ui::MatrixCell cellule = form_->choixMatrix->cellAt(ligne, c);
+    // Straight on the model: every element cell of the grid goes through here.
+    ui::CellMatrixModel* modele = form_->choixMatrix->matrixModel();
+    if (!modele->contains(ligne, c))
+        return;
     const int clef = entier(r[Clef]);
-    cellule.setText(chercherAbsence(r, valeurSession(r, Note1)));
-    cellule.setTag(clef);
+    modele->setText(ligne, c, chercherAbsence(r, valeurSession(r, Note1)));
+    modele->setTag(ligne, c, clef);
     const int dispense = entier(r[Dispense]);
     const int etat = entier(r[Etat]);
-    QColor fond = Qt::white;
+    static const QColor blanc(Qt::white), noir(Qt::black), jaunes = jaune(), verts = vert(), oranges = orange();
+    const QColor* fond = &blanc;
     if (!foundation::isEmptyValue(r[Jury]))
-        fond = jaune();
+        fond = &jaunes;
     if (dispenseBloquante(dispense))
-        fond = dispense == 10 ? vert() : orange();
+        fond = dispense == 10 ? &verts : &oranges;
     const bool ouverte = etat <= 0 && laSession > etat + lEtat;
-    initialiserCellule(cellule, police, fond, Qt::black, ouverte, false);
+    modele->setAppearance(ligne, c, police, *fond, noir, ouverte, false);
     if (foundation::isEmptyValue(r[Base]) && foundation::isEmptyValue(r[Coeff]))
         return;
     const QString base = chaine(r[Base]), coeff = chaine(r[Coeff]);
     {
-        initialiserCellule(form_->comptageTagMatrix->cellAt(ligne, 0), police, Qt::black, Qt::black, false, false);
+        initialiserCellule(form_->comptageTagMatrix->cellAt(ligne, 0), police, noir, noir, false, false);
         const QString entete = form_->colonneMatrix->cellAt(0, c).text();
         myComptageEcArray_ << QVariantList{clef, base, coeff, ligneDe(entete, 0),
                                            form_->colonneMatrix->cellAt(1, c).text().section(QStringLiteral(" * "), 1)};
