@@ -319,7 +319,7 @@ QList<RecordPtr> OBPVMatrice::chercherInscriptions(const QString& entite, const 
 namespace {
 const char* const kNomsChamps[] = {"etudNumero", "laClef", "lUnite", "laDispense", "lEtat", "laNote1", "laNote2", "laMention1",
                                    "laMention2", "lesPoints1", "lesPoints2", "lAbsence1", "lAbsence2", "lePointJury",
-                                   "laPonderation", "laBase", "leCoeff"};
+                                   "laPonderation", "laBase", "leCoeff", "idiplNumero"};
 } // namespace
 
 // The registration attributes by position, looked up once per kind of row.
@@ -355,8 +355,17 @@ void OBPVMatrice::parcourirInscriptions(const QString& entite, const QString& an
     QStringList attributs;
     for (Champ k : lus)
         attributs << QLatin1String(kNomsChamps[k]);
-    b->parcourirEntityName(entite, Qualifier::andOf({Qualifier::parse(annee, {myYear, mySemestre % 2, mySemestre2 % 2}), qualifierUnites({})}),
+    // Rows keyed by diploma registration are picked by the grid's own rows: the database reads the
+    // registrations alone, without the students' files.
+    const QualifierPtr q = Qualifier::parse(annee, {myYear, mySemestre % 2, mySemestre2 % 2});
+    b->parcourirEntityName(entite, c[Idipl] >= 0 ? q : Qualifier::andOf({q, qualifierUnites({})}),
                            [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}); }, attributs);
+}
+
+// The grid row of a registration, by its diploma registration when the row has it.
+int OBPVMatrice::rangDe(const Ligne& r) const
+{
+    return (*r.champs)[Idipl] >= 0 ? lignesIdipl_.value(entier(r[Idipl]), -1) : lignes_.value(entier(r[Etud]), -1);
 }
 
 QList<RecordPtr> OBPVMatrice::substitutions() const
@@ -1042,7 +1051,8 @@ int OBPVMatrice::ligneDeEtudiant(int etudNumero) const
 }
 
 namespace {
-// The rows of the row header by etudNumero, read once per pass.
+// The rows by the tag of a row matrix's cells (the row header's etudNumero, the counting
+// matrix's idiplNumero), read once per pass.
 QHash<int, int> lignesParEtudiant(HackedMatrix* m)
 {
     QHash<int, int> h;
@@ -1151,6 +1161,7 @@ void OBPVMatrice::e5_InitialiserInscriptionsUe()
     const int n = entete->numberOfColumns();
     const auto genre = [entete](int c) { return entete->cellAt(0, c).tag(); };
     lignes_ = lignesParEtudiant(form_->ligneMatrix);
+    lignesIdipl_ = lignesParEtudiant(form_->comptageTagMatrix);
     // Column C of every block, by unit key: the curriculum's, and those from laCarte on.
     QHash<int, QList<int>> regulieres;
     QList<int> autres;
@@ -1164,8 +1175,8 @@ void OBPVMatrice::e5_InitialiserInscriptionsUe()
         ++c;
     }
     if (!regulieres.isEmpty())
-        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceUe"), kSimple,
-                              QList<Champ>{Etud, Clef, Unite, Dispense, Etat, Note1, Mention1, Points1, Absence1, Jury, Ponderation, Base, Coeff}
+        parcourirInscriptions(QStringLiteral("VVrelBilanGrilleUe"), kSimple,
+                              QList<Champ>{Idipl, Clef, Unite, Dispense, Etat, Note1, Mention1, Points1, Absence1, Jury, Ponderation, Base, Coeff}
                                   + deuxiemeSession({Note2, Mention2, Points2, Absence2}),
                               [&](const Ligne& r) {
             if (dispenseExclue(entier(r[Dispense])))
@@ -1192,7 +1203,7 @@ void OBPVMatrice::e5_InitialiserInscriptionsUe()
 
 void OBPVMatrice::placerInscriptionUe(const Ligne& r, int c)
 {
-    const int ligne = lignes_.value(entier(r[Etud]), -1);
+    const int ligne = rangDe(r);
     if (ligne < 0)
         return;
     const QFont& police = police_;
@@ -1255,14 +1266,15 @@ void OBPVMatrice::e6_InitialiserInscriptionsEc()
     HackedMatrix* entete = form_->colonneMatrix;
     const int n = entete->numberOfColumns();
     lignes_ = lignesParEtudiant(form_->ligneMatrix);
+    lignesIdipl_ = lignesParEtudiant(form_->comptageTagMatrix);
     QHash<int, QList<int>> regulieres;
     QList<int> autres;
     for (int c = 0; c < n; ++c)
         if (entete->cellAt(0, c).tag() == ColonneEc)
             (c <= laCarte ? regulieres[ligneDe(entete->cellAt(0, c).text(), 1).toInt()] : autres) << c;
     if (!regulieres.isEmpty())
-        parcourirInscriptions(QStringLiteral("VVrelBilanMatriceEc"), kSimple,
-                              QList<Champ>{Etud, Clef, Unite, Dispense, Etat, Note1, Absence1, Jury, Base, Coeff} + deuxiemeSession({Note2, Absence2}),
+        parcourirInscriptions(QStringLiteral("VVrelBilanGrilleEc"), kSimple,
+                              QList<Champ>{Idipl, Clef, Unite, Dispense, Etat, Note1, Absence1, Jury, Base, Coeff} + deuxiemeSession({Note2, Absence2}),
                               [&](const Ligne& r) {
             if (dispenseExclue(entier(r[Dispense])))
                 return;
@@ -1286,7 +1298,7 @@ void OBPVMatrice::e6_InitialiserInscriptionsEc()
 
 void OBPVMatrice::placerInscriptionEc(const Ligne& r, int c)
 {
-    const int ligne = lignes_.value(entier(r[Etud]), -1);
+    const int ligne = rangDe(r);
     if (ligne < 0)
         return;
     const QFont& police = police_;
@@ -1579,6 +1591,7 @@ void OBPVMatrice::e7_InitialiserInscriptionsCompensation()
     if (colonnes.isEmpty())
         return;
     lignes_ = lignesParEtudiant(form_->ligneMatrix);
+    lignesIdipl_ = lignesParEtudiant(form_->comptageTagMatrix);
     e7_ChercherInscriptionsCompensation([&](const Ligne& r, const QString& niveau) {
         const int c = colonnes.value(niveau, -1);
         if (c > 0)
@@ -1601,7 +1614,7 @@ void OBPVMatrice::e7_ChercherInscriptionsCompensation(const std::function<void(c
 
 void OBPVMatrice::e7_AffecterInscriptionsCompensation(const Ligne& r, int c)
 {
-    const int ligne = lignes_.value(entier(r[Etud]), -1);
+    const int ligne = rangDe(r);
     if (ligne < 0)
         return;
     const int clef = entier(r[Clef]);

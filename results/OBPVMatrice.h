@@ -275,7 +275,7 @@ protected:
 
 private:
     enum Champ { Etud, Clef, Unite, Dispense, Etat, Note1, Note2, Mention1, Mention2, Points1, Points2, Absence1, Absence2, Jury,
-                 Ponderation, Base, Coeff, NbChamps };
+                 Ponderation, Base, Coeff, Idipl, NbChamps };
     using Champs = std::array<int, NbChamps>;
     // One registration row, read from a record or straight from the database.
     struct Ligne {
@@ -367,7 +367,8 @@ private:
     QList<OngletUe> ongletsUe_;
     std::unique_ptr<UtilPhoto> toUtilPhoto_;
     std::unique_ptr<OBPVExportation> toOBPVExportation_;
-    QHash<int, int> lignes_;
+    QHash<int, int> lignes_, lignesIdipl_; // rows by etudNumero, by idiplNumero
+    int rangDe(const Ligne& r) const;
     int carteColonne_ = -1, reglesColonne_ = -1;
     bool construitAilleurs_ = false;
     QHash<QString, Champs> champs_;
