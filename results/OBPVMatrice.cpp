@@ -1735,11 +1735,13 @@ void OBPVMatrice::permuterLignes(const QList<int>& ordre)
         const int colonnes = modele->columns();
         std::vector<ui::CellData> cellules;
         std::vector<ui::CellStyle> styles;
+        QStringList touches;
         cellules.reserve(size_t(ordre.size()) * size_t(colonnes));
         for (int r : ordre)
             for (int c = 0; c < colonnes; ++c) {
                 cellules.push_back(modele->cell(r, c));
                 styles.push_back(modele->style(r, c));
+                touches << modele->keyEquivalent(r, c);
             }
         for (int k = 0; k < ordre.size(); ++k)
             for (int c = 0; c < colonnes; ++c) {
@@ -1747,7 +1749,7 @@ void OBPVMatrice::permuterLignes(const QList<int>& ordre)
                 modele->setText(k, c, cellules[i].text);
                 modele->setTag(k, c, cellules[i].tag);
                 modele->setState(k, c, cellules[i].state);
-                modele->setKeyEquivalent(k, c, cellules[i].keyEquivalent);
+                modele->setKeyEquivalent(k, c, touches[qsizetype(i)]);
                 modele->setStyle(k, c, styles[i]);
             }
         rafraichirMatrice(m);

@@ -45,7 +45,7 @@ QVariant CellMatrixModel::data(const QModelIndex& index, int role) const
     case StateRole:
         return d.state;
     case KeyEquivalentRole:
-        return d.keyEquivalent;
+        return keys_[d.key];
     case HighlightRole:
         return d.highlighted;
     default:
@@ -73,7 +73,7 @@ bool CellMatrixModel::setData(const QModelIndex& index, const QVariant& value, i
         d->tag = value.toInt();
         break;
     case KeyEquivalentRole:
-        d->keyEquivalent = value.toString();
+        setKeyEquivalent(index.row(), index.column(), value.toString());
         break;
     default:
         return false;
@@ -138,6 +138,7 @@ void CellMatrixModel::addColumns(int count)
     if (count <= 0)
         return;
     beginInsertColumns({}, columns_, columns_ + count - 1);
+    bool neuves = false; // the new cells are made already, empty, in a new vector
     if (columns_ + count > stride_) {
         const int stride = std::max({8, stride_ * 2, columns_ + count});
         std::vector<CellData> cells(size_t(rows_) * size_t(stride));
@@ -146,10 +147,16 @@ void CellMatrixModel::addColumns(int count)
                 cells[size_t(r) * size_t(stride) + size_t(c)] = std::move(cells_[size_t(r) * size_t(stride_) + size_t(c)]);
         cells_ = std::move(cells);
         stride_ = stride;
+        neuves = true;
     }
     const CellData cellule = fresh();
-    for (int r = 0; r < rows_; ++r)
-        std::fill_n(cells_.begin() + ptrdiff_t(r) * stride_ + columns_, count, cellule);
+    for (int r = 0; r < rows_; ++r) {
+        const auto debut = cells_.begin() + ptrdiff_t(r) * stride_ + columns_;
+        if (neuves)
+            std::for_each(debut, debut + count, [this](CellData& d) { d.style = prototype_; });
+        else
+            std::fill_n(debut, count, cellule);
+    }
     columns_ += count;
     endInsertColumns();
     if (rows_ == 0)
@@ -207,8 +214,15 @@ void CellMatrixModel::setState(int row, int column, int state)
 
 void CellMatrixModel::setKeyEquivalent(int row, int column, const QString& key)
 {
-    if (CellData* d = at(row, column))
-        d->keyEquivalent = key; // not drawn
+    CellData* d = at(row, column);
+    if (!d)
+        return;
+    qsizetype i = keys_.indexOf(key);
+    if (i < 0 && keys_.size() < 0xffff) {
+        keys_ << key;
+        i = keys_.size() - 1;
+    }
+    d->key = quint16(i < 0 ? 0 : i); // not drawn
 }
 
 void CellMatrixModel::setHighlighted(int row, int column, bool on)
@@ -337,7 +351,7 @@ void MatrixCell::setState(int state)
     if (model())
         model()->setState(row_, column_, state);
 }
-QString MatrixCell::keyEquivalent() const { return isValid() ? model()->cell(row_, column_).keyEquivalent : QString(); }
+QString MatrixCell::keyEquivalent() const { return isValid() ? model()->keyEquivalent(row_, column_) : QString(); }
 void MatrixCell::setKeyEquivalent(const QString& key)
 {
     if (model())

@@ -38,12 +38,13 @@ struct CellStyle {
     }
 };
 
+// Kept small: a jury grid holds some two hundred thousand cells.
 struct CellData {
     QString text; // a text field's text, a button's title
-    QString keyEquivalent;
     int tag = 0;
     int state = 0;
-    int style = 0; // index in the model's shared looks
+    int style = 0;         // index in the model's shared looks
+    quint16 key = 0;       // index in the model's key equivalents; 0: none
     bool highlighted = false;
 };
 
@@ -87,6 +88,7 @@ public:
     void setTag(int row, int column, int tag);
     void setState(int row, int column, int state);
     void setKeyEquivalent(int row, int column, const QString& key);
+    QString keyEquivalent(int row, int column) const { return contains(row, column) ? keys_[cell(row, column).key] : QString(); }
     void setHighlighted(int row, int column, bool on);
     void setStyle(int row, int column, const CellStyle& style);
     // The five settings a grid gives each cell, the rest of its look kept.
@@ -125,6 +127,7 @@ private:
     } lastAppearance_;
     CellKind kind_ = CellKind::TextField;
     QList<CellStyle> styles_;
+    QStringList keys_{QString()}; // the few key equivalents cells have, the first none
     int prototype_ = 0;
     int lastStyle_ = 0;
     bool pending_ = false;
