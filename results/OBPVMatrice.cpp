@@ -1063,14 +1063,20 @@ QHash<int, int> lignesParEtudiant(HackedMatrix* m)
 }
 } // namespace
 
-QList<RecordPtr> OBPVMatrice::e4_ChercherResultats()
+// The stored results of the track's students, streamed: one row per student, no record made.
+void OBPVMatrice::e4_ChercherResultats(const std::function<void(const Ligne&)>& placer)
 {
+    KVADataBusOC* b = bus();
+    if (!b)
+        return;
     std::vector<QualifierPtr> ou{Qualifier::parse(QStringLiteral("(lUnite = %d and fspnKey = %@ and idiplAnneeSuivie = %@)"), {myMrsemKey, myKey, myLevel})};
     for (const RecordPtr& s : substitutions_)
         ou.push_back(Qualifier::parse(QStringLiteral("(toVrelMaquetteRepartitionSem.msemKey = %d and fspnKey = %@ and idiplAnneeSuivie = %@)"),
                                       {myMsemKey, s->valueForKey(QStringLiteral("fspnKeyFrom")), s->valueForKey(QStringLiteral("fhabNiveauFrom"))}));
-    return chercherInscriptions(QStringLiteral("VVrelBilanMatriceSemestre"),
-                    Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}), Qualifier::orOf(ou)}));
+    const QString entite = QStringLiteral("VVrelBilanMatriceSemestre");
+    const Champs& c = champs(b->dataBusModel().entityOrThrow(entite));
+    b->parcourirEntityName(entite, Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}), Qualifier::orOf(ou)}),
+                           [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}); }, {});
 }
 
 QString OBPVMatrice::chercherAbsence(const Ligne& r, const QString& note)
@@ -1092,11 +1098,10 @@ void OBPVMatrice::e4_InitialiserResultats()
     const QHash<int, int> lignes = lignesParEtudiant(form_->ligneMatrix);
     // The session's values by position, not by name: one row per student.
     const int s = laSession == 2 ? 1 : 0;
-    for (const RecordPtr& enregistrement : e4_ChercherResultats()) {
-        const Ligne r = enLigne(enregistrement);
+    e4_ChercherResultats([&](const Ligne& r) {
         const int ligne = lignes.value(entier(r[Etud]), -1);
         if (ligne < 0)
-            continue;
+            return;
         const QStringList textes{chaine(r[Champ(Points1 + s)]), chaine(r[Champ(Mention1 + s)]), chercherAbsence(r, chaine(r[Champ(Note1 + s)])),
                                  chaine(r[Jury])};
         const int etat = entier(r[Etat]);
@@ -1117,7 +1122,7 @@ void OBPVMatrice::e4_InitialiserResultats()
         profilerCellule(form_->bonificationMatrix->cellAt(ligne, 1), -7, QString(), 0, clef);
         for (int c = 0; c < 2; ++c)
             initialiserCellule(form_->bonificationMatrix->cellAt(ligne, c), police, kBonification, Qt::black, true, false);
-    }
+    });
     rafraichirMatrice(form_->diplomeMatrix);
     rafraichirMatrice(form_->bonificationMatrix);
 }

@@ -108,7 +108,6 @@ public:
     void e3_DimensionnerMatriceCentrale();
     // Step 4.
     void e4_InitialiserResultats();
-    QList<orm::RecordPtr> e4_ChercherResultats();
     // Steps 5 to 7.
     void e5_InitialiserInscriptionsUe();
     void e6_InitialiserInscriptionsEc();
@@ -285,6 +284,7 @@ private:
     };
     const Champs& champs(const orm::Entity& e);
     Ligne enLigne(const orm::RecordPtr& r);
+    void e4_ChercherResultats(const std::function<void(const Ligne&)>& placer);
     void parcourirInscriptions(const QString& entite, const QString& annee, const QList<Champ>& lus,
                                const std::function<void(const Ligne&)>& placer);
     QList<Champ> deuxiemeSession(const QList<Champ>& champs) const;
