@@ -473,6 +473,7 @@ void OBPVMatrice::nettoyerConstantes()
 {
     viderListes();
     myMentionArray_.clear();
+    etudiantsLus_.clear();
     myKey = myYear = myLevel = 0;
     mySemestre = mySemestre2 = myMsemKey = myMrsemKey = myMparKey = myMrsemCom = myMparCom = 0;
     estSemestriel = estMonoSemestre = true;
@@ -505,6 +506,7 @@ bool OBPVMatrice::validerEtape0()
     }
     viderListes();
     myMentionArray_.clear();
+    etudiantsLus_.clear();
     if (!e0_ChercherMentionsPourDiplome())
         return false;
     e0_InitialiserOutils();
@@ -558,9 +560,10 @@ void OBPVMatrice::e0_ChercherEtudiantsPourParcours()
     // then read from memory, not once per student.
     chercher(QStringLiteral("VrelInscriptionEtudiant"),
              Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}), Qualifier::orOf(specialites)}));
-    const auto etudiants = chercher(QStringLiteral("VrelInscriptionSemestre"), Qualifier::andOf({annee, Qualifier::orOf(ou)}), true);
+    // Shown, filtered and sorted once, by the session of step 1.
+    etudiantsLus_ = chercher(QStringLiteral("VrelInscriptionSemestre"), Qualifier::andOf({annee, Qualifier::orOf(ou)}), true);
     etudiantEOD_.setQualifier(nullptr);
-    etudiantEOD_.setObjectArray(etudiants);
+    etudiantEOD_.setObjectArray({});
 }
 
 void OBPVMatrice::e0_ChercherInformationsPourParcours()
@@ -647,7 +650,7 @@ void OBPVMatrice::e1_InitialiserSession()
         filtre = QStringLiteral("(%1%2) and (imrsemEtat = 0 or imrsemEtat = 2)").arg(departs ? QString() : QStringLiteral("imrsemDispense != 1 and "), exclus);
     }
     etudiantEOD_.setQualifier(filtre.isEmpty() ? nullptr : Qualifier::parse(filtre));
-    etudiantEOD_.updateDisplayedObjects();
+    etudiantEOD_.setObjectArray(etudiantsLus_);
 }
 
 void OBPVMatrice::e1_NettoyerMatrices()

@@ -367,6 +367,7 @@ private:
     QList<OngletUe> ongletsUe_;
     std::unique_ptr<UtilPhoto> toUtilPhoto_;
     std::unique_ptr<OBPVExportation> toOBPVExportation_;
+    QList<orm::RecordPtr> etudiantsLus_; // the track's semester registrations, before step 1's filter
     QHash<int, int> lignes_, lignesIdipl_; // rows by etudNumero, by idiplNumero
     int rangDe(const Ligne& r) const;
     int carteColonne_ = -1, reglesColonne_ = -1;
