@@ -415,6 +415,38 @@ TEST_F(Grille, TheSelectedCellLightsItsRowAndColumnInTheHeaders)
     EXPECT_EQ(centrale->selectedRow(), -1);
     EXPECT_TRUE(allumees(ligne).isEmpty());
     EXPECT_TRUE(allumees(colonne).isEmpty());
+
+    // Lit again after a clear, put out again by the next one.
+    centrale->setCurrentIndex(centrale->model()->index(2, 2));
+    EXPECT_EQ(allumees(ligne), (QList<QPoint>{{0, 2}}));
+    c.rafraichirMatrice(centrale);
+    EXPECT_TRUE(allumees(ligne).isEmpty());
+}
+
+TEST_F(Grille, AColumnResetInOnePassKeepsWhatItsChangeLeaves)
+{
+    construire();
+    remplir(4, 3);
+    ui::CellMatrixModel* modele = centrale->matrixModel();
+    centrale->cellAt(1, 1).setAppearance(QFont(), Qt::red, Qt::blue, true, false);
+    centrale->cellAt(2, 1).setKeyEquivalent(QStringLiteral("K"));
+    modele->resetColumn(1, QStringLiteral("x"), 7, [](ui::CellStyle& s) {
+        s.background = Qt::yellow;
+        s.editable = false;
+    });
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(centrale->cellAt(r, 1).text(), "x");
+        EXPECT_EQ(centrale->cellAt(r, 1).tag(), 7);
+        EXPECT_EQ(centrale->cellAt(r, 1).background(), QColor(Qt::yellow));
+        EXPECT_FALSE(modele->style(r, 1).editable);
+        EXPECT_NE(centrale->cellAt(r, 0).text(), "x") << "the other columns are left alone";
+    }
+    EXPECT_EQ(centrale->cellAt(1, 1).textColor(), QColor(Qt::blue)) << "each cell keeps what the change leaves of its own look";
+    EXPECT_NE(centrale->cellAt(0, 1).textColor(), QColor(Qt::blue));
+    EXPECT_EQ(centrale->cellAt(2, 1).keyEquivalent(), "K");
+    modele->resetColumn(3, QStringLiteral("y"), 1, [](ui::CellStyle&) {}); // no such column: nothing happens
+    EXPECT_FALSE(centrale->cellAt(0, 3).isValid());
 }
 
 // Ends the edit of a cell with Tab, which moves the selection on to the next cell.

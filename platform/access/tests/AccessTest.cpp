@@ -285,6 +285,39 @@ TEST_P(AccessTest, KeyPathsFollowRelationships)
     EXPECT_EQ(recordFromVariant(spe->valueForKey("toDiplome")), l1);
 }
 
+TEST_P(AccessTest, OneQualifierOrReaderServesRecordsOfSeveralEntities)
+{
+    // dipCode is the key of a diploma and the third attribute of a speciality: a qualifier or a
+    // reader that goes from one entity to the other reads each at its own place.
+    const QualifierPtr q = Qualifier::parse("dipCode = %@", {"L1"});
+    const auto diplomes = fetch("Diplome", nullptr);
+    const auto specialites = fetch("Specialite", nullptr);
+    const KeyReader code(QStringLiteral("dipCode")), diplome(QStringLiteral("toDiplome")), personne(QStringLiteral("toPersonne"));
+    for (int tour = 0; tour < 2; ++tour) {
+        QStringList retenus;
+        for (const auto& r : specialites + diplomes + specialites) {
+            EXPECT_EQ(code.value(*r), r->valueForKey("dipCode"));
+            if (q->evaluate(*r))
+                retenus << r->entityName() + ':' + foundation::displayText(r->valueForKey(r->entityName() == "Diplome" ? "dipCode" : "speKey"));
+        }
+        retenus.sort();
+        EXPECT_EQ(retenus, (QStringList{"Diplome:L1", "Specialite:1", "Specialite:1", "Specialite:2", "Specialite:2"}));
+    }
+    for (const auto& r : specialites) {
+        SCOPED_TRACE(r->valueForKey("speKey").toInt());
+        EXPECT_EQ(diplome.record(*r), recordFromVariant(r->valueForKey("toDiplome")));
+        EXPECT_EQ(personne.record(*r), recordFromVariant(r->valueForKey("toPersonne")));
+    }
+    // A to-one relationship on an integer key answers the record in memory, or reads it.
+    const auto spe = fetch("Specialite", Qualifier::parse("speKey = 1")).first();
+    const RecordPtr lu = personne.record(*spe);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->valueForKey("persNom").toString(), "Durand");
+    EXPECT_EQ(personne.record(*spe), lu) << "the same object the second time";
+    EXPECT_EQ(fetch("Personne", Qualifier::parse("persNom = 'Durand'")).first(), lu);
+    EXPECT_FALSE(personne.record(*fetch("Specialite", Qualifier::parse("speKey = 2")).first())) << "no person";
+}
+
 TEST_P(AccessTest, SortOrderings)
 {
     const auto records = fetch("Specialite", nullptr,
