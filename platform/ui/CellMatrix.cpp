@@ -248,18 +248,23 @@ void CellMatrixModel::setAppearance(int row, int column, const QFont& font, cons
     CellData* d = at(row, column);
     if (!d)
         return;
-    Appearance& last = lastAppearance_;
-    if (d->style != last.from || editable != last.editable || wraps != last.wraps || background != last.background
-        || textColor != last.textColor || font != last.font) {
+    const auto pareille = [&](const Appearance& a) {
+        return d->style == a.from && editable == a.editable && wraps == a.wraps && background == a.background && textColor == a.textColor
+            && font == a.font;
+    };
+    auto last = std::find_if(recentAppearances_.begin(), recentAppearances_.end(), pareille);
+    if (last == recentAppearances_.end()) {
         CellStyle s = styles_[d->style];
         s.font = font;
         s.background = background;
         s.textColor = textColor;
         s.editable = editable;
         s.wraps = wraps;
-        last = Appearance{d->style, font, background, textColor, editable, wraps, intern(s)};
+        last = recentAppearances_.begin() + nextAppearance_;
+        nextAppearance_ = (nextAppearance_ + 1) % int(recentAppearances_.size());
+        *last = Appearance{d->style, font, background, textColor, editable, wraps, intern(s)};
     }
-    d->style = last.to;
+    d->style = last->to;
     changed();
 }
 

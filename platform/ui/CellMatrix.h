@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QAbstractItemView>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -124,7 +125,10 @@ private:
         QColor background, textColor;
         bool editable = false, wraps = false;
         int to = 0;
-    } lastAppearance_;
+    };
+    // The last changes of appearance: a grid gives its columns a few looks in turn, cell after cell.
+    std::array<Appearance, 4> recentAppearances_;
+    int nextAppearance_ = 0;
     CellKind kind_ = CellKind::TextField;
     QList<CellStyle> styles_;
     QStringList keys_{QString()}; // the few key equivalents cells have, the first none
