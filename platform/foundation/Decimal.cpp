@@ -126,6 +126,29 @@ std::int64_t pgcd(std::int64_t a, std::int64_t b)
     return static_cast<std::int64_t>(u << commun);
 }
 
+// The factor common to a and b (b > 1): the twos and fives that decimals are made of come out
+// without a gcd; the gcd runs only on what else the denominator holds, which a sum or product of
+// marks seldom has.
+std::int64_t facteurCommun(std::int64_t a, std::int64_t b)
+{
+    if (a == 0)
+        return b;
+    const std::uint64_t ua = static_cast<std::uint64_t>(a < 0 ? -a : a), ub = static_cast<std::uint64_t>(b);
+    const int deux = std::min(__builtin_ctzll(ua), __builtin_ctzll(ub));
+    std::uint64_t x = ua >> deux, y = ub >> deux, facteur = std::uint64_t(1) << deux;
+    while (y % 5 == 0 && x % 5 == 0) {
+        x /= 5;
+        y /= 5;
+        facteur *= 5;
+    }
+    std::uint64_t reste = y >> __builtin_ctzll(y);
+    while (reste % 5 == 0)
+        reste /= 5;
+    if (reste != 1)
+        facteur *= static_cast<std::uint64_t>(pgcd(static_cast<std::int64_t>(x), static_cast<std::int64_t>(reste)));
+    return static_cast<std::int64_t>(facteur);
+}
+
 } // namespace
 
 // A fraction of two 128-bit integers (d != 0) in lowest terms, as machine integers when it fits.
@@ -140,7 +163,7 @@ Decimal Decimal::reduire(__int128 n, __int128 d)
         const std::int64_t a = static_cast<std::int64_t>(n), b = static_cast<std::int64_t>(d);
         if (b == 1)
             return Decimal(a, 1);
-        const std::int64_t g = pgcd(a, b);
+        const std::int64_t g = facteurCommun(a, b);
         return Decimal(a / g, b / g);
     }
     unsigned __int128 a = static_cast<unsigned __int128>(n < 0 ? -n : n), b = static_cast<unsigned __int128>(d);
@@ -237,6 +260,11 @@ Decimal Decimal::operator-() const
 Decimal Decimal::operator*(const Decimal& o) const
 {
     if (!big_ && !o.big_) {
+        if (den_ == 1 && o.den_ == 1)
+            return reduire(Large(num_) * o.num_, 1);
+        const Large produit = Large(num_) * o.num_, denominateur = Large(den_) * o.den_;
+        if (produit >= -static_cast<Large>(kMax) && produit <= kMax && denominateur <= kMax)
+            return reduire(produit, denominateur);
         // Cross reduced first: the product of two fractions in lowest terms is then in lowest terms.
         const std::int64_t g1 = o.den_ == 1 ? 1 : pgcd(num_, o.den_), g2 = den_ == 1 ? 1 : pgcd(o.num_, den_);
         const Large n = Large(num_ / g1) * (o.num_ / g2);
@@ -340,6 +368,8 @@ Decimal Decimal::rounded(int decimals) const
     if (decimals < 0)
         decimals = 0;
     if (!big_ && decimals <= 18) {
+        if (kDix[decimals] % den_ == 0) // already written with no more decimals
+            return *this;
         const unsigned __int128 entier = arrondiEntier(num_, den_, decimals);
         return reduire(num_ < 0 ? -static_cast<Large>(entier) : static_cast<Large>(entier), kDix[decimals]);
     }
