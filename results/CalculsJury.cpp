@@ -20,7 +20,7 @@ bool horsCalcul(const Cellule& c) { return c.etat == Etat::NonInscrit || c.etat 
 
 QString mention(const Plan& plan, const Decimal& note, const Decimal& seuil, const Decimal& base)
 {
-    return mentionDeNote(note, seuil, base, plan.planchers, false).code;
+    return plan.echelle().mention(note, seuil, base, false).code;
 }
 
 // The weighted base of the counted units, on which the semester's floors are scaled.
@@ -541,7 +541,7 @@ void calculerCredits(const Plan& plan, Ligne& ligne)
             int code = 6;
             const Valeurs k = recupererComptagePourEc(plan, ligne, el);
             if (!k.sansBase)
-                code = mentionDeNote(c.nombre(), k.seuil, k.base, plan.planchers, false).codeStocke;
+                code = plan.echelle().mention(c.nombre(), k.seuil, k.base, false).codeStocke;
             if (c.texte.isEmpty() && c.etat == Etat::Exempte)
                 code = 1;
             if (code == 6 || code == 0 || !el.credits)

@@ -136,7 +136,16 @@ public:
     int ajouterElement(Element element); // to the last unit added
     int ajouterRegle(Regle regle);
 
+    // The mention floors brought to each base once per plan; made again when planchers changes.
+    const EchelleMentions& echelle() const
+    {
+        if (!echelle_.faiteDe(planchers))
+            echelle_ = EchelleMentions(planchers);
+        return echelle_;
+    }
+
 private:
+    mutable EchelleMentions echelle_;
     QList<Genre> genres_;
     QList<int> index_; // per column: the unit, the element or the rule it belongs to
 };
