@@ -126,27 +126,36 @@ std::int64_t pgcd(std::int64_t a, std::int64_t b)
     return static_cast<std::int64_t>(u << commun);
 }
 
-// The factor common to a and b (b > 1): the twos and fives that decimals are made of come out
-// without a gcd; the gcd runs only on what else the denominator holds, which a sum or product of
-// marks seldom has.
-std::int64_t facteurCommun(std::int64_t a, std::int64_t b)
+// a / b (b > 1) in lowest terms. The twos and fives that decimals are made of come out by shifts
+// and divisions by the constant 5 (multiplications); the gcd and its divisions run only on what
+// else the denominator holds, which a sum or product of marks seldom has.
+void enTermesReduits(std::int64_t& a, std::int64_t& b)
 {
-    if (a == 0)
-        return b;
-    const std::uint64_t ua = static_cast<std::uint64_t>(a < 0 ? -a : a), ub = static_cast<std::uint64_t>(b);
-    const int deux = std::min(__builtin_ctzll(ua), __builtin_ctzll(ub));
-    std::uint64_t x = ua >> deux, y = ub >> deux, facteur = std::uint64_t(1) << deux;
+    if (a == 0) {
+        b = 1;
+        return;
+    }
+    const bool negatif = a < 0;
+    std::uint64_t x = static_cast<std::uint64_t>(negatif ? -a : a), y = static_cast<std::uint64_t>(b);
+    const int deux = std::min(__builtin_ctzll(x), __builtin_ctzll(y));
+    x >>= deux;
+    y >>= deux;
     while (y % 5 == 0 && x % 5 == 0) {
         x /= 5;
         y /= 5;
-        facteur *= 5;
     }
     std::uint64_t reste = y >> __builtin_ctzll(y);
     while (reste % 5 == 0)
         reste /= 5;
-    if (reste != 1)
-        facteur *= static_cast<std::uint64_t>(pgcd(static_cast<std::int64_t>(x), static_cast<std::int64_t>(reste)));
-    return static_cast<std::int64_t>(facteur);
+    if (reste != 1) {
+        const std::uint64_t g = static_cast<std::uint64_t>(pgcd(static_cast<std::int64_t>(x), static_cast<std::int64_t>(reste)));
+        if (g != 1) {
+            x /= g;
+            y /= g;
+        }
+    }
+    a = negatif ? -static_cast<std::int64_t>(x) : static_cast<std::int64_t>(x);
+    b = static_cast<std::int64_t>(y);
 }
 
 } // namespace
@@ -159,12 +168,10 @@ Decimal Decimal::reduire(__int128 n, __int128 d)
         d = -d;
     }
     if (n >= -static_cast<Large>(kMax) && n <= kMax && d <= kMax) {
-        // 64-bit division: far cheaper than the 128-bit one.
-        const std::int64_t a = static_cast<std::int64_t>(n), b = static_cast<std::int64_t>(d);
-        if (b == 1)
-            return Decimal(a, 1);
-        const std::int64_t g = facteurCommun(a, b);
-        return Decimal(a / g, b / g);
+        std::int64_t a = static_cast<std::int64_t>(n), b = static_cast<std::int64_t>(d);
+        if (b != 1)
+            enTermesReduits(a, b);
+        return Decimal(a, b);
     }
     unsigned __int128 a = static_cast<unsigned __int128>(n < 0 ? -n : n), b = static_cast<unsigned __int128>(d);
     while (b != 0) {
@@ -189,21 +196,7 @@ Decimal Decimal::reduire(__int128 n, __int128 d)
 
 Decimal Decimal::fraction(qlonglong num, qlonglong den) { return reduire(num, den); }
 
-Decimal Decimal::fromDigits(qlonglong digits, int decimals)
-{
-    if (digits == 0 || decimals == 0 || digits == INT64_MIN)
-        return reduire(digits, kDix[decimals]);
-    // Over a power of ten the common factor is made of twos and fives only: no gcd to run.
-    std::int64_t den = kDix[decimals];
-    const int deux = std::min(__builtin_ctzll(static_cast<std::uint64_t>(digits < 0 ? -digits : digits)), decimals);
-    digits /= std::int64_t(1) << deux;
-    den >>= deux;
-    for (int cinq = 0; cinq < decimals && digits % 5 == 0; ++cinq) {
-        digits /= 5;
-        den /= 5;
-    }
-    return Decimal(digits, den);
-}
+Decimal Decimal::fromDigits(qlonglong digits, int decimals) { return reduire(digits, kDix[decimals]); }
 
 Decimal Decimal::fromRational(mpq_class v)
 {
