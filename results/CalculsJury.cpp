@@ -1,5 +1,7 @@
 #include "CalculsJury.h"
 
+#include <cstring>
+
 namespace jury {
 
 namespace {
@@ -236,10 +238,13 @@ Comptage::Comptage(int clef, const QString& base, const QString& coefficient, co
 
 const Decimal& Cellule::nombre() const
 {
-    if (texte.constData() != lu_.constData() || texte.size() != lu_.size()) {
-        valeur_ = jury::nombre(texte);
-        lu_ = texte;
-    }
+    const int n = int(texte.size());
+    if (n == longueurLue_ && std::memcmp(texte.constData(), lu_.data(), size_t(n) * sizeof(char16_t)) == 0)
+        return valeur_;
+    valeur_ = jury::nombre(texte);
+    longueurLue_ = n <= int(lu_.size()) ? n : -1;
+    if (longueurLue_ > 0)
+        std::memcpy(lu_.data(), texte.constData(), size_t(n) * sizeof(char16_t));
     return valeur_;
 }
 

@@ -36,9 +36,10 @@ struct Cellule {
     // text is the one it was read from: the rules read a mark many times per row.
     const Decimal& nombre() const;
 
-    // The text last read and its number. Holding that text keeps its buffer shared, so any change
-    // of texte makes a new buffer: the same buffer and length mean the same characters.
-    mutable QString lu_;
+    // The characters of the text last read, when it was as short as a mark is, and its number:
+    // compared by content, so that a row is read without taking a share of each cell's text.
+    mutable std::array<char16_t, 8> lu_{};
+    mutable int longueurLue_ = -1; // -1: nothing kept
     mutable Decimal valeur_;
 };
 

@@ -173,6 +173,12 @@ Decimal Decimal::reduire(__int128 n, __int128 d)
             enTermesReduits(a, b);
         return Decimal(a, b);
     }
+    return reduireGrand(n, d);
+}
+
+// Past 64 bits: kept apart so that the common case above stays a small function.
+__attribute__((noinline)) Decimal Decimal::reduireGrand(__int128 n, __int128 d)
+{
     unsigned __int128 a = static_cast<unsigned __int128>(n < 0 ? -n : n), b = static_cast<unsigned __int128>(d);
     while (b != 0) {
         const unsigned __int128 r = a % b;
@@ -234,6 +240,10 @@ int Decimal::compare(const Decimal& o) const
 Decimal Decimal::operator+(const Decimal& o) const
 {
     if (!big_ && !o.big_) {
+        if (num_ == 0) // a sum started from nothing
+            return o;
+        if (o.num_ == 0)
+            return *this;
         if (den_ == o.den_) // integers, or marks with as many decimals
             return den_ == 1 ? reduire(Large(num_) + o.num_, 1) : reduire(Large(num_) + o.num_, den_);
         return reduire(Large(num_) * o.den_ + Large(o.num_) * den_, Large(den_) * o.den_);
@@ -255,6 +265,10 @@ Decimal Decimal::operator*(const Decimal& o) const
     if (!big_ && !o.big_) {
         if (den_ == 1 && o.den_ == 1)
             return reduire(Large(num_) * o.num_, 1);
+        if (o.num_ == 1 && o.den_ == 1) // a coefficient of 1
+            return *this;
+        if (num_ == 1 && den_ == 1)
+            return o;
         const Large produit = Large(num_) * o.num_, denominateur = Large(den_) * o.den_;
         if (produit >= -static_cast<Large>(kMax) && produit <= kMax && denominateur <= kMax)
             return reduire(produit, denominateur);

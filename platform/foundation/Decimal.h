@@ -76,6 +76,7 @@ private:
     // Back to two integers when the value fits them.
     static Decimal fromRational(mpq_class v);
     static Decimal reduire(__int128 num, __int128 den);
+    static Decimal reduireGrand(__int128 num, __int128 den);
     mpq_class rational() const;
     int compare(const Decimal& o) const;
 
