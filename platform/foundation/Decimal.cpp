@@ -413,29 +413,40 @@ QString Decimal::toString(QChar mark) const
     return toString(int(k), mark);
 }
 
+QStringView Decimal::write(Buffer& tampon, int decimals, QChar mark) const
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (big_ || decimals > 18)
+        return {};
+    const unsigned __int128 n = arrondiEntier(num_, den_, decimals);
+    if (n > UINT64_MAX)
+        return {};
+    // Written from the right.
+    int i = int(tampon.size());
+    std::uint64_t p = static_cast<std::uint64_t>(n);
+    for (int k = 0; k < decimals || p != 0 || k == decimals; ++k) {
+        if (k == decimals && decimals > 0)
+            tampon[size_t(--i)] = mark.unicode();
+        tampon[size_t(--i)] = char16_t(u'0' + p % 10);
+        p /= 10;
+        if (k >= decimals && p == 0)
+            break;
+    }
+    if (num_ < 0 && n != 0)
+        tampon[size_t(--i)] = u'-';
+    return QStringView(tampon.data() + i, qsizetype(tampon.size()) - i);
+}
+
 QString Decimal::toString(int decimals, QChar mark) const
 {
     if (decimals < 0)
         decimals = 0;
+    Buffer tampon;
+    if (const QStringView ecrit = write(tampon, decimals, mark); !ecrit.isEmpty())
+        return ecrit.toString();
     if (!big_ && decimals <= 18) {
         const unsigned __int128 n = arrondiEntier(num_, den_, decimals);
-        if (n <= UINT64_MAX) {
-            // Written from the right in one buffer: the string is made once.
-            char16_t tampon[48];
-            int i = int(std::size(tampon));
-            std::uint64_t p = static_cast<std::uint64_t>(n);
-            for (int k = 0; k < decimals || p != 0 || k == decimals; ++k) {
-                if (k == decimals && decimals > 0)
-                    tampon[--i] = mark.unicode();
-                tampon[--i] = char16_t(u'0' + p % 10);
-                p /= 10;
-                if (k >= decimals && p == 0)
-                    break;
-            }
-            if (num_ < 0 && n != 0)
-                tampon[--i] = u'-';
-            return QString(reinterpret_cast<const QChar*>(tampon + i), int(std::size(tampon)) - i);
-        }
         return ecrire(chiffresDe(n), num_ < 0 && n != 0, decimals, mark);
     }
     const mpq_class q = rational();
