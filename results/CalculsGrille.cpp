@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVarLengthArray>
 
-#include <algorithm>
 
 using namespace jury;
 
@@ -47,30 +46,55 @@ Etat etatDe(const QColor& fond)
     return Etat::Normal;
 }
 
-// A cell as the rules read it, straight from the matrix's cells (no copy of its look).
-Cellule celluleDe(const HackedMatrix* m, int r, int c)
-{
-    const ui::CellMatrixModel* modele = m->matrixModel();
-    const ui::CellData& d = modele->cell(r, c);
-    return {d.text, etatDe(modele->style(r, c).background), d.tag};
-}
+// The state of a cell from its look. A matrix shows a handful of looks: each is worked out once.
+class Etats {
+public:
+    explicit Etats(const ui::CellMatrixModel* modele) : modele_(modele) {}
+    Etat de(int r, int c)
+    {
+        const int style = modele_->cell(r, c).style;
+        for (const auto& e : connus_)
+            if (e.first == style)
+                return e.second;
+        const Etat etat = etatDe(modele_->style(r, c).background);
+        connus_.append({style, etat});
+        return etat;
+    }
+
+private:
+    const ui::CellMatrixModel* modele_;
+    QVarLengthArray<std::pair<int, Etat>, 16> connus_;
+};
 
 // A row's cells as the rules read them. A row shows a handful of looks: the state of each is
 // worked out once.
 void lireCellules(const ui::CellMatrixModel* modele, int r, int n, Cellule* cellules)
 {
-    QVarLengthArray<std::pair<int, Etat>, 16> etats;
+    Etats etats(modele);
     for (int c = 0; c < n; ++c) {
         const ui::CellData& d = modele->cell(r, c);
-        const auto connu = std::find_if(etats.cbegin(), etats.cend(), [&d](const auto& e) { return e.first == d.style; });
-        const Etat etat = connu != etats.cend() ? connu->second : etatDe(modele->style(r, c).background);
-        if (connu == etats.cend())
-            etats.append({d.style, etat});
         Cellule& x = cellules[c];
         x.texte = d.text;
-        x.etat = etat;
+        x.etat = etats.de(r, c);
         x.tag = d.tag;
     }
+}
+
+// The promotion's average of a column over the first rows, each cell read in turn.
+QString moyenneDe(const Plan& plan, const HackedMatrix* m, int c, int lignes)
+{
+    const ui::CellMatrixModel* modele = m->matrixModel();
+    Etats etats(modele);
+    MoyenneDeColonne moyenne(plan);
+    Cellule x;
+    for (int r = 0; r < lignes; ++r) {
+        const ui::CellData& d = modele->cell(r, c);
+        x.texte = d.text;
+        x.etat = etats.de(r, c);
+        x.tag = d.tag;
+        moyenne.ajouter(x);
+    }
+    return moyenne.texte();
 }
 
 void ecrire(ui::MatrixCell c, const QString& texte)
@@ -287,21 +311,10 @@ void CalculsGrille::marquerChangement()
 
 void CalculsGrille::ecrireMoyennes(const Plan& plan, int colonneC)
 {
-    QList<Cellule> unite, semestre;
-    for (int r = 0; r < g_.choixMatrix()->numberOfRows(); ++r) {
-        if (colonneC >= 0)
-            unite << celluleDe(g_.choixMatrix(), r, colonneC);
-        semestre << celluleDe(g_.diplomeMatrix(), r, Ligne::Note);
-    }
-    const auto moyenne = [&plan](const QList<Cellule>& cellules) {
-        QList<const Cellule*> p;
-        for (const auto& c : cellules)
-            p << &c;
-        return moyenneDeColonne(plan, p);
-    };
+    const int lignes = g_.choixMatrix()->numberOfRows();
     if (colonneC >= 0)
-        g_.colonneMatrix()->cellAt(2, colonneC).setText(moyenne(unite));
-    g_.outil("promoTMoyenne")->setText(moyenne(semestre));
+        g_.colonneMatrix()->cellAt(2, colonneC).setText(moyenneDe(plan, g_.choixMatrix(), colonneC, lignes));
+    g_.outil("promoTMoyenne")->setText(moyenneDe(plan, g_.diplomeMatrix(), Ligne::Note, lignes));
 }
 
 void CalculsGrille::executerCalculPourLigne(int r, int c)

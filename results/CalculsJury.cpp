@@ -695,14 +695,20 @@ void calculerColonne(const Plan& plan, QList<Ligne>& lignes, int colonne)
 
 QString moyenneDeColonne(const Plan& plan, const QList<const Cellule*>& cellules)
 {
-    Decimal somme;
-    int n = 0;
+    MoyenneDeColonne moyenne(plan);
     for (const Cellule* c : cellules)
-        if (c->etat != Etat::NonInscrit && estNote(plan, c->texte)) {
-            somme = somme + c->nombre();
-            ++n;
-        }
-    return texteDe(n ? somme / Decimal(n) : Decimal());
+        moyenne.ajouter(*c);
+    return moyenne.texte();
 }
+
+void MoyenneDeColonne::ajouter(const Cellule& c)
+{
+    if (c.etat != Etat::NonInscrit && estNote(plan_, c.texte)) {
+        somme_ = somme_ + c.nombre();
+        ++n_;
+    }
+}
+
+QString MoyenneDeColonne::texte() const { return texteDe(n_ ? somme_ / Decimal(n_) : Decimal()); }
 
 } // namespace jury

@@ -212,5 +212,17 @@ void calculerColonne(const Plan& plan, QList<Ligne>& lignes, int colonne);
 
 // The promotion's average of a column over the cells that have a mark, "0.00" when none has.
 QString moyenneDeColonne(const Plan& plan, const QList<const Cellule*>& cellules);
+// The same, summed cell by cell: a grid's column is read without a copy of all its cells.
+class MoyenneDeColonne {
+public:
+    explicit MoyenneDeColonne(const Plan& plan) : plan_(plan) {}
+    void ajouter(const Cellule& cellule);
+    QString texte() const;
+
+private:
+    const Plan& plan_;
+    Decimal somme_;
+    int n_ = 0;
+};
 
 } // namespace jury
