@@ -2,7 +2,7 @@
 
 #include <QVarLengthArray>
 
-#include <cstring>
+#include <algorithm>
 
 namespace jury {
 
@@ -12,9 +12,16 @@ const QString Aj = QStringLiteral("Aj");
 const QString RC = QStringLiteral("RC");
 const QString Admis = QStringLiteral("Admis");
 
+// Asked of every mark several times per row: most are told apart by their length or first letter
+// without comparing whole texts.
+bool memeTexte(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.isEmpty() || (a.front() == b.front() && a == b));
+}
+
 bool estAbsence(const Plan& plan, const QString& texte)
 {
-    return texte == plan.constantes.absence || texte == plan.constantes.absenceJustifiee;
+    return memeTexte(texte, plan.constantes.absence) || memeTexte(texte, plan.constantes.absenceJustifiee);
 }
 
 // A mark the rules can count: neither empty nor an absence.
@@ -261,12 +268,18 @@ Comptage::Comptage(int clef, const QString& base, const QString& coefficient, co
 const Decimal& Cellule::nombre() const
 {
     const int n = int(texte.size());
-    if (n == longueurLue_ && std::memcmp(texte.constData(), lu_.data(), size_t(n) * sizeof(char16_t)) == 0)
-        return valeur_;
+    if (n == longueurLue_) {
+        const QChar* t = texte.constData();
+        int i = 0;
+        while (i < n && t[i].unicode() == lu_[size_t(i)])
+            ++i;
+        if (i == n)
+            return valeur_;
+    }
     valeur_ = jury::nombre(texte);
     longueurLue_ = n <= int(lu_.size()) ? n : -1;
     if (longueurLue_ > 0)
-        std::memcpy(lu_.data(), texte.constData(), size_t(n) * sizeof(char16_t));
+        std::copy_n(reinterpret_cast<const char16_t*>(texte.constData()), n, lu_.data());
     return valeur_;
 }
 

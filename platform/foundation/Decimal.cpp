@@ -244,8 +244,22 @@ Decimal Decimal::operator+(const Decimal& o) const
             return o;
         if (o.num_ == 0)
             return *this;
-        if (den_ == o.den_) // integers, or marks with as many decimals
-            return den_ == 1 ? reduire(Large(num_) + o.num_, 1) : reduire(Large(num_) + o.num_, den_);
+        // In 64 bits while it fits: the 128-bit reduction is for the rare values past them.
+        std::int64_t n = 0, d = 0, a = 0, b = 0;
+        if (den_ == o.den_) { // integers, or marks with as many decimals
+            if (!__builtin_add_overflow(num_, o.num_, &n) && n != INT64_MIN) {
+                d = den_;
+                if (d != 1)
+                    enTermesReduits(n, d);
+                return Decimal(n, d);
+            }
+            return reduire(Large(num_) + o.num_, den_);
+        }
+        if (!__builtin_mul_overflow(num_, o.den_, &a) && !__builtin_mul_overflow(o.num_, den_, &b) && !__builtin_add_overflow(a, b, &n)
+            && n != INT64_MIN && !__builtin_mul_overflow(den_, o.den_, &d)) {
+            enTermesReduits(n, d); // d > 1: the denominators differ
+            return Decimal(n, d);
+        }
         return reduire(Large(num_) * o.den_ + Large(o.num_) * den_, Large(den_) * o.den_);
     }
     return fromRational(mpq_class(rational() + o.rational()));
@@ -269,9 +283,12 @@ Decimal Decimal::operator*(const Decimal& o) const
             return *this;
         if (num_ == 1 && den_ == 1)
             return o;
-        const Large produit = Large(num_) * o.num_, denominateur = Large(den_) * o.den_;
-        if (produit >= -static_cast<Large>(kMax) && produit <= kMax && denominateur <= kMax)
-            return reduire(produit, denominateur);
+        std::int64_t produit = 0, denominateur = 0;
+        if (!__builtin_mul_overflow(num_, o.num_, &produit) && produit != INT64_MIN && !__builtin_mul_overflow(den_, o.den_, &denominateur)) {
+            if (denominateur != 1)
+                enTermesReduits(produit, denominateur);
+            return Decimal(produit, denominateur);
+        }
         // Cross reduced first: the product of two fractions in lowest terms is then in lowest terms.
         const std::int64_t g1 = o.den_ == 1 ? 1 : pgcd(num_, o.den_), g2 = den_ == 1 ? 1 : pgcd(o.num_, den_);
         const Large n = Large(num_ / g1) * (o.num_ / g2);
