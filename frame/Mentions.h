@@ -5,6 +5,9 @@
 
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
+
+#include <array>
 
 // A mention floor of a speciality for a year: the lowest mark, on 20, that earns the mention.
 struct PlancherMention {
@@ -28,6 +31,33 @@ foundation::Decimal arrondiDeuxDecimales(const foundation::Decimal& valeur);
 // the lowest floor. Floors past the fourth are never reached.
 Mention mentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil, const foundation::Decimal& base,
                       const QList<PlancherMention>& planchers, bool compense);
+
+// The same rule on floors brought once to each base they are asked on: a jury grid asks the
+// mention of thousands of marks on a handful of bases.
+class EchelleMentions {
+public:
+    explicit EchelleMentions(const QList<PlancherMention>& planchers = {});
+    Mention mention(const foundation::Decimal& note, const foundation::Decimal& seuil, const foundation::Decimal& base,
+                    bool compense) const;
+    // Whether it was made from this very list: it holds the list, so a list changed since is
+    // another one (a copy made on the change).
+    bool faiteDe(const QList<PlancherMention>& planchers) const
+    {
+        return planchers.constData() == planchers_.constData() && planchers.size() == planchers_.size();
+    }
+
+private:
+    struct Echelle {
+        foundation::Decimal base;
+        std::array<foundation::Decimal, 3> planchers; // the second to fourth floors on that base
+    };
+    const Echelle& echelle(const foundation::Decimal& base) const;
+
+    QList<PlancherMention> planchers_;
+    std::array<int, 4> codes_{}; // the stored code of the first four floors
+    int codeRC_ = 5, codeAj_ = 6;
+    mutable QVarLengthArray<Echelle, 4> echelles_;
+};
 
 // The code stored for a mention code: the key of the first floor of that mention, else 5 for "RC",
 // 6 for "Aj", 0 for anything else.

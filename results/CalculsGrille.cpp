@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVarLengthArray>
 
-#include <algorithm>
 
 using namespace jury;
 
@@ -47,12 +46,55 @@ Etat etatDe(const QColor& fond)
     return Etat::Normal;
 }
 
-// A cell as the rules read it, straight from the matrix's cells (no copy of its look).
-Cellule celluleDe(const HackedMatrix* m, int r, int c)
+// The state of a cell from its look. A matrix shows a handful of looks: each is worked out once.
+class Etats {
+public:
+    explicit Etats(const ui::CellMatrixModel* modele) : modele_(modele) {}
+    Etat de(int r, int c)
+    {
+        const int style = modele_->cell(r, c).style;
+        for (const auto& e : connus_)
+            if (e.first == style)
+                return e.second;
+        const Etat etat = etatDe(modele_->style(r, c).background);
+        connus_.append({style, etat});
+        return etat;
+    }
+
+private:
+    const ui::CellMatrixModel* modele_;
+    QVarLengthArray<std::pair<int, Etat>, 16> connus_;
+};
+
+// A row's cells as the rules read them. A row shows a handful of looks: the state of each is
+// worked out once.
+void lireCellules(const ui::CellMatrixModel* modele, int r, int n, Cellule* cellules)
+{
+    Etats etats(modele);
+    for (int c = 0; c < n; ++c) {
+        const ui::CellData& d = modele->cell(r, c);
+        Cellule& x = cellules[c];
+        x.texte = d.text;
+        x.etat = etats.de(r, c);
+        x.tag = d.tag;
+    }
+}
+
+// The promotion's average of a column over the first rows, each cell read in turn.
+QString moyenneDe(const Plan& plan, const HackedMatrix* m, int c, int lignes)
 {
     const ui::CellMatrixModel* modele = m->matrixModel();
-    const ui::CellData& d = modele->cell(r, c);
-    return {d.text, etatDe(modele->style(r, c).background), d.tag};
+    Etats etats(modele);
+    MoyenneDeColonne moyenne(plan);
+    Cellule x;
+    for (int r = 0; r < lignes; ++r) {
+        const ui::CellData& d = modele->cell(r, c);
+        x.texte = d.text;
+        x.etat = etats.de(r, c);
+        x.tag = d.tag;
+        moyenne.ajouter(x);
+    }
+    return moyenne.texte();
 }
 
 void ecrire(ui::MatrixCell c, const QString& texte)
@@ -193,35 +235,35 @@ Plan CalculsGrille::plan() const
 Ligne CalculsGrille::lireLigne(const Plan& plan, int r) const
 {
     Ligne l;
+    lireLigne(plan, r, l);
+    return l;
+}
+
+void CalculsGrille::lireLigne(const Plan& plan, int r, Ligne& l) const
+{
     HackedMatrix* m = g_.choixMatrix();
     const int n = qMin(plan.nombreDeColonnes(), m->numberOfColumns());
-    l.cellules.resize(plan.nombreDeColonnes());
+    if (l.cellules.size() != plan.nombreDeColonnes())
+        l.cellules.resize(plan.nombreDeColonnes());
     Cellule* cellules = l.cellules.data(); // detached once, not on each cell
-    // A row shows a handful of looks: the state of each is worked out once.
-    const ui::CellMatrixModel* modele = m->matrixModel();
-    QVarLengthArray<std::pair<int, Etat>, 16> etats;
-    for (int c = 0; c < n; ++c) {
-        const ui::CellData& d = modele->cell(r, c);
-        const auto connu = std::find_if(etats.cbegin(), etats.cend(), [&d](const auto& e) { return e.first == d.style; });
-        const Etat etat = connu != etats.cend() ? connu->second : etatDe(modele->style(r, c).background);
-        if (connu == etats.cend())
-            etats.append({d.style, etat});
-        Cellule& x = cellules[c];
-        x.texte = d.text;
-        x.etat = etat;
-        x.tag = d.tag;
-    }
-    for (int i = 0; i < 4; ++i)
-        l.semestre[i] = celluleDe(g_.diplomeMatrix(), r, i);
+    lireCellules(m->matrixModel(), r, n, cellules);
+    for (qsizetype c = n; c < l.cellules.size(); ++c)
+        cellules[c] = Cellule();
+    lireCellules(g_.diplomeMatrix()->matrixModel(), r, int(l.semestre.size()), l.semestre.data());
+    const ui::CellMatrixModel* bonus = g_.bonificationMatrix()->matrixModel();
     for (int i = 0; i < 2; ++i)
-        l.bonifications[i] = g_.bonificationMatrix()->cellAt(r, i).text();
-    l.bloquee = g_.blocageTagMatrix()->cellAt(r, 0).tag() == 1;
-    const ui::MatrixCell comptage = g_.comptageTagMatrix()->cellAt(r, 0);
-    l.individuel = comptage.background() == QColor(Qt::black);
+        l.bonifications[size_t(i)] = bonus->cell(r, i).text;
+    l.bloquee = g_.blocageTagMatrix()->matrixModel()->cell(r, 0).tag == 1;
+    const ui::CellMatrixModel* comptage = g_.comptageTagMatrix()->matrixModel();
+    l.individuel = comptage->style(r, 0).background == QColor(Qt::black);
+    l.baseSemestre.reset();
+    l.comptageUe.clear();
+    l.comptageEc.clear();
     if (!l.individuel)
-        return l;
+        return;
+    const int tag = comptage->cell(r, 0).tag;
     for (const QVariantList& s : g_.myComptageSemArray())
-        if (s.value(0).toInt() == comptage.tag()) {
+        if (s.value(0).toInt() == tag) {
             l.baseSemestre = s.value(1).toString();
             break;
         }
@@ -237,7 +279,6 @@ Ligne CalculsGrille::lireLigne(const Plan& plan, int r) const
     };
     lire(g_.myComptageUeArray(), l.comptageUe);
     lire(g_.myComptageEcArray(), l.comptageEc);
-    return l;
 }
 
 void CalculsGrille::ecrireLigne(const Plan& plan, int r, const Ligne& l)
@@ -270,21 +311,10 @@ void CalculsGrille::marquerChangement()
 
 void CalculsGrille::ecrireMoyennes(const Plan& plan, int colonneC)
 {
-    QList<Cellule> unite, semestre;
-    for (int r = 0; r < g_.choixMatrix()->numberOfRows(); ++r) {
-        if (colonneC >= 0)
-            unite << celluleDe(g_.choixMatrix(), r, colonneC);
-        semestre << celluleDe(g_.diplomeMatrix(), r, Ligne::Note);
-    }
-    const auto moyenne = [&plan](const QList<Cellule>& cellules) {
-        QList<const Cellule*> p;
-        for (const auto& c : cellules)
-            p << &c;
-        return moyenneDeColonne(plan, p);
-    };
+    const int lignes = g_.choixMatrix()->numberOfRows();
     if (colonneC >= 0)
-        g_.colonneMatrix()->cellAt(2, colonneC).setText(moyenne(unite));
-    g_.outil("promoTMoyenne")->setText(moyenne(semestre));
+        g_.colonneMatrix()->cellAt(2, colonneC).setText(moyenneDe(plan, g_.choixMatrix(), colonneC, lignes));
+    g_.outil("promoTMoyenne")->setText(moyenneDe(plan, g_.diplomeMatrix(), Ligne::Note, lignes));
 }
 
 void CalculsGrille::executerCalculPourLigne(int r, int c)
@@ -370,8 +400,9 @@ void CalculsGrille::executerCalculPourColonne(const foundation::Notification& n)
 void CalculsGrille::calculerToutesLesLignes()
 {
     const Plan p = plan();
+    Ligne l; // one row's buffers serve every row
     for (int r = 0; r < g_.choixMatrix()->numberOfRows(); ++r) {
-        Ligne l = lireLigne(p, r);
+        lireLigne(p, r, l);
         calculerLigneEntiere(p, l);
         ecrireLigne(p, r, l);
     }

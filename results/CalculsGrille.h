@@ -37,6 +37,8 @@ public:
     void calculerToutesLesLignes();
 
 private:
+    // Into a row read before: its buffers are kept.
+    void lireLigne(const jury::Plan& plan, int ligne, jury::Ligne& dans) const;
     void marquerChangement();
     void calculerSemestreDe(int ligne, bool chaine);
     void ecrireMoyennes(const jury::Plan& plan, int colonneC);

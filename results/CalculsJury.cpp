@@ -1,5 +1,9 @@
 #include "CalculsJury.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace jury {
 
 namespace {
@@ -8,19 +12,38 @@ const QString Aj = QStringLiteral("Aj");
 const QString RC = QStringLiteral("RC");
 const QString Admis = QStringLiteral("Admis");
 
+// Asked of every mark several times per row: most are told apart by their length or first letter
+// without comparing whole texts.
+bool memeTexte(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.isEmpty() || (a.front() == b.front() && a == b));
+}
+
 bool estAbsence(const Plan& plan, const QString& texte)
 {
-    return texte == plan.constantes.absence || texte == plan.constantes.absenceJustifiee;
+    return memeTexte(texte, plan.constantes.absence) || memeTexte(texte, plan.constantes.absenceJustifiee);
 }
 
 // A mark the rules can count: neither empty nor an absence.
 bool estNote(const Plan& plan, const QString& texte) { return !texte.isEmpty() && !estAbsence(plan, texte); }
 
+// A computed number into a cell's text, as texteDe writes it. A text that already reads so is left
+// as it is: a computation run again, or a result the grid stored, makes no new text.
+void ecrire(QString& texte, const Decimal& valeur)
+{
+    Decimal::Buffer tampon;
+    const QStringView ecrit = valeur.write(tampon, 2, QLatin1Char('.'));
+    if (ecrit.isEmpty())
+        texte = texteDe(valeur);
+    else if (texte != ecrit)
+        texte = ecrit.toString();
+}
+
 bool horsCalcul(const Cellule& c) { return c.etat == Etat::NonInscrit || c.etat == Etat::Vert; }
 
 QString mention(const Plan& plan, const Decimal& note, const Decimal& seuil, const Decimal& base)
 {
-    return mentionDeNote(note, seuil, base, plan.planchers, false).code;
+    return plan.echelle().mention(note, seuil, base, false).code;
 }
 
 // The weighted base of the counted units, on which the semester's floors are scaled.
@@ -86,17 +109,23 @@ bool evaluerRegle(const Plan& plan, Ligne& ligne, const Regle& regle)
                 met = false;
                 break;
             }
-    resultat.texte.clear();
-    total.texte.clear();
-    if (!met || !vue)
+    const auto vides = [&resultat, &total] {
+        resultat.texte.clear();
+        total.texte.clear();
+    };
+    if (!met || !vue) {
+        vides();
         return met;
+    }
     const Decimal baseSemestre = recupererComptagePourSemestre(plan, ligne);
     const Decimal bonus = recupererBonification(plan, ligne, 0);
     const QString& jury = ligne.semestre[Ligne::PointsJury].texte;
     const bool aRapporter = (regle.finale && plan.constantes.bonifiable == 1) || !jury.isEmpty();
     // Nothing to compare against without a base, and nothing to bring to a base of 0.
-    if (regle.base.isZero() || (aRapporter && baseSemestre.isZero()))
+    if (regle.base.isZero() || (aRapporter && baseSemestre.isZero())) {
+        vides();
         return met;
+    }
     const Decimal seuil = regle.seuil * w / regle.base;
     if (regle.finale && plan.constantes.bonifiable == 1)
         n = n + bonus * w / baseSemestre;
@@ -104,9 +133,11 @@ bool evaluerRegle(const Plan& plan, Ligne& ligne, const Regle& regle)
         n = n + bonus;
     if (!jury.isEmpty())
         n = n + ligne.semestre[Ligne::PointsJury].nombre() * w / baseSemestre;
-    total.texte = texteDe(n);
+    ecrire(total.texte, n);
     if (!(total.nombre() < seuil))
         resultat.texte = Admis;
+    else
+        resultat.texte.clear();
     return met;
 }
 
@@ -236,10 +267,19 @@ Comptage::Comptage(int clef, const QString& base, const QString& coefficient, co
 
 const Decimal& Cellule::nombre() const
 {
-    if (texte.constData() != lu_.constData() || texte.size() != lu_.size()) {
-        valeur_ = jury::nombre(texte);
-        lu_ = texte;
+    const int n = int(texte.size());
+    if (n == longueurLue_) {
+        const QChar* t = texte.constData();
+        int i = 0;
+        while (i < n && t[i].unicode() == lu_[size_t(i)])
+            ++i;
+        if (i == n)
+            return valeur_;
     }
+    valeur_ = jury::nombre(texte);
+    longueurLue_ = n <= int(lu_.size()) ? n : -1;
+    if (longueurLue_ > 0)
+        std::copy_n(reinterpret_cast<const char16_t*>(texte.constData()), n, lu_.data());
     return valeur_;
 }
 
@@ -352,7 +392,7 @@ bool calculerModule(const Plan& plan, Ligne& ligne, int colonne)
     const Cellule& jury = ligne.cellules[u->colonneD()];
     if (!jury.texte.isEmpty())
         m = m + jury.nombre();
-    note.texte = texteDe(m);
+    ecrire(note.texte, m);
     return true;
 }
 
@@ -361,7 +401,7 @@ void calculerDiplome(const Plan& plan, Ligne& ligne)
     const Constantes& k = plan.constantes;
     if (!k.calculFinal || ligne.semestre[Ligne::Credits].etat == Etat::Exempte)
         return;
-    QList<const Unite*> unites;
+    QVarLengthArray<const Unite*, 16> unites;
     for (const auto& u : plan.unites)
         if (u.comptee && !horsCalcul(ligne.cellules[u.colonneC()]))
             unites.append(&u);
@@ -371,9 +411,11 @@ void calculerDiplome(const Plan& plan, Ligne& ligne)
             note.texte = ligne.cellules[u->colonneC()].texte;
             return;
         }
-    note.texte.clear();
-    if (unites.isEmpty())
+    // No mark unless one is computed below; the text is kept when the mark is the one it shows.
+    if (unites.isEmpty()) {
+        note.texte.clear();
         return;
+    }
     const Decimal base = recupererComptagePourSemestre(plan, ligne);
     Decimal s, w, s1, w1, s2, w2;
     for (const Unite* u : unites) {
@@ -381,8 +423,10 @@ void calculerDiplome(const Plan& plan, Ligne& ligne)
         const Valeurs cu = recupererComptagePourUe(plan, ligne, *u);
         Decimal q = cu.coefficient, x;
         if (c.texte.isEmpty()) {
-            if (c.etat != Etat::Exempte)
+            if (c.etat != Etat::Exempte) {
+                note.texte.clear();
                 return;
+            }
             q = Decimal();
         } else {
             x = c.nombre();
@@ -407,12 +451,16 @@ void calculerDiplome(const Plan& plan, Ligne& ligne)
         const Decimal trente(30);
         if (trente < w1 + w2)
             w2 = w1 < trente ? trente - w1 : Decimal(); // never a negative weight
-        if ((w1 + w2).isZero())
+        if ((w1 + w2).isZero()) {
+            note.texte.clear();
             return;
+        }
         m = (s2 * w2 + s1) / (w1 + w2);
     } else {
-        if (w.isZero())
-            return; // no weight, no mark
+        if (w.isZero()) {
+            note.texte.clear(); // no weight, no mark
+            return;
+        }
         if (k.bonifiable == 2)
             s = s + recupererBonification(plan, ligne, 0);
         m = s * base / w;
@@ -422,7 +470,7 @@ void calculerDiplome(const Plan& plan, Ligne& ligne)
     const Cellule& jury = ligne.semestre[Ligne::PointsJury];
     if (!jury.texte.isEmpty())
         m = m + jury.nombre();
-    note.texte = texteDe(m);
+    ecrire(note.texte, m);
 }
 
 void calculerMentions(const Plan& plan, Ligne& ligne)
@@ -516,12 +564,11 @@ void calculerCredits(const Plan& plan, Ligne& ligne)
     Cellule& semestre = ligne.semestre[Ligne::Credits];
     if (semestre.etat == Etat::Exempte)
         return;
-    semestre.texte.clear();
     Decimal total;
     for (const auto& u : plan.unites) {
         Cellule& a = ligne.cellules[u.colonneA];
         const QString& mentionUe = ligne.cellules[u.colonneB()].texte;
-        a.texte.clear();
+        std::optional<Decimal> acquis; // the unit's credits as its cell will show them
         bool parElement = true;
         if (u.comptee && ((a.etat != Etat::NonInscrit && !mentionUe.isEmpty() && mentionUe != Aj) || a.etat == Etat::Exempte)) {
             const Decimal credits = u.credits.value_or(Decimal());
@@ -529,30 +576,35 @@ void calculerCredits(const Plan& plan, Ligne& ligne)
                 parElement = false;
             if (a.etat != Etat::Vert)
                 total = total + credits;
-            a.texte = texteDe(credits);
+            acquis = credits.rounded(2);
         }
-        if (!parElement)
-            continue;
-        for (int e : u.elements) {
-            const Element& el = *plan.elementDe(e);
-            const Cellule& c = ligne.cellules[e];
-            if (!el.compte || !((c.etat != Etat::NonInscrit && estNote(plan, c.texte)) || c.etat == Etat::Exempte))
-                continue;
-            int code = 6;
-            const Valeurs k = recupererComptagePourEc(plan, ligne, el);
-            if (!k.sansBase)
-                code = mentionDeNote(c.nombre(), k.seuil, k.base, plan.planchers, false).codeStocke;
-            if (c.texte.isEmpty() && c.etat == Etat::Exempte)
-                code = 1;
-            if (code == 6 || code == 0 || !el.credits)
-                continue;
-            if (c.etat != Etat::Vert)
-                total = total + *el.credits;
-            a.texte = texteDe(a.texte.isEmpty() ? *el.credits : a.nombre() + *el.credits);
-        }
+        if (parElement)
+            for (int e : u.elements) {
+                const Element& el = *plan.elementDe(e);
+                const Cellule& c = ligne.cellules[e];
+                if (!el.compte || !((c.etat != Etat::NonInscrit && estNote(plan, c.texte)) || c.etat == Etat::Exempte))
+                    continue;
+                int code = 6;
+                const Valeurs k = recupererComptagePourEc(plan, ligne, el);
+                if (!k.sansBase)
+                    code = plan.echelle().mention(c.nombre(), k.seuil, k.base, false).codeStocke;
+                if (c.texte.isEmpty() && c.etat == Etat::Exempte)
+                    code = 1;
+                if (code == 6 || code == 0 || !el.credits)
+                    continue;
+                if (c.etat != Etat::Vert)
+                    total = total + *el.credits;
+                acquis = (acquis ? *acquis + *el.credits : *el.credits).rounded(2);
+            }
+        if (acquis)
+            ecrire(a.texte, *acquis);
+        else
+            a.texte.clear();
     }
     if (Decimal() < total)
-        semestre.texte = texteDe(total);
+        ecrire(semestre.texte, total);
+    else
+        semestre.texte.clear();
 }
 
 void calculerContrainte(const Plan& plan, Ligne& ligne)
@@ -562,7 +614,7 @@ void calculerContrainte(const Plan& plan, Ligne& ligne)
     if (plan.constantes.contraignant == 1 && ligne.semestre[Ligne::Credits].nombre() < plan.constantes.palier)
         mentionSemestre = Aj;
     else if (plan.constantes.contraignant == 2)
-        credits = texteDe(mentionSemestre.isEmpty() || mentionSemestre == Aj ? Decimal() : plan.constantes.palier);
+        ecrire(credits, mentionSemestre.isEmpty() || mentionSemestre == Aj ? Decimal() : plan.constantes.palier);
 }
 
 void calculerContrainteDaeu(const Plan& plan, Ligne& ligne)
@@ -656,14 +708,20 @@ void calculerColonne(const Plan& plan, QList<Ligne>& lignes, int colonne)
 
 QString moyenneDeColonne(const Plan& plan, const QList<const Cellule*>& cellules)
 {
-    Decimal somme;
-    int n = 0;
+    MoyenneDeColonne moyenne(plan);
     for (const Cellule* c : cellules)
-        if (c->etat != Etat::NonInscrit && estNote(plan, c->texte)) {
-            somme = somme + c->nombre();
-            ++n;
-        }
-    return texteDe(n ? somme / Decimal(n) : Decimal());
+        moyenne.ajouter(*c);
+    return moyenne.texte();
 }
+
+void MoyenneDeColonne::ajouter(const Cellule& c)
+{
+    if (c.etat != Etat::NonInscrit && estNote(plan_, c.texte)) {
+        somme_ = somme_ + c.nombre();
+        ++n_;
+    }
+}
+
+QString MoyenneDeColonne::texte() const { return texteDe(n_ ? somme_ / Decimal(n_) : Decimal()); }
 
 } // namespace jury

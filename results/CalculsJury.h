@@ -36,9 +36,10 @@ struct Cellule {
     // text is the one it was read from: the rules read a mark many times per row.
     const Decimal& nombre() const;
 
-    // The text last read and its number. Holding that text keeps its buffer shared, so any change
-    // of texte makes a new buffer: the same buffer and length mean the same characters.
-    mutable QString lu_;
+    // The characters of the text last read, when it was as short as a mark is, and its number:
+    // compared by content, so that a row is read without taking a share of each cell's text.
+    mutable std::array<char16_t, 8> lu_{};
+    mutable int longueurLue_ = -1; // -1: nothing kept
     mutable Decimal valeur_;
 };
 
@@ -136,7 +137,16 @@ public:
     int ajouterElement(Element element); // to the last unit added
     int ajouterRegle(Regle regle);
 
+    // The mention floors brought to each base once per plan; made again when planchers changes.
+    const EchelleMentions& echelle() const
+    {
+        if (!echelle_.faiteDe(planchers))
+            echelle_ = EchelleMentions(planchers);
+        return echelle_;
+    }
+
 private:
+    mutable EchelleMentions echelle_;
     QList<Genre> genres_;
     QList<int> index_; // per column: the unit, the element or the rule it belongs to
 };
@@ -202,5 +212,17 @@ void calculerColonne(const Plan& plan, QList<Ligne>& lignes, int colonne);
 
 // The promotion's average of a column over the cells that have a mark, "0.00" when none has.
 QString moyenneDeColonne(const Plan& plan, const QList<const Cellule*>& cellules);
+// The same, summed cell by cell: a grid's column is read without a copy of all its cells.
+class MoyenneDeColonne {
+public:
+    explicit MoyenneDeColonne(const Plan& plan) : plan_(plan) {}
+    void ajouter(const Cellule& cellule);
+    QString texte() const;
+
+private:
+    const Plan& plan_;
+    Decimal somme_;
+    int n_ = 0;
+};
 
 } // namespace jury

@@ -126,6 +126,38 @@ std::int64_t pgcd(std::int64_t a, std::int64_t b)
     return static_cast<std::int64_t>(u << commun);
 }
 
+// a / b (b > 1) in lowest terms. The twos and fives that decimals are made of come out by shifts
+// and divisions by the constant 5 (multiplications); the gcd and its divisions run only on what
+// else the denominator holds, which a sum or product of marks seldom has.
+void enTermesReduits(std::int64_t& a, std::int64_t& b)
+{
+    if (a == 0) {
+        b = 1;
+        return;
+    }
+    const bool negatif = a < 0;
+    std::uint64_t x = static_cast<std::uint64_t>(negatif ? -a : a), y = static_cast<std::uint64_t>(b);
+    const int deux = std::min(__builtin_ctzll(x), __builtin_ctzll(y));
+    x >>= deux;
+    y >>= deux;
+    while (y % 5 == 0 && x % 5 == 0) {
+        x /= 5;
+        y /= 5;
+    }
+    std::uint64_t reste = y >> __builtin_ctzll(y);
+    while (reste % 5 == 0)
+        reste /= 5;
+    if (reste != 1) {
+        const std::uint64_t g = static_cast<std::uint64_t>(pgcd(static_cast<std::int64_t>(x), static_cast<std::int64_t>(reste)));
+        if (g != 1) {
+            x /= g;
+            y /= g;
+        }
+    }
+    a = negatif ? -static_cast<std::int64_t>(x) : static_cast<std::int64_t>(x);
+    b = static_cast<std::int64_t>(y);
+}
+
 } // namespace
 
 // A fraction of two 128-bit integers (d != 0) in lowest terms, as machine integers when it fits.
@@ -136,13 +168,17 @@ Decimal Decimal::reduire(__int128 n, __int128 d)
         d = -d;
     }
     if (n >= -static_cast<Large>(kMax) && n <= kMax && d <= kMax) {
-        // 64-bit division: far cheaper than the 128-bit one.
-        const std::int64_t a = static_cast<std::int64_t>(n), b = static_cast<std::int64_t>(d);
-        if (b == 1)
-            return Decimal(a, 1);
-        const std::int64_t g = pgcd(a, b);
-        return Decimal(a / g, b / g);
+        std::int64_t a = static_cast<std::int64_t>(n), b = static_cast<std::int64_t>(d);
+        if (b != 1)
+            enTermesReduits(a, b);
+        return Decimal(a, b);
     }
+    return reduireGrand(n, d);
+}
+
+// Past 64 bits: kept apart so that the common case above stays a small function.
+__attribute__((noinline)) Decimal Decimal::reduireGrand(__int128 n, __int128 d)
+{
     unsigned __int128 a = static_cast<unsigned __int128>(n < 0 ? -n : n), b = static_cast<unsigned __int128>(d);
     while (b != 0) {
         const unsigned __int128 r = a % b;
@@ -166,21 +202,7 @@ Decimal Decimal::reduire(__int128 n, __int128 d)
 
 Decimal Decimal::fraction(qlonglong num, qlonglong den) { return reduire(num, den); }
 
-Decimal Decimal::fromDigits(qlonglong digits, int decimals)
-{
-    if (digits == 0 || decimals == 0 || digits == INT64_MIN)
-        return reduire(digits, kDix[decimals]);
-    // Over a power of ten the common factor is made of twos and fives only: no gcd to run.
-    std::int64_t den = kDix[decimals];
-    const int deux = std::min(__builtin_ctzll(static_cast<std::uint64_t>(digits < 0 ? -digits : digits)), decimals);
-    digits /= std::int64_t(1) << deux;
-    den >>= deux;
-    for (int cinq = 0; cinq < decimals && digits % 5 == 0; ++cinq) {
-        digits /= 5;
-        den /= 5;
-    }
-    return Decimal(digits, den);
-}
+Decimal Decimal::fromDigits(qlonglong digits, int decimals) { return reduire(digits, kDix[decimals]); }
 
 Decimal Decimal::fromRational(mpq_class v)
 {
@@ -218,8 +240,26 @@ int Decimal::compare(const Decimal& o) const
 Decimal Decimal::operator+(const Decimal& o) const
 {
     if (!big_ && !o.big_) {
-        if (den_ == o.den_) // integers, or marks with as many decimals
-            return den_ == 1 ? reduire(Large(num_) + o.num_, 1) : reduire(Large(num_) + o.num_, den_);
+        if (num_ == 0) // a sum started from nothing
+            return o;
+        if (o.num_ == 0)
+            return *this;
+        // In 64 bits while it fits: the 128-bit reduction is for the rare values past them.
+        std::int64_t n = 0, d = 0, a = 0, b = 0;
+        if (den_ == o.den_) { // integers, or marks with as many decimals
+            if (!__builtin_add_overflow(num_, o.num_, &n) && n != INT64_MIN) {
+                d = den_;
+                if (d != 1)
+                    enTermesReduits(n, d);
+                return Decimal(n, d);
+            }
+            return reduire(Large(num_) + o.num_, den_);
+        }
+        if (!__builtin_mul_overflow(num_, o.den_, &a) && !__builtin_mul_overflow(o.num_, den_, &b) && !__builtin_add_overflow(a, b, &n)
+            && n != INT64_MIN && !__builtin_mul_overflow(den_, o.den_, &d)) {
+            enTermesReduits(n, d); // d > 1: the denominators differ
+            return Decimal(n, d);
+        }
         return reduire(Large(num_) * o.den_ + Large(o.num_) * den_, Large(den_) * o.den_);
     }
     return fromRational(mpq_class(rational() + o.rational()));
@@ -237,6 +277,18 @@ Decimal Decimal::operator-() const
 Decimal Decimal::operator*(const Decimal& o) const
 {
     if (!big_ && !o.big_) {
+        if (den_ == 1 && o.den_ == 1)
+            return reduire(Large(num_) * o.num_, 1);
+        if (o.num_ == 1 && o.den_ == 1) // a coefficient of 1
+            return *this;
+        if (num_ == 1 && den_ == 1)
+            return o;
+        std::int64_t produit = 0, denominateur = 0;
+        if (!__builtin_mul_overflow(num_, o.num_, &produit) && produit != INT64_MIN && !__builtin_mul_overflow(den_, o.den_, &denominateur)) {
+            if (denominateur != 1)
+                enTermesReduits(produit, denominateur);
+            return Decimal(produit, denominateur);
+        }
         // Cross reduced first: the product of two fractions in lowest terms is then in lowest terms.
         const std::int64_t g1 = o.den_ == 1 ? 1 : pgcd(num_, o.den_), g2 = den_ == 1 ? 1 : pgcd(o.num_, den_);
         const Large n = Large(num_ / g1) * (o.num_ / g2);
@@ -340,6 +392,8 @@ Decimal Decimal::rounded(int decimals) const
     if (decimals < 0)
         decimals = 0;
     if (!big_ && decimals <= 18) {
+        if (kDix[decimals] % den_ == 0) // already written with no more decimals
+            return *this;
         const unsigned __int128 entier = arrondiEntier(num_, den_, decimals);
         return reduire(num_ < 0 ? -static_cast<Large>(entier) : static_cast<Large>(entier), kDix[decimals]);
     }
@@ -376,29 +430,40 @@ QString Decimal::toString(QChar mark) const
     return toString(int(k), mark);
 }
 
+QStringView Decimal::write(Buffer& tampon, int decimals, QChar mark) const
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (big_ || decimals > 18)
+        return {};
+    const unsigned __int128 n = arrondiEntier(num_, den_, decimals);
+    if (n > UINT64_MAX)
+        return {};
+    // Written from the right.
+    int i = int(tampon.size());
+    std::uint64_t p = static_cast<std::uint64_t>(n);
+    for (int k = 0; k < decimals || p != 0 || k == decimals; ++k) {
+        if (k == decimals && decimals > 0)
+            tampon[size_t(--i)] = mark.unicode();
+        tampon[size_t(--i)] = char16_t(u'0' + p % 10);
+        p /= 10;
+        if (k >= decimals && p == 0)
+            break;
+    }
+    if (num_ < 0 && n != 0)
+        tampon[size_t(--i)] = u'-';
+    return QStringView(tampon.data() + i, qsizetype(tampon.size()) - i);
+}
+
 QString Decimal::toString(int decimals, QChar mark) const
 {
     if (decimals < 0)
         decimals = 0;
+    Buffer tampon;
+    if (const QStringView ecrit = write(tampon, decimals, mark); !ecrit.isEmpty())
+        return ecrit.toString();
     if (!big_ && decimals <= 18) {
         const unsigned __int128 n = arrondiEntier(num_, den_, decimals);
-        if (n <= UINT64_MAX) {
-            // Written from the right in one buffer: the string is made once.
-            char16_t tampon[48];
-            int i = int(std::size(tampon));
-            std::uint64_t p = static_cast<std::uint64_t>(n);
-            for (int k = 0; k < decimals || p != 0 || k == decimals; ++k) {
-                if (k == decimals && decimals > 0)
-                    tampon[--i] = mark.unicode();
-                tampon[--i] = char16_t(u'0' + p % 10);
-                p /= 10;
-                if (k >= decimals && p == 0)
-                    break;
-            }
-            if (num_ < 0 && n != 0)
-                tampon[--i] = u'-';
-            return QString(reinterpret_cast<const QChar*>(tampon + i), int(std::size(tampon)) - i);
-        }
         return ecrire(chiffresDe(n), num_ < 0 && n != 0, decimals, mark);
     }
     const mpq_class q = rational();

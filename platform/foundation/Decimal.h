@@ -10,6 +10,7 @@
 
 #include <gmpxx.h>
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,11 @@ public:
     QString toString(QChar mark = QLatin1Char('.')) const;
     // Rounded as above and written with exactly that many decimals ("12,50").
     QString toString(int decimals, QChar mark = QLatin1Char(',')) const;
+    // The same text written at the end of a buffer, without making a string, so that it can be
+    // compared with the text it would replace. Empty for a value past the machine integers or
+    // more than 18 decimals: toString then.
+    using Buffer = std::array<char16_t, 48>;
+    QStringView write(Buffer& buffer, int decimals, QChar mark) const;
     double toDouble() const;
 
     // In a QVariant; the variant converts to double and text, so the access layer stores it as
@@ -76,6 +82,7 @@ private:
     // Back to two integers when the value fits them.
     static Decimal fromRational(mpq_class v);
     static Decimal reduire(__int128 num, __int128 den);
+    static Decimal reduireGrand(__int128 num, __int128 den);
     mpq_class rational() const;
     int compare(const Decimal& o) const;
 

@@ -447,6 +447,36 @@ TEST(CalculsJuryTest, SemesterAndUnitMentions)
     }
 }
 
+// The floors are brought to each base once per plan: floors changed in place, floors replaced and
+// a base changed between two computations of the same plan are all taken into account.
+TEST(CalculsJuryTest, MentionsFollowFloorsAndBasesChangedBetweenComputations)
+{
+    Plan p;
+    p.planchers = quatrePlanchers();
+    p.constantes.calculFinal = false;
+    const int a = p.ajouterUnite(ue("UE1", "1"));
+    p.ajouterSeparateur();
+    Ligne l = ligneInscrite(p);
+    l.semestre[Ligne::Note].texte = "13";
+    noter(l, a + 2, "13");
+    const auto mentions = [&] {
+        calculerMentions(p, l);
+        return std::pair(texte(l, a + 1), l.semestre[Ligne::Mention].texte);
+    };
+    EXPECT_EQ(mentions(), std::pair(QString("AB"), QString("AB")));
+    p.planchers[1].plancher = d("13.5");
+    EXPECT_EQ(mentions(), std::pair(QString("P"), QString("P"))) << "second floor raised in place";
+    p.planchers[0].cmenCode = "PA";
+    EXPECT_EQ(mentions(), std::pair(QString("PA"), QString("PA"))) << "first floor renamed in place";
+    p.planchers = {{d("10"), 1, "P"}, {d("11"), 2, "AB"}, {d("12"), 3, "B"}, {d("13"), 4, "TB"}};
+    EXPECT_EQ(mentions(), std::pair(QString("TB"), QString("TB"))) << "floors replaced";
+    p.unites[0].base = d("40");
+    p.unites[0].seuil = d("10");
+    EXPECT_EQ(mentions().first, "P") << "unit base 40: floors 22, 24, 26";
+    p.unites[0].base = d("10");
+    EXPECT_EQ(mentions().first, "TB") << "back to a smaller base";
+}
+
 TEST(CalculsJuryTest, MentionsOfExemptedUnitsAndWithoutWeightedBase)
 {
     Unites g({"1", "1"});
