@@ -343,10 +343,10 @@ const QVariant& OBPVMatrice::Ligne::operator[](Champ k) const
 
 OBPVMatrice::Ligne OBPVMatrice::enLigne(const RecordPtr& r) { return {&r->attributeValue(0), &champs(r->entity())}; }
 
-// Streams the registrations of one kind for every unit of the track, in one fetch: each row goes
-// to the columns of its unit, no record is made. Only the fields given are read.
-void OBPVMatrice::parcourirInscriptions(const QString& entite, const QString& annee, const QList<Champ>& lus,
-                                        const std::function<void(const Ligne&)>& placer)
+// Streams rows of a registration view straight to `placer`, no record made; only the fields
+// given are read (all of them when none is).
+void OBPVMatrice::parcourirLignes(const QString& entite, const QualifierPtr& q, const QList<Champ>& lus,
+                                  const std::function<void(const Ligne&)>& placer)
 {
     KVADataBusOC* b = bus();
     if (!b)
@@ -355,11 +355,22 @@ void OBPVMatrice::parcourirInscriptions(const QString& entite, const QString& an
     QStringList attributs;
     for (Champ k : lus)
         attributs << QLatin1String(kNomsChamps[k]);
+    b->parcourirEntityName(entite, q, [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}); }, attributs);
+}
+
+// The registrations of one kind for every unit of the track, in one fetch: each row goes to the
+// columns of its unit.
+void OBPVMatrice::parcourirInscriptions(const QString& entite, const QString& annee, const QList<Champ>& lus,
+                                        const std::function<void(const Ligne&)>& placer)
+{
+    KVADataBusOC* b = bus();
+    if (!b)
+        return;
     // Rows keyed by diploma registration are picked by the grid's own rows: the database reads the
     // registrations alone, without the students' files.
+    const bool parInscription = champs(b->dataBusModel().entityOrThrow(entite))[Idipl] >= 0;
     const QualifierPtr q = Qualifier::parse(annee, {myYear, mySemestre % 2, mySemestre2 % 2});
-    b->parcourirEntityName(entite, c[Idipl] >= 0 ? q : Qualifier::andOf({q, qualifierUnites({})}),
-                           [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}); }, attributs);
+    parcourirLignes(entite, parInscription ? q : Qualifier::andOf({q, qualifierUnites({})}), lus, placer);
 }
 
 // The grid row of a registration, by its diploma registration when the row has it.
@@ -1069,17 +1080,12 @@ QHash<int, int> lignesParEtudiant(HackedMatrix* m)
 // The stored results of the track's students, streamed: one row per student, no record made.
 void OBPVMatrice::e4_ChercherResultats(const std::function<void(const Ligne&)>& placer)
 {
-    KVADataBusOC* b = bus();
-    if (!b)
-        return;
     std::vector<QualifierPtr> ou{Qualifier::parse(QStringLiteral("(lUnite = %d and fspnKey = %@ and idiplAnneeSuivie = %@)"), {myMrsemKey, myKey, myLevel})};
     for (const RecordPtr& s : substitutions_)
         ou.push_back(Qualifier::parse(QStringLiteral("(toVrelMaquetteRepartitionSem.msemKey = %d and fspnKey = %@ and idiplAnneeSuivie = %@)"),
                                       {myMsemKey, s->valueForKey(QStringLiteral("fspnKeyFrom")), s->valueForKey(QStringLiteral("fhabNiveauFrom"))}));
-    const QString entite = QStringLiteral("VVrelBilanMatriceSemestre");
-    const Champs& c = champs(b->dataBusModel().entityOrThrow(entite));
-    b->parcourirEntityName(entite, Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}), Qualifier::orOf(ou)}),
-                           [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}); }, {});
+    parcourirLignes(QStringLiteral("VVrelBilanMatriceSemestre"),
+                    Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}), Qualifier::orOf(ou)}), {}, placer);
 }
 
 QString OBPVMatrice::chercherAbsence(const Ligne& r, const QString& note)
@@ -1613,11 +1619,9 @@ void OBPVMatrice::e7_ChercherInscriptionsCompensation(const std::function<void(c
     if (!b)
         return;
     const QString vue = QStringLiteral("VVrelBilanMatriceCompens");
-    const orm::Entity& e = b->dataBusModel().entityOrThrow(vue);
-    const Champs& c = champs(e);
-    const int niveau = e.attributeIndex(QStringLiteral("mcomNiveau"));
-    b->parcourirEntityName(vue, Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}), qualifierUnites(QString::number(myMrsemKey))}),
-                           [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}, chaine(valeurs[niveau]).trimmed()); });
+    const int niveau = b->dataBusModel().entityOrThrow(vue).attributeIndex(QStringLiteral("mcomNiveau"));
+    parcourirLignes(vue, Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}), qualifierUnites(QString::number(myMrsemKey))}),
+                    {}, [&](const Ligne& r) { placer(r, chaine(r.valeurs[niveau]).trimmed()); });
 }
 
 void OBPVMatrice::e7_AffecterInscriptionsCompensation(const Ligne& r, int c)

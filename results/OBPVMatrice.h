@@ -285,6 +285,8 @@ private:
     const Champs& champs(const orm::Entity& e);
     Ligne enLigne(const orm::RecordPtr& r);
     void e4_ChercherResultats(const std::function<void(const Ligne&)>& placer);
+    void parcourirLignes(const QString& entite, const orm::QualifierPtr& q, const QList<Champ>& lus,
+                         const std::function<void(const Ligne&)>& placer);
     void parcourirInscriptions(const QString& entite, const QString& annee, const QList<Champ>& lus,
                                const std::function<void(const Ligne&)>& placer);
     QList<Champ> deuxiemeSession(const QList<Champ>& champs) const;

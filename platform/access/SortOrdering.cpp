@@ -186,11 +186,14 @@ void sortRecords(QList<RecordPtr>& records, const SortOrderings& orderings)
             rests[o] = path.mid(dot + 1);
         }
     }
-    // A to-one relationship named by a head, and the attribute its rest names on the record it
-    // lands on, looked up again only when an entity changes.
-    std::vector<const Relationship*> vers(m, nullptr);
-    std::vector<const Entity*> arrivees(m, nullptr);
-    std::vector<int> attrsArrivee(m, -1);
+    // Through a to-one relationship to a plain attribute, the record and the attribute are read by
+    // key readers, which look them up again only when an entity changes.
+    std::vector<bool> versUn(m, false);
+    std::vector<KeyReader> tetes, restes;
+    for (size_t o = 0; o < m; ++o) {
+        tetes.emplace_back(heads[o]);
+        restes.emplace_back(rests[o]);
+    }
     for (size_t r = 0; r < n; ++r) {
         const Record& rec = *records[qsizetype(r)];
         if (&rec.entity() != entity) {
@@ -199,7 +202,7 @@ void sortRecords(QList<RecordPtr>& records, const SortOrderings& orderings)
                 const QString& path = orderings[qsizetype(o)].keyPath;
                 attrs[o] = path.contains(QLatin1Char('.')) ? -1 : entity->attributeIndex(path);
                 const Relationship* rel = heads[o].isEmpty() || entity->attributeIndex(heads[o]) >= 0 ? nullptr : entity->relationship(heads[o]);
-                vers[o] = rel && !rel->toMany && !rests[o].contains(QLatin1Char('.')) ? rel : nullptr;
+                versUn[o] = rel && !rel->toMany && !rests[o].contains(QLatin1Char('.'));
             }
         }
         size_t suivi = m, suiviUn = m; // the orderings whose relationship was followed last for this record
@@ -212,20 +215,11 @@ void sortRecords(QList<RecordPtr>& records, const SortOrderings& orderings)
                 keys.keys[r * m + o] = keys.make(rec.attributeValue(attrs[o]), ordering.caseInsensitive);
             } else if (heads[o].isEmpty()) {
                 keys.keys[r * m + o] = keys.make(rec.valueForKeyPath(ordering.keyPath), ordering.caseInsensitive);
-            } else if (vers[o] && !rec.hasValuesInMemory()) {
+            } else if (versUn[o]) {
                 if (suiviUn == m || heads[suiviUn] != heads[o])
-                    arrivee = rec.toOne(*vers[o]);
+                    arrivee = tetes[o].record(rec);
                 suiviUn = o;
-                if (!arrivee) {
-                    keys.keys[r * m + o] = keys.make(foundation::null(), ordering.caseInsensitive);
-                    continue;
-                }
-                if (&arrivee->entity() != arrivees[o]) {
-                    arrivees[o] = &arrivee->entity();
-                    attrsArrivee[o] = arrivees[o]->attributeIndex(rests[o]);
-                }
-                keys.keys[r * m + o] = attrsArrivee[o] >= 0 ? keys.make(arrivee->attributeValue(attrsArrivee[o]), ordering.caseInsensitive)
-                                                            : keys.make(arrivee->valueForKey(rests[o]), ordering.caseInsensitive);
+                keys.keys[r * m + o] = keys.make(arrivee ? restes[o].value(*arrivee) : foundation::null(), ordering.caseInsensitive);
             } else {
                 if (suivi == m || heads[suivi] != heads[o])
                     cible = rec.valueForKey(heads[o]);
