@@ -85,17 +85,24 @@ QStringList diplomesSansDroit(ProcedureContext& c, const QVariant& bloc, const Q
 }
 
 // The students of the track's attachment still registered to what its block holds: its unit
-// placements (units and their elements) and the units taken elsewhere for that block.
+// placements (units, their elements, and both as kept from before) and the units taken elsewhere
+// for that block.
 qlonglong etudiantsInscritsAuBloc(ProcedureContext& c, const QVariant& attachement, const QVariant& bloc)
 {
+    QStringList conditions;
+    QVariantList valeurs{attachement};
+    for (const char* entite : {"VrelInscriptionUe", "VrelInscriptionEc", "VrelInscriptionUeConserve", "VrelInscriptionEcConserve"}) {
+        conditions << QStringLiteral("EXISTS (SELECT 1 FROM %1 r JOIN %2 ru ON ru.MRUE_KEY = r.MRUE_KEY WHERE r.IDIPL_NUMERO = i.IDIPL_NUMERO "
+                                     "AND ru.MSEM_KEY = ?)")
+                          .arg(c.table(entite), c.table("VrelMaquetteRepartitionUe"));
+        valeurs << bloc;
+    }
+    conditions << QStringLiteral("EXISTS (SELECT 1 FROM %1 ux WHERE ux.IDIPL_NUMERO = i.IDIPL_NUMERO AND ux.MSEM_KEY = ?)").arg(c.table("VrelInscriptionUeX"));
+    valeurs << bloc;
     return c
-        .scalar(QStringLiteral("SELECT COUNT(DISTINCT i.IDIPL_NUMERO) FROM %1 i WHERE i.MRSEM_KEY = ? AND ("
-                               "EXISTS (SELECT 1 FROM %2 iu JOIN %3 ru ON ru.MRUE_KEY = iu.MRUE_KEY WHERE iu.IDIPL_NUMERO = i.IDIPL_NUMERO AND ru.MSEM_KEY = ?) "
-                               "OR EXISTS (SELECT 1 FROM %4 ie JOIN %3 ru ON ru.MRUE_KEY = ie.MRUE_KEY WHERE ie.IDIPL_NUMERO = i.IDIPL_NUMERO AND ru.MSEM_KEY = ?) "
-                               "OR EXISTS (SELECT 1 FROM %5 ux WHERE ux.IDIPL_NUMERO = i.IDIPL_NUMERO AND ux.MSEM_KEY = ?))")
-                    .arg(c.table("VrelInscriptionSemestre"), c.table("VrelInscriptionUe"), c.table("VrelMaquetteRepartitionUe"),
-                         c.table("VrelInscriptionEc"), c.table("VrelInscriptionUeX")),
-                {attachement, bloc, bloc, bloc})
+        .scalar(QStringLiteral("SELECT COUNT(DISTINCT i.IDIPL_NUMERO) FROM %1 i WHERE i.MRSEM_KEY = ? AND (%2)")
+                    .arg(c.table("VrelInscriptionSemestre"), conditions.join(QStringLiteral(" OR "))),
+                valeurs)
         .toLongLong();
 }
 

@@ -148,14 +148,21 @@ public:
 
 TEST_P(SharedBlocksTest, ACopyLeavesNoRegistrationOnUnitsTheTrackLoses)
 {
-    const qlonglong etudiant = inscrire(t, ue1B, 1001);
+    inscrire(t, ue1B, 1001);
+    // A second student has only an element of UE1; a student of U is not T's concern.
+    const qlonglong second = inscrire(t, ue1B, 1002);
+    db->exec(q("DELETE FROM %1.VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ?"), {second});
+    db->insertRow("VrelInscriptionEc", {{"idiplNumero", second}, {"mrecKey", 1}, {"mrueKey", ue1B}, {"fannKey", 2025}, {"imrecSemestre", 1}});
+    inscrire(u, ue1B, 1003);
     const auto refus = copier(t, m);
     refuse(refus, "ORA-20416");
-    EXPECT_TRUE(refus.error.contains("1 etudiant(s)")) << refus.error.toStdString();
+    EXPECT_TRUE(refus.error.contains("2 etudiant(s)")) << refus.error.toStdString();
     EXPECT_EQ(blocDe(t), blocB) << "nothing moved";
 
-    // Once the student has left UE1, T follows M's units; U keeps B.
-    db->exec(q("DELETE FROM %1.VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ?"), {etudiant});
+    // Once T's students have left UE1, T follows M's units; U keeps B and its student.
+    db->exec(q("DELETE FROM %1.VREL_INSCRIPTION_EC"));
+    db->exec(q("DELETE FROM %1.VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO IN (SELECT IDIPL_NUMERO FROM %1.VREL_INSCRIPTION_SEMESTRE WHERE MRSEM_KEY = ?)"),
+             {attachement(t)});
     ASSERT_TRUE(copier(t, m).ok);
     EXPECT_EQ(blocDe(t), blocS);
     EXPECT_EQ(blocDe(u), blocB);
