@@ -81,6 +81,7 @@ public:
 protected:
     QWidget* creerVue() override;
     bool verifierAutres(int liste) override;
+    bool droitEcriture(int liste, Operation op) override;
     // The charge panel holds the application while its charges are written.
     bool panneauOuvert() const override;
     void selectionAffichee(int liste, const orm::RecordPtr& record) override;

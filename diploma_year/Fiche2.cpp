@@ -263,6 +263,7 @@ void Fiche2::selectionnerRepart(qlonglong parcours, qlonglong semestre, qlonglon
 {
     myUeKey = ue;
     myRueKey = 0;
+    myRueParcours = 0;
     parcours_->setCurrentIndex(-1);
     parcours_->setEditText(QString());
     viderFormulaire();
@@ -290,6 +291,7 @@ void Fiche2::selectionnerRepart(qlonglong parcours, qlonglong semestre, qlonglon
             put("oconstTBase", "mrueNoteBase");
             put("oconstTElimination", "mrueNoteElimination");
             myRueKey = r->valueForKey(QStringLiteral("mrueKey")).toLongLong();
+            myRueParcours = parcours;
         }
     }
     selectionnerRepartEc(myUeKey);
@@ -354,11 +356,11 @@ bool Fiche2::verifierConstantes()
     return true;
 }
 
-QVariantMap Fiche2::arguments(const QVariant& mruekey) const
+QVariantMap Fiche2::arguments(const QVariant& mruekey, const QVariant& mparkey) const
 {
     const KVAConversions& conv = Superviseur::superviseur()->conversions();
     return {{QStringLiteral("mruekey"), mruekey},
-            {QStringLiteral("mparkey"), parcours_->currentText().section(QStringLiteral(" ---> "), 2, 2)},
+            {QStringLiteral("mparkey"), mparkey},
             {QStringLiteral("msemordre"), conv.recupererEntier(texte(QStringLiteral("oconstTSemOrdre")))},
             {QStringLiteral("muekey"), myUeKey},
             {QStringLiteral("mrueordre"), conv.recupererChaine(texte(QStringLiteral("oconstTOrdre")))},
@@ -369,11 +371,76 @@ QVariantMap Fiche2::arguments(const QVariant& mruekey) const
             {QStringLiteral("fannkey"), Superviseur::superviseur()->anneeReference()}};
 }
 
-bool Fiche2::executerProcedureAjouter() { return app().superDataBus()->executerProcedure(QStringLiteral("pLmdInsMrepartitionUe"), arguments(0)); }
-bool Fiche2::executerProcedureModifier() { return app().superDataBus()->executerProcedure(QStringLiteral("pLmdUpdMrepartitionUe"), arguments(myRueKey)); }
+bool Fiche2::executerProcedureAjouter()
+{
+    return app().superDataBus()->executerProcedure(QStringLiteral("pLmdInsMrepartitionUe"),
+                                                   arguments(0, parcours_->currentText().section(QStringLiteral(" ---> "), 2, 2)));
+}
+// The placement changes in its own block: the track it was chosen under, whatever the combo shows now.
+bool Fiche2::executerProcedureModifier()
+{
+    return app().superDataBus()->executerProcedure(QStringLiteral("pLmdUpdMrepartitionUe"), arguments(myRueKey, myRueParcours));
+}
 bool Fiche2::executerProcedureSupprimer()
 {
-    return app().superDataBus()->executerProcedure(QStringLiteral("pLmdDelMrepartitionUe"), {{QStringLiteral("mruekey"), myRueKey}});
+    return app().superDataBus()->executerProcedure(QStringLiteral("pLmdDelMrepartitionUe"),
+                                                   {{QStringLiteral("mruekey"), myRueKey}, {QStringLiteral("dlogkey"), app().agent()}});
+}
+
+// The attachments of every track, of any diploma, that follows the placement's block.
+QList<orm::RecordPtr> Fiche2::parcoursDuBloc(qlonglong mrueKey)
+{
+    KVADataBusOC* bus = app().superDataBus();
+    const auto placement = bus->fetchEntityName(QStringLiteral("VrelMaquetteRepartitionUe"), Qualifier::parse(QStringLiteral("mrueKey = %d"), {mrueKey}), {});
+    if (placement.isEmpty())
+        return {};
+    return bus->fetchEntityName(QStringLiteral("VrelMaquetteRepartitionSem"),
+                                Qualifier::parse(QStringLiteral("msemKey = %@ and fannKey = %@"),
+                                                 {placement.first()->valueForKey(QStringLiteral("msemKey")),
+                                                  placement.first()->valueForKey(QStringLiteral("fannKey"))}),
+                                {SortOrdering::ascending(QStringLiteral("toVrelMaquetteParcours.toVrelFormationSpecialisation.fdipCode")),
+                                 SortOrdering::ascending(QStringLiteral("toVrelMaquetteParcours.mparCode"))});
+}
+
+// Track labels, those of another diploma followed by the diploma's code.
+QString Fiche2::nomsDesParcours(const QList<orm::RecordPtr>& attachements) const
+{
+    QStringList noms;
+    for (const auto& a : attachements) {
+        QString nom = foundation::displayText(a->valueForKeyPath(QStringLiteral("toVrelMaquetteParcours.mparLibelle")));
+        if (nom.isEmpty())
+            nom = foundation::displayText(a->valueForKeyPath(QStringLiteral("toVrelMaquetteParcours.mparCode")));
+        if (a->valueForKeyPath(QStringLiteral("toVrelMaquetteParcours.fspnKey")).toLongLong() != myKey.toLongLong())
+            nom += QStringLiteral(" (%1)").arg(foundation::displayText(
+                a->valueForKeyPath(QStringLiteral("toVrelMaquetteParcours.toVrelFormationSpecialisation.fdipCode"))));
+        noms << nom;
+    }
+    return noms.join(QStringLiteral(", "));
+}
+
+// The attachments whose diploma year (speciality at the level of the semester) the user may not
+// change the curriculum of; one fetch per diploma year.
+QStringList Fiche2::parcoursSansDroit(const QList<orm::RecordPtr>& attachements)
+{
+    QHash<QPair<qlonglong, int>, bool> droits;
+    QStringList sans;
+    for (const auto& a : attachements) {
+        const qlonglong specialite = a->valueForKeyPath(QStringLiteral("toVrelMaquetteParcours.fspnKey")).toLongLong();
+        const int niveau = (a->valueForKeyPath(QStringLiteral("toVrelMaquetteSemestre.msemOrdre")).toInt() + 1) / 2;
+        const QPair<qlonglong, int> cle{specialite, niveau};
+        if (!droits.contains(cle))
+            droits.insert(cle, !app().superDataBus()
+                                    ->fetchEntityName(QStringLiteral("VrelDroitDiplome"),
+                                                      Qualifier::parse(QStringLiteral("dlogKey = %d and fannKey = %@ and ddipMaquettes = 'A' and "
+                                                                                      "toVrelFormationHabilitation.fspnKey = %d and "
+                                                                                      "toVrelFormationHabilitation.fhabNiveau = %d"),
+                                                                       {app().agent(), a->valueForKey(QStringLiteral("fannKey")), specialite, niveau}),
+                                                      {})
+                                    .isEmpty());
+        if (!droits.value(cle))
+            sans << nomsDesParcours({a});
+    }
+    return sans;
 }
 bool Fiche2::executerProcedureSupprimerParcours(const QVariant& mrsemKey)
 {
@@ -427,8 +494,12 @@ void Fiche2::modifierConstante(QObject*)
         return;
     }
     myPrimaryKey = myRueKey;
+    // Every track that follows the placement's block sees the change.
+    const QString pistes = nomsDesParcours(parcoursDuBloc(myRueKey));
     if (ui::Alert::run(QStringLiteral("MODIFICATION"),
-                       QStringLiteral("Confirmez-vous la Modification en U.E. %1 dans %2 - Semestre %3 ?").arg(texte(QStringLiteral("oconstTCode")), libelleParcours()).arg(mySemestre),
+                       QStringLiteral("Confirmez-vous la Modification en U.E. %1 dans %2 - Semestre %3 ?")
+                           .arg(texte(QStringLiteral("oconstTCode")), pistes.isEmpty() ? libelleParcours() : pistes)
+                           .arg(mySemestre),
                        QStringLiteral("NON"), QStringLiteral("OUI"))
         != ui::AlertAnswer::Alternate)
         return;
@@ -446,8 +517,21 @@ void Fiche2::supprimerConstante(QObject*)
         return;
     }
     myPrimaryKey = myRueKey;
+    // The unit leaves every track of the block, other diplomas' included: each one's right is needed.
+    const auto attachements = parcoursDuBloc(myRueKey);
+    const QStringList interdits = parcoursSansDroit(attachements);
+    if (!interdits.isEmpty()) {
+        ui::Alert::run(QStringLiteral("Impossible ..."),
+                       QStringLiteral("L'U.E. est aussi celle de parcours sur lesquels vous n'avez que des droits de LECTURE :\n%1")
+                           .arg(interdits.join(QStringLiteral(", "))),
+                       QStringLiteral("OK"));
+        return;
+    }
+    const QString pistes = nomsDesParcours(attachements);
     if (ui::Alert::run(QStringLiteral("SUPPRESSION"),
-                       QStringLiteral("Confirmez-vous la Suppression de l'U.E. %1 dans %2 - Semestre %3 ?").arg(texte(QStringLiteral("oconstTCode")), libelleParcours()).arg(mySemestre),
+                       QStringLiteral("Confirmez-vous la Suppression de l'U.E. %1 dans %2 - Semestre %3 ?")
+                           .arg(texte(QStringLiteral("oconstTCode")), pistes.isEmpty() ? libelleParcours() : pistes)
+                           .arg(mySemestre),
                        QStringLiteral("NON"), QStringLiteral("OUI"))
         != ui::AlertAnswer::Alternate)
         return;

@@ -79,6 +79,8 @@ public:
     QVariant myKey = 0, myYear = 0, myLevel = 0;
     int mySemestre = 0;
     qlonglong myUeKey = 0, myRueKey = 0;
+    // The track under which the chosen placement was picked in the tree: the one sent with a change.
+    qlonglong myRueParcours = 0;
     QString myCode, myParcours;
     QVariant myPrimaryKey;
     bool TVSetEnabled = true;
@@ -95,7 +97,10 @@ private:
 
     QString texte(const QString& name) const;
     QString libelleParcours() const;
-    QVariantMap arguments(const QVariant& mruekey) const;
+    QVariantMap arguments(const QVariant& mruekey, const QVariant& mparkey) const;
+    QList<orm::RecordPtr> parcoursDuBloc(qlonglong mrueKey);
+    QString nomsDesParcours(const QList<orm::RecordPtr>& attachements) const;
+    QStringList parcoursSansDroit(const QList<orm::RecordPtr>& attachements);
     void viderFormulaire();
     void remplirUe(const orm::RecordPtr& ue);
     bool droitMaquettes();

@@ -317,3 +317,53 @@ TEST_F(ChargesTest, StaffAreAddedChangedAndRemovedWithThePickersPerson)
 }
 
 } // namespace
+
+namespace {
+
+// A person of type "R" holds the rights of the element (its texts among them): only the curriculum
+// right gives or takes that type; the charges right alone handles the other types.
+TEST_F(ChargesTest, OnlyTheCurriculumRightGivesOrTakesTheResponsibleType)
+{
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_MAQUETTES = 'N', DDIP_CHARGES = 'A'");
+    choisirElement(e.mat101);
+    ASSERT_TRUE(bouton(0, Op::Ajouter)->isEnabled());
+    choisirPersonne("DUR");
+    QComboBox* types = charges->outlet<QComboBox>("oconstTResponsabilite");
+    types->setCurrentIndex(types->findText("R ---> Responsable"));
+    bouton(0, Op::Ajouter)->click();
+    EXPECT_TRUE(db->rows("SELECT 1 FROM VREL_MAQUETTE_RESPONSABLE_EC WHERE MEC_KEY = ?", {e.mat101}).isEmpty());
+
+    // Another type is the charges right's.
+    types->setCurrentIndex(types->findText("E ---> Enseignant"));
+    bouton(0, Op::Ajouter)->click();
+    EXPECT_EQ(db->rows("SELECT PERS_ID, MBEC_TYPE FROM VREL_MAQUETTE_RESPONSABLE_EC WHERE MEC_KEY = ?", {e.mat101}),
+              (QList<QVariantList>{{faculty.persDurand, "E"}}));
+    // ... but not turned into a responsible.
+    choisirMembre(faculty.persDurand);
+    types->setCurrentIndex(types->findText("R ---> Responsable"));
+    bouton(0, Op::Modifier)->click();
+    EXPECT_EQ(db->rows("SELECT PERS_ID, MBEC_TYPE FROM VREL_MAQUETTE_RESPONSABLE_EC WHERE MEC_KEY = ?", {e.mat101}),
+              (QList<QVariantList>{{faculty.persDurand, "E"}}));
+
+    // The responsible of INF101 is neither changed nor removed.
+    choisirElement(e.inf101);
+    choisirMembre(faculty.persFontaine);
+    types->setCurrentIndex(types->findText("E ---> Enseignant"));
+    bouton(0, Op::Modifier)->click();
+    bouton(0, Op::Supprimer)->click();
+    EXPECT_EQ(db->rows("SELECT MBEC_TYPE FROM VREL_MAQUETTE_RESPONSABLE_EC WHERE MEC_KEY = ? AND PERS_ID = ?", {e.inf101, faculty.persFontaine}),
+              (QList<QVariantList>{{"R"}}));
+    EXPECT_EQ(audits().size(), 1);
+
+    // With the curriculum right the responsible is made.
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_MAQUETTES = 'A'");
+    choisirElement(e.mat101);
+    choisirMembre(faculty.persDurand);
+    types->setCurrentIndex(types->findText("R ---> Responsable"));
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : DURAND ?", ui::AlertAnswer::Other);
+    bouton(0, Op::Modifier)->click();
+    EXPECT_EQ(db->rows("SELECT PERS_ID, MBEC_TYPE FROM VREL_MAQUETTE_RESPONSABLE_EC WHERE MEC_KEY = ?", {e.mat101}),
+              (QList<QVariantList>{{faculty.persDurand, "R"}}));
+}
+
+} // namespace

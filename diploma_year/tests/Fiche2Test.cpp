@@ -307,6 +307,50 @@ TEST_F(Fiche2Test, AnotherDiplomaHasABlockOfItsOwnForTheSameSemester)
     EXPECT_EQ(f->toUtilArbre()->browser()->numberOfRowsInColumn(1), 1);
 }
 
+TEST_F(Fiche2Test, AChangeStaysInTheBlockOfTheTrackItWasChosenUnder)
+{
+    // Tracks A and B share the block of UE31; C has none yet.
+    ins("VrelMaquetteRepartitionSem", {{"mparKey", p2}, {"msemKey", sem3}, {"fannKey", faculty.anneeCourante}});
+    ins("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceInfo}, {"mparCode", "P3"}, {"mparLibelle", "Parcours C"}});
+    Fiche2* f = ouvrir();
+    choisir(f, 0, 0);
+    // Another track chosen in the combo before Modify does not take the placement away.
+    f->oconstTParcours()->setCurrentIndex(2);
+    ASSERT_TRUE(f->oconstTParcours()->currentText().startsWith("P3 ---> "));
+    f->champ("oconstTCoefficient")->setText("3");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification en U.E. UE31 dans Parcours A, Parcours B - Semestre 3 ?", AlertAnswer::Alternate);
+    f->bouton("oconstBModifier")->click();
+    EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE", QStringLiteral("MRUE_KEY = %1 AND MSEM_KEY = %2 AND MRUE_COEFFICIENT = 3").arg(mrue).arg(sem3)), 1);
+    EXPECT_EQ(compte("VREL_MAQUETTE_SEMESTRE"), 2) << "no block made for C";
+    EXPECT_EQ(compte("VREL_DROIT_MOUCHARD", QStringLiteral("DMOU_TABLE = 'VREL_MAQUETTE_REPARTITION_UE' AND DMOU_OPERATION = 'MODIFIER'")), 1);
+}
+
+TEST_F(Fiche2Test, DeletingASharedPlacementNeedsTheRightOfEveryDiplomaThatLosesIt)
+{
+    // Tracks A and B of this licence and a track of the mathematics licence follow the block of UE31.
+    const int an = faculty.anneeCourante;
+    const qlonglong maths = ins("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceMath}, {"mparCode", "PM"}, {"mparLibelle", "Maths"}}).toLongLong();
+    for (qlonglong p : {p2, maths})
+        ins("VrelMaquetteRepartitionSem", {{"mparKey", p}, {"msemKey", sem3}, {"fannKey", an}});
+    const QVariant habMaths2 = ins("VrelFormationHabilitation", {{"fspnKey", faculty.speLicenceMath}, {"fannKey", an}, {"fhabNiveau", 2}, {"fhabOuvert", "O"}});
+    ins("VrelDroitDiplome", {{"dlogKey", faculty.agent}, {"fannKey", an}, {"fhabKey", habMaths2}, {"ddipMaquettes", "N"}});
+    Fiche2* f = ouvrir();
+    choisir(f, 0, 0);
+    alerts.expect("Impossible ...", "L'U.E. est aussi celle de parcours sur lesquels vous n'avez que des droits de LECTURE :\nMaths (LMAT)");
+    f->bouton("oconstBSupprimer")->click();
+    EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE"), 1);
+
+    // With the right on the other diploma, the question names every track that loses the unit.
+    db->exec(QStringLiteral("UPDATE %1.VREL_DROIT_DIPLOME SET DDIP_MAQUETTES = 'A' WHERE FHAB_KEY = ?").arg(db->qualifierFor("vrelarite")), {habMaths2});
+    alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression de l'U.E. UE31 dans Parcours A, Parcours B, Maths (LMAT) - Semestre 3 ?",
+                  AlertAnswer::Alternate);
+    f->bouton("oconstBSupprimer")->click();
+    EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE"), 0);
+    EXPECT_EQ(compte("VREL_DROIT_MOUCHARD", QStringLiteral("DMOU_TABLE = 'VREL_MAQUETTE_REPARTITION_UE' AND DMOU_OPERATION = 'SUPPRIMER' "
+                                                           "AND DMOU_ENREGISTREMENT = '%1'").arg(mrue)),
+              1);
+}
+
 TEST_F(Fiche2Test, TheDetailOfOneElementOpensTheUnitAndTheElement)
 {
     Fiche2* f = ouvrir();

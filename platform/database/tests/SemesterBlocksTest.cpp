@@ -68,7 +68,8 @@ TEST_P(SemesterBlocksTest, TracksShareABlockAndTheLastOneTakesItAway)
                                                                                        .arg(db->qualifierFor("vrelarite")),
                                                                                    {ue2})
                                                                                 .first()
-                                                                                .first()}});
+                                                                                .first()},
+                                                               {"dlogkey", faculty.autreAgent}});
     ASSERT_TRUE(sans.ok) << sans.error.toStdString();
     const qlonglong ancien = blocDe(maths);
     const auto copie = runner->call("pLmdInsMrepartitionSem", {{"mrsemkey", 0}, {"mparkey", maths}, {"mparsourcekey", info}, {"msemkey", blocDe(info)}, {"fannkey", 2025}});
@@ -92,6 +93,160 @@ TEST_P(SemesterBlocksTest, TracksShareABlockAndTheLastOneTakesItAway)
     EXPECT_TRUE(db->rows(QStringLiteral("SELECT 1 FROM %1.VREL_MAQUETTE_REPARTITION_UE").arg(db->qualifierFor("vrelarite"))).isEmpty());
     EXPECT_TRUE(runner->call("pLmdDelMrepartitionSem", {{"mrsemkey", 999999}}).error.startsWith("ORA-01403"));
 }
+
+// Three tracks of two diplomas: T and U of the computing licence share the block B holding UE1; M
+// of the mathematics licence has the block S holding UE2. The user holds the curriculum right on
+// the computing licence only; "mmartin" on the mathematics licence only.
+class SharedBlocksTest : public SemesterBlocksTest {
+public:
+    qlonglong t = 0, u = 0, m = 0, blocB = 0, blocS = 0, ue1B = 0, ue2S = 0;
+
+    void SetUp() override
+    {
+        SemesterBlocksTest::SetUp();
+        t = info;
+        u = db->insertRow("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceInfo}, {"mparCode", "PU"}}).toLongLong();
+        m = maths;
+        ASSERT_TRUE(placer(t, ue1).ok);
+        blocB = blocDe(t);
+        db->insertRow("VrelMaquetteRepartitionSem", {{"mparKey", u}, {"msemKey", blocB}, {"fannKey", 2025}});
+        ASSERT_TRUE(placer(m, ue2).ok);
+        blocS = blocDe(m);
+        ue1B = placementDe(blocB, ue1);
+        ue2S = placementDe(blocS, ue2);
+    }
+    QString q(const char* sql) const { return QString::fromLatin1(sql).arg(db->qualifierFor("vrelarite")); }
+    qlonglong placementDe(qlonglong bloc, qlonglong ue)
+    {
+        const auto r = db->rows(q("SELECT MRUE_KEY FROM %1.VREL_MAQUETTE_REPARTITION_UE WHERE MSEM_KEY = ? AND MUE_KEY = ?"), {bloc, ue});
+        return r.isEmpty() ? 0 : r.first().first().toLongLong();
+    }
+    qlonglong attachement(qlonglong parcours)
+    {
+        return db->rows(q("SELECT MRSEM_KEY FROM %1.VREL_MAQUETTE_REPARTITION_SEM WHERE MPAR_KEY = ?"), {parcours}).first().first().toLongLong();
+    }
+    database::CallOutcome copier(qlonglong cible, qlonglong source)
+    {
+        return runner->call("pLmdInsMrepartitionSem",
+                            {{"mrsemkey", 0}, {"mparkey", cible}, {"mparsourcekey", source}, {"msemkey", blocDe(source)}, {"fannkey", 2025}});
+    }
+    // A student of the track, registered to its semester and to the placement.
+    qlonglong inscrire(qlonglong parcours, qlonglong mrue, int numero)
+    {
+        const qlonglong idipl =
+            db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", numero}, {"fannKey", 2025}, {"fspnKey", faculty.speLicenceInfo}}).toLongLong();
+        db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", idipl}, {"mrsemKey", attachement(parcours)}, {"fannKey", 2025}});
+        db->insertRow("VrelInscriptionUe", {{"idiplNumero", idipl}, {"mrueKey", mrue}, {"fannKey", 2025}, {"imrueSemestre", 1}});
+        return idipl;
+    }
+    static void refuse(const database::CallOutcome& o, const char* code)
+    {
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.error.startsWith(QLatin1String(code))) << o.error.toStdString();
+    }
+};
+
+TEST_P(SharedBlocksTest, ACopyLeavesNoRegistrationOnUnitsTheTrackLoses)
+{
+    inscrire(t, ue1B, 1001);
+    // A second student has only an element of UE1; a student of U is not T's concern.
+    const qlonglong second = inscrire(t, ue1B, 1002);
+    db->exec(q("DELETE FROM %1.VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ?"), {second});
+    db->insertRow("VrelInscriptionEc", {{"idiplNumero", second}, {"mrecKey", 1}, {"mrueKey", ue1B}, {"fannKey", 2025}, {"imrecSemestre", 1}});
+    inscrire(u, ue1B, 1003);
+    const auto refus = copier(t, m);
+    refuse(refus, "ORA-20416");
+    EXPECT_TRUE(refus.error.contains("2 etudiant(s)")) << refus.error.toStdString();
+    EXPECT_EQ(blocDe(t), blocB) << "nothing moved";
+
+    // Once T's students have left UE1, T follows M's units; U keeps B and its student.
+    db->exec(q("DELETE FROM %1.VREL_INSCRIPTION_EC"));
+    db->exec(q("DELETE FROM %1.VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO IN (SELECT IDIPL_NUMERO FROM %1.VREL_INSCRIPTION_SEMESTRE WHERE MRSEM_KEY = ?)"),
+             {attachement(t)});
+    ASSERT_TRUE(copier(t, m).ok);
+    EXPECT_EQ(blocDe(t), blocS);
+    EXPECT_EQ(blocDe(u), blocB);
+    EXPECT_EQ(placementDe(blocB, ue1), ue1B);
+    // Every remaining unit registration is on a placement of the block its student's track follows.
+    EXPECT_TRUE(db->rows(q("SELECT 1 FROM %1.VREL_INSCRIPTION_UE iu JOIN %1.VREL_MAQUETTE_REPARTITION_UE ru ON ru.MRUE_KEY = iu.MRUE_KEY "
+                           "JOIN %1.VREL_INSCRIPTION_SEMESTRE i ON i.IDIPL_NUMERO = iu.IDIPL_NUMERO "
+                           "JOIN %1.VREL_MAQUETTE_REPARTITION_SEM rs ON rs.MRSEM_KEY = i.MRSEM_KEY WHERE rs.MSEM_KEY <> ru.MSEM_KEY"))
+                    .isEmpty());
+}
+
+TEST_P(SharedBlocksTest, AChangeSentWithAnotherTrackIsRefused)
+{
+    QVariantMap change{{"mruekey", ue1B}, {"mparkey", m},          {"msemordre", 1}, {"muekey", ue1},
+                       {"mrueordre", "2"}, {"mruecoefficient", 3}, {"fannkey", 2025}};
+    refuse(runner->call("pLmdUpdMrepartitionUe", change), "ORA-20405");
+    const qlonglong c = db->insertRow("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceInfo}, {"mparCode", "PC"}}).toLongLong();
+    change["mparkey"] = c;
+    refuse(runner->call("pLmdUpdMrepartitionUe", change), "ORA-20405");
+    EXPECT_EQ(blocDe(c), 0) << "no block made for the wrong track";
+    EXPECT_EQ(placementDe(blocB, ue1), ue1B) << "T and U keep UE1";
+
+    // Through either track that shares the block, the change is made for both.
+    change["mparkey"] = u;
+    ASSERT_TRUE(runner->call("pLmdUpdMrepartitionUe", change).ok);
+    EXPECT_EQ(db->rows(q("SELECT MSEM_KEY, MRUE_ORDRE FROM %1.VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = ?"), {ue1B}),
+              (QList<QVariantList>{{blocB, 2}}));
+}
+
+TEST_P(SharedBlocksTest, ADeletionNeedsTheRightOnEveryDiplomaSharingTheBlock)
+{
+    // T now follows M's block: S is shared by the two diplomas.
+    ASSERT_TRUE(copier(t, m).ok);
+    refuse(runner->call("pLmdDelMrepartitionUe", {{"mruekey", ue2S}}), "ORA-20406");
+    const auto refus = runner->call("pLmdDelMrepartitionUe", {{"mruekey", ue2S}, {"dlogkey", faculty.agent}});
+    refuse(refus, "ORA-20407");
+    EXPECT_TRUE(refus.error.contains("LMAT niveau 1")) << refus.error.toStdString();
+    const auto autre = runner->call("pLmdDelMrepartitionUe", {{"mruekey", ue2S}, {"dlogkey", faculty.autreAgent}});
+    refuse(autre, "ORA-20407");
+    EXPECT_TRUE(autre.error.contains("LINF niveau 1")) << autre.error.toStdString();
+    EXPECT_EQ(placementDe(blocS, ue2), ue2S);
+
+    // B is the computing licence's alone: the user's right is enough.
+    ASSERT_TRUE(runner->call("pLmdDelMrepartitionUe", {{"mruekey", ue1B}, {"dlogkey", faculty.agent}}).ok);
+    db->insertRow("VrelDroitDiplome", {{"dlogKey", faculty.agent}, {"fannKey", 2025}, {"fhabKey", faculty.habLicenceMath1}, {"ddipMaquettes", "A"}});
+    ASSERT_TRUE(runner->call("pLmdDelMrepartitionUe", {{"mruekey", ue2S}, {"dlogkey", faculty.agent}}).ok);
+    EXPECT_EQ(placementDe(blocS, ue2), 0);
+}
+
+TEST_P(SharedBlocksTest, ACopyKeepsTheSettingsOfTheBlockItWouldDrop)
+{
+    // C has an empty block of its own, with settings.
+    const qlonglong c = db->insertRow("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceInfo}, {"mparCode", "PC"}}).toLongLong();
+    const qlonglong bloc = db->insertRow("VrelMaquetteSemestre", {{"msemOrdre", 1}}).toLongLong();
+    db->insertRow("VrelMaquetteRepartitionSem", {{"mparKey", c}, {"msemKey", bloc}, {"fannKey", 2025}});
+    struct Cas {
+        const char* sql;
+        const char* reglage;
+    };
+    const QList<Cas> cas{
+        {"INSERT INTO %1.VREL_MAQUETTE_COMPENSATION (MSEM_KEY, MCOM_NIVEAU, FANN_KEY, MCOM_CODE, MCOM_FORMULE) VALUES (?, 'S', 2025, 'C1', 'UE1')",
+         "regles de compensation"},
+        {"INSERT INTO %1.VREL_MAQUETTE_DIVERS (MSEM_KEY, FANN_KEY, MDIV_NIVEAU, MDIV_CODE, MDIV_LIBELLE, MDIV_TYPE) VALUES (?, 2025, 1, 'D1', 'Stage', 'T')",
+         "lignes de releve"},
+        {"UPDATE %1.VREL_MAQUETTE_SEMESTRE SET MSEM_NOTE_BASE = 20, MSEM_POINTS = 30 WHERE MSEM_KEY = ?", "notes de reference, points"},
+    };
+    for (const Cas& k : cas) {
+        db->exec(q("UPDATE %1.VREL_MAQUETTE_SEMESTRE SET MSEM_NOTE_BASE = NULL, MSEM_POINTS = NULL WHERE MSEM_KEY = ?"), {bloc});
+        db->exec(q("DELETE FROM %1.VREL_MAQUETTE_COMPENSATION"));
+        db->exec(q("DELETE FROM %1.VREL_MAQUETTE_DIVERS"));
+        db->exec(q(k.sql), {bloc});
+        const auto refus = copier(c, m);
+        refuse(refus, "ORA-20417");
+        EXPECT_TRUE(refus.error.contains(QLatin1String(k.reglage))) << refus.error.toStdString();
+        EXPECT_EQ(blocDe(c), bloc);
+    }
+    db->exec(q("UPDATE %1.VREL_MAQUETTE_SEMESTRE SET MSEM_NOTE_BASE = NULL, MSEM_POINTS = NULL WHERE MSEM_KEY = ?"), {bloc});
+    ASSERT_TRUE(copier(c, m).ok);
+    EXPECT_EQ(blocDe(c), blocS);
+    EXPECT_TRUE(db->rows(q("SELECT 1 FROM %1.VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = ?"), {bloc}).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SharedBlocksTest, ::testing::ValuesIn(testing_support::backends()),
+                         [](const auto& info) { return info.param.toStdString(); });
 
 INSTANTIATE_TEST_SUITE_P(Backends, SemesterBlocksTest, ::testing::ValuesIn(testing_support::backends()),
                          [](const auto& info) { return info.param.toStdString(); });
