@@ -1806,9 +1806,21 @@ void OBPVMatrice::afficherComptage(int ligne)
         if (s.value(0).toInt() == tag.tag())
             base = s.value(1).toString();
     comptageTSemestre_->setText(base);
+    // The entries are keyed by the unit registration, not by the student's registration number:
+    // an entry is the row's when the mark cell (C) of a unit block of the row carries its key and
+    // the block is that unit.
+    HackedMatrix* entete = form_->colonneMatrix;
+    const auto estDeLaLigne = [&](const QVariantList& u) {
+        const int clef = u.value(0).toInt();
+        for (int c = 2; c < entete->numberOfColumns(); ++c)
+            if (entete->cellAt(0, c).tag() == ColonneUe && form_->choixMatrix->cellAt(ligne, c).tag() == clef
+                && entete->cellAt(0, c - 2).text() == u.value(3).toString())
+                return true;
+        return false;
+    };
     int r = 0;
     for (const QVariantList& u : myComptageUeArray_) {
-        if (u.value(0).toInt() != tag.tag() || r >= comptageUeCodeMatrix_->numberOfRows())
+        if (r >= comptageUeCodeMatrix_->numberOfRows() || !estDeLaLigne(u))
             continue;
         comptageUeCodeMatrix_->cellAtRow(r, 0)->setText(u.value(3).toString());
         comptageUeNoteMatrix_->cellAtRow(r, 0)->setText(QString::number(u.value(1).toDouble()));

@@ -578,6 +578,51 @@ TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
     EXPECT_TRUE(grille->myComptageUeArray().isEmpty());
 }
 
+// The individual weights panel lists a student's units by the registrations of his row, whose
+// keys are not his registration number, also once the grid is rebuilt without its first step.
+TEST_F(OBPVMatriceTest, TheIndividualWeightsPanelListsTheStudentsOwnUnits)
+{
+    // Keys far from any registration number, so that no number matches one by chance.
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_KEY = 900 WHERE IDIPL_NUMERO = ?", {idipl["EVRARD"]});
+    db->insertRow("VrelInscriptionUe", {{"idiplNumero", idipl["EVRARD"]}, {"mrueKey", mrueUe2}, {"fannKey", an}, {"imrueSemestre", 1},
+                                        {"imrueDispense", 0}, {"imrueEtat", 0}, {"imrueSession1", 11}, {"imrueNoteBase", 30},
+                                        {"imrueCoefficient", 2}, {"imruePoints", 6}, {"imrueObtention", "P"}});
+    charger();
+    const auto panneau = [&](int r) {
+        QStringList l;
+        for (ui::Matrix* m : {grille->comptageUeCodeMatrix(), grille->comptageUeNoteMatrix(), grille->comptageUeCoeffMatrix()})
+            l << m->cellAtRow(r, 0)->text();
+        return l.join('/');
+    };
+    const int evrard = ligne("EVRARD");
+    ASSERT_NE(grille->comptageTagMatrix()->cellAt(evrard, 0).tag(), 900);
+    grille->afficherComptage(evrard);
+    EXPECT_TRUE(grille->ocomptagePanel()->isVisible());
+    EXPECT_EQ(panneau(0), "UE1/0/3");
+    EXPECT_EQ(panneau(1), "UE2/30/2");
+    EXPECT_EQ(panneau(2), "//");
+
+    // Step 0 not run again, as after a validation.
+    grille->validerEtape1();
+    grille->validerEtape2();
+    grille->validerEtape3();
+    grille->validerEtape4();
+    grille->validerEtape5();
+    grille->validerEtape6();
+    alerts.expect("ATTENTION");
+    grille->validerEtape7();
+    grille->afficherComptage(ligne("EVRARD"));
+    EXPECT_EQ(panneau(0), "UE1/0/3");
+    EXPECT_EQ(panneau(1), "UE2/30/2");
+    EXPECT_EQ(panneau(2), "//");
+
+    // A student without his own weights: only his name, no panel.
+    grille->ocomptagePanel()->hide();
+    grille->afficherComptage(ligne("ARNAUD"));
+    EXPECT_FALSE(grille->ocomptagePanel()->isVisible());
+    EXPECT_EQ(panneau(0), "//");
+}
+
 TEST_F(OBPVMatriceTest, EditedCellsRecomputeTheirRowThroughTheComputations)
 {
     charger();
