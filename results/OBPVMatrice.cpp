@@ -213,6 +213,9 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
             limiterMatriceColonnes(t);
     });
     connect(form_->choixMatrix, &ui::CellMatrix::action, this, [this](int, int) { afficherInformationsPointsJury(); });
+    // The button does what a double click on a central cell does: the student detail of the cell.
+    form_->detaillerButton->setProperty("branche", true);
+    connect(form_->detaillerButton, &QPushButton::clicked, this, &OBPVMatrice::afficherDetailEtudiant);
     // Double clicks: the counting tag, the row header, the column header and the centre.
     for (QWidget* w : {static_cast<QWidget*>(form_->comptageTagMatrix), static_cast<QWidget*>(form_->ligneMatrix),
                        static_cast<QWidget*>(form_->colonneMatrix), static_cast<QWidget*>(form_->choixMatrix)})

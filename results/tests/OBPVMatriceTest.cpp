@@ -549,6 +549,19 @@ TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
     EXPECT_EQ(etudiant[0]["Note"].toString(), "12.5");
     EXPECT_EQ(etudiant[0]["EtudIdipl"].toLongLong(), idipl["ARNAUD"]);
 
+    // The "Detail" button opens the same detail on the selected cell.
+    grille->choixMatrix()->selectCell(ligne("BERNARD"), 4);
+    ASSERT_TRUE(grille->bouton("detaillerButton")->isEnabled());
+    grille->bouton("detaillerButton")->click();
+    ASSERT_EQ(etudiant.size(), 2);
+    EXPECT_EQ(etudiant[1]["EtudIdipl"].toLongLong(), idipl["BERNARD"]);
+    EXPECT_EQ(etudiant[1]["MrecKey"].toString(), QString::number(mrecEc1));
+    EXPECT_EQ(etudiant[1]["Note"].toString(), "9");
+    grille->choixMatrix()->selectCell(ligne("ARNAUD"), 2); // a unit column: nothing
+    grille->bouton("detaillerButton")->click();
+    EXPECT_EQ(etudiant.size(), 2);
+    grille->choixMatrix()->selectCell(ligne("ARNAUD"), 4);
+
     grille->afficherInformationsPointsJury();
     EXPECT_EQ(grille->outil("otoolTEc")->text(), "EC1");
     EXPECT_EQ(grille->outil("otoolTX")->text(), QString::number(ligne("ARNAUD")));
