@@ -1989,11 +1989,25 @@ int OBPVMatrice::construireMention(const QString& code) { return codeDeMention(c
 
 QVariantList OBPVMatrice::recupererComptagePourEc(int ligne, int colonne)
 {
+    HackedMatrix* entete = form_->colonneMatrix;
+    if (ligne < 0 || ligne >= form_->choixMatrix->numberOfRows() || colonne < 0 || colonne >= entete->numberOfColumns())
+        return {};
     const int clef = form_->choixMatrix->cellAt(ligne, colonne).tag();
-    for (const QVariantList& e : myComptageEcArray_)
-        if (e.value(0).toInt() == clef)
-            return e;
-    return {};
+    const QString code = ligneDe(entete->cellAt(0, colonne).text(), 0);
+    const QString constantes = entete->cellAt(1, colonne).text();
+    // The column's values: base on the third line, coefficient on the second, and what follows
+    // the countable flag (the pass mark, then the same lines).
+    QVariantList valeurs{clef, ligneDe(constantes, 2), ligneDe(constantes, 1), code, constantes.section(QStringLiteral(" * "), 1)};
+    if (form_->comptageTagMatrix->cellAt(ligne, 0).background() == QColor(Qt::black))
+        for (const QVariantList& e : myComptageEcArray_)
+            if (e.value(0).toInt() == clef && e.value(3).toString() == code) {
+                // The student's own base or coefficient; the element's where he has none.
+                for (int i : {1, 2})
+                    if (!e.value(i).toString().isEmpty())
+                        valeurs[i] = e.value(i);
+                break;
+            }
+    return valeurs;
 }
 
 void OBPVMatrice::afficherExportation()
