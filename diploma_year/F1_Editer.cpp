@@ -108,12 +108,18 @@ void F1_Editer::constructReportPDF()
     application()->printPDF(QStringLiteral("Fiche1"), rows, informationsImpression());
 }
 
+bool F1_Editer::droitExport() const
+{
+    if (application()->aDroitPourAction(QStringLiteral("ddipStatistiques")))
+        return true;
+    ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"), QStringLiteral("OK"));
+    return false;
+}
+
 void F1_Editer::ouvrirExport()
 {
-    if (!application()->aDroitPourAction(QStringLiteral("ddipStatistiques"))) {
-        ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"), QStringLiteral("OK"));
+    if (!droitExport())
         return;
-    }
     if (!expPanel_->isVisible()) {
         expPanel_->show();
         expPanel_->raise();
@@ -129,6 +135,10 @@ void F1_Editer::fermerExport()
 void F1_Editer::willConstructExport()
 {
     if (ControlHelpers::listeVide(etudiantEOD_, QStringLiteral("aucun étudiant"), QStringLiteral("exporter")))
+        return;
+    // The panel stays open while the tab moves to another diploma year: the right is the one of
+    // the year chosen now.
+    if (!droitExport())
         return;
     const QString texte = construireDonnees();
     if (texte.isEmpty()) {

@@ -43,6 +43,9 @@ public:
     QPushButton* expFermer() const { return expFermer_; }
 
 private:
+    // The statistics right of the chosen diploma year; refuses with an alert without it.
+    bool droitExport() const;
+
     orm::DisplayGroup* etudiantEOD_;
     QPointer<QDialog> expPanel_;
     ui::Matrix* expMatrix_ = nullptr;

@@ -252,8 +252,12 @@ void F2_Recuperer::ajouterConstante(QObject*)
 {
     // The copy writes into the diploma year chosen in the main window: its right, and the
     // application held by no other window.
-    if (!app().isTVEnabled() || !app().aDroitPourAction(QStringLiteral("ddipMaquettes")))
+    if (!app().isTVEnabled())
         return;
+    if (!app().aDroitPourAction(QStringLiteral("ddipMaquettes"))) {
+        ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"), QStringLiteral("OK"));
+        return;
+    }
     QAbstractButton* source = semestres_->selectedCell();
     QAbstractButton* cible = cibleTSemestre_ ? cibleTSemestre_->selectedCell() : nullptr;
     const QStringList piste = cibleTParcours_ && cibleTParcours_->currentIndex() >= 0 ? cibleTParcours_->currentText().split(kFleche) : QStringList();

@@ -701,8 +701,19 @@ bool OBPVDetailEc::executerProcedureSauverBilanEc(const QString& session, const 
          {QStringLiteral("fannkey"), app()->anneeReference()}});
 }
 
+bool OBPVDetailEc::aDroitDeSauver()
+{
+    if (app()->aDroitPourAction(QStringLiteral("ddipBilan")))
+        return true;
+    Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits !"), QStringLiteral("OK"));
+    return false;
+}
+
 bool OBPVDetailEc::sauverBilanEc()
 {
+    // Also reached from the question on quitting.
+    if (!aDroitDeSauver())
+        return false;
     QString session, element, formule;
     if (!construireChaines(session, element, formule) || !executerProcedureSauverBilanEc(session, element, formule))
         return false;
@@ -718,7 +729,7 @@ bool OBPVDetailEc::sauverBilanEc()
 
 void OBPVDetailEc::sauverMatrice()
 {
-    if (!demander(QStringLiteral("Etes-vous sur de vouloir Enregistrer les Changements ?")) || !sauverBilanEc())
+    if (!aDroitDeSauver() || !demander(QStringLiteral("Etes-vous sur de vouloir Enregistrer les Changements ?")) || !sauverBilanEc())
         return;
     yaEuSauvegarde = true;
     yaDuChangement = false;

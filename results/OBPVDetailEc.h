@@ -81,6 +81,8 @@ public:
                          bool editable);
     static LigneDetailEc ligneDeMatrices(ui::CellMatrix* colonne, ui::CellMatrix* choix, int r, int session, bool verrouillable);
     static bool estOrangeOuMarron(ui::MatrixCell cellule);
+    // The results right of the chosen diploma year, checked by every save; refuses with an alert.
+    static bool aDroitDeSauver();
 
     // The backgrounds that carry a cell's state.
     static QColor couleurSession();

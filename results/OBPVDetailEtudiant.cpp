@@ -393,6 +393,9 @@ bool OBPVDetailEtudiant::executerProcedureSauverBilanEc(const QString& session, 
 
 bool OBPVDetailEtudiant::sauverLeDetail()
 {
+    // Also reached from the question on quitting.
+    if (!OBPVDetailEc::aDroitDeSauver())
+        return false;
     QString session, element, examen, formule;
     if (!construireChaines(session, element, examen, formule) || !executerProcedureSauverBilanEc(session, element, examen, formule))
         return false;
@@ -409,8 +412,9 @@ bool OBPVDetailEtudiant::sauverLeDetail()
 
 void OBPVDetailEtudiant::sauverDetail()
 {
-    if (Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Etes-vous sur de vouloir Enregistrer les Changements ?"), QStringLiteral("OUI"),
-                   QStringLiteral("NON")) != AlertAnswer::Default
+    if (!OBPVDetailEc::aDroitDeSauver()
+        || Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Etes-vous sur de vouloir Enregistrer les Changements ?"), QStringLiteral("OUI"),
+                      QStringLiteral("NON")) != AlertAnswer::Default
         || !sauverLeDetail())
         return;
     yaEuSauvegarde = true;

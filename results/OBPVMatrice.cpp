@@ -213,6 +213,9 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
             limiterMatriceColonnes(t);
     });
     connect(form_->choixMatrix, &ui::CellMatrix::action, this, [this](int, int) { afficherInformationsPointsJury(); });
+    // The button does what a double click on a central cell does: the student detail of the cell.
+    form_->detaillerButton->setProperty("branche", true);
+    connect(form_->detaillerButton, &QPushButton::clicked, this, &OBPVMatrice::afficherDetailEtudiant);
     // Double clicks: the counting tag, the row header, the column header and the centre.
     for (QWidget* w : {static_cast<QWidget*>(form_->comptageTagMatrix), static_cast<QWidget*>(form_->ligneMatrix),
                        static_cast<QWidget*>(form_->colonneMatrix), static_cast<QWidget*>(form_->choixMatrix)})
@@ -1806,9 +1809,21 @@ void OBPVMatrice::afficherComptage(int ligne)
         if (s.value(0).toInt() == tag.tag())
             base = s.value(1).toString();
     comptageTSemestre_->setText(base);
+    // The entries are keyed by the unit registration, not by the student's registration number:
+    // an entry is the row's when the mark cell (C) of a unit block of the row carries its key and
+    // the block is that unit.
+    HackedMatrix* entete = form_->colonneMatrix;
+    const auto estDeLaLigne = [&](const QVariantList& u) {
+        const int clef = u.value(0).toInt();
+        for (int c = 2; c < entete->numberOfColumns(); ++c)
+            if (entete->cellAt(0, c).tag() == ColonneUe && form_->choixMatrix->cellAt(ligne, c).tag() == clef
+                && entete->cellAt(0, c - 2).text() == u.value(3).toString())
+                return true;
+        return false;
+    };
     int r = 0;
     for (const QVariantList& u : myComptageUeArray_) {
-        if (u.value(0).toInt() != tag.tag() || r >= comptageUeCodeMatrix_->numberOfRows())
+        if (r >= comptageUeCodeMatrix_->numberOfRows() || !estDeLaLigne(u))
             continue;
         comptageUeCodeMatrix_->cellAtRow(r, 0)->setText(u.value(3).toString());
         comptageUeNoteMatrix_->cellAtRow(r, 0)->setText(QString::number(u.value(1).toDouble()));
@@ -1974,11 +1989,25 @@ int OBPVMatrice::construireMention(const QString& code) { return codeDeMention(c
 
 QVariantList OBPVMatrice::recupererComptagePourEc(int ligne, int colonne)
 {
+    HackedMatrix* entete = form_->colonneMatrix;
+    if (ligne < 0 || ligne >= form_->choixMatrix->numberOfRows() || colonne < 0 || colonne >= entete->numberOfColumns())
+        return {};
     const int clef = form_->choixMatrix->cellAt(ligne, colonne).tag();
-    for (const QVariantList& e : myComptageEcArray_)
-        if (e.value(0).toInt() == clef)
-            return e;
-    return {};
+    const QString code = ligneDe(entete->cellAt(0, colonne).text(), 0);
+    const QString constantes = entete->cellAt(1, colonne).text();
+    // The column's values: base on the third line, coefficient on the second, and what follows
+    // the countable flag (the pass mark, then the same lines).
+    QVariantList valeurs{clef, ligneDe(constantes, 2), ligneDe(constantes, 1), code, constantes.section(QStringLiteral(" * "), 1)};
+    if (form_->comptageTagMatrix->cellAt(ligne, 0).background() == QColor(Qt::black))
+        for (const QVariantList& e : myComptageEcArray_)
+            if (e.value(0).toInt() == clef && e.value(3).toString() == code) {
+                // The student's own base or coefficient; the element's where he has none.
+                for (int i : {1, 2})
+                    if (!e.value(i).toString().isEmpty())
+                        valeurs[i] = e.value(i);
+                break;
+            }
+    return valeurs;
 }
 
 void OBPVMatrice::afficherExportation()

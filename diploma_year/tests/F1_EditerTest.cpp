@@ -105,6 +105,30 @@ TEST_F(F1_EditerTest, ExportRefusalsWriteNoFile)
     EXPECT_FALSE(editer().expPanel()->isVisible());
 }
 
+// The panel stays open while the tab moves on: the export checks the right of the year chosen
+// when it runs, not the one the panel was opened on.
+TEST_F(F1_EditerTest, ExportChecksTheRightOfTheYearChosenWhenItRuns)
+{
+    db->exec("update VREL_DROIT_DIPLOME set DDIP_STATISTIQUES = 'N' where FHAB_KEY = ?", {faculty.habLicenceInfo2});
+    inscrire("Martin", "Paul", faculty.speLicenceInfo, 1);
+    inscrire("Durand", "Anne", faculty.speLicenceInfo, 2);
+    start();
+    choisirLicenceInfo(1);
+    editer().ouvrirExport();
+    ASSERT_TRUE(editer().expPanel()->isVisible());
+    cocher({"Nom"});
+
+    choisirLicenceInfo(2);
+    ASSERT_EQ(noms(fiche().etudiantsReference()), QStringList{"Durand"});
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    EXPECT_EQ(exporter(), "");
+    alerts.verify();
+    EXPECT_EQ(db->rows("select count(*) from VREL_EXPORTATION_DOSSIER")[0][0].toInt(), 0) << "nothing prepared in the database";
+
+    choisirLicenceInfo(1);
+    EXPECT_EQ(exporter(), "Nom\nMartin\n");
+}
+
 TEST_F(F1_EditerTest, PrintingAnEmptyListSaysSoAndPrintsNothing)
 {
     start();

@@ -214,10 +214,11 @@ TEST_F(F2_RecupererTest, TheCopyNeedsTheRightOnTheDiplomaYearAndAFreeApplication
     app->setTVEnabled(false);
     r->ajouterConstante(nullptr);
     app->setTVEnabled(true);
-    // The right on the chosen diploma year taken away while the panel is open.
+    // The right on the chosen diploma year taken away while the panel is open: said plainly.
     db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_MAQUETTES = 'N'");
     app->superEditingContext()->invalidateAll();
-    r->ajouterConstante(nullptr);
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    r->oconstBAjouter()->click();
     EXPECT_TRUE(unitesDe(cible).isEmpty());
     EXPECT_EQ(alerts.pending(), 0);
 }

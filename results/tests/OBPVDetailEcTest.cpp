@@ -179,6 +179,34 @@ TEST_F(OBPVDetailEcTest, UnknownFormulasAndResultsThatAreNoMarksAreRefusedBefore
     EXPECT_EQ(cellule(0, 0), "");
 }
 
+// The right may be taken back while the detail is open: both ways of saving check it then.
+TEST_F(OBPVDetailEcTest, WithoutTheResultsRightNothingIsSaved)
+{
+    const QString avant = "SELECT IDIPL_NUMERO, IMREC_SESSION1, IMREC_ABSENCE1 FROM VREL_INSCRIPTION_EC ORDER BY IDIPL_NUMERO";
+    const QString elements = "SELECT IDIPL_NUMERO, EELT_CODE, IEREL_MOYENNE, IEREL_ABSENCE FROM VREL_INSCRIPTION_ELT ORDER BY IDIPL_NUMERO, EELT_CODE";
+    const QList<QVariantList> stockees = lignes(avant), elementsStockes = lignes(elements);
+    auto& retours = observe("byOBPVDetailEcToOBPVMatrice");
+    ouvrir();
+    detail->calculerButton()->click();
+    ASSERT_TRUE(detail->sauverButton()->isEnabled());
+    retirerDroit("ddipBilan");
+
+    alerts.expect("Impossible ...", "Vous n'avez pas les droits !");
+    detail->sauverButton()->click();
+    alerts.verify();
+    EXPECT_TRUE(detail->sauverButton()->isEnabled());
+    // Saving before quitting is refused too, and the detail stays open.
+    alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?", AlertAnswer::Default)
+        .expect("Impossible ...", "Vous n'avez pas les droits !");
+    detail->quitterMatrice();
+    alerts.verify();
+    EXPECT_TRUE(detail->odetailPanel()->isVisible());
+    EXPECT_TRUE(retours.isEmpty());
+    EXPECT_EQ(lignes(avant), stockees);
+    EXPECT_EQ(lignes(elements), elementsStockes);
+    EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_DROIT_MOUCHARD WHERE DMOU_OPERATION = 'ENREGISTRER'").first()[0].toInt(), 0);
+}
+
 TEST_F(OBPVDetailEcTest, TheMarksSheetOpensOnAnExaminationAndItsSavedMarksAreComputedAgain)
 {
     auto& demandes = observe("byOBPVDetailEcToOBPVDetailExamen");

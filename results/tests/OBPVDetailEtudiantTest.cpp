@@ -127,4 +127,33 @@ TEST_F(OBPVDetailEtudiantTest, WithoutExaminationsTheJuryPointsReplaceTheStoredO
               (QList<QVariantList>{{1.0}}));
 }
 
+// The right may be taken back while the detail is open: both ways of saving check it then.
+TEST_F(OBPVDetailEtudiantTest, WithoutTheResultsRightNothingIsSaved)
+{
+    const QString ec = QStringLiteral("SELECT IMREC_SESSION1, IMREC_ABSENCE1, IMREC_POINT_JURY FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = %1").arg(idipl[2]);
+    const QString examens = QStringLiteral("SELECT IEENT_NOTE_DEFINITIVE FROM VREL_INSCRIPTION_EXAMEN WHERE IDIPL_NUMERO = %1 ORDER BY EENT_KEY").arg(idipl[2]);
+    const QList<QVariantList> ecAvant = lignes(ec), examensAvant = lignes(examens);
+    auto& grille = observe("byOBPVDetailEtudiantToOBPVMatrice");
+    ouvrir(mrec, 2, "");
+    detail->choixMatrix()->cellAt(0, 4).setText("11");
+    detail->calculerLaLigne();
+    ASSERT_TRUE(detail->sauverButton()->isEnabled());
+    const qsizetype avis = grille.size();
+    retirerDroit("ddipBilan");
+
+    alerts.expect("Impossible ...", "Vous n'avez pas les droits !");
+    detail->sauverButton()->click();
+    alerts.verify();
+    EXPECT_TRUE(detail->sauverButton()->isEnabled());
+    alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?", AlertAnswer::Default)
+        .expect("Impossible ...", "Vous n'avez pas les droits !");
+    detail->quitterDetail();
+    alerts.verify();
+    EXPECT_TRUE(detail->conteneur()->isVisible());
+    EXPECT_EQ(grille.size(), avis) << "the grid is told nothing";
+    EXPECT_EQ(lignes(ec), ecAvant);
+    EXPECT_EQ(lignes(examens), examensAvant);
+    EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_DROIT_MOUCHARD WHERE DMOU_OPERATION = 'ENREGISTRER'").first()[0].toInt(), 0);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "ConstantesFixture.h"
 #include "HackedMatrix.h"
 #include "OBPVMatrice.h"
+#include "OBilanPV.h"
 
 #include "foundation/Value.h"
 #include "ui/Matrix.h"
@@ -549,6 +550,19 @@ TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
     EXPECT_EQ(etudiant[0]["Note"].toString(), "12.5");
     EXPECT_EQ(etudiant[0]["EtudIdipl"].toLongLong(), idipl["ARNAUD"]);
 
+    // The "Detail" button opens the same detail on the selected cell.
+    grille->choixMatrix()->selectCell(ligne("BERNARD"), 4);
+    ASSERT_TRUE(grille->bouton("detaillerButton")->isEnabled());
+    grille->bouton("detaillerButton")->click();
+    ASSERT_EQ(etudiant.size(), 2);
+    EXPECT_EQ(etudiant[1]["EtudIdipl"].toLongLong(), idipl["BERNARD"]);
+    EXPECT_EQ(etudiant[1]["MrecKey"].toString(), QString::number(mrecEc1));
+    EXPECT_EQ(etudiant[1]["Note"].toString(), "9");
+    grille->choixMatrix()->selectCell(ligne("ARNAUD"), 2); // a unit column: nothing
+    grille->bouton("detaillerButton")->click();
+    EXPECT_EQ(etudiant.size(), 2);
+    grille->choixMatrix()->selectCell(ligne("ARNAUD"), 4);
+
     grille->afficherInformationsPointsJury();
     EXPECT_EQ(grille->outil("otoolTEc")->text(), "EC1");
     EXPECT_EQ(grille->outil("otoolTX")->text(), QString::number(ligne("ARNAUD")));
@@ -576,6 +590,100 @@ TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
     EXPECT_FALSE(grille->estAffichee());
     EXPECT_EQ(grille->myMrsemKey, 0);
     EXPECT_TRUE(grille->myComptageUeArray().isEmpty());
+}
+
+// The individual weights panel lists a student's units by the registrations of his row, whose
+// keys are not his registration number, also once the grid is rebuilt without its first step.
+TEST_F(OBPVMatriceTest, TheIndividualWeightsPanelListsTheStudentsOwnUnits)
+{
+    // Keys far from any registration number, so that no number matches one by chance.
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_KEY = 900 WHERE IDIPL_NUMERO = ?", {idipl["EVRARD"]});
+    db->insertRow("VrelInscriptionUe", {{"idiplNumero", idipl["EVRARD"]}, {"mrueKey", mrueUe2}, {"fannKey", an}, {"imrueSemestre", 1},
+                                        {"imrueDispense", 0}, {"imrueEtat", 0}, {"imrueSession1", 11}, {"imrueNoteBase", 30},
+                                        {"imrueCoefficient", 2}, {"imruePoints", 6}, {"imrueObtention", "P"}});
+    charger();
+    const auto panneau = [&](int r) {
+        QStringList l;
+        for (ui::Matrix* m : {grille->comptageUeCodeMatrix(), grille->comptageUeNoteMatrix(), grille->comptageUeCoeffMatrix()})
+            l << m->cellAtRow(r, 0)->text();
+        return l.join('/');
+    };
+    const int evrard = ligne("EVRARD");
+    ASSERT_NE(grille->comptageTagMatrix()->cellAt(evrard, 0).tag(), 900);
+    grille->afficherComptage(evrard);
+    EXPECT_TRUE(grille->ocomptagePanel()->isVisible());
+    EXPECT_EQ(panneau(0), "UE1/0/3");
+    EXPECT_EQ(panneau(1), "UE2/30/2");
+    EXPECT_EQ(panneau(2), "//");
+
+    // Step 0 not run again, as after a validation.
+    grille->validerEtape1();
+    grille->validerEtape2();
+    grille->validerEtape3();
+    grille->validerEtape4();
+    grille->validerEtape5();
+    grille->validerEtape6();
+    alerts.expect("ATTENTION");
+    grille->validerEtape7();
+    grille->afficherComptage(ligne("EVRARD"));
+    EXPECT_EQ(panneau(0), "UE1/0/3");
+    EXPECT_EQ(panneau(1), "UE2/30/2");
+    EXPECT_EQ(panneau(2), "//");
+
+    // A student without his own weights: only his name, no panel.
+    grille->ocomptagePanel()->hide();
+    grille->afficherComptage(ligne("ARNAUD"));
+    EXPECT_FALSE(grille->ocomptagePanel()->isVisible());
+    EXPECT_EQ(panneau(0), "//");
+}
+
+// Other modules (the export among them) reach the counting values of an element cell of the open
+// grid through the application object: the student's own base where he has one, else the column's.
+TEST_F(OBPVMatriceTest, TheCountingValuesOfAnElementCellReachTheApplication)
+{
+    db->insertRow("VrelInscriptionEc", {{"idiplNumero", idipl["EVRARD"]}, {"mrecKey", mrecEc1}, {"fannKey", an}, {"mrueKey", mrueUe1},
+                                        {"imrecSemestre", 1}, {"imrecDispense", 0}, {"imrecEtat", 0}, {"imrecSession1", 25},
+                                        {"imrecNoteBase", 40}});
+    // The minutes window's own grid, loaded as its step buttons do.
+    auto* pv = dynamic_cast<OBPVMatrice*>(
+        qobject_cast<OBilanPV*>(app->toOutils()->manager("OGestionBilans")->fenetre("OBilanPV"))->toOBPVMatrice());
+    ASSERT_NE(pv, nullptr);
+    grille.reset();
+    pv->initialiserContexte(faculty.speLicenceInfo, an, 1, constantes());
+    ASSERT_TRUE(pv->validerEtape0());
+    pv->validerEtape1();
+    pv->validerEtape2();
+    pv->validerEtape3();
+    pv->validerEtape4();
+    pv->validerEtape5();
+    pv->validerEtape6();
+    alerts.expect("ATTENTION");
+    pv->validerEtape7();
+    const auto rang = [&](const char* nom) {
+        for (int r = 0; r < pv->ligneMatrix()->numberOfRows(); ++r)
+            if (pv->ligneMatrix()->cellAt(r, 0).text().contains(QLatin1String(nom)))
+                return r;
+        return -1;
+    };
+    const int ec1 = 4;
+    ASSERT_EQ(pv->colonneMatrix()->cellAt(1, ec1).text(), "1 * 10.00\n1.00\n20.00\n-1.00");
+    const QString seuil = "10.00\n1.00\n20.00\n-1.00";
+    const auto valeurs = [&](const char* nom) {
+        const QVariantList v = app->recupererComptagePourEc(rang(nom), ec1);
+        QStringList l;
+        for (const QVariant& x : v.mid(1))
+            l << x.toString();
+        return QPair<int, QStringList>{v.value(0).toInt(), l};
+    };
+    // EVRARD's own base, the element's coefficient; ARNAUD has none of his own.
+    EXPECT_EQ(valeurs("EVRARD"), (QPair<int, QStringList>{pv->choixMatrix()->cellAt(rang("EVRARD"), ec1).tag(), {"40", "1.00", "EC1", seuil}}));
+    EXPECT_EQ(valeurs("ARNAUD"), (QPair<int, QStringList>{pv->choixMatrix()->cellAt(rang("ARNAUD"), ec1).tag(), {"20.00", "1.00", "EC1", seuil}}));
+    EXPECT_NE(pv->choixMatrix()->cellAt(rang("ARNAUD"), ec1).tag(), 0);
+    // The mention the export asks next, with the values of the cell: 25 on a base of 40.
+    const QVariantList evrard = app->recupererComptagePourEc(rang("EVRARD"), ec1);
+    const auto d = [](const QVariant& v) { return *foundation::Decimal::parse(v.toString().section('\n', 0, 0)); };
+    EXPECT_EQ(app->recupererMentionDeNote(d("25"), d(evrard.value(4)), d(evrard.value(1)), false),
+              pv->recupererMentionDeNote(d("25"), d("10"), d("40"), false));
 }
 
 TEST_F(OBPVMatriceTest, EditedCellsRecomputeTheirRowThroughTheComputations)
