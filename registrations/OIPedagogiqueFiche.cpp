@@ -691,13 +691,14 @@ void OIPedagogiqueFiche::etudiantChange()
 void OIPedagogiqueFiche::ueChange()
 {
     myUeKey = 0;
-    for (QLineEdit* f : {ui_->baseTUe, ui_->coeffTUe, ui_->baseTIUe, ui_->coeffTIUe, ui_->libelleTIUe})
+    for (QLineEdit* f : {ui_->baseTUe, ui_->coeffTUe, ui_->noteTIUe, ui_->baseTIUe, ui_->coeffTIUe, ui_->libelleTIUe})
         f->clear();
     if (const RecordPtr r = iueEOD.selectedObject()) {
         const QString placement = QStringLiteral("toVrelMaquetteRepartitionUe.");
         myUeKey = r->valueForKeyPath(placement + QStringLiteral("mueKey"));
         ui_->baseTUe->setText(texte(r->valueForKeyPath(placement + QStringLiteral("mrueNoteBase"))));
         ui_->coeffTUe->setText(texte(r->valueForKeyPath(placement + QStringLiteral("mrueCoefficient"))));
+        ui_->noteTIUe->setText(texte(r->valueForKey(QStringLiteral("imrueSession1"))));
         ui_->baseTIUe->setText(texte(r->valueForKey(QStringLiteral("imrueNoteBase"))));
         ui_->coeffTIUe->setText(texte(r->valueForKey(QStringLiteral("imrueCoefficient"))));
         ui_->libelleTIUe->setText(texte(r->valueForKey(QStringLiteral("imrueObtention"))));
@@ -713,9 +714,11 @@ void OIPedagogiqueFiche::ecChange(bool carte)
                                  carte ? ui_->formuleTCarte : ui_->formuleTEc, carte ? ui_->baseTICarte : ui_->baseTIEc,
                                  carte ? ui_->coeffTICarte : ui_->coeffTIEc,   carte ? ui_->libelleTICarte : ui_->libelleTIEc,
                                  carte ? ui_->formuleTICarte : ui_->formuleTIEc};
+    QLineEdit* const note = carte ? ui_->noteTICarte : ui_->noteTIEc;
     myEcKey = 0;
     for (QLineEdit* f : champs)
         f->clear();
+    note->clear();
     ui_->codeTEc->clear();
     ui_->libelleTEc->clear();
     const RecordPtr r = groupe.selectedObject();
@@ -731,6 +734,7 @@ void OIPedagogiqueFiche::ecChange(bool carte)
                                     QVariant()};
         for (int i = 0; i < 7; ++i)
             champs[i]->setText(texte(valeurs[i]));
+        note->setText(texte(r->valueForKey(QStringLiteral("imrecSession1"))));
         montrerDispense(carte ? ui_->dispenseCarteCB : ui_->dispenseEcCB, r->valueForKey(QStringLiteral("imrecDispense")));
     }
     const QVariant ec = foundation::isEmptyValue(myEcKey) ? QVariant(0) : myEcKey;
@@ -747,8 +751,9 @@ void OIPedagogiqueFiche::ecChange(bool carte)
 
 void OIPedagogiqueFiche::eltChange()
 {
-    if (const RecordPtr r = ieltEOD.selectedObject())
-        montrerDispense(ui_->dispenseEltCB, r->valueForKey(QStringLiteral("ierelDispense")));
+    const RecordPtr r = ieltEOD.selectedObject();
+    ui_->noteTIElt->setText(r ? texte(r->valueForKey(QStringLiteral("ierelMoyenne"))) : QString());
+    montrerDispense(ui_->dispenseEltCB, r ? r->valueForKey(QStringLiteral("ierelDispense")) : QVariant());
 }
 
 void OIPedagogiqueFiche::afficherDetail(int tag)
@@ -858,6 +863,16 @@ void OIPedagogiqueFiche::tableViewColumnDidMove(ui::TableView* table)
 QString OIPedagogiqueFiche::chaineDe(const QLineEdit* champ) const { return texte(champ->text()); }
 
 QVariant OIPedagogiqueFiche::decimal(const QLineEdit* champ) const { return app()->conversions().recupererDecimal(champ->text()); }
+
+// A mark field left as the selected record showed it gives back the stored mark, so that an
+// exemption never writes over a mark the user did not touch (the semester shows its latest
+// session's mark but writes its first session's).
+QVariant OIPedagogiqueFiche::noteEnvoyee(const QLineEdit* champ, const RecordPtr& r, const char* montree, const char* stockee) const
+{
+    if (champ->text() == texte(r->valueForKey(QLatin1String(montree))))
+        return r->valueForKey(QLatin1String(stockee));
+    return decimal(champ);
+}
 
 bool OIPedagogiqueFiche::impossible(const QString& message) const
 {
@@ -995,7 +1010,7 @@ void OIPedagogiqueFiche::dispenserIsemestre(int tag)
                                                                {"fannkey", r->valueForKey(QStringLiteral("fannKey"))},
                                                                {"msemordre", mySemestre},
                                                                {"imrsemdispense", code.toInt()},
-                                                               {"imrsemsession1", decimal(ui_->noteTISem)},
+                                                               {"imrsemsession1", noteEnvoyee(ui_->noteTISem, r, "imrsemSession", "imrsemSession1")},
                                                                {"imrsemobtention", chaineDe(ui_->libelleTISem)}}))
         return;
     conclure(Semestre, QStringLiteral("DISPENSER"));
@@ -1035,13 +1050,13 @@ void OIPedagogiqueFiche::dispenserIue(int tag)
                                                          {"mruxkey", r->valueForKey(QStringLiteral("mrueKey"))},
                                                          {"msemordre", mySemestre},
                                                          {"imruxdispense", code.toInt()},
-                                                         {"imruxsession1", decimal(ui_->noteTIUe)},
+                                                         {"imruxsession1", noteEnvoyee(ui_->noteTIUe, r, "imrueSession1", "imrueSession1")},
                                                          {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}
                                            : QVariantMap{{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                          {"mruekey", r->valueForKey(QStringLiteral("mrueKey"))},
                                                          {"msemordre", mySemestre},
                                                          {"imruedispense", code.toInt()},
-                                                         {"imruesession1", decimal(ui_->noteTIUe)},
+                                                         {"imruesession1", noteEnvoyee(ui_->noteTIUe, r, "imrueSession1", "imrueSession1")},
                                                          {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}};
     if (!executer(x ? QStringLiteral("pLmdUpdIuxDispense") : QStringLiteral("pLmdUpdIueDispense"), arguments))
         return;
@@ -1126,7 +1141,7 @@ void OIPedagogiqueFiche::dispenserEc(int tag, bool carte)
     mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
     QVariantMap arguments = argumentsEc(r);
     arguments.insert(QStringLiteral("imrecdispense"), code.toInt());
-    arguments.insert(QStringLiteral("imrecsession1"), decimal(note));
+    arguments.insert(QStringLiteral("imrecsession1"), noteEnvoyee(note, r, "imrecSession1", "imrecSession1"));
     if (executer(QStringLiteral("pLmdUpdIecDispense"), arguments))
         conclure(carte ? EcCarte : Ec, QStringLiteral("DISPENSER"));
 }
@@ -1262,7 +1277,7 @@ void OIPedagogiqueFiche::dispenserIelt(int tag)
                                                          {"eeltcode", r->valueForKey(QStringLiteral("eeltCode"))},
                                                          {"msemordre", mySemestre},
                                                          {"iereldispense", code.toInt()},
-                                                         {"ierelmoyenne", decimal(ui_->noteTIElt)},
+                                                         {"ierelmoyenne", noteEnvoyee(ui_->noteTIElt, r, "ierelMoyenne", "ierelMoyenne")},
                                                          {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
         conclure(Elt, QStringLiteral("DISPENSER"));
 }

@@ -167,6 +167,7 @@ private:
     void montrerDispense(QComboBox* combo, const QVariant& code);
     QString texte(const QVariant& v) const;
     QVariant decimal(const QLineEdit* champ) const;
+    QVariant noteEnvoyee(const QLineEdit* champ, const orm::RecordPtr& r, const char* montree, const char* stockee) const;
     QString chaineDe(const QLineEdit* champ) const;
     int parite() const { return inscriptions::parite(mySemestre); }
 

@@ -396,6 +396,61 @@ TEST_F(FicheActions, ACarriedElementIsNotCarriedTwiceAndShowsItsMark)
     EXPECT_EQ(audits(), avant);
 }
 
+TEST_F(FicheActions, AnExemptionKeepsTheStoredMarkOfItsOwnRecordUnlessOneIsTyped)
+{
+    // The semester shows its latest session's mark, and writes its first session's.
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_SESSION1 = 8, IMRSEM_SESSION2 = 11, IMRSEM_SESSION = 11 WHERE IMRSEM_KEY = ?", {ins.aliceSem1});
+    ouvrir();
+    etudiant("MARTIN");
+    const auto note = [&](const QString& sql) { return db->rows(sql).value(0).value(0); };
+    const auto noteEc = [&](qlonglong mrec) {
+        return db->rows("SELECT IMREC_SESSION1 FROM VREL_INSCRIPTION_EC WHERE MREC_KEY = ? AND FANN_KEY = 2025 AND IDIPL_NUMERO = ?", {mrec, ins.alice})
+            .value(0)
+            .value(0);
+    };
+
+    EXPECT_EQ(f().noteTISem->text(), "11");
+    dispense(f().dispenseSemCB, 7);
+    f().libelleTISem->setText("Jury de juin");
+    w->dispenserIsemestre(1);
+    ASSERT_EQ(w->dernierAppel(), "pLmdUpdIsemestreDispense");
+    EXPECT_EQ(note("SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_KEY = " + QString::number(ins.aliceSem1)).toDouble(), 8);
+
+    // A mark typed on one element is not written on the next one selected, whose own mark shows.
+    ue("UEA");
+    ec("EC-A2");
+    EXPECT_EQ(f().noteTIEc->text(), "13.5");
+    f().noteTIEc->setText("9");
+    ec("EC-A1");
+    EXPECT_EQ(f().noteTIEc->text(), "14");
+    w->dispenserIec(0);
+    ASSERT_EQ(w->dernierAppel(), "pLmdUpdIecDispense");
+    EXPECT_EQ(noteEc(ins.mrecA1).toDouble(), 14) << "a quick exemption keeps the stored mark";
+    EXPECT_EQ(noteEc(ins.mrecA2).toDouble(), 13.5);
+
+    // The examination element and the unit elsewhere, by their quick exemptions.
+    choisir(f().ieltTBV, "eeltCode", "ORAL");
+    EXPECT_EQ(f().noteTIElt->text(), "15");
+    w->dispenserIelt(0);
+    ASSERT_EQ(w->dernierAppel(), "pLmdUpdIeltDispense");
+    EXPECT_EQ(note("SELECT IEREL_MOYENNE FROM VREL_INSCRIPTION_ELT WHERE EELT_CODE = 'ORAL'").toDouble(), 15);
+    ue("UEX1");
+    EXPECT_EQ(f().noteTIUe->text(), "14");
+    w->dispenserIue(0);
+    ASSERT_EQ(w->dernierAppel(), "pLmdUpdIuxDispense");
+    EXPECT_EQ(note("SELECT IMRUE_SESSION1 FROM VREL_INSCRIPTION_UE_X").toDouble(), 14);
+
+    // A unit without a mark shows an empty field; a typed mark is written.
+    ue("UEB");
+    EXPECT_TRUE(f().noteTIUe->text().isEmpty());
+    ue("UEA");
+    ec("EC-A1");
+    dispense(f().dispenseEcCB, 4);
+    f().noteTIEc->setText("15,5");
+    w->dispenserIec(1);
+    EXPECT_EQ(noteEc(ins.mrecA1).toDouble(), 15.5);
+}
+
 TEST_F(FicheActions, ADatabaseRefusalIsShownAndNeitherAuditedNorBroadcast)
 {
     ouvrir();
