@@ -716,6 +716,7 @@ void OIPedagogiqueFiche::ecChange(bool carte)
                                  carte ? ui_->formuleTICarte : ui_->formuleTIEc};
     QLineEdit* const note = carte ? ui_->noteTICarte : ui_->noteTIEc;
     myEcKey = 0;
+    detailCarte_ = carte;
     for (QLineEdit* f : champs)
         f->clear();
     note->clear();
@@ -798,7 +799,7 @@ void OIPedagogiqueFiche::rafraichirElements(const QString& table)
         recharger(icarteEOD, [this] { selectionnerIcartes(); });
     // The activities and examination elements hang on the element shown: its branch reloads them.
     if (table == Ap || table == Elt) {
-        const bool carte = icarteEOD.selectedObject() && !iecEOD.selectedObject();
+        const bool carte = detailCarte_;
         orm::DisplayGroup& groupe = carte ? icarteEOD : iecEOD;
         ui::TableView* liste = table == Ap ? ui_->iapTBV : ui_->ieltTBV;
         const int ligne = liste->selectedRow();
@@ -1256,10 +1257,9 @@ void OIPedagogiqueFiche::dispenserIap(int tag)
 
 RecordPtr OIPedagogiqueFiche::ecAffiche() const
 {
-    // The element whose detail the panel shows: the curriculum one, else the à-la-carte one.
-    if (const RecordPtr ec = iecEOD.selectedObject())
-        return ec;
-    return icarteEOD.selectedObject();
+    // The element whose detail the panel shows, and whose activities and examination elements
+    // are listed: the one of the list last chosen, though the other list keeps its selection.
+    return (detailCarte_ ? icarteEOD : iecEOD).selectedObject();
 }
 
 void OIPedagogiqueFiche::dispenserIelt(int tag)

@@ -193,6 +193,7 @@ private:
     QString dernierAppel_;
     QVariantMap derniersArguments_;
     QList<QVariantMap> releveNew_, releveOld_;
+    bool detailCarte_ = false; // the element detail is the à-la-carte list's
 
     bool droitEtEtudiant();
     QVariantMap argumentsEdition() const;

@@ -451,6 +451,34 @@ TEST_F(FicheActions, AnExemptionKeepsTheStoredMarkOfItsOwnRecordUnlessOneIsTyped
     EXPECT_EQ(noteEc(ins.mrecA1).toDouble(), 15.5);
 }
 
+TEST_F(FicheActions, AnExaminationElementIsRegisteredWithTheElementWhoseDetailIsShown)
+{
+    ouvrir();
+    etudiant("MARTIN");
+    ue("UEA");
+    ec("EC-A1");
+    // The à-la-carte element chosen next: the curriculum element keeps its selection.
+    carte("EC-M1");
+    ASSERT_TRUE(w->iecEOD.selectedObject());
+    EXPECT_EQ(colonne(w->eltEOD, "mecKey"), QStringList{QString::number(ins.ecM1)});
+    choisir(f().eltTBV, "eeltCode", "ECRIT");
+    w->ajouterIelt();
+    ASSERT_EQ(w->dernierAppel(), "pLmdInsIelt");
+    EXPECT_EQ(w->derniersArguments().value("mreckey").toLongLong(), ins.mrecM1);
+    EXPECT_EQ(w->derniersArguments().value("meckey").toLongLong(), ins.ecM1);
+    EXPECT_EQ(dernierAudit(), (QVariantList{"AJOUTER", "VREL_INSCRIPTION_ELT", cle({ins.alice, ins.ecM1}) + "-ECRIT"}));
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_ELT WHERE MEC_KEY = ? AND EELT_CODE = 'ECRIT'", {ins.ecM1}).value(0).value(0).toInt(), 1);
+
+    // Back to the curriculum element: its own examination elements, with its own registration.
+    ec("EC-A2");
+    ec("EC-A1");
+    EXPECT_EQ(colonne(w->ieltEOD, "eeltCode"), (QStringList{"ECRIT", "ORAL"}));
+    choisir(f().ieltTBV, "eeltCode", "ORAL");
+    w->dispenserIelt(0);
+    ASSERT_EQ(w->dernierAppel(), "pLmdUpdIeltDispense");
+    EXPECT_EQ(w->derniersArguments().value("meckey").toLongLong(), ins.ecA1);
+}
+
 TEST_F(FicheActions, ADatabaseRefusalIsShownAndNeitherAuditedNorBroadcast)
 {
     ouvrir();
