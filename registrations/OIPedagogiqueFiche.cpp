@@ -493,13 +493,7 @@ void OIPedagogiqueFiche::selectionnerIues()
     }
     iueEOD.clearSelection();
     montrerDispense(ui_->dispenseUeCB, {});
-    // The student's track semester: the last semester row whose track is a real one.
-    const auto& semestres = semestreEOD.displayedObjects();
-    for (auto it = semestres.crbegin(); it != semestres.crend(); ++it)
-        if (!texte((*it)->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteParcours.mparAbreviation"))).isEmpty()) {
-            myParcours = (*it)->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.msemKey")).toInt();
-            break;
-        }
+    myParcours = parcoursDe(myPrimaryKey);
     const QString format = QStringLiteral("idiplNumero = %@ and fannKey = %@ and imrueSemestre = %d");
     const QVariantList arguments{myPrimaryKey, myYear, parite()};
     const bool etudiant = !sansCle(myPrimaryKey);
@@ -686,6 +680,18 @@ void OIPedagogiqueFiche::etudiantChange()
     selectionnerIues();
     selectionnerIcartes();
     selectionnerPatrimoine();
+}
+
+// The student's track semester: the last of his semester rows whose track is a real one; 0 when
+// he has none, so that nothing of the student shown before is kept.
+int OIPedagogiqueFiche::parcoursDe(const QVariant& idiplNumero) const
+{
+    const auto& semestres = semestreEOD.displayedObjects();
+    for (auto it = semestres.crbegin(); it != semestres.crend(); ++it)
+        if ((*it)->valueForKey(QStringLiteral("idiplNumero")).toLongLong() == idiplNumero.toLongLong()
+            && !texte((*it)->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteParcours.mparAbreviation"))).isEmpty())
+            return (*it)->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.msemKey")).toInt();
+    return 0;
 }
 
 void OIPedagogiqueFiche::ueChange()
@@ -1324,9 +1330,11 @@ void OIPedagogiqueFiche::inscrireAilleurs()
         return;
     const RecordPtr e = etudiantEOD.selectedObject(), u = ailleursEOD.selectedObject();
     mySecondaryKey = inscriptions::cleMouchard({cle(e, "idiplNumero"), cle(u, "muxKey")});
+    // The semester of the student selected now, none when he has no track semester.
+    const int parcours = parcoursDe(e->valueForKey(QStringLiteral("idiplNumero")));
     if (executer(QStringLiteral("pLmdInsIux"), {{"idiplnumero", e->valueForKey(QStringLiteral("idiplNumero"))},
                                                 {"muxkey", u->valueForKey(QStringLiteral("muxKey"))},
-                                                {"msemkey", myParcours},
+                                                {"msemkey", parcours != 0 ? QVariant(parcours) : foundation::null()},
                                                 {"msemordre", mySemestre},
                                                 {"imruxsession1", decimal(ui_->noteTAilleurs)},
                                                 {"imruxnotebase", decimal(ui_->baseTAilleurs)},

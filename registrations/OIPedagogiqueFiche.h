@@ -170,6 +170,7 @@ private:
     QVariant noteEnvoyee(const QLineEdit* champ, const orm::RecordPtr& r, const char* montree, const char* stockee) const;
     QString chaineDe(const QLineEdit* champ) const;
     int parite() const { return inscriptions::parite(mySemestre); }
+    int parcoursDe(const QVariant& idiplNumero) const;
 
     // The common path of the actions.
     bool droitEtSelection(const QList<std::pair<const orm::DisplayGroup*, QString>>& listes);

@@ -479,6 +479,32 @@ TEST_F(FicheActions, AnExaminationElementIsRegisteredWithTheElementWhoseDetailIs
     EXPECT_EQ(w->derniersArguments().value("meckey").toLongLong(), ins.ecA1);
 }
 
+TEST_F(FicheActions, AUnitElsewhereTakesTheSemesterOfTheStudentSelectedNow)
+{
+    // A student of the year without any semester registration.
+    db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 21009876}, {"fannKey", 2025}, {"adrNom", "PETIT"}, {"adrPrenom", "Paul"},
+                                              {"idiplTypeInscription", "1"}, {"fgraCode", "L"}, {"idiplAnneeSuivie", 1}, {"fdomCode", "STS"},
+                                              {"fdipAbreviation", "LINF"}, {"fspnKey", faculty.speLicenceInfo}, {"histNumero", 1}});
+    ouvrir();
+    const auto ailleurs = [&](const QString& nom) {
+        etudiant(nom);
+        choisir(f().ailleursTBV, "mueCode", "UEX1");
+        f().noteTAilleurs->setText("13");
+        f().baseTAilleurs->setText("20");
+        f().coeffTAilleurs->setText("1");
+        w->inscrireAilleurs();
+        return db->rows("SELECT x.MSEM_KEY FROM VREL_INSCRIPTION_UE_X x JOIN VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = x.IDIPL_NUMERO "
+                        "WHERE i.ADR_NOM = ? AND i.FANN_KEY = 2025",
+                        {nom})
+            .value(0)
+            .value(0);
+    };
+    EXPECT_EQ(ailleurs("BERNARD").toLongLong(), ins.semestre1);
+    const QVariant petit = ailleurs("PETIT");
+    ASSERT_EQ(w->dernierAppel(), "pLmdInsIux");
+    EXPECT_TRUE(foundation::isEmptyValue(petit)) << "not the semester of the student shown before: " << petit.toString().toStdString();
+}
+
 TEST_F(FicheActions, ADatabaseRefusalIsShownAndNeitherAuditedNorBroadcast)
 {
     ouvrir();
