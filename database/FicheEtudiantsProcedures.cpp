@@ -4,6 +4,61 @@
 
 namespace orvanel {
 
+namespace {
+
+// A column of a table that carries a registration number, with the items that a registration
+// holds at most once in that table (each a list of columns).
+struct ColonneInscription {
+    QString entite;
+    QString colonne;
+    QList<QStringList> items;
+};
+
+// Read from the model, so that a new table carrying the registration number is taken along. The
+// registrations themselves (the number is their whole key) are not rows hanging on one.
+QList<ColonneInscription> colonnesInscription(const orm::Model& modele)
+{
+    // One seat per student and examination, though spare seats keep the table from saying so.
+    const QHash<QString, QStringList> itemsImplicites = {{QStringLiteral("VrelInscriptionExamen"), {QStringLiteral("eentKey")}}};
+    QList<ColonneInscription> colonnes;
+    for (const QString& nom : modele.entityNames()) {
+        const orm::Entity& e = modele.entityOrThrow(nom);
+        if (e.isView)
+            continue;
+        const auto cles = e.primaryKeys();
+        QStringList porteurs; // attribute names
+        for (const auto& a : e.attributes)
+            if (a.column == QLatin1String("IDIPL_NUMERO") || a.column.startsWith(QLatin1String("IDIPL_NUMERO_")))
+                porteurs << a.name;
+        for (const auto& r : e.relationships)
+            if (!r.toMany && r.destination == QLatin1String("VrelInscriptionEtudiant") && r.joins.size() == 1
+                && r.joins.first().destinationAttribute == QLatin1String("idiplNumero") && !porteurs.contains(r.joins.first().sourceAttribute))
+                porteurs << r.joins.first().sourceAttribute;
+        for (const QString& porteur : porteurs) {
+            const orm::Attribute* a = e.attribute(porteur);
+            if (!a || (cles.size() == 1 && cles.first() == a))
+                continue;
+            ColonneInscription ci{e.name, a->column, {}};
+            QList<QStringList> groupes = e.uniqueGroups;
+            if (itemsImplicites.contains(e.name))
+                groupes << (QStringList{porteur} + itemsImplicites.value(e.name));
+            for (const QStringList& groupe : groupes) {
+                if (!groupe.contains(porteur))
+                    continue;
+                QStringList item;
+                for (const QString& autre : groupe)
+                    if (autre != porteur)
+                        item << e.attribute(autre)->column;
+                ci.items << item;
+            }
+            colonnes << ci;
+        }
+    }
+    return colonnes;
+}
+
+} // namespace
+
 // The user's export rows are replaced by those of the chained students: each item of the chain
 // is a student number and a history number, both "$"-terminated, and one more "$" closes it.
 void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r)
@@ -80,54 +135,66 @@ void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r)
             if (i.value(1).toLongLong() != connue.first().value(1).toLongLong() || i.value(2).toLongLong() != connue.first().value(2).toLongLong())
                 c.refuse(20068, QStringLiteral("Les inscriptions ne sont pas du meme grade"));
 
-        // The known registration takes the items it does not hold yet. Where both hold one, the
-        // known row stays and takes the unidentified row's values where its own are empty: marks
-        // entered before the student was identified are not lost.
-        struct Niveau {
-            const char* entite;
-            QStringList item; // the columns that name the item within a registration
-        };
-        const Niveau niveaux[] = {{"VrelInscriptionSemestre", {"MRSEM_KEY"}},    {"VrelInscriptionUe", {"MRUE_KEY"}},
-                                  {"VrelInscriptionUeConserve", {"MRUE_KEY"}},   {"VrelInscriptionUeX", {"MUX_KEY"}},
-                                  {"VrelInscriptionEc", {"MREC_KEY"}},           {"VrelInscriptionEcConserve", {"MREC_KEY"}},
-                                  {"VrelInscriptionEcCarte", {"MREC_KEY"}},      {"VrelInscriptionEcRemplace", {"MREC_KEY_NEW"}},
-                                  {"VrelInscriptionEcPatrimoine", {"MREC_KEY"}}, {"VrelInscriptionEcFormule", {"MREC_KEY"}},
-                                  {"VrelInscriptionAp", {"MRAP_KEY"}},           {"VrelInscriptionElt", {"MEC_KEY", "EELT_CODE"}}};
+        // Every row that carries the unidentified registration's number goes to the known one,
+        // whatever its table: a table forgotten here would keep marks, seats or deliberation
+        // results on a registration that no longer exists. Where both registrations hold the same
+        // item (a unique key of the table), the known row stays and takes the unidentified row's
+        // values where its own are empty: marks entered before the student was identified are
+        // not lost.
+        const auto copies = c.rows(QStringLiteral("SELECT ETUD_NUMERO, ADR_NOM, ADR_PRENOM FROM %1 WHERE IDIPL_NUMERO = ?").arg(inscriptions), {idiplNumero});
         for (const QVariantList& i : inconnues) {
             const QVariant source = i.value(0);
-            for (const Niveau& n : niveaux) {
-                const QString table = c.table(QLatin1String(n.entite));
-                const QString egalites = n.item.join(QLatin1String(" = ? AND ")) + QLatin1String(" = ?");
-                QStringList valeurs; // the columns that hold the item's data
-                for (const auto& a : c.model().entityOrThrow(QLatin1String(n.entite)).attributes)
-                    if (!a.primaryKey && a.column != QLatin1String("IDIPL_NUMERO") && !n.item.contains(a.column))
-                        valeurs << a.column;
-                for (const QVariantList& deja : c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE IDIPL_NUMERO = ?").arg(n.item.join(QLatin1Char(',')), table), {idiplNumero})) {
-                    const auto autre = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE IDIPL_NUMERO = ? AND %3").arg(valeurs.join(QLatin1Char(',')), table, egalites),
-                                              QVariantList{source} + deja);
-                    if (autre.isEmpty())
-                        continue;
-                    const auto garde = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE IDIPL_NUMERO = ? AND %3").arg(valeurs.join(QLatin1Char(',')), table, egalites),
-                                              QVariantList{idiplNumero} + deja);
-                    QStringList affectations;
-                    QVariantList binds;
-                    for (qsizetype k = 0; k < valeurs.size(); ++k) {
-                        const QVariant& mien = garde.first().value(k);
-                        if ((mien.isNull() || mien.toString().isEmpty()) && !autre.first().value(k).isNull()) {
-                            affectations << valeurs[k] + QLatin1String(" = ?");
-                            binds << autre.first().value(k);
+            for (const ColonneInscription& ci : colonnesInscription(c.model())) {
+                const orm::Entity& e = c.model().entityOrThrow(ci.entite);
+                const QString table = c.table(ci.entite);
+                for (const QStringList& item : ci.items) {
+                    // An empty item: the table holds one row at most per registration.
+                    const QString egalites = item.isEmpty() ? QStringLiteral("1 = 1") : item.join(QLatin1String(" = ? AND ")) + QLatin1String(" = ?");
+                    QStringList valeurs; // the columns that hold the item's data
+                    for (const auto& a : e.attributes)
+                        if (!a.primaryKey && a.column != ci.colonne && !item.contains(a.column))
+                            valeurs << a.column;
+                    QList<QVariantList> tenus = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                                           .arg(item.isEmpty() ? QStringLiteral("1") : item.join(QLatin1Char(',')), table, ci.colonne),
+                                                       {idiplNumero});
+                    if (item.isEmpty() && !tenus.isEmpty())
+                        tenus = {QVariantList{}};
+                    for (const QVariantList& deja : tenus) {
+                        const QString selection = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4").arg(valeurs.join(QLatin1Char(',')), table, ci.colonne, egalites);
+                        const auto autre = c.rows(selection, QVariantList{source} + deja);
+                        if (autre.isEmpty())
+                            continue;
+                        const auto garde = c.rows(selection, QVariantList{idiplNumero} + deja);
+                        if (garde.isEmpty())
+                            continue;
+                        QStringList affectations;
+                        QVariantList binds;
+                        for (qsizetype k = 0; k < valeurs.size(); ++k) {
+                            const QVariant& mien = garde.first().value(k);
+                            if ((mien.isNull() || mien.toString().isEmpty()) && !autre.first().value(k).isNull()) {
+                                affectations << valeurs[k] + QLatin1String(" = ?");
+                                binds << autre.first().value(k);
+                            }
                         }
+                        c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3").arg(table, ci.colonne, egalites), QVariantList{source} + deja);
+                        if (!affectations.isEmpty())
+                            c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4").arg(table, affectations.join(QLatin1String(", ")), ci.colonne, egalites),
+                                   binds + QVariantList{idiplNumero} + deja);
                     }
-                    c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ? AND %2").arg(table, egalites), QVariantList{source} + deja);
-                    if (!affectations.isEmpty())
-                        c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE IDIPL_NUMERO = ? AND %3").arg(table, affectations.join(QLatin1String(", ")), egalites),
-                               binds + QVariantList{idiplNumero} + deja);
                 }
-                c.exec(QStringLiteral("UPDATE %1 SET IDIPL_NUMERO = ? WHERE IDIPL_NUMERO = ?").arg(table), {idiplNumero, source});
+                // The student's number and name copied beside the registration number follow it.
+                QStringList affectations{ci.colonne + QLatin1String(" = ?")};
+                QVariantList binds{idiplNumero};
+                if (ci.colonne == QLatin1String("IDIPL_NUMERO") && !copies.isEmpty())
+                    for (const auto& [colonne, origine] : {std::pair{"ETUD_NUMERO", 0}, std::pair{"ADR_NOM", 1}, std::pair{"ADR_PRENOM", 2},
+                                                          std::pair{"IEENT_NOM", 1}, std::pair{"IEENT_PRENOM", 2}})
+                        for (const auto& a : e.attributes)
+                            if (a.column == QLatin1String(colonne)) {
+                                affectations << a.column + QLatin1String(" = ?");
+                                binds << copies.first().value(origine);
+                            }
+                c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, affectations.join(QLatin1String(", ")), ci.colonne), binds + QVariantList{source});
             }
-            // Elements of earlier years carried into the unidentified registration follow it.
-            c.exec(QStringLiteral("UPDATE %1 SET IDIPL_NUMERO_TO = ? WHERE IDIPL_NUMERO_TO = ?").arg(c.table(QStringLiteral("VrelInscriptionEcPatrimoine"))),
-                   {idiplNumero, source});
             c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ?").arg(inscriptions), {source});
         }
     });

@@ -332,20 +332,31 @@ void OIPedagogiqueALaCarte::retirerFeuillesDuPanierDuBas()
 
 // ---- registration
 
+namespace {
+// A row without its semester number is as incomplete as one without its key.
+bool sansSemestre(const RecordPtr& r) { return foundation::isEmptyValue(r->valueForKey(QStringLiteral("msemOrdre"))); }
+} // namespace
+
 std::optional<QString> OIPedagogiqueALaCarte::traiterpanierHautUe() const
 {
     QList<inscriptions::UeChainee> ues;
-    for (const RecordPtr& r : panierHautUeEOD.displayedObjects())
+    for (const RecordPtr& r : panierHautUeEOD.displayedObjects()) {
+        if (sansSemestre(r))
+            return std::nullopt;
         ues << inscriptions::UeChainee{r->valueForKey(QStringLiteral("mrueKey")), r->valueForKey(QStringLiteral("msemOrdre")).toInt()};
+    }
     return inscriptions::chaineUes(ues);
 }
 
 std::optional<QString> OIPedagogiqueALaCarte::traiterpanierHautEc() const
 {
     QList<inscriptions::EcChainee> ecs;
-    for (const RecordPtr& r : panierHautEcEOD.displayedObjects())
+    for (const RecordPtr& r : panierHautEcEOD.displayedObjects()) {
+        if (sansSemestre(r))
+            return std::nullopt;
         ecs << inscriptions::EcChainee{r->valueForKey(QStringLiteral("mrueKey")), r->valueForKey(QStringLiteral("mrecKey")),
                                        r->valueForKey(QStringLiteral("msemOrdre")).toInt()};
+    }
     return inscriptions::chaineEcs(ecs);
 }
 
@@ -355,6 +366,22 @@ std::optional<QString> OIPedagogiqueALaCarte::traiterPanierBas(const QList<Recor
     for (const RecordPtr& r : etudiants)
         numeros << r->valueForKey(QStringLiteral("idiplNumero"));
     return inscriptions::chaineEtudiants(numeros);
+}
+
+QString OIPedagogiqueALaCarte::ligneIncomplete(const QList<RecordPtr>& etudiants) const
+{
+    const auto texte = [](const RecordPtr& r, const char* cle) { return foundation::displayText(r->valueForKey(QLatin1String(cle))); };
+    const QString message = QStringLiteral("Une ligne du panier des %1 n'a pas de clef valide (%2) : rien n'a ete inscrit !");
+    for (const RecordPtr& r : panierHautUeEOD.displayedObjects())
+        if (sansSemestre(r) || !inscriptions::chaineUes({{r->valueForKey(QStringLiteral("mrueKey")), 1}}))
+            return message.arg(QStringLiteral("U.E."), texte(r, "mueCode"));
+    for (const RecordPtr& r : panierHautEcEOD.displayedObjects())
+        if (sansSemestre(r) || !inscriptions::chaineEcs({{r->valueForKey(QStringLiteral("mrueKey")), r->valueForKey(QStringLiteral("mrecKey")), 1}}))
+            return message.arg(QStringLiteral("E.C."), texte(r, "mecCode"));
+    for (const RecordPtr& r : etudiants)
+        if (!inscriptions::chaineEtudiants({r->valueForKey(QStringLiteral("idiplNumero"))}))
+            return message.arg(QStringLiteral("Etudiants"), inscriptions::identite(r));
+    return {};
 }
 
 void OIPedagogiqueALaCarte::associerPaniers()
@@ -370,12 +397,18 @@ void OIPedagogiqueALaCarte::associerPaniers()
     const QList<RecordPtr> etudiants = inscriptions::etudiantsAutorises(*s, panierBasEOD.displayedObjects());
     if (etudiants.isEmpty())
         return;
+    // The chains are made before the question: a row that cannot go into one is named, and
+    // nothing is asked nor written.
+    const auto ues = traiterpanierHautUe(), ecs = traiterpanierHautEc(), bas = traiterPanierBas(etudiants);
+    if (!ues || !ecs || !bas) {
+        const QString message = ligneIncomplete(etudiants);
+        ui::Alert::run(kImpossible, message.isEmpty() ? QStringLiteral("Une ligne des paniers n'a pas de clef valide : rien n'a ete inscrit !") : message,
+                       QStringLiteral("OK"));
+        return;
+    }
     if (ui::Alert::run(QStringLiteral("CONFIRMATION"), QStringLiteral("Voulez-vous VRAIMENT associer les Paniers (Inscription des Etudiants) ?"),
                        QStringLiteral("NON"), QStringLiteral("OUI"))
         != ui::AlertAnswer::Alternate)
-        return;
-    const auto ues = traiterpanierHautUe(), ecs = traiterpanierHautEc(), bas = traiterPanierBas(etudiants);
-    if (!ues || !ecs || !bas)
         return;
     QVariantMap arguments = inscriptions::argumentsAudit(*s);
     arguments.insert({{QStringLiteral("mruechaine"), *ues},

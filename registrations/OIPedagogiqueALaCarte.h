@@ -42,6 +42,8 @@ public:
     std::optional<QString> traiterpanierHautUe() const;
     std::optional<QString> traiterpanierHautEc() const;
     std::optional<QString> traiterPanierBas(const QList<orm::RecordPtr>& etudiants) const;
+    // What the user is told when a row of a basket cannot go into its chain; empty when none.
+    QString ligneIncomplete(const QList<orm::RecordPtr>& etudiants) const;
 
     void tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn& column, int row) override;
 

@@ -493,13 +493,7 @@ void OIPedagogiqueFiche::selectionnerIues()
     }
     iueEOD.clearSelection();
     montrerDispense(ui_->dispenseUeCB, {});
-    // The student's track semester: the last semester row whose track is a real one.
-    const auto& semestres = semestreEOD.displayedObjects();
-    for (auto it = semestres.crbegin(); it != semestres.crend(); ++it)
-        if (!texte((*it)->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteParcours.mparAbreviation"))).isEmpty()) {
-            myParcours = (*it)->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.msemKey")).toInt();
-            break;
-        }
+    myParcours = parcoursDe(myPrimaryKey);
     const QString format = QStringLiteral("idiplNumero = %@ and fannKey = %@ and imrueSemestre = %d");
     const QVariantList arguments{myPrimaryKey, myYear, parite()};
     const bool etudiant = !sansCle(myPrimaryKey);
@@ -688,16 +682,29 @@ void OIPedagogiqueFiche::etudiantChange()
     selectionnerPatrimoine();
 }
 
+// The student's track semester: the last of his semester rows whose track is a real one; 0 when
+// he has none, so that nothing of the student shown before is kept.
+int OIPedagogiqueFiche::parcoursDe(const QVariant& idiplNumero) const
+{
+    const auto& semestres = semestreEOD.displayedObjects();
+    for (auto it = semestres.crbegin(); it != semestres.crend(); ++it)
+        if ((*it)->valueForKey(QStringLiteral("idiplNumero")).toLongLong() == idiplNumero.toLongLong()
+            && !texte((*it)->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteParcours.mparAbreviation"))).isEmpty())
+            return (*it)->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.msemKey")).toInt();
+    return 0;
+}
+
 void OIPedagogiqueFiche::ueChange()
 {
     myUeKey = 0;
-    for (QLineEdit* f : {ui_->baseTUe, ui_->coeffTUe, ui_->baseTIUe, ui_->coeffTIUe, ui_->libelleTIUe})
+    for (QLineEdit* f : {ui_->baseTUe, ui_->coeffTUe, ui_->noteTIUe, ui_->baseTIUe, ui_->coeffTIUe, ui_->libelleTIUe})
         f->clear();
     if (const RecordPtr r = iueEOD.selectedObject()) {
         const QString placement = QStringLiteral("toVrelMaquetteRepartitionUe.");
         myUeKey = r->valueForKeyPath(placement + QStringLiteral("mueKey"));
         ui_->baseTUe->setText(texte(r->valueForKeyPath(placement + QStringLiteral("mrueNoteBase"))));
         ui_->coeffTUe->setText(texte(r->valueForKeyPath(placement + QStringLiteral("mrueCoefficient"))));
+        ui_->noteTIUe->setText(texte(r->valueForKey(QStringLiteral("imrueSession1"))));
         ui_->baseTIUe->setText(texte(r->valueForKey(QStringLiteral("imrueNoteBase"))));
         ui_->coeffTIUe->setText(texte(r->valueForKey(QStringLiteral("imrueCoefficient"))));
         ui_->libelleTIUe->setText(texte(r->valueForKey(QStringLiteral("imrueObtention"))));
@@ -713,9 +720,12 @@ void OIPedagogiqueFiche::ecChange(bool carte)
                                  carte ? ui_->formuleTCarte : ui_->formuleTEc, carte ? ui_->baseTICarte : ui_->baseTIEc,
                                  carte ? ui_->coeffTICarte : ui_->coeffTIEc,   carte ? ui_->libelleTICarte : ui_->libelleTIEc,
                                  carte ? ui_->formuleTICarte : ui_->formuleTIEc};
+    QLineEdit* const note = carte ? ui_->noteTICarte : ui_->noteTIEc;
     myEcKey = 0;
+    detailCarte_ = carte;
     for (QLineEdit* f : champs)
         f->clear();
+    note->clear();
     ui_->codeTEc->clear();
     ui_->libelleTEc->clear();
     const RecordPtr r = groupe.selectedObject();
@@ -731,6 +741,7 @@ void OIPedagogiqueFiche::ecChange(bool carte)
                                     QVariant()};
         for (int i = 0; i < 7; ++i)
             champs[i]->setText(texte(valeurs[i]));
+        note->setText(texte(r->valueForKey(QStringLiteral("imrecSession1"))));
         montrerDispense(carte ? ui_->dispenseCarteCB : ui_->dispenseEcCB, r->valueForKey(QStringLiteral("imrecDispense")));
     }
     const QVariant ec = foundation::isEmptyValue(myEcKey) ? QVariant(0) : myEcKey;
@@ -747,8 +758,9 @@ void OIPedagogiqueFiche::ecChange(bool carte)
 
 void OIPedagogiqueFiche::eltChange()
 {
-    if (const RecordPtr r = ieltEOD.selectedObject())
-        montrerDispense(ui_->dispenseEltCB, r->valueForKey(QStringLiteral("ierelDispense")));
+    const RecordPtr r = ieltEOD.selectedObject();
+    ui_->noteTIElt->setText(r ? texte(r->valueForKey(QStringLiteral("ierelMoyenne"))) : QString());
+    montrerDispense(ui_->dispenseEltCB, r ? r->valueForKey(QStringLiteral("ierelDispense")) : QVariant());
 }
 
 void OIPedagogiqueFiche::afficherDetail(int tag)
@@ -793,7 +805,7 @@ void OIPedagogiqueFiche::rafraichirElements(const QString& table)
         recharger(icarteEOD, [this] { selectionnerIcartes(); });
     // The activities and examination elements hang on the element shown: its branch reloads them.
     if (table == Ap || table == Elt) {
-        const bool carte = icarteEOD.selectedObject() && !iecEOD.selectedObject();
+        const bool carte = detailCarte_;
         orm::DisplayGroup& groupe = carte ? icarteEOD : iecEOD;
         ui::TableView* liste = table == Ap ? ui_->iapTBV : ui_->ieltTBV;
         const int ligne = liste->selectedRow();
@@ -858,6 +870,16 @@ void OIPedagogiqueFiche::tableViewColumnDidMove(ui::TableView* table)
 QString OIPedagogiqueFiche::chaineDe(const QLineEdit* champ) const { return texte(champ->text()); }
 
 QVariant OIPedagogiqueFiche::decimal(const QLineEdit* champ) const { return app()->conversions().recupererDecimal(champ->text()); }
+
+// A mark field left as the selected record showed it gives back the stored mark, so that an
+// exemption never writes over a mark the user did not touch (the semester shows its latest
+// session's mark but writes its first session's).
+QVariant OIPedagogiqueFiche::noteEnvoyee(const QLineEdit* champ, const RecordPtr& r, const char* montree, const char* stockee) const
+{
+    if (champ->text() == texte(r->valueForKey(QLatin1String(montree))))
+        return r->valueForKey(QLatin1String(stockee));
+    return decimal(champ);
+}
 
 bool OIPedagogiqueFiche::impossible(const QString& message) const
 {
@@ -995,7 +1017,7 @@ void OIPedagogiqueFiche::dispenserIsemestre(int tag)
                                                                {"fannkey", r->valueForKey(QStringLiteral("fannKey"))},
                                                                {"msemordre", mySemestre},
                                                                {"imrsemdispense", code.toInt()},
-                                                               {"imrsemsession1", decimal(ui_->noteTISem)},
+                                                               {"imrsemsession1", noteEnvoyee(ui_->noteTISem, r, "imrsemSession", "imrsemSession1")},
                                                                {"imrsemobtention", chaineDe(ui_->libelleTISem)}}))
         return;
     conclure(Semestre, QStringLiteral("DISPENSER"));
@@ -1035,13 +1057,13 @@ void OIPedagogiqueFiche::dispenserIue(int tag)
                                                          {"mruxkey", r->valueForKey(QStringLiteral("mrueKey"))},
                                                          {"msemordre", mySemestre},
                                                          {"imruxdispense", code.toInt()},
-                                                         {"imruxsession1", decimal(ui_->noteTIUe)},
+                                                         {"imruxsession1", noteEnvoyee(ui_->noteTIUe, r, "imrueSession1", "imrueSession1")},
                                                          {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}
                                            : QVariantMap{{"idiplnumero", r->valueForKey(QStringLiteral("idiplNumero"))},
                                                          {"mruekey", r->valueForKey(QStringLiteral("mrueKey"))},
                                                          {"msemordre", mySemestre},
                                                          {"imruedispense", code.toInt()},
-                                                         {"imruesession1", decimal(ui_->noteTIUe)},
+                                                         {"imruesession1", noteEnvoyee(ui_->noteTIUe, r, "imrueSession1", "imrueSession1")},
                                                          {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}};
     if (!executer(x ? QStringLiteral("pLmdUpdIuxDispense") : QStringLiteral("pLmdUpdIueDispense"), arguments))
         return;
@@ -1126,7 +1148,7 @@ void OIPedagogiqueFiche::dispenserEc(int tag, bool carte)
     mySecondaryKey = inscriptions::cleMouchard({cle(r, "idiplNumero"), cle(r, "mrecKey")});
     QVariantMap arguments = argumentsEc(r);
     arguments.insert(QStringLiteral("imrecdispense"), code.toInt());
-    arguments.insert(QStringLiteral("imrecsession1"), decimal(note));
+    arguments.insert(QStringLiteral("imrecsession1"), noteEnvoyee(note, r, "imrecSession1", "imrecSession1"));
     if (executer(QStringLiteral("pLmdUpdIecDispense"), arguments))
         conclure(carte ? EcCarte : Ec, QStringLiteral("DISPENSER"));
 }
@@ -1241,10 +1263,9 @@ void OIPedagogiqueFiche::dispenserIap(int tag)
 
 RecordPtr OIPedagogiqueFiche::ecAffiche() const
 {
-    // The element whose detail the panel shows: the curriculum one, else the à-la-carte one.
-    if (const RecordPtr ec = iecEOD.selectedObject())
-        return ec;
-    return icarteEOD.selectedObject();
+    // The element whose detail the panel shows, and whose activities and examination elements
+    // are listed: the one of the list last chosen, though the other list keeps its selection.
+    return (detailCarte_ ? icarteEOD : iecEOD).selectedObject();
 }
 
 void OIPedagogiqueFiche::dispenserIelt(int tag)
@@ -1262,7 +1283,7 @@ void OIPedagogiqueFiche::dispenserIelt(int tag)
                                                          {"eeltcode", r->valueForKey(QStringLiteral("eeltCode"))},
                                                          {"msemordre", mySemestre},
                                                          {"iereldispense", code.toInt()},
-                                                         {"ierelmoyenne", decimal(ui_->noteTIElt)},
+                                                         {"ierelmoyenne", noteEnvoyee(ui_->noteTIElt, r, "ierelMoyenne", "ierelMoyenne")},
                                                          {"fannkey", r->valueForKey(QStringLiteral("fannKey"))}}))
         conclure(Elt, QStringLiteral("DISPENSER"));
 }
@@ -1309,9 +1330,11 @@ void OIPedagogiqueFiche::inscrireAilleurs()
         return;
     const RecordPtr e = etudiantEOD.selectedObject(), u = ailleursEOD.selectedObject();
     mySecondaryKey = inscriptions::cleMouchard({cle(e, "idiplNumero"), cle(u, "muxKey")});
+    // The semester of the student selected now, none when he has no track semester.
+    const int parcours = parcoursDe(e->valueForKey(QStringLiteral("idiplNumero")));
     if (executer(QStringLiteral("pLmdInsIux"), {{"idiplnumero", e->valueForKey(QStringLiteral("idiplNumero"))},
                                                 {"muxkey", u->valueForKey(QStringLiteral("muxKey"))},
-                                                {"msemkey", myParcours},
+                                                {"msemkey", parcours != 0 ? QVariant(parcours) : foundation::null()},
                                                 {"msemordre", mySemestre},
                                                 {"imruxsession1", decimal(ui_->noteTAilleurs)},
                                                 {"imruxnotebase", decimal(ui_->baseTAilleurs)},

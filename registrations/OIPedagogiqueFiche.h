@@ -167,8 +167,10 @@ private:
     void montrerDispense(QComboBox* combo, const QVariant& code);
     QString texte(const QVariant& v) const;
     QVariant decimal(const QLineEdit* champ) const;
+    QVariant noteEnvoyee(const QLineEdit* champ, const orm::RecordPtr& r, const char* montree, const char* stockee) const;
     QString chaineDe(const QLineEdit* champ) const;
     int parite() const { return inscriptions::parite(mySemestre); }
+    int parcoursDe(const QVariant& idiplNumero) const;
 
     // The common path of the actions.
     bool droitEtSelection(const QList<std::pair<const orm::DisplayGroup*, QString>>& listes);
@@ -192,6 +194,7 @@ private:
     QString dernierAppel_;
     QVariantMap derniersArguments_;
     QList<QVariantMap> releveNew_, releveOld_;
+    bool detailCarte_ = false; // the element detail is the à-la-carte list's
 
     bool droitEtEtudiant();
     QVariantMap argumentsEdition() const;

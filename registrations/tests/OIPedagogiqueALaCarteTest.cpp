@@ -197,6 +197,39 @@ TEST_F(ALaCarteTest, TheBasketsAreSentAsChainsAndRegisteredInOneCall)
     EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_DROIT_MOUCHARD WHERE DMOU_TABLE LIKE 'VREL_INSCRIPTION%'"), QStringList{"3"});
 }
 
+TEST_F(ALaCarteTest, ARowWithoutItsKeyIsNamedBeforeTheQuestionAndNothingIsWritten)
+{
+    mettreUe("UEB");
+    mettreEc("EC-M1");
+    mettreEtudiants({"NOUVEAU"});
+    const auto ligne = [&](orm::DisplayGroup& panier, const char* cle, const QString& code) {
+        for (const orm::RecordPtr& r : panier.displayedObjects())
+            if (foundation::displayText(r->valueForKey(QLatin1String(cle))) == code)
+                return r;
+        return orm::RecordPtr();
+    };
+    const auto rienEcrit = [&] {
+        for (const char* table : {"VREL_INSCRIPTION_UE", "VREL_INSCRIPTION_EC", "VREL_INSCRIPTION_EC_CARTE"})
+            EXPECT_EQ(lignes(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ?").arg(table), {nina}), QStringList{"0"}) << table;
+    };
+    const orm::RecordPtr ec = ligne(w->panierHautEcEOD, "mecCode", "EC-M1");
+    ASSERT_TRUE(ec);
+    const QVariant mrec = ec->valueForKey("mrecKey");
+    ec->takeValueForKey(QVariant(), "mrecKey");
+    alerts.expect("IMPOSSIBLE...", "Une ligne du panier des E.C. n'a pas de clef valide (EC-M1) : rien n'a ete inscrit !");
+    f().oconstBAssocier->click();
+    rienEcrit();
+
+    // A unit without its semester number.
+    ec->takeValueForKey(mrec, "mrecKey");
+    const orm::RecordPtr ue = ligne(w->panierHautUeEOD, "mueCode", "UEB");
+    ASSERT_TRUE(ue);
+    ue->takeValueForKey(QVariant(), "msemOrdre");
+    alerts.expect("IMPOSSIBLE...", "Une ligne du panier des U.E. n'a pas de clef valide (UEB) : rien n'a ete inscrit !");
+    f().oconstBAssocier->click();
+    rienEcrit();
+}
+
 TEST_F(ALaCarteTest, StudentsOfADiplomaWithoutTheRightAreNamedAndLeftOut)
 {
     mettreEc("EC-M1");

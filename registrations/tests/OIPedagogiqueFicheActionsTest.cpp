@@ -396,6 +396,115 @@ TEST_F(FicheActions, ACarriedElementIsNotCarriedTwiceAndShowsItsMark)
     EXPECT_EQ(audits(), avant);
 }
 
+TEST_F(FicheActions, AnExemptionKeepsTheStoredMarkOfItsOwnRecordUnlessOneIsTyped)
+{
+    // The semester shows its latest session's mark, and writes its first session's.
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_SESSION1 = 8, IMRSEM_SESSION2 = 11, IMRSEM_SESSION = 11 WHERE IMRSEM_KEY = ?", {ins.aliceSem1});
+    ouvrir();
+    etudiant("MARTIN");
+    const auto note = [&](const QString& sql) { return db->rows(sql).value(0).value(0); };
+    const auto noteEc = [&](qlonglong mrec) {
+        return db->rows("SELECT IMREC_SESSION1 FROM VREL_INSCRIPTION_EC WHERE MREC_KEY = ? AND FANN_KEY = 2025 AND IDIPL_NUMERO = ?", {mrec, ins.alice})
+            .value(0)
+            .value(0);
+    };
+
+    EXPECT_EQ(f().noteTISem->text(), "11");
+    dispense(f().dispenseSemCB, 7);
+    f().libelleTISem->setText("Jury de juin");
+    w->dispenserIsemestre(1);
+    ASSERT_EQ(w->dernierAppel(), "pLmdUpdIsemestreDispense");
+    EXPECT_EQ(note("SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_KEY = " + QString::number(ins.aliceSem1)).toDouble(), 8);
+
+    // A mark typed on one element is not written on the next one selected, whose own mark shows.
+    ue("UEA");
+    ec("EC-A2");
+    EXPECT_EQ(f().noteTIEc->text(), "13.5");
+    f().noteTIEc->setText("9");
+    ec("EC-A1");
+    EXPECT_EQ(f().noteTIEc->text(), "14");
+    w->dispenserIec(0);
+    ASSERT_EQ(w->dernierAppel(), "pLmdUpdIecDispense");
+    EXPECT_EQ(noteEc(ins.mrecA1).toDouble(), 14) << "a quick exemption keeps the stored mark";
+    EXPECT_EQ(noteEc(ins.mrecA2).toDouble(), 13.5);
+
+    // The examination element and the unit elsewhere, by their quick exemptions.
+    choisir(f().ieltTBV, "eeltCode", "ORAL");
+    EXPECT_EQ(f().noteTIElt->text(), "15");
+    w->dispenserIelt(0);
+    ASSERT_EQ(w->dernierAppel(), "pLmdUpdIeltDispense");
+    EXPECT_EQ(note("SELECT IEREL_MOYENNE FROM VREL_INSCRIPTION_ELT WHERE EELT_CODE = 'ORAL'").toDouble(), 15);
+    ue("UEX1");
+    EXPECT_EQ(f().noteTIUe->text(), "14");
+    w->dispenserIue(0);
+    ASSERT_EQ(w->dernierAppel(), "pLmdUpdIuxDispense");
+    EXPECT_EQ(note("SELECT IMRUE_SESSION1 FROM VREL_INSCRIPTION_UE_X").toDouble(), 14);
+
+    // A unit without a mark shows an empty field; a typed mark is written.
+    ue("UEB");
+    EXPECT_TRUE(f().noteTIUe->text().isEmpty());
+    ue("UEA");
+    ec("EC-A1");
+    dispense(f().dispenseEcCB, 4);
+    f().noteTIEc->setText("15,5");
+    w->dispenserIec(1);
+    EXPECT_EQ(noteEc(ins.mrecA1).toDouble(), 15.5);
+}
+
+TEST_F(FicheActions, AnExaminationElementIsRegisteredWithTheElementWhoseDetailIsShown)
+{
+    ouvrir();
+    etudiant("MARTIN");
+    ue("UEA");
+    ec("EC-A1");
+    // The à-la-carte element chosen next: the curriculum element keeps its selection.
+    carte("EC-M1");
+    ASSERT_TRUE(w->iecEOD.selectedObject());
+    EXPECT_EQ(colonne(w->eltEOD, "mecKey"), QStringList{QString::number(ins.ecM1)});
+    choisir(f().eltTBV, "eeltCode", "ECRIT");
+    w->ajouterIelt();
+    ASSERT_EQ(w->dernierAppel(), "pLmdInsIelt");
+    EXPECT_EQ(w->derniersArguments().value("mreckey").toLongLong(), ins.mrecM1);
+    EXPECT_EQ(w->derniersArguments().value("meckey").toLongLong(), ins.ecM1);
+    EXPECT_EQ(dernierAudit(), (QVariantList{"AJOUTER", "VREL_INSCRIPTION_ELT", cle({ins.alice, ins.ecM1}) + "-ECRIT"}));
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_ELT WHERE MEC_KEY = ? AND EELT_CODE = 'ECRIT'", {ins.ecM1}).value(0).value(0).toInt(), 1);
+
+    // Back to the curriculum element: its own examination elements, with its own registration.
+    ec("EC-A2");
+    ec("EC-A1");
+    EXPECT_EQ(colonne(w->ieltEOD, "eeltCode"), (QStringList{"ECRIT", "ORAL"}));
+    choisir(f().ieltTBV, "eeltCode", "ORAL");
+    w->dispenserIelt(0);
+    ASSERT_EQ(w->dernierAppel(), "pLmdUpdIeltDispense");
+    EXPECT_EQ(w->derniersArguments().value("meckey").toLongLong(), ins.ecA1);
+}
+
+TEST_F(FicheActions, AUnitElsewhereTakesTheSemesterOfTheStudentSelectedNow)
+{
+    // A student of the year without any semester registration.
+    db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 21009876}, {"fannKey", 2025}, {"adrNom", "PETIT"}, {"adrPrenom", "Paul"},
+                                              {"idiplTypeInscription", "1"}, {"fgraCode", "L"}, {"idiplAnneeSuivie", 1}, {"fdomCode", "STS"},
+                                              {"fdipAbreviation", "LINF"}, {"fspnKey", faculty.speLicenceInfo}, {"histNumero", 1}});
+    ouvrir();
+    const auto ailleurs = [&](const QString& nom) {
+        etudiant(nom);
+        choisir(f().ailleursTBV, "mueCode", "UEX1");
+        f().noteTAilleurs->setText("13");
+        f().baseTAilleurs->setText("20");
+        f().coeffTAilleurs->setText("1");
+        w->inscrireAilleurs();
+        return db->rows("SELECT x.MSEM_KEY FROM VREL_INSCRIPTION_UE_X x JOIN VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = x.IDIPL_NUMERO "
+                        "WHERE i.ADR_NOM = ? AND i.FANN_KEY = 2025",
+                        {nom})
+            .value(0)
+            .value(0);
+    };
+    EXPECT_EQ(ailleurs("BERNARD").toLongLong(), ins.semestre1);
+    const QVariant petit = ailleurs("PETIT");
+    ASSERT_EQ(w->dernierAppel(), "pLmdInsIux");
+    EXPECT_TRUE(foundation::isEmptyValue(petit)) << "not the semester of the student shown before: " << petit.toString().toStdString();
+}
+
 TEST_F(FicheActions, ADatabaseRefusalIsShownAndNeitherAuditedNorBroadcast)
 {
     ouvrir();

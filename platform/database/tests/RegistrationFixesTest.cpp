@@ -139,6 +139,176 @@ TEST_P(RegistrationFixesTest, TakeOverMovesARegistrationOfATargetIntoTheSourceOf
     EXPECT_TRUE(reprendre(bernard, info, 1, math, 1).error.startsWith("ORA-20071"));
 }
 
+// Every table of the model that carries a registration number, read apart from the procedure:
+// columns named after the registration number, and keys of a relationship to the registration.
+// The registrations themselves (the number is their whole key) are left out.
+QList<QPair<QString, QString>> tablesPortantLInscription(const orm::Model& modele)
+{
+    QList<QPair<QString, QString>> porteurs; // entity, attribute
+    for (const QString& nom : modele.entityNames()) {
+        const orm::Entity& e = modele.entityOrThrow(nom);
+        if (e.isView)
+            continue;
+        QStringList attributs;
+        for (const auto& a : e.attributes)
+            if (a.column.startsWith(QLatin1String("IDIPL_NUMERO")))
+                attributs << a.name;
+        for (const auto& r : e.relationships)
+            if (r.destination == QLatin1String("VrelInscriptionEtudiant"))
+                for (const auto& j : r.joins)
+                    if (j.destinationAttribute == QLatin1String("idiplNumero") && !attributs.contains(j.sourceAttribute))
+                        attributs << j.sourceAttribute;
+        for (const QString& a : attributs)
+            if (!(e.primaryKeys().size() == 1 && e.primaryKeys().first()->name == a))
+                porteurs << qMakePair(e.name, a);
+    }
+    return porteurs;
+}
+
+// A row of any table: each required column gets a fresh value of its type, and each parent the
+// database enforces is made first.
+class LignesFactices {
+public:
+    explicit LignesFactices(database::Database& db) : db_(db) {}
+
+    QVariant inserer(const QString& entite, QVariantMap valeurs) { return creer(entite, valeurs); }
+
+private:
+    // Answers the key the database made; valeurs receives every value written.
+    QVariant creer(const QString& entite, QVariantMap& valeurs)
+    {
+        const orm::Entity& e = db_.model().entityOrThrow(entite);
+        for (const auto& r : e.relationships) {
+            const orm::Entity* parent = db_.model().entity(r.destination);
+            if (r.toMany || !r.foreignKey || !parent || parent->isView || parent->nameSpace != e.nameSpace)
+                continue;
+            bool fixe = true;
+            for (const auto& j : r.joins)
+                fixe = fixe && valeurs.contains(j.sourceAttribute);
+            if (fixe)
+                continue;
+            QVariantMap lignePere;
+            const QVariant cle = creer(parent->name, lignePere);
+            for (const auto& j : r.joins) {
+                const orm::Attribute* d = parent->attribute(j.destinationAttribute);
+                valeurs.insert(j.sourceAttribute, d->primaryKey && d->generated ? cle : lignePere.value(j.destinationAttribute));
+            }
+        }
+        valeurs = remplir(e, valeurs);
+        return db_.insertRow(entite, valeurs);
+    }
+
+    QVariantMap remplir(const orm::Entity& e, QVariantMap valeurs)
+    {
+        for (const auto& a : e.attributes) {
+            if (valeurs.contains(a.name) || (a.primaryKey && a.generated) || (a.allowsNull && !a.primaryKey))
+                continue;
+            ++compteur_;
+            switch (a.type) {
+            case orm::AttributeType::Integer: valeurs.insert(a.name, 700000 + compteur_); break;
+            case orm::AttributeType::Decimal: valeurs.insert(a.name, 1); break;
+            case orm::AttributeType::Date: valeurs.insert(a.name, QDate(2025, 1, 1)); break;
+            case orm::AttributeType::DateTime: valeurs.insert(a.name, QDateTime(QDate(2025, 1, 1), QTime(8, 0))); break;
+            case orm::AttributeType::Data: valeurs.insert(a.name, QByteArray("x")); break;
+            case orm::AttributeType::Text: {
+                const QString texte = QStringLiteral("T%1").arg(compteur_);
+                valeurs.insert(a.name, a.width > 0 ? texte.right(a.width) : texte);
+                break;
+            }
+            }
+        }
+        return valeurs;
+    }
+
+    database::Database& db_;
+    int compteur_ = 0;
+};
+
+TEST_P(RegistrationFixesTest, IdentificationLeavesNothingOnTheUnidentifiedRegistrationInAnyTable)
+{
+    const auto porteurs = tablesPortantLInscription(db->model());
+    QStringList entites;
+    for (const auto& p : porteurs)
+        entites << p.first;
+    // The walk sees the tables that hold marks, seats and deliberation results.
+    for (const char* attendue : {"VrelInscriptionEc", "VrelInscriptionElt", "VrelInscriptionExamen", "VrelInscriptionDivers", "VrelInscriptionCompensation"})
+        EXPECT_TRUE(entites.contains(QLatin1String(attendue))) << attendue;
+
+    LignesFactices lignesFactices(*db);
+    for (const auto& [entite, attribut] : porteurs) {
+        try {
+            lignesFactices.inserer(entite, {{attribut, inconnu}});
+        } catch (const std::exception& erreur) {
+            FAIL() << entite.toStdString() << ": " << erreur.what();
+        }
+    }
+    const auto fait = identifier(dossier.etudNumero, dossier.idiplCourant, 99000001);
+    ASSERT_TRUE(fait.ok) << fait.error.toStdString();
+    for (const auto& [entite, attribut] : porteurs) {
+        const QString colonne = db->model().entityOrThrow(entite).attribute(attribut)->column;
+        EXPECT_EQ(lignes(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(t(entite.toLatin1().constData()), colonne), {inconnu})[0][0].toInt(), 0)
+            << entite.toStdString() << "." << colonne.toStdString() << " still holds the unidentified registration";
+        EXPECT_GE(lignes(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(t(entite.toLatin1().constData()), colonne), {dossier.idiplCourant})[0][0].toInt(), 1)
+            << entite.toStdString() << "." << colonne.toStdString() << " lost its row";
+    }
+}
+
+TEST_P(RegistrationFixesTest, IdentificationKeepsTheSeatsAndDeliberationResultsOfTheUnidentifiedRegistration)
+{
+    // The unidentified student follows an element and sat two of its examinations: A alone, B
+    // where the known registration has a seat without mark too.
+    LignesFactices lignesFactices(*db);
+    const QVariant placement = lignesFactices.inserer("VrelMaquetteRepartitionEc", {{"fannKey", 2025}});
+    const QVariant mec = lignes(QStringLiteral("SELECT MEC_KEY FROM %1").arg(t("VrelMaquetteRepartitionEc")))[0][0];
+    db->insertRow("VrelInscriptionEc", {{"idiplNumero", inconnu}, {"mrecKey", placement}, {"fannKey", 2025}, {"imrecSemestre", 1}, {"imrecDispense", 0}});
+    const auto examen = [&](const char* elt) {
+        return lignesFactices.inserer("VrelExamenEntete", {{"mecKey", mec}, {"fannKey", 2025}, {"eeltCode", elt}, {"eentSemestre", 1}, {"eentSession", 1},
+                                                  {"eentTraite", 2}, {"eentNoteBase", 20}});
+    };
+    const QVariant a = examen("A"), b = examen("B");
+    const auto siege = [&](const QVariant& eent, qlonglong idipl, const QVariant& note) {
+        db->insertRow("VrelInscriptionExamen", {{"eentKey", eent}, {"idiplNumero", idipl}, {"etudNumero", idipl == inconnu ? 99000001 : dossier.etudNumero}, {"ieentNom", "X"},
+                                                {"ieentValidite", "O"}, {"ieentAnonymat", "ANO"}, {"ieentNoteDefinitive", note}, {"ieentAbsence", 0}});
+    };
+    siege(a, inconnu, 14);
+    siege(b, inconnu, 12);
+    siege(b, dossier.idiplCourant, QVariant());
+    // A compensation result on each side for the same rule, and one the known registration lacks.
+    const QVariant bloc = db->insertRow("VrelMaquetteRepartitionSem",
+                                        {{"mparKey", dossier.parcoursInfo}, {"msemKey", db->insertRow("VrelMaquetteSemestre", {{"msemOrdre", 1}})}, {"fannKey", 2025}});
+    for (const char* niveau : {"C1", "C2"})
+        db->insertRow("VrelInscriptionCompensation", {{"idiplNumero", inconnu}, {"mrsemKey", bloc}, {"mcomNiveau", niveau}, {"fannKey", 2025},
+                                                      {"icomNote1", 11.5}, {"icomResultat1", "ADM"}});
+    db->insertRow("VrelInscriptionCompensation", {{"idiplNumero", dossier.idiplCourant}, {"mrsemKey", bloc}, {"mcomNiveau", "C1"}, {"fannKey", 2025},
+                                                  {"icomResultat1", "AJ"}});
+
+    const auto fait = identifier(dossier.etudNumero, dossier.idiplCourant, 99000001);
+    ASSERT_TRUE(fait.ok) << fait.error.toStdString();
+    for (const QVariant& eent : {a, b}) {
+        // The known registration is cumulative.
+        const auto refresh = runner->call("pLmdInsIexamenPlus", {{"eentkey", eent}, {"meckey", mec}, {"eeltcode", "A"}, {"eentsemestre", 1},
+                                                             {"eentsession", 1}, {"fannkey", 2025}, {"eentetat", "R"}});
+        ASSERT_TRUE(refresh.ok) << refresh.error.toStdString();
+    }
+    QStringList sieges;
+    for (const auto& r : lignes(QStringLiteral("SELECT EENT_KEY, IDIPL_NUMERO, ETUD_NUMERO, IEENT_VALIDITE, IEENT_NOTE_DEFINITIVE, IEENT_ANONYMAT FROM %1 "
+                                               "ORDER BY EENT_KEY, IEENT_KEY")
+                                    .arg(t("VrelInscriptionExamen"))))
+        sieges << QStringLiteral("%1:%2:%3:%4:%5:%6")
+                      .arg(r[0] == a ? "A" : "B", r[1].toLongLong() == dossier.idiplCourant ? "martin" : r[1].toString())
+                      .arg(r[2].toLongLong())
+                      .arg(r[3].toString())
+                      .arg(r[4].toDouble())
+                      .arg(r[5].toString());
+    EXPECT_EQ(sieges, (QStringList{QStringLiteral("A:martin:%1:O:14:ANO").arg(dossier.etudNumero), QStringLiteral("B:martin:%1:O:12:ANO").arg(dossier.etudNumero)}))
+        << "the seats and their marks follow the student, one seat per examination";
+
+    QStringList resultats;
+    for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, MCOM_NIVEAU, ICOM_NOTE1, ICOM_RESULTAT1 FROM %1 ORDER BY MCOM_NIVEAU").arg(t("VrelInscriptionCompensation"))))
+        resultats << QStringLiteral("%1:%2:%3:%4").arg(r[0].toLongLong() == dossier.idiplCourant ? "martin" : "autre", r[1].toString()).arg(r[2].toDouble()).arg(r[3].toString());
+    EXPECT_EQ(resultats, (QStringList{"martin:C1:11.5:AJ", "martin:C2:11.5:ADM"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RegistrationFixesTest, ::testing::ValuesIn(testing_support::backends()),
                          [](const auto& info) { return info.param.toStdString(); });
 
