@@ -1747,10 +1747,13 @@ void OBPVMatrice::permuterLignes(const QList<int>& ordre)
         const int colonnes = modele->columns();
         std::vector<ui::CellData> cellules;
         std::vector<ui::CellStyle> styles;
+        std::vector<std::pair<size_t, ui::CellNumber>> nombres; // the computed marks' exact values
         QStringList touches;
         cellules.reserve(size_t(ordre.size()) * size_t(colonnes));
         for (int r : ordre)
             for (int c = 0; c < colonnes; ++c) {
+                if (const ui::CellNumber* n = modele->number(r, c))
+                    nombres.emplace_back(cellules.size(), *n);
                 cellules.push_back(modele->cell(r, c));
                 styles.push_back(modele->style(r, c));
                 touches << modele->keyEquivalent(r, c);
@@ -1764,6 +1767,8 @@ void OBPVMatrice::permuterLignes(const QList<int>& ordre)
                 modele->setKeyEquivalent(k, c, touches[qsizetype(i)]);
                 modele->setStyle(k, c, styles[i]);
             }
+        for (const auto& [i, n] : nombres)
+            modele->setNumber(int(i / size_t(colonnes)), int(i % size_t(colonnes)), n);
         rafraichirMatrice(m);
     }
 }
