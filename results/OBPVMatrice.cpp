@@ -1235,6 +1235,16 @@ void OBPVMatrice::placerInscriptionUe(const Ligne& r, int c)
         modele->setText(ligne, c - 2 + k, textes[k]);
         modele->setTag(ligne, c - 2 + k, clef);
     }
+    // A stored mark holds the unit's jury points and bonus: when the mark may be typed, points
+    // changed later are added to the mark without them, kept beside its text.
+    if (yaPossibiliteUe) {
+        foundation::Decimal ajouts = jury::nombre(textes[3]);
+        if (ligneDe(form_->colonneMatrix->cellAt(1, c - 1).text(), 1).toInt() == 1)
+            ajouts = ajouts + jury::nombre(form_->bonificationMatrix->cellAt(ligne, 1).text());
+        const auto note = foundation::Decimal::parse(textes[2]);
+        if (note && !ajouts.isZero())
+            modele->setNumber(ligne, c, {*note, *note - ajouts});
+    }
     const int dispense = entier(r[Dispense]);
     const int etat = entier(r[Etat]);
     bool saisieC = false, saisieD = false;

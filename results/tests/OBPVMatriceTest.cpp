@@ -821,6 +821,18 @@ TEST_F(OBPVMatriceSauvegarde, JuryPointsOnATypedUnitMarkStartFromTheTypedMark)
     EXPECT_EQ(centre("ARNAUD", 2).text(), "16.00");
     taper(grille->choixMatrix(), r, 3, "0.5");
     EXPECT_EQ(centre("ARNAUD", 2).text(), "15.50");
+
+    // Saved and loaded again, the stored mark holds its points: new points replace them.
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    charger();
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "15.5");
+    EXPECT_EQ(centre("ARNAUD", 3).text(), "0.5");
+    taper(grille->choixMatrix(), ligne("ARNAUD"), 3, "2");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "17.00");
+    taper(grille->choixMatrix(), ligne("ARNAUD"), 3, "");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "15.00");
 }
 
 TEST_F(OBPVMatriceSauvegarde, SavedRuleResultsAreReadBackIntoTheRuleColumns)
