@@ -66,18 +66,26 @@ private:
     QVarLengthArray<std::pair<int, Etat>, 16> connus_;
 };
 
+// One cell as the rules read it: a computed mark with the exact value kept beside its text.
+void lireCellule(const ui::CellMatrixModel* modele, int r, int c, Etats& etats, Cellule& x)
+{
+    const ui::CellData& d = modele->cell(r, c);
+    x.texte = d.text;
+    x.etat = etats.de(r, c);
+    x.tag = d.tag;
+    if (const ui::CellNumber* k = d.number ? modele->number(r, c) : nullptr)
+        x.reprendre(k->exact, k->start);
+    else
+        x.oublierCalcul();
+}
+
 // A row's cells as the rules read them. A row shows a handful of looks: the state of each is
 // worked out once.
 void lireCellules(const ui::CellMatrixModel* modele, int r, int n, Cellule* cellules)
 {
     Etats etats(modele);
-    for (int c = 0; c < n; ++c) {
-        const ui::CellData& d = modele->cell(r, c);
-        Cellule& x = cellules[c];
-        x.texte = d.text;
-        x.etat = etats.de(r, c);
-        x.tag = d.tag;
-    }
+    for (int c = 0; c < n; ++c)
+        lireCellule(modele, r, c, etats, cellules[c]);
 }
 
 // The promotion's average of a column over the first rows, each cell read in turn.
@@ -88,10 +96,7 @@ QString moyenneDe(const Plan& plan, const HackedMatrix* m, int c, int lignes)
     MoyenneDeColonne moyenne(plan);
     Cellule x;
     for (int r = 0; r < lignes; ++r) {
-        const ui::CellData& d = modele->cell(r, c);
-        x.texte = d.text;
-        x.etat = etats.de(r, c);
-        x.tag = d.tag;
+        lireCellule(modele, r, c, etats, x);
         moyenne.ajouter(x);
     }
     return moyenne.texte();
@@ -286,10 +291,20 @@ void CalculsGrille::ecrireLigne(const Plan& plan, int r, const Ligne& l)
     HackedMatrix* m = g_.choixMatrix();
     const int n = qMin(plan.nombreDeColonnes(), m->numberOfColumns());
     // Most cells are unchanged: compared in place, without a copy of their text.
-    const ui::CellMatrixModel* modele = m->matrixModel();
-    for (int c = 0; c < n; ++c)
-        if (modele->cell(r, c).text != l.cellules[c].texte)
-            m->cellAt(r, c).setText(l.cellules[c].texte);
+    ui::CellMatrixModel* modele = m->matrixModel();
+    for (int c = 0; c < n; ++c) {
+        const Cellule& x = l.cellules[c];
+        if (modele->cell(r, c).text != x.texte)
+            m->cellAt(r, c).setText(x.texte);
+        // A computed mark keeps its exact value beside the text it shows.
+        if (x.calculee()) {
+            const ui::CellNumber* k = modele->number(r, c);
+            if (!k || k->exact != x.nombre() || k->start != x.depart())
+                modele->setNumber(r, c, {x.nombre(), x.depart()});
+        } else if (modele->cell(r, c).number) {
+            modele->clearNumber(r, c);
+        }
+    }
     for (int i = 0; i < 3; ++i)
         ecrire(g_.diplomeMatrix()->cellAt(r, i), l.semestre[i].texte);
     ui::MatrixCell bloc = g_.blocageTagMatrix()->cellAt(r, 0);

@@ -260,28 +260,57 @@ Decimal nombre(const QString& texte)
 }
 
 Comptage::Comptage(int clef, const QString& base, const QString& coefficient, const QString& code, const QString& seuil)
-    : clef(clef), code(code), base(nombre(base)), coefficient(nombre(coefficient)), seuil(nombre(seuil)),
+    : clef(clef), code(code), base(nombre(base)), coefficient(nombre(coefficient)), seuil(nombreEnTete(seuil)),
       sansBase(base.isEmpty()), coefficientNaN(coefficient == QLatin1String("NaN"))
 {
 }
 
-const Decimal& Cellule::nombre() const
+bool Cellule::texteLu() const
 {
     const int n = int(texte.size());
-    if (n == longueurLue_) {
-        const QChar* t = texte.constData();
-        int i = 0;
-        while (i < n && t[i].unicode() == lu_[size_t(i)])
-            ++i;
-        if (i == n)
-            return valeur_;
-    }
-    valeur_ = jury::nombre(texte);
+    if (n != longueurLue_)
+        return false;
+    const QChar* t = texte.constData();
+    int i = 0;
+    while (i < n && t[i].unicode() == lu_[size_t(i)])
+        ++i;
+    return i == n;
+}
+
+void Cellule::garderTexte() const
+{
+    const int n = int(texte.size());
     longueurLue_ = n <= int(lu_.size()) ? n : -1;
     if (longueurLue_ > 0)
         std::copy_n(reinterpret_cast<const char16_t*>(texte.constData()), n, lu_.data());
+}
+
+const Decimal& Cellule::nombre() const
+{
+    if (texteLu())
+        return valeur_;
+    valeur_ = jury::nombre(texte);
+    exacte_ = false;
+    garderTexte();
     return valeur_;
 }
+
+void Cellule::poser(const Decimal& exacte, const Decimal& depart)
+{
+    ecrire(texte, exacte);
+    reprendre(exacte, depart);
+}
+
+void Cellule::reprendre(const Decimal& exacte, const Decimal& depart)
+{
+    valeur_ = exacte;
+    depart_ = depart;
+    garderTexte();
+    // A text too long to be kept is read as shown.
+    exacte_ = longueurLue_ >= 0;
+}
+
+Decimal nombreEnTete(const QString& texte) { return nombre(texte.section(QLatin1Char('\n'), 0, 0)); }
 
 QString texteDe(const Decimal& valeur) { return valeur.toString(2, QLatin1Char('.')); }
 
@@ -354,10 +383,11 @@ bool calculerModule(const Plan& plan, Ligne& ligne, int colonne)
     const Decimal base = recupererComptagePourUe(plan, ligne, *u).base;
     Decimal m;
     if (plan.constantes.possibiliteUe && direct) {
-        // A typed unit mark: an absence or no mark stays as typed.
+        // A typed unit mark: an absence or no mark stays as typed. A mark computed before is taken
+        // as it was before its bonus and jury points, which are added again below.
         if (!estNote(plan, note.texte))
             return true;
-        m = note.nombre();
+        m = note.calculee() ? note.depart() : note.nombre();
     } else {
         Decimal s, w;
         for (int e : u->elements) {
@@ -387,12 +417,13 @@ bool calculerModule(const Plan& plan, Ligne& ligne, int colonne)
         }
         m = s * base / w;
     }
+    const Decimal depart = m;
     if (u->bonifiable)
         m = m + recupererBonification(plan, ligne, 1);
     const Cellule& jury = ligne.cellules[u->colonneD()];
     if (!jury.texte.isEmpty())
         m = m + jury.nombre();
-    ecrire(note.texte, m);
+    note.poser(m, depart);
     return true;
 }
 

@@ -3,8 +3,9 @@
 // unit and semester marks, mentions, compensation rules, eliminations, credits, the credit
 // constraint, the access-diploma quota and the exceptional rule. A row of cell texts and states
 // goes in, the same row comes out with its results; the grid only reads and writes its cells.
-// Numbers are exact decimals; a computed mark or total is written with two decimals and the later
-// rules read it back as written, as they would from the grid.
+// Numbers are exact decimals. A computed mark or total is shown with two decimals; a unit's mark
+// is read exactly by the later rules for as long as its text is the one computed, while the
+// semester mark and the rules' totals are read back as shown.
 #include "Mentions.h"
 #include "foundation/Decimal.h"
 
@@ -33,14 +34,41 @@ struct Cellule {
     int tag = 0; // the registration key; -10 to 0 means no registration, -1 a separator
     bool inscrite() const { return tag > 0 || tag < -10; }
     // The number the text shows (0 for a text that is not a number), read once for as long as the
-    // text is the one it was read from: the rules read a mark many times per row.
+    // text is the one it was read from: the rules read a mark many times per row. For a computed
+    // mark whose text is still the one written, the exact value.
     const Decimal& nombre() const;
 
-    // The characters of the text last read, when it was as short as a mark is, and its number:
-    // compared by content, so that a row is read without taking a share of each cell's text.
+    // A computed mark: the text shows it with two decimals, the rules read it exactly. `depart` is
+    // the mark before the bonus and the jury points were added, so that changed points are added to
+    // it and not to the mark that holds the old ones.
+    void poser(const Decimal& exacte, const Decimal& depart);
+    // The same, for a text already written (a mark the grid kept beside its cell's text).
+    void reprendre(const Decimal& exacte, const Decimal& depart);
+    // Whether the text is still the one a computation wrote (a text typed or set since is read as
+    // it stands); depart() is then what it was computed from.
+    bool calculee() const { return exacte_ && texteLu(); }
+    const Decimal& depart() const { return depart_; }
+    // Forgets what a computation wrote: the text is read as it stands, even when it reads as the
+    // computed one did (a cell read into the buffers of the row before).
+    void oublierCalcul()
+    {
+        if (exacte_) {
+            exacte_ = false;
+            longueurLue_ = -1;
+        }
+    }
+
+    // The characters of the text last read or written, when it was as short as a mark is, and its
+    // number: compared by content, so that a row is read without taking a share of each cell's text.
     mutable std::array<char16_t, 8> lu_{};
     mutable int longueurLue_ = -1; // -1: nothing kept
     mutable Decimal valeur_;
+    mutable bool exacte_ = false; // valeur_ is the computed value, not the one read from the text
+    Decimal depart_;
+
+private:
+    bool texteLu() const;
+    void garderTexte() const;
 };
 
 enum class Genre { Separateur, UeA, UeB, UeC, UeD, Ec, RegleResultat, RegleTotal };
@@ -52,7 +80,7 @@ struct Comptage {
     int clef = 0;
     QString code;
     Decimal base, coefficient;
-    Decimal seuil; // for an element: its pass mark
+    Decimal seuil; // for an element: its pass mark, the leading number of its pass text
     bool sansBase = false;       // the base text is empty
     bool coefficientNaN = false; // the coefficient text is "NaN"
 
@@ -168,6 +196,8 @@ Ligne ligneVide(const Plan& plan);
 
 // The number a cell shows (0 for a text that is not a number) and how a number is shown.
 Decimal nombre(const QString& texte);
+// The leading number of a header's text of several lines, such as an element's pass text.
+Decimal nombreEnTete(const QString& texte);
 QString texteDe(const Decimal& valeur);
 
 Decimal recupererComptagePourSemestre(const Plan& plan, const Ligne& ligne);

@@ -1238,6 +1238,16 @@ void OBPVMatrice::placerInscriptionUe(const Ligne& r, int c)
         modele->setText(ligne, c - 2 + k, textes[k]);
         modele->setTag(ligne, c - 2 + k, clef);
     }
+    // A stored mark holds the unit's jury points and bonus: when the mark may be typed, points
+    // changed later are added to the mark without them, kept beside its text.
+    if (yaPossibiliteUe) {
+        foundation::Decimal ajouts = jury::nombre(textes[3]);
+        if (ligneDe(form_->colonneMatrix->cellAt(1, c - 1).text(), 1).toInt() == 1)
+            ajouts = ajouts + jury::nombre(form_->bonificationMatrix->cellAt(ligne, 1).text());
+        const auto note = foundation::Decimal::parse(textes[2]);
+        if (note && !ajouts.isZero())
+            modele->setNumber(ligne, c, {*note, *note - ajouts});
+    }
     const int dispense = entier(r[Dispense]);
     const int etat = entier(r[Etat]);
     bool saisieC = false, saisieD = false;
@@ -1750,10 +1760,13 @@ void OBPVMatrice::permuterLignes(const QList<int>& ordre)
         const int colonnes = modele->columns();
         std::vector<ui::CellData> cellules;
         std::vector<ui::CellStyle> styles;
+        std::vector<std::pair<size_t, ui::CellNumber>> nombres; // the computed marks' exact values
         QStringList touches;
         cellules.reserve(size_t(ordre.size()) * size_t(colonnes));
         for (int r : ordre)
             for (int c = 0; c < colonnes; ++c) {
+                if (const ui::CellNumber* n = modele->number(r, c))
+                    nombres.emplace_back(cellules.size(), *n);
                 cellules.push_back(modele->cell(r, c));
                 styles.push_back(modele->style(r, c));
                 touches << modele->keyEquivalent(r, c);
@@ -1767,6 +1780,8 @@ void OBPVMatrice::permuterLignes(const QList<int>& ordre)
                 modele->setKeyEquivalent(k, c, touches[qsizetype(i)]);
                 modele->setStyle(k, c, styles[i]);
             }
+        for (const auto& [i, n] : nombres)
+            modele->setNumber(int(i / size_t(colonnes)), int(i % size_t(colonnes)), n);
         rafraichirMatrice(m);
     }
 }

@@ -62,6 +62,7 @@ bool CellMatrixModel::setData(const QModelIndex& index, const QVariant& value, i
     case Qt::DisplayRole:
     case Qt::EditRole:
         d->text = value.toString();
+        releaseNumber(*d); // a typed text is read as typed
         break;
     case Qt::CheckStateRole:
         d->state = value.toInt() == Qt::Unchecked ? 0 : 1;
@@ -169,8 +170,13 @@ bool CellMatrixModel::removeRows(int row, int count, const QModelIndex& parent)
         return false;
     beginRemoveRows({}, row, row + count - 1);
     const auto first = cells_.begin() + ptrdiff_t(row) * stride_;
+    std::for_each(first, first + ptrdiff_t(count) * stride_, [this](CellData& d) { releaseNumber(d); });
     cells_.erase(first, first + ptrdiff_t(count) * stride_);
     rows_ -= count;
+    if (rows_ == 0) { // an emptied grid keeps no room for numbers
+        numbers_.clear();
+        freeNumbers_.clear();
+    }
     endRemoveRows();
     return true;
 }
@@ -182,6 +188,7 @@ bool CellMatrixModel::removeColumns(int column, int count, const QModelIndex& pa
     beginRemoveColumns({}, column, column + count - 1);
     for (int r = 0; r < rows_; ++r) {
         CellData* line = &cells_[size_t(r) * size_t(stride_)];
+        std::for_each(line + column, line + column + count, [this](CellData& d) { releaseNumber(d); });
         std::move(line + column + count, line + columns_, line + column);
         std::fill(line + columns_ - count, line + columns_, CellData{}); // the room left frees its texts
     }
@@ -194,8 +201,32 @@ void CellMatrixModel::setText(int row, int column, const QString& text)
 {
     if (CellData* d = at(row, column)) {
         d->text = text;
+        releaseNumber(*d);
         changed();
     }
+}
+
+void CellMatrixModel::setNumber(int row, int column, const CellNumber& number)
+{
+    CellData* d = at(row, column);
+    if (!d)
+        return;
+    if (!d->number) {
+        if (freeNumbers_.empty()) {
+            numbers_.push_back(number);
+            d->number = quint32(numbers_.size());
+            return;
+        }
+        d->number = freeNumbers_.back();
+        freeNumbers_.pop_back();
+    }
+    numbers_[d->number - 1] = number; // not drawn
+}
+
+void CellMatrixModel::clearNumber(int row, int column)
+{
+    if (CellData* d = at(row, column))
+        releaseNumber(*d);
 }
 
 void CellMatrixModel::setTag(int row, int column, int tag)
@@ -276,6 +307,7 @@ void CellMatrixModel::resetColumn(int column, const QString& text, int tag, cons
     for (int r = 0; r < rows_; ++r) {
         CellData& d = cells_[size_t(r) * size_t(stride_) + size_t(column)];
         d.text = text;
+        releaseNumber(d);
         d.tag = tag;
         if (d.style != from) {
             from = d.style;

@@ -5,6 +5,8 @@
 // has the same size: no per-row or per-column geometry to keep). The widget is as large as its
 // cells, like a page: it sits at a place in a view of its own, and the scroll area around that
 // view scrolls it.
+#include "foundation/Decimal.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -39,6 +41,13 @@ struct CellStyle {
     }
 };
 
+// A number kept beside a cell's text: the exact value that a computed text shows rounded, and the
+// value the computation started from. Any new text, typed or set, lets it go.
+struct CellNumber {
+    foundation::Decimal exact;
+    foundation::Decimal start;
+};
+
 // Kept small: a jury grid holds some two hundred thousand cells.
 struct CellData {
     QString text; // a text field's text, a button's title
@@ -47,6 +56,7 @@ struct CellData {
     int style = 0;         // index in the model's shared looks
     quint16 key = 0;       // index in the model's key equivalents; 0: none
     bool highlighted = false;
+    quint32 number = 0;    // 1 + index in the model's kept numbers; 0: none
 };
 
 class CellMatrixModel : public QAbstractTableModel {
@@ -84,8 +94,17 @@ public:
     const CellData& cell(int row, int column) const { return cells_[size_t(row) * size_t(stride_) + size_t(column)]; }
     const CellStyle& style(int row, int column) const { return styles_[cell(row, column).style]; }
 
-    // Out of range: nothing happens (an absent cell).
+    // Out of range: nothing happens (an absent cell). A new text lets the cell's number go.
     void setText(int row, int column, const QString& text);
+    // The number kept beside the cell's text; none when the text was typed or set without one.
+    const CellNumber* number(int row, int column) const
+    {
+        const quint32 n = contains(row, column) ? cell(row, column).number : 0;
+        return n ? &numbers_[n - 1] : nullptr;
+    }
+    // Kept until the cell's text changes. Set again on every computation: the room is reused.
+    void setNumber(int row, int column, const CellNumber& number);
+    void clearNumber(int row, int column);
     void setTag(int row, int column, int tag);
     void setState(int row, int column, int state);
     void setKeyEquivalent(int row, int column, const QString& key);
@@ -106,6 +125,13 @@ private:
         return contains(row, column) ? &cells_[size_t(row) * size_t(stride_) + size_t(column)] : nullptr;
     }
     CellData fresh() const { return CellData{.style = prototype_}; }
+    void releaseNumber(CellData& d)
+    {
+        if (d.number) {
+            freeNumbers_.push_back(d.number);
+            d.number = 0;
+        }
+    }
     int intern(const CellStyle& style);
     // Views hear of changes once per turn of the event loop, not once per cell.
     void changed();
@@ -113,6 +139,9 @@ private:
 
     // Row after row, each row with room for stride_ cells, so that a column is added in place.
     std::vector<CellData> cells_;
+    // The few cells with a number kept (the computed marks of a grid) share this room.
+    std::vector<CellNumber> numbers_;
+    std::vector<quint32> freeNumbers_;
     // Set when a cell is lit: clearing the highlights of a grid that has none reads no cell.
     bool mayHaveHighlights_ = false;
     int rows_ = 0;

@@ -254,6 +254,112 @@ TEST(CalculsJuryTest, TypedUnitMarksAndJuryPointsOfAUnitWithoutElements)
     EXPECT_EQ(texte(l2, u.colonneB()), "P");
 }
 
+// Whole rows through the chain, each unit of base 20, pass mark 10 and 6 credits, each element of
+// coefficient 1 and 3 credits: a unit's mark is read exactly by every later rule, and a student's
+// own element record carries the element header's pass text, whose leading number is the pass mark.
+TEST(CalculsJuryTest, UnitMarksAndIndividualPassMarksThroughTheChain)
+{
+    const QString passe = "10.00\n1.00\n20.00\n-1.00"; // an element header's row 1 after " * "
+    const struct {
+        const char* cas;
+        QList<QList<const char*>> notes; // each unit's element marks
+        bool individuel;                 // every element with the student's own record (base 20, coefficient 1)
+        QList<const char*> notesUe, mentionsUe, creditsUe;
+        const char* note;
+        const char* mention;
+        const char* credits;
+    } cas[] = {
+        {"9.99 and 10: the unit's 9.995 shows 10.00 and fails; only the element at 10 gives its credits",
+         {{"9.99", "10"}}, false, {"10.00"}, {"Aj"}, {"3.00"}, "10.00", "Aj", "3.00"},
+        {"units at 10.005, 10.005 and 10: the semester is the mean of the exact marks",
+         {{"10", "10.01"}, {"10", "10.01"}, {"10", "10"}}, false, {"10.01", "10.01", "10.00"}, {"P", "P", "P"},
+         {"6.00", "6.00", "6.00"}, "10.00", "P", "18.00"},
+        {"individual values, elements at 4 and 8: the unit fails and no element reaches its pass mark",
+         {{"4", "8"}}, true, {"6.00"}, {"Aj"}, {""}, "6.00", "Aj", ""},
+    };
+    for (const auto& c : cas) {
+        Plan p;
+        p.planchers = quatrePlanchers();
+        QList<int> colonnes;
+        for (int i = 0; i < c.notes.size(); ++i) {
+            colonnes << p.ajouterUnite(ue(qPrintable(QStringLiteral("UE%1").arg(i + 1)), "1", "6"));
+            for (int j = 0; j < c.notes[i].size(); ++j)
+                p.ajouterElement(ec(qPrintable(QStringLiteral("EC%1%2").arg(i + 1).arg(j + 1)), "1", "3"));
+            p.ajouterSeparateur();
+        }
+        Ligne l = ligneInscrite(p);
+        l.individuel = c.individuel;
+        for (int i = 0; i < c.notes.size(); ++i)
+            for (int j = 0; j < c.notes[i].size(); ++j) {
+                const Element& e = *p.elementDe(colonnes[i] + 4 + j);
+                noter(l, e.colonne, c.notes[i][j]);
+                if (c.individuel)
+                    l.comptageEc << Comptage{l.cellules[e.colonne].tag, "20", "1", e.code, passe};
+            }
+        calculerLigneEntiere(p, l);
+        for (int i = 0; i < colonnes.size(); ++i) {
+            EXPECT_EQ(texte(l, colonnes[i] + 2), c.notesUe[i]) << c.cas << " unit " << i + 1;
+            EXPECT_EQ(texte(l, colonnes[i] + 1), c.mentionsUe[i]) << c.cas << " unit " << i + 1;
+            EXPECT_EQ(texte(l, colonnes[i]), c.creditsUe[i]) << c.cas << " unit " << i + 1;
+        }
+        EXPECT_EQ(l.semestre[Ligne::Note].texte, c.note) << c.cas;
+        EXPECT_EQ(l.semestre[Ligne::Mention].texte, c.mention) << c.cas;
+        EXPECT_EQ(l.semestre[Ligne::Credits].texte, c.credits) << c.cas;
+    }
+}
+
+// A typed unit mark is what the bonus and the jury points are added to, however often they change.
+TEST(CalculsJuryTest, JuryPointsOnATypedUnitMarkStartFromTheTypedMark)
+{
+    Semestre s;
+    s.plan.constantes.possibiliteUe = true;
+    const Unite& u = s.unite(s.ue1);
+    Ligne l = ligneInscrite(s.plan);
+    noter(l, s.ec11, "12");
+    noter(l, s.ec12, "8");
+    noter(l, u.colonneC(), "12");
+    calculerCellule(s.plan, l, u.colonneC());
+    EXPECT_EQ(texte(l, u.colonneC()), "12.00");
+    for (const auto& [points, attendu] : {std::pair("1", "13.00"), std::pair("2", "14.00"), std::pair("", "12.00")}) {
+        noter(l, u.colonneD(), points);
+        calculerCellule(s.plan, l, u.colonneD());
+        EXPECT_EQ(texte(l, u.colonneC()), attendu) << "jury points " << points;
+    }
+    // A mark computed from the elements is, likewise, what the points are added to.
+    calculerCellule(s.plan, l, s.ec11);
+    EXPECT_EQ(texte(l, u.colonneC()), "10.67");
+    for (const auto& [points, attendu] : {std::pair("1", "11.67"), std::pair("0.5", "11.17")}) {
+        noter(l, u.colonneD(), points);
+        calculerCellule(s.plan, l, u.colonneD());
+        EXPECT_EQ(texte(l, u.colonneC()), attendu) << "jury points " << points;
+    }
+    // A mark typed again is read as typed, even when it reads as the computed one did.
+    noter(l, u.colonneD(), "");
+    noter(l, u.colonneC(), "9");
+    calculerCellule(s.plan, l, u.colonneC());
+    EXPECT_EQ(texte(l, u.colonneC()), "9.00");
+    EXPECT_EQ(texte(l, u.colonneB()), "Aj");
+}
+
+// A cell read again from the grid: the exact value kept beside its text, or none, whatever the cell
+// read before into the same buffer held.
+TEST(CalculsJuryTest, ACellReadAgainKeepsOnlyTheExactValueGivenWithIt)
+{
+    Cellule x;
+    x.texte = "10.00";
+    x.reprendre(d("9.995"), d("9.5"));
+    EXPECT_TRUE(x.calculee());
+    EXPECT_EQ(x.nombre(), d("9.995"));
+    EXPECT_EQ(x.depart(), d("9.5"));
+    x.oublierCalcul(); // the next row's cell, typed "10.00"
+    EXPECT_FALSE(x.calculee());
+    EXPECT_EQ(x.nombre(), d("10"));
+    x.reprendre(d("9.995"), d("9.995"));
+    x.texte = "10.01"; // another text: read as it stands
+    EXPECT_FALSE(x.calculee());
+    EXPECT_EQ(x.nombre(), d("10.01"));
+}
+
 // ---- semester marks ----
 
 // One unit per mark, each of base 20 and of the coefficient given, no elements.

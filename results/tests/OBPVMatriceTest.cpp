@@ -841,6 +841,108 @@ TEST_F(OBPVMatriceSauvegarde, EachRowsChainsAreSavedAndReadBack)
     EXPECT_EQ(audits().size(), avant);
 }
 
+// A unit's mark shows two decimals and keeps its exact value beside them for every later
+// computation of the row, after a sort of the rows too; the saving sends the mark as shown.
+TEST_F(OBPVMatriceSauvegarde, AUnitMarkKeepsItsExactValueBesideItsText)
+{
+    const qlonglong ec1b = element("EC1B", ue1);
+    ec("ARNAUD", db->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {ec1b}).first().value(0).toLongLong(), 10);
+    // The rule leaves UE1 out, so that nothing compensates it.
+    db->exec("UPDATE VREL_MAQUETTE_COMPENSATION SET MCOM_FORMULE = 'UE2;UE9', MCOM_COMPTABILISABLE = 0");
+    charger();
+    ASSERT_EQ(colonne("EC1B"), 5);
+    const int avant = ligne("ARNAUD");
+    taper(grille->choixMatrix(), avant, 4, "9.99");
+    const auto verifier = [this](const char* quand) {
+        EXPECT_EQ(centre("ARNAUD", 2).text(), "10.00") << quand << ": 9.995";
+        EXPECT_EQ(centre("ARNAUD", 1).text(), "Aj") << quand;
+        EXPECT_EQ(centre("ARNAUD", 0).text(), "2.00") << quand << ": the element at 10 only";
+        EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 1).text(), "Aj") << quand;
+    };
+    verifier("computed");
+    // Failed, the row sorts last; the semester chain runs again on the cells as they were kept.
+    grille->triPopUp()->setCurrentIndex(4);
+    grille->changerTri();
+    const int r = ligne("ARNAUD");
+    ASSERT_NE(r, avant);
+    taper(grille->diplomeMatrix(), r, 3, "0.5");
+    verifier("semester jury points");
+    grille->colonneMatrix()->selectCell(0, 2);
+    grille->bouton("calculerButton")->click();
+    verifier("compute button on the unit marks");
+    EXPECT_TRUE(grille->chainesDeLigne(r, false).value(1).startsWith(
+        QStringLiteral("%1$%2$2,00$0$6$10,00$$$").arg(imrue("ARNAUD", mrueUe1)).arg(mrueUe1)))
+        << grille->chainesDeLigne(r, false).value(1).toStdString();
+    // A text set in the cell is read as it stands: 10.00 passes.
+    grille->choixMatrix()->cellAt(r, 2).setText("10.00");
+    grille->bouton("calculerButton")->click();
+    EXPECT_EQ(centre("ARNAUD", 1).text(), "P");
+}
+
+// A student's own record for an element carries the header's pass text; its leading number is the
+// pass mark below which the element gives no credits.
+TEST_F(OBPVMatriceSauvegarde, AnElementWithIndividualValuesGivesItsCreditsFromItsPassMark)
+{
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_NOTE_BASE = 20, IMREC_COEFFICIENT = 1 WHERE IDIPL_NUMERO = ?", {idipl["BERNARD"]});
+    db->exec("UPDATE VREL_MAQUETTE_COMPENSATION SET MCOM_FORMULE = 'UE2;UE9', MCOM_COMPTABILISABLE = 0");
+    charger();
+    const int r = ligne("BERNARD");
+    ASSERT_EQ(grille->comptageTagMatrix()->cellAt(r, 0).background(), QColor(Qt::black));
+    ASSERT_EQ(grille->myComptageEcArray().size(), 1);
+    EXPECT_EQ(grille->myComptageEcArray()[0].value(4).toString(), "10.00\n1.00\n20.00\n-1.00");
+    const struct {
+        const char* note;
+        const char* noteUe;
+        const char* mentionUe;
+        const char* creditsUe;
+    } cas[] = {{"4", "4.00", "Aj", ""}, {"10", "10.00", "P", "6.00"}};
+    for (const auto& c : cas) {
+        taper(grille->choixMatrix(), r, 4, c.note);
+        EXPECT_EQ(centre("BERNARD", 2).text(), c.noteUe) << c.note;
+        EXPECT_EQ(centre("BERNARD", 1).text(), c.mentionUe) << c.note;
+        EXPECT_EQ(centre("BERNARD", 0).text(), c.creditsUe) << c.note;
+    }
+}
+
+// With the right to type unit marks, the jury points are added to the typed mark each time they
+// change, never to the mark that holds the points typed before.
+TEST_F(OBPVMatriceSauvegarde, JuryPointsOnATypedUnitMarkStartFromTheTypedMark)
+{
+    db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_BILAN_SAISIE_UE'");
+    db->insertRow("Parametres", {{"paramKey", "VREL_BILAN_SAISIE_UE"}, {"paramValue", "OUI"}});
+    db->insertRow("VrelBilanSaisieUe", {{"fannKey", an}, {"fspnKey", faculty.speLicenceInfo}, {"bsueNiveau", 1}});
+    app->loadConstantes();
+    choisir();
+    charger();
+    ASSERT_TRUE(grille->yaPossibiliteUe);
+    const int r = ligne("ARNAUD");
+    ASSERT_TRUE(centre("ARNAUD", 2).isEditable());
+    taper(grille->choixMatrix(), r, 2, "12");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "12.00");
+    for (const auto& [points, attendu] : {std::pair("1", "13.00"), std::pair("2", "14.00"), std::pair("", "12.00")}) {
+        taper(grille->choixMatrix(), r, 3, points);
+        EXPECT_EQ(centre("ARNAUD", 2).text(), attendu) << "jury points " << points;
+    }
+    // A new mark typed is the new start.
+    taper(grille->choixMatrix(), r, 2, "15");
+    taper(grille->choixMatrix(), r, 3, "1");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "16.00");
+    taper(grille->choixMatrix(), r, 3, "0.5");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "15.50");
+
+    // Saved and loaded again, the stored mark holds its points: new points replace them.
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    charger();
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "15.5");
+    EXPECT_EQ(centre("ARNAUD", 3).text(), "0.5");
+    taper(grille->choixMatrix(), ligne("ARNAUD"), 3, "2");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "17.00");
+    taper(grille->choixMatrix(), ligne("ARNAUD"), 3, "");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "15.00");
+}
+
 TEST_F(OBPVMatriceSauvegarde, SavedRuleResultsAreReadBackIntoTheRuleColumns)
 {
     choisir();
