@@ -254,9 +254,9 @@ TEST(CasNoteUe, BasesCoefficientsBonusEtValeursIndividuelles)
         {"the same unit on base 30",
          [](Grille& g) { g.ajouter(unite("1", "15", "30"), {element("1", "5", "10"), element("1")}); },
          noter("5", "10"), "15.00"},
-        // S = 0, W = 0 counted as 1: 0 × 20 / 1 = 0
+        // weights all 0: no mark (a mark of 0 would fail every student of such a unit)
         {"elements of coefficient 0", [](Grille& g) { g.ajouter(unite(), {element("0"), element("0")}); },
-         noter("12", "14"), "0.00"},
+         noter("12", "14"), ""},
         {"an uncounted element is passed over, even without mark",
          [](Grille& g) {
              Element e = element("1");
@@ -442,8 +442,8 @@ TEST(CasNoteSemestre, MoyenneDesUnites)
         {"exempted unit without mark weighs nothing", {"o|", "12", "14"}, {"1", "1", "1"}, 0, "", "", "13.00"},
         // (8 + 12 + 13) / 3 = 11
         {"exempted unit with a mark counts", {"o|8", "12", "13"}, {"1", "1", "1"}, 0, "", "", "11.00"},
-        // W = 0 counted as 1: 0 × 20 / 1 = 0
-        {"coefficients summing to 0", {"10", "12", "14"}, {"0", "0", "0"}, 0, "", "", "0.00"},
+        // weights all 0: no mark
+        {"coefficients summing to 0", {"10", "12", "14"}, {"0", "0", "0"}, 0, "", "", ""},
         {"every unit unregistered: no mark", {"b|10", "b|12", "b|14"}, {"1", "1", "1"}, 0, "", "", ""},
         // 12 + 0.5
         {"semester jury points", {"10", "12", "14"}, {"1", "1", "1"}, 0, "", "0.5", "12.50"},
@@ -731,8 +731,8 @@ TEST(CasMentions, SemestreEtUnites)
         // T = 3 × 20 × 0.25 = 15: factor 0.75, floors 7.5, 9, 10.5, 12
         {"weighted base below the semester base scales the floors", {"12", "12", "12"}, "0.25", "10.5", "B",
          {"AB", "AB", "AB"}},
-        // T = 0: every floor is 0
-        {"no counted unit: the fourth floor from the pass mark", {"b|", "b|", "b|"}, "1", "10", "TB", {"Aj", "Aj", "Aj"}},
+        // T = 0 gives no mention; below the pass mark it is still "Aj"
+        {"no counted unit: no mention", {"b|", "b|", "b|"}, "1", "10", "", {"Aj", "Aj", "Aj"}},
         {"no counted unit, below the pass mark", {"b|", "b|", "b|"}, "1", "9.99", "Aj", {"Aj", "Aj", "Aj"}},
         // the exempted unit without mark weighs 0: T = 2 × 20 × 0.25 = 10, floors 5, 6, 7, 8
         {"exempted unit without mark leaves the weighted base", {"o|", "12", "12"}, "0.25", "10", "TB",
@@ -841,8 +841,8 @@ TEST(CasElimination, NotesEliminatoires)
         {"semester mark above its elimination mark", "8", "-1", "-1", "12", "12", "8.01", false, "AB", "P"},
         {"unit mark equal to its elimination mark", "-1", "6", "-1", "6", "6", "12", true, "Aj", "Aj"},
         {"unit mark above its elimination mark", "-1", "6", "-1", "6.01", "6", "12", false, "P", "AB"},
-        // no counted unit left: the weighted base is 0 and every floor with it
-        {"uncounted unit: the unit fails, not the semester", "-1", "6", "-1", "n|6", "6", "12", true, "Aj", "TB"},
+        // no counted unit left: a weighted base of 0 gives the semester no mention
+        {"uncounted unit: the unit fails, not the semester", "-1", "6", "-1", "n|6", "6", "12", true, "Aj", ""},
         {"absent unit is not eliminating", "-1", "6", "-1", "ABS", "ABS", "12", false, "Aj", "Aj"},
         {"eliminating element under a passed unit", "-1", "-1", "5", "12", "5", "12", true, "Aj", "Aj"},
         {"uncounted eliminating element", "-1", "-1", "5", "12", "n|5", "12", false, "AB", "AB"},
@@ -850,7 +850,7 @@ TEST(CasElimination, NotesEliminatoires)
         {"green eliminating element", "-1", "-1", "5", "12", "v|5", "12", false, "AB", "AB"},
         {"absent element is not eliminating", "-1", "-1", "5", "12", "ABS", "12", false, "AB", "AB"},
         {"an elimination mark of -1 never eliminates", "-1", "-1", "-1", "12", "0", "12", false, "AB", "AB"},
-        {"eliminating element of an uncounted unit", "-1", "-1", "5", "n|12", "5", "12", true, "Aj", "TB"},
+        {"eliminating element of an uncounted unit", "-1", "-1", "5", "n|12", "5", "12", true, "Aj", ""},
         // the unit's own mark is looked at only when its mention is not "Aj" yet: 4 < 5 fails it
         // first, and the blocked mark is not set by it
         {"failed unit under its elimination mark", "-1", "4", "-1", "4", "4", "12", false, "Aj", "Aj"},
