@@ -185,11 +185,12 @@ struct Registre {
     const char* placement;
     const char* prefixe;
     bool absences; // keeps each session's absence code
+    bool jury = false; // keeps the jury points of the element
 };
 const Registre kUes[] = {{"VrelInscriptionUe", "IMRUE_KEY", "MRUE_KEY", "IMRUE", true},
                          {"VrelInscriptionUeConserve", "IMRUE_KEY", "MRUE_KEY", "IMRUE", true},
                          {"VrelInscriptionUeX", "MRUX_KEY", "MRUX_KEY", "IMRUE", true}};
-const Registre kEcs[] = {{"VrelInscriptionEc", "IMREC_KEY", "MREC_KEY", "IMREC", true},
+const Registre kEcs[] = {{"VrelInscriptionEc", "IMREC_KEY", "MREC_KEY", "IMREC", true, true},
                          {"VrelInscriptionEcCarte", "IMREC_KEY", "MREC_KEY", "IMREC", false},
                          {"VrelInscriptionEcConserve", "IMREC_KEY", "MREC_KEY", "IMREC", false}};
 
@@ -250,7 +251,7 @@ void sauverResultats(database::ProcedureContext& c, bool solo)
 {
     const int session = sessionDe(c);
     const qlonglong fannKey = c.integer(QStringLiteral("fannkey"));
-    const Chaines ch = chainesDe(c, 9, 8, 5, 4);
+    const Chaines ch = chainesDe(c, 9, 8, 6, 4);
     const auto& dialecte = c.database().dialect();
     const auto decimal = [&](const QVariant& v) { return orm::bindValue(v, orm::AttributeType::Decimal, dialecte); };
     const QString s = QString::number(session);
@@ -300,6 +301,7 @@ void sauverResultats(database::ProcedureContext& c, bool solo)
         const QVariant credits = decimal(note(c, i[2]));
         const int code = absence(c, i[3], 2);
         const QVariant valeur = decimal(note(c, i[4]));
+        const QVariant jury = decimal(note(c, i[5]));
         if (!modifiable(t.etat, session, solo))
             continue;
         QString sql = QStringLiteral("UPDATE %1 SET IMREC_POINTS = ?, IMREC_SESSION%2 = ?, IMREC_ETAT = 0").arg(c.table(QLatin1String(t.registre->entite)), s);
@@ -307,6 +309,11 @@ void sauverResultats(database::ProcedureContext& c, bool solo)
         if (t.registre->absences) {
             sql += QStringLiteral(", IMREC_ABSENCE%1 = ?").arg(s);
             binds << code;
+        }
+        // The mark holds the jury points: both are written together.
+        if (t.registre->jury) {
+            sql += QStringLiteral(", IMREC_POINT_JURY = ?");
+            binds << jury;
         }
         binds << cle << placement;
         ecritures << Ecriture{sql + QStringLiteral(" WHERE IMREC_KEY = ? AND MREC_KEY = ?"), binds};
@@ -355,6 +362,8 @@ void validerSession(database::ProcedureContext& c)
     const qlonglong mrsemKey = c.integer(QStringLiteral("mrsemkey"));
     if (mrsemKey <= 0 || fspnKey <= 0)
         c.refuse(20940, QStringLiteral("Validation sans formation ni semestre"));
+    // The row's registrations hang on its own track-semester; the deliberation on the grid's.
+    const qlonglong placement = c.isEmpty(QStringLiteral("imrsemkey")) ? mrsemKey : c.integer(QStringLiteral("imrsemkey"));
     const Chaines ch = chainesDe(c, 1, 2, 2, 2);
     struct Ecriture {
         QString sql;
@@ -364,11 +373,11 @@ void validerSession(database::ProcedureContext& c)
     const QString ouverte = QStringLiteral("COALESCE(%1_ETAT, 0) = 0");
     for (const auto& i : ch.semestre) {
         const QString table = c.table(QStringLiteral("VrelInscriptionSemestre"));
-        if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND FANN_KEY = ?").arg(table), {ch.idipl, mrsemKey, fannKey})
+        if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND FANN_KEY = ?").arg(table), {ch.idipl, placement, fannKey})
                 .isEmpty())
             c.refuse(20934, QStringLiteral("Inscription au semestre inconnue : %1").arg(i[0]));
         ecritures << Ecriture{QStringLiteral("UPDATE %1 SET IMRSEM_ETAT = ? WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND %2").arg(table, ouverte.arg(QStringLiteral("IMRSEM"))),
-                              {session, ch.idipl, mrsemKey}};
+                              {session, ch.idipl, placement}};
     }
     const auto valider = [&](const auto& registres, const QList<QStringList>& items, int refus, const QString& libelle) {
         for (const auto& i : items) {
@@ -386,12 +395,12 @@ void validerSession(database::ProcedureContext& c)
     const QString compensation = c.table(QStringLiteral("VrelInscriptionCompensation"));
     for (const auto& i : ch.compensations) {
         const QString niveau = i[1].trimmed();
-        if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND MCOM_NIVEAU = ?").arg(compensation), {ch.idipl, mrsemKey, niveau})
+        if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND MCOM_NIVEAU = ?").arg(compensation), {ch.idipl, placement, niveau})
                 .isEmpty())
             c.refuse(20941, QStringLiteral("Resultat de compensation inconnu : %1 (%2)").arg(ch.idipl).arg(niveau));
         ecritures << Ecriture{QStringLiteral("UPDATE %1 SET ICOM_ETAT = ? WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND MCOM_NIVEAU = ? AND %2")
                                   .arg(compensation, ouverte.arg(QStringLiteral("ICOM"))),
-                              {session, ch.idipl, mrsemKey, niveau}};
+                              {session, ch.idipl, placement, niveau}};
     }
     for (const Ecriture& e : ecritures)
         c.exec(e.sql, e.binds);

@@ -240,8 +240,11 @@ bool OBilanPV::executerProcedureDelBilanLock()
 
 void OBilanPV::ouvrirPV()
 {
-    // Opening again from the loaded minutes closes them first.
+    // Opening again from the loaded minutes closes them first, once the grid let go of its
+    // changes.
     if (verrou_) {
+        if (!grille_->peutEtreAbandonnee())
+            return;
         if (!libererPV())
             return;
         app()->mettreAJourLesAutresModules(QStringLiteral("VREL_INSCRIPTION_ETUDIANT"));
