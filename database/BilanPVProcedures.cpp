@@ -1,9 +1,12 @@
 #include "database/Schema.h"
 
+#include "access/Record.h"
 #include "access/SqlBuilder.h"
 #include "foundation/Value.h"
 
 #include <QDateTime>
+
+#include <optional>
 
 namespace orvanel {
 
@@ -415,29 +418,88 @@ void validerSession(database::ProcedureContext& c)
                {session, fspnKey, mrsemKey, fannKey});
 }
 
+// ---------------------------------------------------------------------------------------------
+// The lock of jury minutes and the session of its holder.
+
+struct Verrou {
+    qlonglong dlogKey = 0;
+    QString client, depuis, session;
+    QVariant pid;
+};
+
+std::optional<Verrou> verrouTenu(database::ProcedureContext& c, const QVariantMap& cle)
+{
+    const auto tenu = c.rows(QStringLiteral("SELECT DLOG_KEY, BLOK_CLIENT, BLOK_DEBUT, BLOK_SESSION, BLOK_PID FROM %1 WHERE FSPN_KEY = ? AND MRSEM_KEY = ? "
+                                            "AND FANN_KEY = ?")
+                                 .arg(c.table(QStringLiteral("VrelBilanLock"))),
+                             {cle.value(QStringLiteral("fspnKey")), cle.value(QStringLiteral("mrsemKey")), cle.value(QStringLiteral("fannKey"))});
+    if (tenu.isEmpty())
+        return std::nullopt;
+    const QVariantList& l = tenu.first();
+    const QDateTime depuis = orm::coerceToType(l.value(2), orm::AttributeType::DateTime).toDateTime();
+    return Verrou{l.value(0).toLongLong(), foundation::isEmptyValue(l.value(1)) ? QStringLiteral("?") : l.value(1).toString(),
+                  depuis.isValid() ? depuis.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("?"),
+                  foundation::isEmptyValue(l.value(3)) ? QString() : l.value(3).toString(), l.value(4)};
+}
+
+// Whether the program that took the lock has stopped. A lock taken before sessions were recorded
+// has outlived the program that took it. The embedded file serves one program: another session
+// there has ended. On the shared server the holder's process tells.
+bool sessionTerminee(database::ProcedureContext& c, const Verrou& v, const QString& jeton)
+{
+    if (v.session.isEmpty())
+        return true;
+    if (v.session == jeton)
+        return false;
+    if (c.database().dialect() != orm::SqlDialect::PostgreSQL || foundation::isEmptyValue(v.pid))
+        return true;
+    return c.rows(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {v.pid.toLongLong()}).isEmpty();
+}
+
+bool reprenable(database::ProcedureContext& c, const Verrou& v, qlonglong dlogKey, const QString& jeton)
+{
+    return v.dlogKey == dlogKey || sessionTerminee(c, v, jeton);
+}
+
 } // namespace
 
 // The lock of jury minutes: one holder per track-semester; the second is refused with the name of
-// the first. The key of the table refuses two openings that cross each other.
+// the first. The key of the table refuses two openings that cross each other. A lock whose
+// holder's session has ended, or that the same user holds, may be taken over.
 void registerBilanPVProcedures(database::ProcedureRegistry& r)
 {
     r.add(QStringLiteral("pLmdInsBlock"), [](database::ProcedureContext& c) {
         const QVariantMap cle = cleDuVerrou(c);
         if (c.isEmpty(QStringLiteral("dlogkey")))
             c.refuse(20901, QStringLiteral("P.V. sans utilisateur"));
-        const auto tenu = c.rows(QStringLiteral("SELECT BLOK_CLIENT, BLOK_DEBUT FROM %1 WHERE FSPN_KEY = ? AND MRSEM_KEY = ? AND FANN_KEY = ?")
-                                     .arg(c.table(QStringLiteral("VrelBilanLock"))),
-                                 {cle.value(QStringLiteral("fspnKey")), cle.value(QStringLiteral("mrsemKey")), cle.value(QStringLiteral("fannKey"))});
-        if (!tenu.isEmpty()) {
-            const QDateTime depuis = tenu.first().value(1).toDateTime();
-            c.refuse(20902, QStringLiteral("P.V. deja ouvert par %1 depuis le %2")
-                                .arg(foundation::isEmptyValue(tenu.first().value(0)) ? QStringLiteral("?") : tenu.first().value(0).toString(),
-                                     depuis.isValid() ? depuis.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("?")));
+        const QString jeton = c.text(QStringLiteral("bloksession")).trimmed();
+        if (jeton.isEmpty() || jeton.size() > 40)
+            c.refuse(20903, QStringLiteral("P.V. sans session"));
+        const qlonglong dlogKey = c.integer(QStringLiteral("dlogkey"));
+        if (const auto tenu = verrouTenu(c, cle)) {
+            const bool reprise = !c.isEmpty(QStringLiteral("blokreprise")) && c.integer(QStringLiteral("blokreprise")) == 1;
+            if (!reprise || !reprenable(c, *tenu, dlogKey, jeton))
+                c.refuse(20902, QStringLiteral("P.V. deja ouvert par %1 depuis le %2").arg(tenu->client, tenu->depuis));
+            // Taken over in the same transaction as it is audited.
+            c.remove(QStringLiteral("VrelBilanLock"), cle);
+            c.insert(QStringLiteral("VrelDroitMouchard"),
+                     {{QStringLiteral("dlogKey"), dlogKey},
+                      {QStringLiteral("dmouApplication"), c.argument(QStringLiteral("dmouapp"))},
+                      {QStringLiteral("dmouOperation"), QStringLiteral("REPRENDRE")},
+                      {QStringLiteral("dmouTable"), QStringLiteral("VREL_BILAN_LOCK")},
+                      {QStringLiteral("dmouEnregistrement"), QStringLiteral("%1-%2-%3 %4 %5")
+                                                                 .arg(cle.value(QStringLiteral("fspnKey")).toString(),
+                                                                      cle.value(QStringLiteral("mrsemKey")).toString(),
+                                                                      cle.value(QStringLiteral("fannKey")).toString(), tenu->client, tenu->depuis)},
+                      {QStringLiteral("dmouQuand"), QDateTime::currentDateTime()}});
         }
         QVariantMap ligne = cle;
-        ligne.insert(QStringLiteral("dlogKey"), c.integer(QStringLiteral("dlogkey")));
+        ligne.insert(QStringLiteral("dlogKey"), dlogKey);
         ligne.insert(QStringLiteral("blokClient"), c.argument(QStringLiteral("blokclient")));
         ligne.insert(QStringLiteral("blokDebut"), QDateTime::currentDateTime());
+        ligne.insert(QStringLiteral("blokSession"), jeton);
+        if (c.database().dialect() == orm::SqlDialect::PostgreSQL)
+            ligne.insert(QStringLiteral("blokPid"), c.scalar(QStringLiteral("SELECT pg_backend_pid()"), {}));
         c.insert(QStringLiteral("VrelBilanLock"), ligne);
         // The first minutes of a track-semester open its deliberation on session 1.
         if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE FSPN_KEY = ? AND MRSEM_KEY = ? AND FANN_KEY = ?").arg(c.table(QStringLiteral("VrelBilanCalcul"))),
@@ -450,7 +512,22 @@ void registerBilanPVProcedures(database::ProcedureRegistry& r)
     });
     r.add(QStringLiteral("pLmdDelBlock"), [](database::ProcedureContext& c) {
         // Releasing a lock that is no longer held is not an error: the minutes close all the same.
-        c.remove(QStringLiteral("VrelBilanLock"), cleDuVerrou(c));
+        // A lock another session took over stays with it.
+        const QVariantMap cle = cleDuVerrou(c);
+        const QString jeton = c.text(QStringLiteral("bloksession")).trimmed();
+        if (jeton.isEmpty()) {
+            c.remove(QStringLiteral("VrelBilanLock"), cle);
+            return;
+        }
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE FSPN_KEY = ? AND MRSEM_KEY = ? AND FANN_KEY = ? AND (BLOK_SESSION = ? OR BLOK_SESSION IS NULL)")
+                   .arg(c.table(QStringLiteral("VrelBilanLock"))),
+               {cle.value(QStringLiteral("fspnKey")), cle.value(QStringLiteral("mrsemKey")), cle.value(QStringLiteral("fannKey")), jeton});
+    });
+    r.add(QStringLiteral("F_Lmd_Reprise_Block"), [](database::ProcedureContext& c) {
+        const QVariantMap cle = cleDuVerrou(c);
+        const auto tenu = verrouTenu(c, cle);
+        const bool oui = tenu && reprenable(c, *tenu, c.integer(QStringLiteral("dlogkey")), c.text(QStringLiteral("bloksession")).trimmed());
+        c.setOutput(QStringLiteral("returnValue"), oui ? QStringLiteral("%1$%2$").arg(tenu->client, tenu->depuis) : QString());
     });
     r.add(QStringLiteral("pLmdInsBiec"), [](database::ProcedureContext& c) { sauverBilanEc(c, false); });
     r.add(QStringLiteral("pLmdInsBiecDetail"), [](database::ProcedureContext& c) { sauverBilanEc(c, true); });

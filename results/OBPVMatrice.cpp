@@ -1919,11 +1919,13 @@ void OBPVMatrice::afficherDetailEtudiant()
     }
 }
 
-// The quit would drop the detail's typed marks, the sort and the session move or rebuild the
-// rows it writes back into, the column header opens the element detail over it.
+// The quit would drop the detail's typed marks, the sort, the session and its validation move or
+// rebuild the rows it writes back into, reopening a row changes what it may write, the column
+// header opens the element detail over it.
 void OBPVMatrice::gelerPourDetail(bool oui)
 {
-    QWidget* const geles[] = {form_->quitterButton, form_->triPopUp, form_->sessionPopUp, form_->colonneMatrix};
+    QWidget* const geles[] = {form_->quitterButton,   form_->triPopUp,        form_->sessionPopUp,    form_->colonneMatrix,
+                              form_->session1Button,  form_->session2Button,  form_->devaliderButton, form_->revaliderButton};
     if (oui == detailOuvert_)
         return;
     detailOuvert_ = oui;

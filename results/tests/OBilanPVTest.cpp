@@ -170,18 +170,37 @@ TEST_F(OBilanPVTest, OpeningTakesTheLockTheStepsFollowAndTheGridsQuitReleasesIt)
     EXPECT_FALSE(f.panel()->isVisible());
 }
 
-TEST_F(OBilanPVTest, ALockHeldByAnotherUserIsRefusedWithHisName)
+TEST_F(OBilanPVTest, ALockLeftByAProgramThatStoppedIsTakenOverAfterTheQuestion)
 {
+    // Another program's session on the embedded file: it has ended.
     db->insertRow("VrelBilanLock", {{"fspnKey", faculty.speLicenceInfo}, {"mrsemKey", mrs1}, {"fannKey", faculty.anneeCourante},
-                                    {"dlogKey", 99}, {"blokClient", "mmartin"}, {"blokDebut", QDateTime(QDate(2026, 1, 12), QTime(9, 30))}});
+                                    {"dlogKey", 99}, {"blokClient", "mmartin"}, {"blokDebut", QDateTime(QDate(2026, 1, 12), QTime(9, 30))},
+                                    {"blokSession", "un-autre-programme"}});
     OBilanPV& f = ouvrirPV();
-    alerts.expect("ERREUR...", "ORA-20902: P.V. deja ouvert par mmartin depuis le 12/01/2026 09:30");
+    const QString question = "Le P.V. est reste ouvert par mmartin depuis le 12/01/2026 09:30.\nVoulez-vous le reprendre ?";
+    alerts.expect("ATTENTION", question, ui::AlertAnswer::Default);
     f.ouvrirButton()->click();
+    alerts.verify();
     EXPECT_EQ(boutons(f), "10 0000000");
     EXPECT_TRUE(f.semestres()->isEnabled());
     EXPECT_TRUE(f.parcours()->isEnabled());
     EXPECT_EQ(grille().constantes.mrsemKey, 0) << "the grid is not touched";
     EXPECT_EQ(db->rows("SELECT BLOK_CLIENT FROM VREL_BILAN_LOCK"), (QList<QVariantList>{{"mmartin"}}));
+
+    alerts.expect("ATTENTION", question, ui::AlertAnswer::Alternate);
+    f.ouvrirButton()->click();
+    alerts.verify();
+    EXPECT_EQ(verrous(), (QList<QVariantList>{verrou(mrs1)}));
+    EXPECT_EQ(db->rows("SELECT BLOK_SESSION FROM VREL_BILAN_LOCK"), (QList<QVariantList>{{app->jetonSession()}}));
+    EXPECT_EQ(boutons(f), "01 1000000");
+    EXPECT_EQ(grille().constantes.mrsemKey, mrs1);
+    const auto audit = db->rows("SELECT DMOU_OPERATION, DMOU_TABLE, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD");
+    ASSERT_EQ(audit.size(), 1);
+    EXPECT_EQ(audit[0], (QVariantList{"REPRENDRE", "VREL_BILAN_LOCK",
+                                      QStringLiteral("%1-%2-%3 mmartin 12/01/2026 09:30").arg(faculty.speLicenceInfo).arg(mrs1).arg(faculty.anneeCourante)}));
+    // The minutes taken over close as any other.
+    f.fermerButton()->click();
+    EXPECT_TRUE(verrous().isEmpty());
 }
 
 TEST_F(OBilanPVTest, AFailedStepZeroReleasesTheLock)
@@ -459,12 +478,14 @@ TEST_F(GrilleDuPV, TheStudentDetailFreezesTheQuitTheSortAndTheHeaderUntilItClose
     OBilanPV& f = charger();
     OBPVDetailEtudiant* detail = f.toOBPVDetailEtudiant();
     ASSERT_EQ(stage("ARNAUD").background(), OBPVMatrice::jaune());
+    ASSERT_TRUE(grille->bouton("session1Button")->isEnabled());
     grille->choixMatrix()->selectCell(ligne("ARNAUD"), colonneStage());
     grille->afficherDetailEtudiant();
     ASSERT_TRUE(detail->estAffiche());
     EXPECT_TRUE(grille->detailOuvert());
     EXPECT_EQ(detail->odetailTJuryAvant()->text(), "1");
-    for (QWidget* w : std::initializer_list<QWidget*>{grille->quitterButton(), grille->triPopUp(), grille->sessionPopUp(), grille->colonneMatrix()})
+    for (QWidget* w : std::initializer_list<QWidget*>{grille->quitterButton(), grille->triPopUp(), grille->sessionPopUp(), grille->colonneMatrix(),
+                                                      grille->bouton("session1Button")})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     // Escape, the close box and a sort do nothing (no question either).
     QTest::keyClick(grille->oconstPanel(), Qt::Key_Escape);
@@ -493,7 +514,8 @@ TEST_F(GrilleDuPV, TheStudentDetailFreezesTheQuitTheSortAndTheHeaderUntilItClose
     EXPECT_EQ(stage("ARNAUD").text(), "11");
     EXPECT_EQ(stage("ARNAUD").background(), OBPVMatrice::jaune());
     EXPECT_NE(stage("ZOLA").background(), OBPVMatrice::jaune());
-    for (QWidget* w : std::initializer_list<QWidget*>{grille->quitterButton(), grille->triPopUp(), grille->colonneMatrix()})
+    for (QWidget* w : std::initializer_list<QWidget*>{grille->quitterButton(), grille->triPopUp(), grille->colonneMatrix(),
+                                                      grille->bouton("session1Button")})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     // The grid's changes keep the session until they are saved: the stored jury points come back.
     EXPECT_FALSE(grille->sessionPopUp()->isEnabled());
