@@ -1,9 +1,12 @@
 #include "database/Schema.h"
 
+#include "access/Record.h"
 #include "access/SqlBuilder.h"
 #include "foundation/Value.h"
 
 #include <QDateTime>
+
+#include <optional>
 
 namespace orvanel {
 
@@ -185,11 +188,12 @@ struct Registre {
     const char* placement;
     const char* prefixe;
     bool absences; // keeps each session's absence code
+    bool jury = false; // keeps the jury points of the element
 };
 const Registre kUes[] = {{"VrelInscriptionUe", "IMRUE_KEY", "MRUE_KEY", "IMRUE", true},
                          {"VrelInscriptionUeConserve", "IMRUE_KEY", "MRUE_KEY", "IMRUE", true},
                          {"VrelInscriptionUeX", "MRUX_KEY", "MRUX_KEY", "IMRUE", true}};
-const Registre kEcs[] = {{"VrelInscriptionEc", "IMREC_KEY", "MREC_KEY", "IMREC", true},
+const Registre kEcs[] = {{"VrelInscriptionEc", "IMREC_KEY", "MREC_KEY", "IMREC", true, true},
                          {"VrelInscriptionEcCarte", "IMREC_KEY", "MREC_KEY", "IMREC", false},
                          {"VrelInscriptionEcConserve", "IMREC_KEY", "MREC_KEY", "IMREC", false}};
 
@@ -250,7 +254,7 @@ void sauverResultats(database::ProcedureContext& c, bool solo)
 {
     const int session = sessionDe(c);
     const qlonglong fannKey = c.integer(QStringLiteral("fannkey"));
-    const Chaines ch = chainesDe(c, 9, 8, 5, 4);
+    const Chaines ch = chainesDe(c, 9, 8, 6, 4);
     const auto& dialecte = c.database().dialect();
     const auto decimal = [&](const QVariant& v) { return orm::bindValue(v, orm::AttributeType::Decimal, dialecte); };
     const QString s = QString::number(session);
@@ -300,6 +304,7 @@ void sauverResultats(database::ProcedureContext& c, bool solo)
         const QVariant credits = decimal(note(c, i[2]));
         const int code = absence(c, i[3], 2);
         const QVariant valeur = decimal(note(c, i[4]));
+        const QVariant jury = decimal(note(c, i[5]));
         if (!modifiable(t.etat, session, solo))
             continue;
         QString sql = QStringLiteral("UPDATE %1 SET IMREC_POINTS = ?, IMREC_SESSION%2 = ?, IMREC_ETAT = 0").arg(c.table(QLatin1String(t.registre->entite)), s);
@@ -307,6 +312,11 @@ void sauverResultats(database::ProcedureContext& c, bool solo)
         if (t.registre->absences) {
             sql += QStringLiteral(", IMREC_ABSENCE%1 = ?").arg(s);
             binds << code;
+        }
+        // The mark holds the jury points: both are written together.
+        if (t.registre->jury) {
+            sql += QStringLiteral(", IMREC_POINT_JURY = ?");
+            binds << jury;
         }
         binds << cle << placement;
         ecritures << Ecriture{sql + QStringLiteral(" WHERE IMREC_KEY = ? AND MREC_KEY = ?"), binds};
@@ -355,6 +365,8 @@ void validerSession(database::ProcedureContext& c)
     const qlonglong mrsemKey = c.integer(QStringLiteral("mrsemkey"));
     if (mrsemKey <= 0 || fspnKey <= 0)
         c.refuse(20940, QStringLiteral("Validation sans formation ni semestre"));
+    // The row's registrations hang on its own track-semester; the deliberation on the grid's.
+    const qlonglong placement = c.isEmpty(QStringLiteral("imrsemkey")) ? mrsemKey : c.integer(QStringLiteral("imrsemkey"));
     const Chaines ch = chainesDe(c, 1, 2, 2, 2);
     struct Ecriture {
         QString sql;
@@ -364,11 +376,11 @@ void validerSession(database::ProcedureContext& c)
     const QString ouverte = QStringLiteral("COALESCE(%1_ETAT, 0) = 0");
     for (const auto& i : ch.semestre) {
         const QString table = c.table(QStringLiteral("VrelInscriptionSemestre"));
-        if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND FANN_KEY = ?").arg(table), {ch.idipl, mrsemKey, fannKey})
+        if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND FANN_KEY = ?").arg(table), {ch.idipl, placement, fannKey})
                 .isEmpty())
             c.refuse(20934, QStringLiteral("Inscription au semestre inconnue : %1").arg(i[0]));
         ecritures << Ecriture{QStringLiteral("UPDATE %1 SET IMRSEM_ETAT = ? WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND %2").arg(table, ouverte.arg(QStringLiteral("IMRSEM"))),
-                              {session, ch.idipl, mrsemKey}};
+                              {session, ch.idipl, placement}};
     }
     const auto valider = [&](const auto& registres, const QList<QStringList>& items, int refus, const QString& libelle) {
         for (const auto& i : items) {
@@ -386,12 +398,12 @@ void validerSession(database::ProcedureContext& c)
     const QString compensation = c.table(QStringLiteral("VrelInscriptionCompensation"));
     for (const auto& i : ch.compensations) {
         const QString niveau = i[1].trimmed();
-        if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND MCOM_NIVEAU = ?").arg(compensation), {ch.idipl, mrsemKey, niveau})
+        if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND MCOM_NIVEAU = ?").arg(compensation), {ch.idipl, placement, niveau})
                 .isEmpty())
             c.refuse(20941, QStringLiteral("Resultat de compensation inconnu : %1 (%2)").arg(ch.idipl).arg(niveau));
         ecritures << Ecriture{QStringLiteral("UPDATE %1 SET ICOM_ETAT = ? WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND MCOM_NIVEAU = ? AND %2")
                                   .arg(compensation, ouverte.arg(QStringLiteral("ICOM"))),
-                              {session, ch.idipl, mrsemKey, niveau}};
+                              {session, ch.idipl, placement, niveau}};
     }
     for (const Ecriture& e : ecritures)
         c.exec(e.sql, e.binds);
@@ -406,29 +418,88 @@ void validerSession(database::ProcedureContext& c)
                {session, fspnKey, mrsemKey, fannKey});
 }
 
+// ---------------------------------------------------------------------------------------------
+// The lock of jury minutes and the session of its holder.
+
+struct Verrou {
+    qlonglong dlogKey = 0;
+    QString client, depuis, session;
+    QVariant pid;
+};
+
+std::optional<Verrou> verrouTenu(database::ProcedureContext& c, const QVariantMap& cle)
+{
+    const auto tenu = c.rows(QStringLiteral("SELECT DLOG_KEY, BLOK_CLIENT, BLOK_DEBUT, BLOK_SESSION, BLOK_PID FROM %1 WHERE FSPN_KEY = ? AND MRSEM_KEY = ? "
+                                            "AND FANN_KEY = ?")
+                                 .arg(c.table(QStringLiteral("VrelBilanLock"))),
+                             {cle.value(QStringLiteral("fspnKey")), cle.value(QStringLiteral("mrsemKey")), cle.value(QStringLiteral("fannKey"))});
+    if (tenu.isEmpty())
+        return std::nullopt;
+    const QVariantList& l = tenu.first();
+    const QDateTime depuis = orm::coerceToType(l.value(2), orm::AttributeType::DateTime).toDateTime();
+    return Verrou{l.value(0).toLongLong(), foundation::isEmptyValue(l.value(1)) ? QStringLiteral("?") : l.value(1).toString(),
+                  depuis.isValid() ? depuis.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("?"),
+                  foundation::isEmptyValue(l.value(3)) ? QString() : l.value(3).toString(), l.value(4)};
+}
+
+// Whether the program that took the lock has stopped. A lock taken before sessions were recorded
+// has outlived the program that took it. The embedded file serves one program: another session
+// there has ended. On the shared server the holder's process tells.
+bool sessionTerminee(database::ProcedureContext& c, const Verrou& v, const QString& jeton)
+{
+    if (v.session.isEmpty())
+        return true;
+    if (v.session == jeton)
+        return false;
+    if (c.database().dialect() != orm::SqlDialect::PostgreSQL || foundation::isEmptyValue(v.pid))
+        return true;
+    return c.rows(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {v.pid.toLongLong()}).isEmpty();
+}
+
+bool reprenable(database::ProcedureContext& c, const Verrou& v, qlonglong dlogKey, const QString& jeton)
+{
+    return v.dlogKey == dlogKey || sessionTerminee(c, v, jeton);
+}
+
 } // namespace
 
 // The lock of jury minutes: one holder per track-semester; the second is refused with the name of
-// the first. The key of the table refuses two openings that cross each other.
+// the first. The key of the table refuses two openings that cross each other. A lock whose
+// holder's session has ended, or that the same user holds, may be taken over.
 void registerBilanPVProcedures(database::ProcedureRegistry& r)
 {
     r.add(QStringLiteral("pLmdInsBlock"), [](database::ProcedureContext& c) {
         const QVariantMap cle = cleDuVerrou(c);
         if (c.isEmpty(QStringLiteral("dlogkey")))
             c.refuse(20901, QStringLiteral("P.V. sans utilisateur"));
-        const auto tenu = c.rows(QStringLiteral("SELECT BLOK_CLIENT, BLOK_DEBUT FROM %1 WHERE FSPN_KEY = ? AND MRSEM_KEY = ? AND FANN_KEY = ?")
-                                     .arg(c.table(QStringLiteral("VrelBilanLock"))),
-                                 {cle.value(QStringLiteral("fspnKey")), cle.value(QStringLiteral("mrsemKey")), cle.value(QStringLiteral("fannKey"))});
-        if (!tenu.isEmpty()) {
-            const QDateTime depuis = tenu.first().value(1).toDateTime();
-            c.refuse(20902, QStringLiteral("P.V. deja ouvert par %1 depuis le %2")
-                                .arg(foundation::isEmptyValue(tenu.first().value(0)) ? QStringLiteral("?") : tenu.first().value(0).toString(),
-                                     depuis.isValid() ? depuis.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("?")));
+        const QString jeton = c.text(QStringLiteral("bloksession")).trimmed();
+        if (jeton.isEmpty() || jeton.size() > 40)
+            c.refuse(20903, QStringLiteral("P.V. sans session"));
+        const qlonglong dlogKey = c.integer(QStringLiteral("dlogkey"));
+        if (const auto tenu = verrouTenu(c, cle)) {
+            const bool reprise = !c.isEmpty(QStringLiteral("blokreprise")) && c.integer(QStringLiteral("blokreprise")) == 1;
+            if (!reprise || !reprenable(c, *tenu, dlogKey, jeton))
+                c.refuse(20902, QStringLiteral("P.V. deja ouvert par %1 depuis le %2").arg(tenu->client, tenu->depuis));
+            // Taken over in the same transaction as it is audited.
+            c.remove(QStringLiteral("VrelBilanLock"), cle);
+            c.insert(QStringLiteral("VrelDroitMouchard"),
+                     {{QStringLiteral("dlogKey"), dlogKey},
+                      {QStringLiteral("dmouApplication"), c.argument(QStringLiteral("dmouapp"))},
+                      {QStringLiteral("dmouOperation"), QStringLiteral("REPRENDRE")},
+                      {QStringLiteral("dmouTable"), QStringLiteral("VREL_BILAN_LOCK")},
+                      {QStringLiteral("dmouEnregistrement"), QStringLiteral("%1-%2-%3 %4 %5")
+                                                                 .arg(cle.value(QStringLiteral("fspnKey")).toString(),
+                                                                      cle.value(QStringLiteral("mrsemKey")).toString(),
+                                                                      cle.value(QStringLiteral("fannKey")).toString(), tenu->client, tenu->depuis)},
+                      {QStringLiteral("dmouQuand"), QDateTime::currentDateTime()}});
         }
         QVariantMap ligne = cle;
-        ligne.insert(QStringLiteral("dlogKey"), c.integer(QStringLiteral("dlogkey")));
+        ligne.insert(QStringLiteral("dlogKey"), dlogKey);
         ligne.insert(QStringLiteral("blokClient"), c.argument(QStringLiteral("blokclient")));
         ligne.insert(QStringLiteral("blokDebut"), QDateTime::currentDateTime());
+        ligne.insert(QStringLiteral("blokSession"), jeton);
+        if (c.database().dialect() == orm::SqlDialect::PostgreSQL)
+            ligne.insert(QStringLiteral("blokPid"), c.scalar(QStringLiteral("SELECT pg_backend_pid()"), {}));
         c.insert(QStringLiteral("VrelBilanLock"), ligne);
         // The first minutes of a track-semester open its deliberation on session 1.
         if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE FSPN_KEY = ? AND MRSEM_KEY = ? AND FANN_KEY = ?").arg(c.table(QStringLiteral("VrelBilanCalcul"))),
@@ -441,7 +512,22 @@ void registerBilanPVProcedures(database::ProcedureRegistry& r)
     });
     r.add(QStringLiteral("pLmdDelBlock"), [](database::ProcedureContext& c) {
         // Releasing a lock that is no longer held is not an error: the minutes close all the same.
-        c.remove(QStringLiteral("VrelBilanLock"), cleDuVerrou(c));
+        // A lock another session took over stays with it.
+        const QVariantMap cle = cleDuVerrou(c);
+        const QString jeton = c.text(QStringLiteral("bloksession")).trimmed();
+        if (jeton.isEmpty()) {
+            c.remove(QStringLiteral("VrelBilanLock"), cle);
+            return;
+        }
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE FSPN_KEY = ? AND MRSEM_KEY = ? AND FANN_KEY = ? AND (BLOK_SESSION = ? OR BLOK_SESSION IS NULL)")
+                   .arg(c.table(QStringLiteral("VrelBilanLock"))),
+               {cle.value(QStringLiteral("fspnKey")), cle.value(QStringLiteral("mrsemKey")), cle.value(QStringLiteral("fannKey")), jeton});
+    });
+    r.add(QStringLiteral("F_Lmd_Reprise_Block"), [](database::ProcedureContext& c) {
+        const QVariantMap cle = cleDuVerrou(c);
+        const auto tenu = verrouTenu(c, cle);
+        const bool oui = tenu && reprenable(c, *tenu, c.integer(QStringLiteral("dlogkey")), c.text(QStringLiteral("bloksession")).trimmed());
+        c.setOutput(QStringLiteral("returnValue"), oui ? QStringLiteral("%1$%2$").arg(tenu->client, tenu->depuis) : QString());
     });
     r.add(QStringLiteral("pLmdInsBiec"), [](database::ProcedureContext& c) { sauverBilanEc(c, false); });
     r.add(QStringLiteral("pLmdInsBiecDetail"), [](database::ProcedureContext& c) { sauverBilanEc(c, true); });

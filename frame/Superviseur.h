@@ -13,6 +13,7 @@
 #include "UtilPreferences.h"
 
 #include <QColor>
+#include <QUuid>
 
 #include <memory>
 
@@ -84,6 +85,8 @@ public:
     // Who works.
     QString userName() const { return localUser_; }
     qlonglong agent() const { return localAgent_; }
+    // This run of the program, as the locks it takes in the database name it.
+    QString jetonSession() const { return jetonSession_; }
     bool estCreateur() const { return localCreateur_; }
     // What the diploma box, the students tab, the preferences and the module host answer.
     QVariant anneeReference() const;
@@ -211,6 +214,7 @@ private:
     Outils* toOutils_ = nullptr;
 
     QString localUser_;
+    const QString jetonSession_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
     int cptPasswd_ = 0;
     bool passwordAccepted_ = false;
     bool localCreateur_ = false;

@@ -59,6 +59,9 @@ public:
     virtual void nettoyerConstantes() = 0;
     // Whether the grid's window is on screen.
     virtual bool estAffichee() const = 0;
+    // Before loaded minutes are opened again: false when the grid must stay (its own question on
+    // unsaved changes kept it).
+    virtual bool peutEtreAbandonnee() { return true; }
 
     // The mention services over the grid's loaded floors and cells.
     virtual QString recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil,

@@ -284,7 +284,8 @@ void OBPVDetailEtudiant::calculerLaLigne()
     yaDuChangement = true;
     form_->sauverButton->setEnabled(true);
     effectuerCalculsAvecFormule(F);
-    poster(form_->choixMatrix->cellAt(0, laSession - 1).text(), form_->odetailTJuryAvant->text(), 0);
+    // The result holds the jury points to apply: the grid keeps them with it.
+    poster(form_->choixMatrix->cellAt(0, laSession - 1).text(), form_->odetailTJuryApres->text(), 0);
 }
 
 void OBPVDetailEtudiant::effectuerCalculsAvecFormule(const QString& F)

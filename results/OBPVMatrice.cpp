@@ -92,6 +92,18 @@ int entier(const QVariant& v)
 // Line n (from 0) of a header text.
 QString ligneDe(const QString& texte, int n) { return texte.split(QLatin1Char('\n')).value(n); }
 
+// The grid's window: Escape and the close box go to the grid's own quit, which hides it when
+// the user confirms.
+class PanneauGrille : public QDialog {
+public:
+    std::function<void()> quitter;
+    void reject() override
+    {
+        if (quitter)
+            quitter();
+    }
+};
+
 } // namespace
 
 QColor OBPVMatrice::orange() { return QColor::fromRgbF(1, 0.5, 0); }
@@ -102,8 +114,14 @@ QColor OBPVMatrice::jaune() { return QColor::fromRgbF(1, 1, 0); }
 OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
 {
     form_ = std::make_unique<Ui::OBPVMatrice>();
-    panel_ = new QDialog;
+    auto* panneau = new PanneauGrille;
+    panel_ = panneau;
     form_->setupUi(panel_);
+    // Not while the quit button is off (a reopened row, the student detail).
+    panneau->quitter = [this] {
+        if (form_->quitterButton->isEnabled())
+            quitterMatrice();
+    };
     panel_->setObjectName(QStringLiteral("oconstPanel"));
 
     // The left swap view shows the jury-points information, the right one the tabs or the list.
@@ -237,11 +255,6 @@ OBPVMatrice::~OBPVMatrice()
 
 bool OBPVMatrice::eventFilter(QObject* watched, QEvent* event)
 {
-    // The grid is never closed from its title bar: leaving goes through the minutes.
-    if (watched == panel_ && event->type() == QEvent::Close) {
-        event->ignore();
-        return true;
-    }
     if (event->type() != QEvent::MouseButtonDblClick)
         return ControleurMatrice::eventFilter(watched, event);
     auto* m = static_cast<HackedMatrix*>(watched);
@@ -488,11 +501,16 @@ void OBPVMatrice::nettoyerConstantes()
     viderListes();
     myMentionArray_.clear();
     etudiantsLus_.clear();
+    placements_.clear();
     myKey = myYear = myLevel = 0;
     mySemestre = mySemestre2 = myMsemKey = myMrsemKey = myMparKey = myMrsemCom = myMparCom = 0;
     estSemestriel = estMonoSemestre = true;
     lePublic = laPresentation = 0;
     substitutions_.clear();
+    juryEc_.clear();
+    gelerPourDetail(false);
+    form_->swapGauche->selectItemWithIdentifier(QStringLiteral("gaucheView"));
+    form_->swapDroite->selectItemWithIdentifier(QStringLiteral("droiteOngletView"));
     panel_->setWindowTitle(QString());
     // Closed minutes leave no grid on screen.
     panel_->hide();
@@ -504,6 +522,7 @@ void OBPVMatrice::nettoyerConstantes()
 
 bool OBPVMatrice::validerEtape0()
 {
+    gelerPourDetail(false);
     form_->swapGauche->selectItemWithIdentifier(QStringLiteral("gaucheView"));
     form_->swapDroite->selectItemWithIdentifier(laPresentation == 1 ? QStringLiteral("droiteListeView") : QStringLiteral("droiteOngletView"));
     laSession = leTri = leDetail = 0;
@@ -576,6 +595,9 @@ void OBPVMatrice::e0_ChercherEtudiantsPourParcours()
              Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}), Qualifier::orOf(specialites)}));
     // Shown, filtered and sorted once, by the session of step 1.
     etudiantsLus_ = chercher(QStringLiteral("VrelInscriptionSemestre"), Qualifier::andOf({annee, Qualifier::orOf(ou)}), true);
+    placements_.clear();
+    for (const RecordPtr& r : etudiantsLus_)
+        placements_.insert(entier(r->valueForKey(QStringLiteral("idiplNumero"))), entier(r->valueForKey(QStringLiteral("mrsemKey"))));
     etudiantEOD_.setQualifier(nullptr);
     etudiantEOD_.setObjectArray({});
 }
@@ -1290,6 +1312,7 @@ void OBPVMatrice::validerEtape6()
 
 void OBPVMatrice::e6_InitialiserInscriptionsEc()
 {
+    juryEc_.clear();
     HackedMatrix* entete = form_->colonneMatrix;
     const int n = entete->numberOfColumns();
     lignes_ = lignesParEtudiant(form_->ligneMatrix);
@@ -1340,8 +1363,12 @@ void OBPVMatrice::placerInscriptionEc(const Ligne& r, int c)
     const int etat = entier(r[Etat]);
     static const QColor blanc(Qt::white), noir(Qt::black), jaunes = jaune(), verts = vert(), oranges = orange();
     const QColor* fond = &blanc;
-    if (!foundation::isEmptyValue(r[Jury]))
+    if (!foundation::isEmptyValue(r[Jury])) {
         fond = &jaunes;
+        // Kept for the save, which writes them with the mark they are part of.
+        juryEc_.insert({form_->comptageTagMatrix->cellAt(ligne, 0).tag(), ligneDe(form_->colonneMatrix->cellAt(0, c).text(), 1).toInt()},
+                       chaine(r[Jury]));
+    }
     if (dispenseBloquante(dispense))
         fond = dispense == 10 ? &verts : &oranges;
     const bool ouverte = etat <= 0 && laSession > etat + lEtat;
@@ -1633,7 +1660,16 @@ void OBPVMatrice::e7_ChercherInscriptionsCompensation(const std::function<void(c
         return;
     const QString vue = QStringLiteral("VVrelBilanMatriceCompens");
     const int niveau = b->dataBusModel().entityOrThrow(vue).attributeIndex(QStringLiteral("mcomNiveau"));
-    parcourirLignes(vue, Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}), qualifierUnites(QString::number(myMrsemKey))}),
+    // A student of a diploma year taken over keeps his results under his own track-semester.
+    QList<int> placements{myMrsemKey};
+    for (int p : std::as_const(placements_))
+        if (!placements.contains(p))
+            placements << p;
+    std::vector<QualifierPtr> unites;
+    for (int p : placements)
+        unites.push_back(qualifierUnites(QString::number(p)));
+    parcourirLignes(vue, Qualifier::andOf({Qualifier::parse(QStringLiteral("fannKey = %@"), {myYear}),
+                                           unites.size() == 1 ? unites.front() : Qualifier::orOf(unites)}),
                     {}, [&](const Ligne& r) { placer(r, chaine(r.valeurs[niveau]).trimmed()); });
 }
 
@@ -1691,7 +1727,7 @@ bool OBPVMatrice::etatControle(const QString& nom) const { return etats_.value(n
 void OBPVMatrice::changerSession()
 {
     const int tag = form_->sessionPopUp->currentData().toInt();
-    if (tag == laSession)
+    if (tag == laSession || detailOuvert_)
         return;
     if (tag == 2 && lEtat == 0) {
         form_->sessionPopUp->setCurrentIndex(0);
@@ -1738,6 +1774,8 @@ bool OBPVMatrice::comparerLigne(int i, int j) { return avant(cleTri(i), cleTri(j
 
 void OBPVMatrice::changerTri()
 {
+    if (detailOuvert_)
+        return;
     leTri = form_->triPopUp->currentData().toInt();
     if (leTri < 0 || leTri > 4)
         return;
@@ -1859,7 +1897,7 @@ void OBPVMatrice::afficherPhoto(int ligne)
 
 void OBPVMatrice::afficherDetailEc(int ligne, int colonne)
 {
-    if (ligne != 0 || colonne < 0 || colonne >= form_->colonneMatrix->numberOfColumns() || form_->colonneMatrix->cellAt(0, colonne).tag() != ColonneEc)
+    if (detailOuvert_ || ligne != 0 || colonne < 0 || colonne >= form_->colonneMatrix->numberOfColumns() || form_->colonneMatrix->cellAt(0, colonne).tag() != ColonneEc)
         return;
     const int r = leDetail ? ligneDeEtudiant(leDetail) : -1;
     QString texte;
@@ -1883,7 +1921,7 @@ void OBPVMatrice::afficherDetailEtudiant()
 {
     HackedMatrix* m = form_->choixMatrix;
     const int r = m->selectedRow(), c = m->selectedColumn();
-    if (r < 0 || c < 0 || form_->colonneMatrix->cellAt(0, c).tag() != ColonneEc)
+    if (detailOuvert_ || r < 0 || c < 0 || form_->colonneMatrix->cellAt(0, c).tag() != ColonneEc)
         return;
     const QColor fond = m->cellAt(r, c).background();
     if (fond == orange() || fond == marron())
@@ -1903,6 +1941,39 @@ void OBPVMatrice::afficherDetailEtudiant()
          {QStringLiteral("Etat"), lEtat}, {QStringLiteral("EtudNumero"), form_->ligneMatrix->cellAt(r, 0).tag()},
          {QStringLiteral("EtudIdipl"), form_->comptageTagMatrix->cellAt(r, 0).tag()},
          {QStringLiteral("EtudIdentite"), form_->ligneMatrix->cellAt(r, 0).text()}, {QStringLiteral("Note"), chaine(m->cellAt(r, c).text())}});
+    // Shown in our views: what it sends back goes to this cell, whatever is selected meanwhile.
+    if (form_->swapGauche->contentView() != form_->gaucheView) {
+        detailIdipl_ = form_->comptageTagMatrix->cellAt(r, 0).tag();
+        detailColonne_ = c;
+        gelerPourDetail(true);
+    }
+}
+
+// The quit would drop the detail's typed marks, the sort, the session and its validation move or
+// rebuild the rows it writes back into, reopening a row changes what it may write, the column
+// header opens the element detail over it.
+void OBPVMatrice::gelerPourDetail(bool oui)
+{
+    QWidget* const geles[] = {form_->quitterButton,   form_->triPopUp,        form_->sessionPopUp,    form_->colonneMatrix,
+                              form_->session1Button,  form_->session2Button,  form_->devaliderButton, form_->revaliderButton};
+    if (oui == detailOuvert_)
+        return;
+    detailOuvert_ = oui;
+    if (oui) {
+        etatsGeles_.clear();
+        for (QWidget* w : geles) {
+            etatsGeles_ << w->isEnabled();
+            w->setEnabled(false);
+        }
+        return;
+    }
+    for (int i = 0; i < etatsGeles_.size(); ++i)
+        geles[i]->setEnabled(etatsGeles_[i]);
+    // Changes made through the detail keep the session until they are saved, as the grid's own do.
+    if (yaDuChangement)
+        form_->sessionPopUp->setEnabled(false);
+    detailIdipl_ = 0;
+    detailColonne_ = -1;
 }
 
 void OBPVMatrice::afficherInformationsPointsJury()
@@ -1955,15 +2026,36 @@ void OBPVMatrice::executerNotification(const foundation::Notification& n)
     cestLeDetail = false;
     if (n.name == kDeDetailEtudiant) {
         cestLeDetail = true;
+        // The cell the detail was opened on, whatever was clicked meanwhile; the selection when
+        // it was not opened from here. The computations read the selected column.
+        int r = form_->ligneMatrix->selectedRow(), c = form_->colonneMatrix->selectedColumn();
+        if (detailOuvert_) {
+            r = -1;
+            for (int i = 0; i < form_->comptageTagMatrix->numberOfRows() && r < 0; ++i)
+                if (form_->comptageTagMatrix->cellAt(i, 0).tag() == detailIdipl_)
+                    r = i;
+            c = detailColonne_;
+            form_->colonneMatrix->selectCell(0, c);
+        }
+        const QString jury = n.userInfo.value(QStringLiteral("Jury")).toString();
+        if (r >= 0 && c >= 0 && c < form_->colonneMatrix->numberOfColumns()) {
+            const QPair<int, int> cle{form_->comptageTagMatrix->cellAt(r, 0).tag(), ligneDe(form_->colonneMatrix->cellAt(0, c).text(), 1).toInt()};
+            if (jury.isEmpty())
+                juryEc_.remove(cle);
+            else
+                juryEc_.insert(cle, jury);
+        }
         if (n.userInfo.value(QStringLiteral("Final")).toInt() == 1) {
             form_->swapGauche->selectItemWithIdentifier(QStringLiteral("gaucheView"));
             form_->swapDroite->selectItemWithIdentifier(laPresentation == 1 ? QStringLiteral("droiteListeView") : QStringLiteral("droiteOngletView"));
-            const int r = form_->ligneMatrix->selectedRow(), c = form_->colonneMatrix->selectedColumn();
-            ui::MatrixCell cellule = form_->choixMatrix->cellAt(r, c);
-            const bool jury = !n.userInfo.value(QStringLiteral("Jury")).toString().isEmpty();
-            initialiserCellule(cellule, cellule.font(), jury ? jaune() : QColor(Qt::white), cellule.textColor(), cellule.isEditable(), false);
-            positionnerMatriceLigne(form_->ligneMatrix, r, false);
-            positionnerMatriceColonne(form_->colonneMatrix, c, false);
+            gelerPourDetail(false);
+            if (r >= 0 && c >= 0) {
+                ui::MatrixCell cellule = form_->choixMatrix->cellAt(r, c);
+                initialiserCellule(cellule, cellule.font(), jury.isEmpty() ? QColor(Qt::white) : jaune(), cellule.textColor(), cellule.isEditable(),
+                                   false);
+                positionnerMatriceLigne(form_->ligneMatrix, r, false);
+                positionnerMatriceColonne(form_->colonneMatrix, c, false);
+            }
         }
     } else {
         panel_->show();
@@ -2035,6 +2127,8 @@ QPushButton* OBPVMatrice::quitterButton() const { return form_->quitterButton; }
 
 void OBPVMatrice::quitterMatrice()
 {
+    if (detailOuvert_)
+        return;
     if (ui::Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Etes-vous sur de vouloir Quitter ?"), QStringLiteral("OUI"),
                        QStringLiteral("NON"))
         != ui::AlertAnswer::Default)

@@ -137,8 +137,14 @@ public:
     // The chosen layout of the export pop-up, on the grid as it stands.
     void afficherExportation();
     // The grid's quit: offers to save the changes, hides the grid and tells the minutes, which
-    // close and release their lock.
+    // close and release their lock. Escape and the close box come here too.
     void quitterMatrice();
+    // Before the minutes are opened again over this grid: the unsaved-changes question of the
+    // quit; false when the grid must stay (kept, a failed save, the student detail still open).
+    bool peutEtreAbandonnee() override;
+    // The student detail is shown in the grid's views: the controls that would lose or misplace
+    // what it sends back are frozen until it closes.
+    bool detailOuvert() const { return detailOuvert_; }
 
     // Saving and validating. Each action writes every row it sends in one transaction, or none.
     void sauverMatrices();
@@ -182,6 +188,9 @@ public:
     QString chercherInformationsPointsJury(int mrecKey);
     // The row whose row header carries etudNumero, -1 when none.
     int ligneDeEtudiant(int etudNumero) const;
+    // The track-semester a row's semester registration was loaded with: the grid's own, or that of
+    // a diploma year this one takes over.
+    int placementDeLigne(int ligne) const;
 
     // Where the jury's computations plug in: run on a row (a cell of the row changed), on a column
     // (a detail window returned its marks), on the semester cells and the bonuses. Empty until the
@@ -349,6 +358,16 @@ private:
     void auditer(const QString& action);
     bool sauver(bool session, const QString& action);
     QString refus_;
+    // The element jury points of a cell, by idiplNumero and element placement: as loaded, then as
+    // the student detail sends them back.
+    QHash<QPair<int, int>, QString> juryEc_;
+    QString juryDeCellule(int ligne, int colonne) const;
+    // The student detail: the cell it was opened on (the student's idiplNumero, the column), and
+    // the frozen controls' states to give back.
+    bool detailOuvert_ = false;
+    int detailIdipl_ = 0, detailColonne_ = -1;
+    QList<bool> etatsGeles_;
+    void gelerPourDetail(bool oui);
 
     std::unique_ptr<Ui::OBPVMatrice> form_;
     QDialog* panel_ = nullptr;
@@ -370,6 +389,7 @@ private:
     std::unique_ptr<UtilPhoto> toUtilPhoto_;
     std::unique_ptr<OBPVExportation> toOBPVExportation_;
     QList<orm::RecordPtr> etudiantsLus_; // the track's semester registrations, before step 1's filter
+    QHash<int, int> placements_;         // their track-semesters by idiplNumero
     QHash<int, int> lignes_, lignesIdipl_; // rows by etudNumero, by idiplNumero
     int rangDe(const Ligne& r) const;
     int carteColonne_ = -1, reglesColonne_ = -1;

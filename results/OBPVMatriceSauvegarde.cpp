@@ -5,6 +5,7 @@
 #include "OBPVMatrice.h"
 
 #include "CalculsGrille.h"
+#include "FenetresJury.h"
 #include "HackedMatrix.h"
 #include "KVAConversions.h"
 #include "KVADataBusOC.h"
@@ -122,6 +123,13 @@ QString OBPVMatrice::regleDeColonne(int colonne) const
     return chaine(regles[k]->valueForKey(QStringLiteral("mcomNiveau")));
 }
 
+// A student of a diploma year that this one takes over keeps his own track-semester: the
+// procedures find his registration by it.
+int OBPVMatrice::placementDeLigne(int ligne) const
+{
+    return placements_.value(form_->comptageTagMatrix->cellAt(ligne, 0).tag(), myMrsemKey);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Result records
 
@@ -132,7 +140,7 @@ QString OBPVMatrice::construireBilanSemestrePourRow(int r)
     if (exclue(note.background()))
         return {};
     const bool bonus = estBonifiable > 0 && note.background() != vert();
-    return enregistrement({QString::number(form_->comptageTagMatrix->cellAt(r, 0).tag()), QString::number(myMrsemKey),
+    return enregistrement({QString::number(form_->comptageTagMatrix->cellAt(r, 0).tag()), QString::number(placementDeLigne(r)),
                    noteDeCellule(r, d->cellAt(r, 0).text(), false), QString::number(codeAbsence(note.text())),
                    QString::number(construireMention(d->cellAt(r, 1).text())), noteDeCellule(r, note.text(), true),
                    noteDeCellule(r, d->cellAt(r, 3).text(), false),
@@ -155,6 +163,7 @@ QString OBPVMatrice::construireBilanUePourRow(int r, int c)
                    bonus ? noteDeCellule(r, form_->bonificationMatrix->cellAt(r, 1).text(), false) : QString()});
 }
 
+// The element's jury points go with the mark that holds them.
 QString OBPVMatrice::construireBilanEcPourRow(int r, int c)
 {
     const ui::MatrixCell note = form_->choixMatrix->cellAt(r, c);
@@ -162,7 +171,12 @@ QString OBPVMatrice::construireBilanEcPourRow(int r, int c)
         return {};
     return enregistrement({QString::number(note.tag()), QString::number(ligneDe(form_->colonneMatrix->cellAt(0, c).text(), 1).toInt()),
                    noteDeCellule(r, ligneDe(form_->colonneMatrix->cellAt(2, c).text(), 1), false), QString::number(codeAbsence(note.text())),
-                   noteDeCellule(r, note.text(), true)});
+                   noteDeCellule(r, note.text(), true), noteDeCellule(r, juryDeCellule(r, c), false)});
+}
+
+QString OBPVMatrice::juryDeCellule(int r, int c) const
+{
+    return juryEc_.value({form_->comptageTagMatrix->cellAt(r, 0).tag(), ligneDe(form_->colonneMatrix->cellAt(0, c).text(), 1).toInt()});
 }
 
 QString OBPVMatrice::construireBilanCompensationPourRow(int r, int c)
@@ -292,6 +306,7 @@ QList<QPair<QString, QVariantMap>> OBPVMatrice::appels(const QList<int>& lignes,
             procedure = QStringLiteral("pLmdInsBsession");
             a.insert(QStringLiteral("fspnkey"), myKey);
             a.insert(QStringLiteral("mrsemkey"), myMrsemKey);
+            a.insert(QStringLiteral("imrsemkey"), placementDeLigne(r));
         }
         out << qMakePair(procedure, a);
         libelles << form_->ligneMatrix->cellAt(r, 0).text();
@@ -348,6 +363,16 @@ void OBPVMatrice::sauverMatrices()
     yaDuChangement = false;
     activer(form_->validerButton, false);
     form_->sessionPopUp->setEnabled(true);
+}
+
+bool OBPVMatrice::peutEtreAbandonnee()
+{
+    if (detailOuvert_) {
+        ui::Alert::run(QStringLiteral("ATTENTION"), QStringLiteral("Veuillez fermer le detail de l'etudiant avant de quitter la grille"),
+                       QStringLiteral("OK"));
+        return false;
+    }
+    return quitterApresQuestion(yaDuChangement, [this] { return sauverBilan(); }, yaEuSauvegarde);
 }
 
 void OBPVMatrice::reconstruire()

@@ -2,6 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "GrilleJuryAttente.h"
+#include "KVADataBusOC.h"
 #include "OBPVDetailEc.h"
 #include "OBPVDetailExamen.h"
 #include "OBPVDetailEtudiant.h"
@@ -212,12 +213,34 @@ void OBilanPV::semestreWillChange()
 bool OBilanPV::executerProcedureInsBilanLock()
 {
     const QString mrsem = ControlHelpers::recupererValeur(0, ui_->obpvTParcours, ui_->obpvTParcours->currentIndex());
-    const bool ok = app()->superDataBus()->executerProcedure(
-        QStringLiteral("pLmdInsBlock"), {{QStringLiteral("dlogkey"), app()->agent()},
-                                         {QStringLiteral("fspnkey"), myKey},
-                                         {QStringLiteral("mrsemkey"), mrsem},
-                                         {QStringLiteral("blokclient"), app()->userName()},
-                                         {QStringLiteral("fannkey"), myYear}});
+    KVADataBusOC* bus = app()->superDataBus();
+    QVariantMap arguments{{QStringLiteral("dlogkey"), app()->agent()},
+                          {QStringLiteral("fspnkey"), myKey},
+                          {QStringLiteral("mrsemkey"), mrsem},
+                          {QStringLiteral("blokclient"), app()->userName()},
+                          {QStringLiteral("fannkey"), myYear},
+                          {QStringLiteral("bloksession"), app()->jetonSession()}};
+    // A lock left by a program that stopped, or one of ours: taken over when the user says so.
+    const QStringList reprise = bus->executeSQLFunction(QStringLiteral("F_Lmd_Reprise_Block"),
+                                                        {{QStringLiteral("dlogkey"), app()->agent()},
+                                                         {QStringLiteral("fspnkey"), myKey},
+                                                         {QStringLiteral("mrsemkey"), mrsem},
+                                                         {QStringLiteral("fannkey"), myYear},
+                                                         {QStringLiteral("bloksession"), app()->jetonSession()}})
+                                        .value(0)
+                                        .value(QStringLiteral("Attribute0"))
+                                        .toString()
+                                        .split(QLatin1Char('$'));
+    if (reprise.size() >= 2 && !reprise[0].isEmpty()) {
+        if (ui::Alert::run(QStringLiteral("ATTENTION"),
+                           QStringLiteral("Le P.V. est reste ouvert par %1 depuis le %2.\nVoulez-vous le reprendre ?").arg(reprise[0], reprise[1]),
+                           QStringLiteral("NON"), QStringLiteral("OUI"))
+            != ui::AlertAnswer::Alternate)
+            return false;
+        arguments.insert(QStringLiteral("blokreprise"), 1);
+        arguments.insert(QStringLiteral("dmouapp"), app()->parameters().value(QStringLiteral("APP_ALIAS")));
+    }
+    const bool ok = bus->executerProcedure(QStringLiteral("pLmdInsBlock"), arguments);
     if (ok) {
         verrou_ = true;
         mrsemVerrou_ = mrsem;
@@ -229,8 +252,10 @@ bool OBilanPV::executerProcedureDelBilanLock()
 {
     // The lock released is the one taken, whatever the track shown now.
     const bool ok = app()->superDataBus()->executerProcedure(
-        QStringLiteral("pLmdDelBlock"),
-        {{QStringLiteral("fspnkey"), myKey}, {QStringLiteral("mrsemkey"), mrsemVerrou_}, {QStringLiteral("fannkey"), myYear}});
+        QStringLiteral("pLmdDelBlock"), {{QStringLiteral("fspnkey"), myKey},
+                                         {QStringLiteral("mrsemkey"), mrsemVerrou_},
+                                         {QStringLiteral("fannkey"), myYear},
+                                         {QStringLiteral("bloksession"), app()->jetonSession()}});
     if (ok) {
         verrou_ = false;
         mrsemVerrou_.clear();
@@ -240,8 +265,11 @@ bool OBilanPV::executerProcedureDelBilanLock()
 
 void OBilanPV::ouvrirPV()
 {
-    // Opening again from the loaded minutes closes them first.
+    // Opening again from the loaded minutes closes them first, once the grid let go of its
+    // changes.
     if (verrou_) {
+        if (!grille_->peutEtreAbandonnee())
+            return;
         if (!libererPV())
             return;
         app()->mettreAJourLesAutresModules(QStringLiteral("VREL_INSCRIPTION_ETUDIANT"));

@@ -195,7 +195,8 @@ TEST_P(BilanProceduresTest, AJuryRowIsCheckedThenSavedThenValidated)
         return QStringLiteral("%1$%2$30$0$%3$%4$1$$1$$").arg(idipl).arg(mrs1).arg(mention, note);
     };
     const QString ue = QStringLiteral("%1$%2$6$2$6$$0,5$$$").arg(iue).arg(mrueUe1);
-    const QString ec = QStringLiteral("%1$%2$3,00$1$$$").arg(iec).arg(mrec);
+    // credits, absence, mark, jury points
+    const QString ec = QStringLiteral("%1$%2$3,00$1$$1,5$$").arg(iec).arg(mrec);
     const QString co = QStringLiteral("%1$1$45,00$Admis$$").arg(idipl);
 
     const struct {
@@ -230,9 +231,10 @@ TEST_P(BilanProceduresTest, AJuryRowIsCheckedThenSavedThenValidated)
     EXPECT_EQ(u[0][1].toString(), "Aj");
     EXPECT_EQ(u[0][2].toDouble(), 0.5);
     EXPECT_EQ(u[0][3].toDouble(), 6);
-    const auto e = lignes("SELECT IMREC_ABSENCE1, IMREC_POINTS FROM VREL_INSCRIPTION_EC WHERE IMREC_KEY = ?", {iec});
+    const auto e = lignes("SELECT IMREC_ABSENCE1, IMREC_POINTS, IMREC_POINT_JURY FROM VREL_INSCRIPTION_EC WHERE IMREC_KEY = ?", {iec});
     EXPECT_EQ(e[0][0].toInt(), 1);
     EXPECT_EQ(e[0][1].toDouble(), 3);
+    EXPECT_EQ(e[0][2].toDouble(), 1.5);
     const auto c = lignes("SELECT ICOM_NOTE1, ICOM_RESULTAT1, MRSEM_KEY FROM VREL_INSCRIPTION_COMPENSATION WHERE IDIPL_NUMERO = ?", {idipl});
     ASSERT_EQ(c.size(), 1);
     EXPECT_EQ(c[0][0].toDouble(), 45);
@@ -264,6 +266,46 @@ TEST_P(BilanProceduresTest, AJuryRowIsCheckedThenSavedThenValidated)
     EXPECT_EQ(lignes("SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl}).value(0).value(0).toDouble(), 15);
     EXPECT_EQ(lire(), "0 0 0 0 1");
     EXPECT_EQ(refus("pLmdInsBsession", appel(1, "$", "$", "$", "$")), "ORA-20940");
+}
+
+// A student of a diploma year that this one takes over is registered to his own track-semester
+// of the same semester block: his row names it, the deliberation stays the grid's.
+TEST_P(BilanProceduresTest, ARowOfATakenOverDiplomaYearIsSavedAndValidatedOnItsOwnTrackSemester)
+{
+    const qlonglong maths = db->insertRow("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceMath}, {"mparCode", "MAT"}, {"mparLibelle", "Maths"},
+                                                                   {"mparValidite", "O"}})
+                                .toLongLong();
+    const qlonglong mrsMaths = db->insertRow("VrelMaquetteRepartitionSem", {{"mparKey", maths}, {"msemKey", s1}, {"fannKey", 2025}}).toLongLong();
+    const qlonglong idipl = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 43}, {"fannKey", 2025}, {"adrNom", "ZOLA"},
+                                                                       {"fspnKey", faculty.speLicenceMath}, {"idiplAnneeSuivie", 1}})
+                                .toLongLong();
+    db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", idipl}, {"mrsemKey", mrsMaths}, {"fannKey", 2025}});
+    const auto appel = [&](const QString& procedure, const QVariant& placement) {
+        QVariantMap a{{"bilsession", 1}, {"iuechaine", "$"}, {"iecchaine", "$"}, {"fannkey", 2025}};
+        if (procedure == "pLmdInsBsession") {
+            a.insert("isemchaine", QStringLiteral("%1$$").arg(idipl));
+            a.insert("icochaine", QStringLiteral("%1$1$$").arg(idipl));
+            a.insert("fspnkey", faculty.speLicenceInfo);
+            a.insert("mrsemkey", mrs1);
+            a.insert("imrsemkey", placement);
+        } else {
+            a.insert("isemchaine", QStringLiteral("%1$%2$30$0$1$12$$$0$$").arg(idipl).arg(placement.toLongLong()));
+            a.insert("icochaine", QStringLiteral("%1$1$12$Admis$$").arg(idipl));
+        }
+        return a;
+    };
+    // The grid's own track-semester is not his.
+    EXPECT_EQ(refus("pLmdInsBpv", appel("pLmdInsBpv", mrs1)), "ORA-20934");
+    appeler("pLmdInsBpv", appel("pLmdInsBpv", mrsMaths));
+    EXPECT_EQ(lignes("SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl}).value(0).value(0).toDouble(), 12);
+    EXPECT_EQ(lignes("SELECT MRSEM_KEY FROM VREL_INSCRIPTION_COMPENSATION WHERE IDIPL_NUMERO = ?", {idipl}).value(0).value(0).toLongLong(), mrsMaths);
+
+    EXPECT_EQ(refus("pLmdInsBsession", appel("pLmdInsBsession", mrs1)), "ORA-20934");
+    appeler("pLmdInsBsession", appel("pLmdInsBsession", mrsMaths));
+    EXPECT_EQ(lignes("SELECT IMRSEM_ETAT FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl}).value(0).value(0).toInt(), 1);
+    EXPECT_EQ(lignes("SELECT ICOM_ETAT FROM VREL_INSCRIPTION_COMPENSATION WHERE IDIPL_NUMERO = ?", {idipl}).value(0).value(0).toInt(), 1);
+    EXPECT_EQ(lignes("SELECT BCAL_ETAT FROM VREL_BILAN_CALCUL WHERE FSPN_KEY = ? AND MRSEM_KEY = ?", {faculty.speLicenceInfo, mrs1}),
+              (QList<QVariantList>{{1}}));
 }
 
 TEST_P(BilanProceduresTest, EachStudentsLineOfALevelIsReplacedByTheChains)

@@ -578,13 +578,15 @@ TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
     EXPECT_EQ(centre("ARNAUD", 4).background(), OBPVMatrice::jaune());
     EXPECT_EQ(calculs, 1);
 
-    // The element detail hid the grid; its return brings it back. The title bar does not close
-    // the grid; closing the minutes does.
+    // The element detail hid the grid; its return brings it back. The title bar asks the grid's
+    // own quit; closing the minutes closes it.
     EXPECT_FALSE(grille->estAffichee());
     foundation::NotificationCenter::defaultCenter().post("byOBPVDetailEcToOBPVMatrice", nullptr, {{"Array", QVariantList{}}});
     EXPECT_TRUE(grille->estAffichee());
     EXPECT_EQ(calculs, 2);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", AlertAnswer::Alternate);
     grille->oconstPanel()->close();
+    alerts.verify();
     EXPECT_TRUE(grille->estAffichee());
     grille->nettoyerConstantes();
     EXPECT_FALSE(grille->estAffichee());
@@ -790,7 +792,7 @@ TEST_F(OBPVMatriceSauvegarde, EachRowsChainsAreSavedAndReadBack)
                            QStringLiteral("%1$%2$6$0$1$12$$$%3$%4$6$0$1$$$$%5$%6$$0$0$13$$$$")
                                .arg(imrue("ARNAUD", mrueUe1)).arg(mrueUe1).arg(imrue("ARNAUD", mrueUe2)).arg(mrueUe2)
                                .arg(imrue("ARNAUD", mrueTronc)).arg(mrueTronc),
-                           QStringLiteral("%1$%2$3,00$0$12,5$$").arg(imrec("ARNAUD")).arg(mrecEc1), QStringLiteral("%1$1$$$$").arg(idArnaud)}));
+                           QStringLiteral("%1$%2$3,00$0$12,5$$$").arg(imrec("ARNAUD")).arg(mrecEc1), QStringLiteral("%1$1$$$$").arg(idArnaud)}));
     // A student exempted from the semester sends an empty semester chain.
     ui::MatrixCell semestre = grille->diplomeMatrix()->cellAt(ligne("DUMAS"), 2);
     semestre.setAppearance(semestre.font(), OBPVMatrice::orange(), semestre.textColor(), false, false);

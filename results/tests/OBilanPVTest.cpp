@@ -5,13 +5,17 @@
 
 #include "GrilleJuryAttente.h"
 #include "HackedMatrix.h"
+#include "OBPVDetailEtudiant.h"
 #include "OBPVMatrice.h"
 #include "OBilanPV.h"
 #include "OGestionBilans.h"
 #include "ui/Matrix.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -166,18 +170,37 @@ TEST_F(OBilanPVTest, OpeningTakesTheLockTheStepsFollowAndTheGridsQuitReleasesIt)
     EXPECT_FALSE(f.panel()->isVisible());
 }
 
-TEST_F(OBilanPVTest, ALockHeldByAnotherUserIsRefusedWithHisName)
+TEST_F(OBilanPVTest, ALockLeftByAProgramThatStoppedIsTakenOverAfterTheQuestion)
 {
+    // Another program's session on the embedded file: it has ended.
     db->insertRow("VrelBilanLock", {{"fspnKey", faculty.speLicenceInfo}, {"mrsemKey", mrs1}, {"fannKey", faculty.anneeCourante},
-                                    {"dlogKey", 99}, {"blokClient", "mmartin"}, {"blokDebut", QDateTime(QDate(2026, 1, 12), QTime(9, 30))}});
+                                    {"dlogKey", 99}, {"blokClient", "mmartin"}, {"blokDebut", QDateTime(QDate(2026, 1, 12), QTime(9, 30))},
+                                    {"blokSession", "un-autre-programme"}});
     OBilanPV& f = ouvrirPV();
-    alerts.expect("ERREUR...", "ORA-20902: P.V. deja ouvert par mmartin depuis le 12/01/2026 09:30");
+    const QString question = "Le P.V. est reste ouvert par mmartin depuis le 12/01/2026 09:30.\nVoulez-vous le reprendre ?";
+    alerts.expect("ATTENTION", question, ui::AlertAnswer::Default);
     f.ouvrirButton()->click();
+    alerts.verify();
     EXPECT_EQ(boutons(f), "10 0000000");
     EXPECT_TRUE(f.semestres()->isEnabled());
     EXPECT_TRUE(f.parcours()->isEnabled());
     EXPECT_EQ(grille().constantes.mrsemKey, 0) << "the grid is not touched";
     EXPECT_EQ(db->rows("SELECT BLOK_CLIENT FROM VREL_BILAN_LOCK"), (QList<QVariantList>{{"mmartin"}}));
+
+    alerts.expect("ATTENTION", question, ui::AlertAnswer::Alternate);
+    f.ouvrirButton()->click();
+    alerts.verify();
+    EXPECT_EQ(verrous(), (QList<QVariantList>{verrou(mrs1)}));
+    EXPECT_EQ(db->rows("SELECT BLOK_SESSION FROM VREL_BILAN_LOCK"), (QList<QVariantList>{{app->jetonSession()}}));
+    EXPECT_EQ(boutons(f), "01 1000000");
+    EXPECT_EQ(grille().constantes.mrsemKey, mrs1);
+    const auto audit = db->rows("SELECT DMOU_OPERATION, DMOU_TABLE, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD");
+    ASSERT_EQ(audit.size(), 1);
+    EXPECT_EQ(audit[0], (QVariantList{"REPRENDRE", "VREL_BILAN_LOCK",
+                                      QStringLiteral("%1-%2-%3 mmartin 12/01/2026 09:30").arg(faculty.speLicenceInfo).arg(mrs1).arg(faculty.anneeCourante)}));
+    // The minutes taken over close as any other.
+    f.fermerButton()->click();
+    EXPECT_TRUE(verrous().isEmpty());
 }
 
 TEST_F(OBilanPVTest, AFailedStepZeroReleasesTheLock)
@@ -258,6 +281,247 @@ TEST_F(OBilanPVTest, TheDeliberationGridIsLoadedStepByStep)
     EXPECT_FALSE(grille->oconstPanel()->isVisible());
     EXPECT_TRUE(verrous().isEmpty());
     EXPECT_EQ(boutons(f), "10 0000000");
+}
+
+// The real grid under the minutes window: ARNAUD of the computing licence and ZOLA of the
+// mathematics licence, whose first level this one takes over on the same semester block, both
+// in UE1 with an element without examinations.
+class GrilleDuPV : public OBilanPVTest {
+public:
+    qlonglong mrsMaths = 0, mrecStage = 0;
+    QMap<QString, qlonglong> idipl;
+    OBPVMatrice* grille = nullptr;
+
+    void SetUp() override
+    {
+        OBilanPVTest::SetUp();
+        fabriqueGrilleJury() = [] { return std::make_unique<OBPVMatrice>(); };
+        const int an = faculty.anneeCourante;
+        const qlonglong maths = db->insertRow("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceMath}, {"mparCode", "MAT"},
+                                                                       {"mparLibelle", "Mathematiques"}, {"mparValidite", "O"}})
+                                    .toLongLong();
+        mrsMaths = db->insertRow("VrelMaquetteRepartitionSem", {{"mparKey", maths}, {"msemKey", s1}, {"fannKey", an}}).toLongLong();
+        db->insertRow("VrelMaquetteSubstitution", {{"fannKey", an}, {"fspnKeyFrom", faculty.speLicenceMath}, {"fhabNiveauFrom", 1},
+                                                   {"mrsemKeyFrom", mrsMaths}, {"fspnKeyTo", faculty.speLicenceInfo}, {"fhabNiveauTo", 1},
+                                                   {"mrsemKeyTo", mrs1}});
+        const QVariant stage = db->insertRow("VrelMaquetteEc", {{"fannKey", an}, {"mecCode", "STAGE"}, {"mecLibelle", "Stage"}, {"mecPoints", 3}});
+        mrecStage = db->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ue1}, {"mecKey", stage}, {"fannKey", an}, {"mrecCoefficient", 1},
+                                                                {"mrecNoteObtention", 10}, {"mrecNoteBase", 20}, {"mrecComptabilisable", 1}})
+                        .toLongLong();
+        const struct {
+            const char* nom;
+            qlonglong specialite, placement;
+            int numero;
+            QVariant jury;
+        } etudiants[] = {{"ARNAUD", faculty.speLicenceInfo, mrs1, 32001, 1}, {"ZOLA", faculty.speLicenceMath, mrsMaths, 32002, {}}};
+        for (const auto& e : etudiants) {
+            const qlonglong i = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", e.numero}, {"fannKey", an}, {"adrNom", e.nom}, {"adrPrenom", "Jean"},
+                                                                          {"fspnKey", e.specialite}, {"idiplAnneeSuivie", 1}})
+                                    .toLongLong();
+            idipl[e.nom] = i;
+            db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", i}, {"mrsemKey", e.placement}, {"fannKey", an}, {"imrsemDispense", 0},
+                                                      {"imrsemEtat", 0}});
+            db->insertRow("VrelInscriptionUe", {{"idiplNumero", i}, {"mrueKey", mrueUe1}, {"fannKey", an}, {"imrueSemestre", 1}, {"imrueDispense", 0},
+                                                {"imrueSession1", 11}});
+            db->insertRow("VrelInscriptionEc", {{"idiplNumero", i}, {"mrecKey", mrecStage}, {"fannKey", an}, {"mrueKey", mrueUe1},
+                                                {"imrecSemestre", 1}, {"imrecDispense", 0}, {"imrecEtat", 0}, {"imrecSession1", 11},
+                                                {"imrecPointJury", e.jury}});
+        }
+    }
+    OBilanPV& charger()
+    {
+        OBilanPV& f = ouvrirPV();
+        f.ouvrirButton()->click();
+        for (int n = 1; n <= 7; ++n)
+            f.etapeButton(n)->click();
+        grille = dynamic_cast<OBPVMatrice*>(f.toOBPVMatrice());
+        EXPECT_TRUE(grille && grille->estAffichee());
+        return f;
+    }
+    int ligne(const char* nom) const
+    {
+        for (int r = 0; r < grille->ligneMatrix()->numberOfRows(); ++r)
+            if (grille->ligneMatrix()->cellAt(r, 0).text().contains(QLatin1String(nom)))
+                return r;
+        return -1;
+    }
+    int colonneStage() const
+    {
+        for (int c = 0; c < grille->colonneMatrix()->numberOfColumns(); ++c)
+            if (grille->colonneMatrix()->cellAt(0, c).text().startsWith("STAGE\n"))
+                return c;
+        return -1;
+    }
+    ui::MatrixCell stage(const char* nom) const { return grille->choixMatrix()->cellAt(ligne(nom), colonneStage()); }
+    void taper(const char* nom, const QString& note)
+    {
+        auto* m = grille->choixMatrix()->model();
+        m->setData(m->index(ligne(nom), colonneStage()), note, Qt::EditRole);
+    }
+    QVariant ec(const char* colonne, const char* nom)
+    {
+        return db->rows(QStringLiteral("SELECT %1 FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?").arg(QLatin1String(colonne)),
+                        {idipl[nom], mrecStage})
+            .value(0)
+            .value(0);
+    }
+    void sauver()
+    {
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+        grille->bouton("validerButton")->click();
+        alerts.verify();
+    }
+};
+
+TEST_F(GrilleDuPV, AStudentOfATakenOverDiplomaYearIsSavedAndValidatedWithTheOthers)
+{
+    charger();
+    ASSERT_EQ(grille->ligneMatrix()->numberOfRows(), 2);
+    ASSERT_GE(ligne("ZOLA"), 0);
+    ASSERT_GE(colonneStage(), 0);
+    taper("ZOLA", "14");
+    taper("ARNAUD", "15");
+    ASSERT_TRUE(grille->bouton("validerButton")->isEnabled());
+    sauver();
+    EXPECT_EQ(ec("IMREC_SESSION1", "ZOLA").toDouble(), 14);
+    EXPECT_EQ(ec("IMREC_SESSION1", "ARNAUD").toDouble(), 15);
+    EXPECT_FALSE(db->rows("SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?", {idipl["ZOLA"], mrsMaths})
+                     .value(0)
+                     .value(0)
+                     .isNull());
+
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Valider la Session ?");
+    alerts.expect("ReConfirmation", "Vous connaissez les Consequences ?");
+    grille->bouton("session1Button")->click();
+    alerts.verify();
+    EXPECT_EQ(grille->lEtat, 1);
+    EXPECT_EQ(ec("IMREC_ETAT", "ZOLA").toInt(), 1);
+    EXPECT_EQ(ec("IMREC_ETAT", "ARNAUD").toInt(), 1);
+    EXPECT_EQ(db->rows("SELECT IMRSEM_ETAT FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl["ZOLA"]}), (QList<QVariantList>{{1}}));
+    EXPECT_EQ(db->rows("SELECT BCAL_ETAT FROM VREL_BILAN_CALCUL WHERE MRSEM_KEY = ?", {mrs1}), (QList<QVariantList>{{1}}));
+}
+
+TEST_F(GrilleDuPV, EscapeAndTheCloseBoxAskTheGridsOwnQuit)
+{
+    OBilanPV& f = charger();
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", ui::AlertAnswer::Alternate);
+    QTest::keyClick(grille->oconstPanel(), Qt::Key_Escape);
+    alerts.verify();
+    EXPECT_TRUE(grille->estAffichee());
+    EXPECT_EQ(verrous().size(), 1);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", ui::AlertAnswer::Alternate);
+    grille->oconstPanel()->close();
+    alerts.verify();
+    EXPECT_TRUE(grille->estAffichee());
+
+    // With changes, the quit's own question on them.
+    taper("ARNAUD", "15");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?");
+    alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?", ui::AlertAnswer::Other);
+    QTest::keyClick(grille->oconstPanel(), Qt::Key_Escape);
+    alerts.verify();
+    EXPECT_TRUE(grille->estAffichee());
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?");
+    alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?", ui::AlertAnswer::Alternate);
+    QTest::keyClick(grille->oconstPanel(), Qt::Key_Escape);
+    alerts.verify();
+    EXPECT_FALSE(grille->estAffichee());
+    EXPECT_TRUE(verrous().isEmpty());
+    EXPECT_EQ(ec("IMREC_SESSION1", "ARNAUD").toDouble(), 11);
+    EXPECT_TRUE(f.panel()->isVisible());
+    EXPECT_EQ(boutons(f), "10 0000000");
+    EXPECT_TRUE(f.semestres()->isEnabled());
+    // The minutes closed, the window and then the program may go.
+    f.panel()->close();
+    EXPECT_FALSE(f.panel()->isVisible());
+    alerts.expect("ATTENTION", "Etes-vous sur de vouloir quitter l'application ?", ui::AlertAnswer::Alternate);
+    EXPECT_FALSE(app->applicationShouldTerminate());
+}
+
+TEST_F(GrilleDuPV, OpeningAgainAsksBeforeDroppingUnsavedChanges)
+{
+    OBilanPV& f = charger();
+    taper("ARNAUD", "15");
+    const QString question = "Voulez-vous Enregistrer les Changements avant de Quitter ?";
+    alerts.expect("Confirmation", question, ui::AlertAnswer::Other);
+    f.ouvrirButton()->click();
+    alerts.verify();
+    EXPECT_TRUE(grille->estAffichee());
+    EXPECT_EQ(stage("ARNAUD").text(), "15");
+    EXPECT_EQ(verrous().size(), 1);
+    EXPECT_EQ(boutons(f), "10 0000000");
+
+    // "NON" opens again without them.
+    alerts.expect("Confirmation", question, ui::AlertAnswer::Alternate);
+    f.ouvrirButton()->click();
+    alerts.verify();
+    EXPECT_EQ(ec("IMREC_SESSION1", "ARNAUD").toDouble(), 11);
+    EXPECT_EQ(boutons(f), "01 1000000");
+    EXPECT_EQ(verrous().size(), 1);
+
+    // "OUI" saves them first; no changes, no question.
+    for (int n = 1; n <= 7; ++n)
+        f.etapeButton(n)->click();
+    taper("ARNAUD", "16");
+    alerts.expect("Confirmation", question);
+    f.ouvrirButton()->click();
+    alerts.verify();
+    EXPECT_EQ(ec("IMREC_SESSION1", "ARNAUD").toDouble(), 16);
+    for (int n = 1; n <= 7; ++n)
+        f.etapeButton(n)->click();
+    f.ouvrirButton()->click();
+    EXPECT_EQ(boutons(f), "01 1000000");
+}
+
+TEST_F(GrilleDuPV, TheStudentDetailFreezesTheQuitTheSortAndTheHeaderUntilItClosesAndItsJuryPointsAreSaved)
+{
+    OBilanPV& f = charger();
+    OBPVDetailEtudiant* detail = f.toOBPVDetailEtudiant();
+    ASSERT_EQ(stage("ARNAUD").background(), OBPVMatrice::jaune());
+    ASSERT_TRUE(grille->bouton("session1Button")->isEnabled());
+    grille->choixMatrix()->selectCell(ligne("ARNAUD"), colonneStage());
+    grille->afficherDetailEtudiant();
+    ASSERT_TRUE(detail->estAffiche());
+    EXPECT_TRUE(grille->detailOuvert());
+    EXPECT_EQ(detail->odetailTJuryAvant()->text(), "1");
+    for (QWidget* w : std::initializer_list<QWidget*>{grille->quitterButton(), grille->triPopUp(), grille->sessionPopUp(), grille->colonneMatrix(),
+                                                      grille->bouton("session1Button")})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    // Escape, the close box and a sort do nothing (no question either).
+    QTest::keyClick(grille->oconstPanel(), Qt::Key_Escape);
+    grille->oconstPanel()->close();
+    EXPECT_TRUE(grille->estAffichee());
+    const QString premier = grille->ligneMatrix()->cellAt(0, 0).text();
+    grille->triPopUp()->setCurrentIndex(2);
+    grille->changerTri();
+    EXPECT_EQ(grille->ligneMatrix()->cellAt(0, 0).text(), premier);
+
+    // New jury points: 11 + 2 - 1; the grid's save writes them with the mark.
+    detail->odetailTJuryApres()->setText("2");
+    detail->calculerLaLigne();
+    EXPECT_EQ(stage("ARNAUD").text().toDouble(), 12);
+    sauver();
+    EXPECT_EQ(ec("IMREC_SESSION1", "ARNAUD").toDouble(), 12);
+    EXPECT_EQ(ec("IMREC_POINT_JURY", "ARNAUD").toDouble(), 2);
+    EXPECT_TRUE(ec("IMREC_POINT_JURY", "ZOLA").isNull() || ec("IMREC_POINT_JURY", "ZOLA").toString().isEmpty());
+
+    // Another cell clicked meanwhile: what the detail gives back on quitting goes to its own cell.
+    grille->choixMatrix()->selectCell(ligne("ZOLA"), colonneStage());
+    alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?", ui::AlertAnswer::Alternate);
+    detail->quitterDetail();
+    alerts.verify();
+    EXPECT_FALSE(grille->detailOuvert());
+    EXPECT_EQ(stage("ARNAUD").text(), "11");
+    EXPECT_EQ(stage("ARNAUD").background(), OBPVMatrice::jaune());
+    EXPECT_NE(stage("ZOLA").background(), OBPVMatrice::jaune());
+    for (QWidget* w : std::initializer_list<QWidget*>{grille->quitterButton(), grille->triPopUp(), grille->colonneMatrix(),
+                                                      grille->bouton("session1Button")})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    // The grid's changes keep the session until they are saved: the stored jury points come back.
+    EXPECT_FALSE(grille->sessionPopUp()->isEnabled());
+    sauver();
+    EXPECT_EQ(ec("IMREC_SESSION1", "ARNAUD").toDouble(), 11);
+    EXPECT_EQ(ec("IMREC_POINT_JURY", "ARNAUD").toDouble(), 1);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "OGestionBilans.h"
 
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -88,12 +89,20 @@ TEST_F(ParcoursJury, DeLaBaseNeuveALaGrilleDuJury)
     EXPECT_EQ(compter("SELECT IMREC_ETAT FROM VREL_INSCRIPTION_EC WHERE IMREC_KEY = ?", {inscription}), 1);
     EXPECT_EQ(audits().mid(avantJury), (QStringList{"ENREGISTRER VREL_BILAN_MATRICE", "VALIDER SESSION 1 VREL_BILAN_MATRICE"}));
     EXPECT_FALSE(grille->choixMatrix()->cellAt(0, ec).isEditable());
-    // Leaving the grid closes the minutes and releases their lock; the window may then go.
+    // Escape is the grid's own quit: "NON" keeps the grid and its lock; "OUI" closes the minutes
+    // and releases their lock; the window may then go.
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", AlertAnswer::Alternate);
+    QTest::keyClick(grille->oconstPanel(), Qt::Key_Escape);
+    alerts.verify();
+    EXPECT_TRUE(grille->oconstPanel()->isVisible());
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_BILAN_LOCK"), 1);
     alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", AlertAnswer::Default);
-    grille->quitterButton()->click();
+    QTest::keyClick(grille->oconstPanel(), Qt::Key_Escape);
     alerts.verify();
     EXPECT_FALSE(grille->oconstPanel()->isVisible());
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_BILAN_LOCK"), 0);
+    EXPECT_TRUE(pv->panel()->isVisible());
+    EXPECT_TRUE(pv->ouvrirButton()->isEnabled());
     pv->panel()->close();
     EXPECT_FALSE(pv->panel()->isVisible());
     EXPECT_TRUE(app->isTVEnabled());
