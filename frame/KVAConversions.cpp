@@ -196,6 +196,12 @@ bool KVAConversions::noteValide(const QString& texte, const QVariant& base)
     return note && !(bareme && *bareme < *note);
 }
 
+bool KVAConversions::auPlusDeuxDecimales(const QString& texte)
+{
+    const auto note = foundation::Decimal::parse(texte);
+    return !note || note->rounded(2) == *note;
+}
+
 QString KVAConversions::recupererValeur(int i, const QLineEdit* duTextField) const
 {
     const QString text = duTextField ? duTextField->text() : QString();

@@ -346,6 +346,11 @@ TEST_F(ExamensSiegesTest, ASeatChangeChecksTheMarkAndASpareSeatIsGivenToARegiste
         sieges().validerModifier();
         EXPECT_TRUE(sieges().oconstPanel()->isVisible());
     }
+    // The column keeps two decimals: a third is refused here rather than cut by the database.
+    sieges().oconstTNSaisie->setText("12,345");
+    alerts.expect("ATTENTION", "ARNAUD Jean : \"12,345\" a plus de deux decimales !");
+    sieges().validerModifier();
+    EXPECT_TRUE(sieges().oconstPanel()->isVisible());
     sieges().oconstTNSaisie->setText("12,5");
     sieges().validerModifier();
     EXPECT_FALSE(sieges().oconstPanel()->isVisible());
