@@ -45,6 +45,7 @@ public:
     // "dd/mm/yyyy" -> QDate; null value when empty; no value when it is not a date.
     QVariant recupererDate(const QVariant& valeur) const;
     // "dd/mm/yyyy HH:MM" -> QDateTime; null value when empty; no value when it does not parse.
+    // "24:00" is the next day's 00:00.
     QVariant recupererDateHeure(const QVariant& valeur) const;
     // Leading decimal of the text, 0 when empty.
     double recupererValeur(const QVariant& valeur) const;
