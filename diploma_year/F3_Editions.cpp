@@ -9,6 +9,7 @@
 #include "access/Qualifier.h"
 #include "database/Schema.h"
 #include "documents/RowSource.h"
+#include "documents/Spreadsheet.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/ModalSession.h"
@@ -475,39 +476,42 @@ QString F3_Editions::construireDonnees()
         if (!foundation::isEmptyValue(a) && !foundation::isEmptyValue(b) && a.toLongLong() == b.toLongLong())
             sieges.removeAt(i + 1);
     }
-    QString lignes;
+    // Opened in a spreadsheet by the teacher: written through the spreadsheet writer.
+    documents::SpreadsheetText lignes(QLatin1Char(';'));
     for (const auto& s : sieges) {
         const QString validite = texteDe(s->valueForKey(QStringLiteral("ieentValidite")));
         const auto v = [&](const char* k) { return texteDe(s->valueForKeyPath(QLatin1String(k))); };
+        QStringList champs;
         if (anonyme && (validite == QLatin1String("O") || validite == QLatin1String("A")))
-            lignes += QStringLiteral("%1;%2;%3;").arg(v("ieentKey"), v("ieentPlace"), v("ieentAnonymat"));
+            champs = {v("ieentKey"), v("ieentPlace"), v("ieentAnonymat")};
         else if (!anonyme && validite == QLatin1String("O"))
-            lignes += QStringLiteral("%1;%2;%3;").arg(v("toVrelInscriptionEtudiant.etudNumero"), v("ieentNom"), v("ieentPrenom"));
+            champs = {v("toVrelInscriptionEtudiant.etudNumero"), v("ieentNom"), v("ieentPrenom")};
         else
             continue;
         switch (s->valueForKey(QStringLiteral("ieentAbsence")).toInt()) {
-        case 0: lignes += v("ieentNoteFormatee") + QLatin1Char('\n'); break;
-        case 1: lignes += QStringLiteral("Absent\n"); break;
-        case 2: lignes += QStringLiteral("Justifie\n"); break;
-        default: lignes += QLatin1Char('\n');
+        case 0: champs << v("ieentNoteFormatee"); break;
+        case 1: champs << QStringLiteral("Absent"); break;
+        case 2: champs << QStringLiteral("Justifie"); break;
+        default: champs << QString();
         }
+        lignes.addRow(champs);
     }
     // No seat to mark: there is nothing for the teacher to fill in.
-    if (lignes.isEmpty())
+    if (lignes.rowCount() == 0)
         return {};
-    return texteDe(cle()) + QLatin1Char('\n') + lignes;
+    return texteDe(cle()) + QLatin1Char('\n') + lignes.text();
 }
 
 QString F3_Editions::construireListe()
 {
-    QString texte = texteDe(cle()) + QLatin1Char('\n');
+    documents::SpreadsheetText texte(QLatin1Char(';'));
     for (const auto& s : inscritEOD_->displayedObjects()) {
         if (texteDe(s->valueForKey(QStringLiteral("ieentValidite"))) != QLatin1String("O"))
             continue;
         const auto v = [&](const char* k) { return texteDe(s->valueForKeyPath(QLatin1String(k))); };
-        texte += QStringLiteral("%1;%2;%3;%4\n").arg(v("toVrelInscriptionEtudiant.etudNumero"), v("ieentNom"), v("ieentPrenom"), v("ieentPlace"));
+        texte.addRow({v("toVrelInscriptionEtudiant.etudNumero"), v("ieentNom"), v("ieentPrenom"), v("ieentPlace")});
     }
-    return texte;
+    return texteDe(cle()) + QLatin1Char('\n') + texte.text();
 }
 
 void F3_Editions::exporterResultat()

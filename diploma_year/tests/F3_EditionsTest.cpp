@@ -496,6 +496,25 @@ TEST_F(F3_EditionsTest, TheMarksFileIsWrittenInBothLayoutsAndReadBackByteForByte
     EXPECT_EQ(actions(), (QStringList{"IMPORTER", "IMPORTER"}));
 }
 
+// The teacher opens the file in a spreadsheet: a name that would run as a formula is text there,
+// and a ";" in a name does not shift the mark into another column. The file still reads back.
+TEST_F(F3_EditionsTest, TheMarksFileWritesNoFormulaAndKeepsItsColumns)
+{
+    const qlonglong eent = examen(4);
+    siege(eent, 101, "=HYPERLINK(\"http://x\";\"A\")", "O", 1, "", 0, 12);
+    siege(eent, 102, "@BERNARD", "O", 2, "", 0, 9.5);
+    montrer(eent);
+    enregistrerSous();
+    editions().exporterResultat();
+    EXPECT_EQ(lire(sortie.filePath("2025_INF101_E1_1_7.csv")),
+              QString("%1\n101;'=HYPERLINK(\"http://x\" \"A\");Jean;12\n102;'@BERNARD;Jean;9,5\n").arg(eent).toLatin1());
+    EXPECT_TRUE(lire(sortie.filePath("2025_INF101_E1_1_7")).contains("101;'=HYPERLINK(\"http://x\" \"A\");Jean;1\n"));
+    alerts.expect("CONFIRMATION", QString(), AlertAnswer::Alternate);
+    importer(lire(sortie.filePath("2025_INF101_E1_1_7.csv")));
+    EXPECT_EQ(db->rows("SELECT IEENT_NOTE_FORMATEE FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? ORDER BY ETUD_NUMERO", {eent}),
+              (QList<QVariantList>{{"12"}, {"9,5"}}));
+}
+
 TEST_F(F3_EditionsTest, TheExportKeepsItsNameWhichStaysInsideTheFolder)
 {
     db->exec("UPDATE VREL_MAQUETTE_EC SET MEC_CODE = '../UE/X' WHERE MEC_KEY = ?", {inf101});
