@@ -4,6 +4,7 @@
 #include "Superviseur.h"
 #include "database/MaquetteCalculs.h"
 #include "documents/RowSource.h"
+#include "documents/Spreadsheet.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/Browser.h"
@@ -518,7 +519,8 @@ QString OMaquetteEc::texteExport1() const
                                 QStringLiteral("AP_Libelle"),        QStringLiteral("AP_Effectif_Total"), QStringLiteral("AP_Effectif_Present "),
                                 QStringLiteral("AP_Effectif_Difference"), QStringLiteral("AP_Grp_Prevu"), QStringLiteral("AP_Grp_Calcule"),
                                 QStringLiteral("AP_HETD_Prevu"),     QStringLiteral("AP_HETD_Calcule"),   QStringLiteral("AP_Intervenants")};
-    QString texte = entete.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    documents::SpreadsheetText texte;
+    texte.addRow(entete);
     for (const auto& r : oeditEOD_->displayedObjects()) {
         const auto t = [&](const char* chemin) { return app->recupererChaine(r->valueForKeyPath(QLatin1String(chemin))); };
         const auto f = [&](const char* chemin) { return r->valueForKeyPath(QLatin1String(chemin)).toFloat(); };
@@ -550,9 +552,9 @@ QString OMaquetteEc::texteExport1() const
                                    hetd(prevus),
                                    hetd(calcules),
                                    t("xmecIntervenants")};
-        texte += ligne.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        texte.addRow(ligne);
     }
-    return texte;
+    return texte.text();
 }
 
 void OMaquetteEc::constructExport1() { Superviseur::superviseur()->exporterDansTableurLesElements(texteExport1()); }

@@ -5,6 +5,7 @@
 #include "foundation/Value.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -101,15 +102,17 @@ void positionner(ProcedureContext& c)
     changerEtat(c, eent, 3);
 }
 
-// Every item of the chain is checked before any seat is written. At state 3 the file was written
-// with the seat keys (anonymous marking); at any other state with the student numbers, and a
-// student's every seat takes his mark. The second mark of an item is not kept.
+// Every item of the chain is checked before any seat is written. The ids are seat keys when the
+// file was written anonymous (at state 3), else student numbers, and a student's every seat takes
+// his mark; the caller says which, since after a first import the state no longer tells. One id
+// twice, a second mark, or a mark of more than two decimals is refused: the file would not be
+// stored as it reads. An incident stays on its seat, with its mark, unless the file gives one.
 void recupererNotes(ProcedureContext& c)
 {
     const QVariant eent = c.argument(QStringLiteral("eentkey"));
     const Entete e = enteteDe(c, eent);
     const auto base = foundation::Decimal::fromVariant(e.base);
-    const bool anonyme = e.etat == 3;
+    const bool anonyme = c.isEmpty(QStringLiteral("eentanonyme")) ? e.etat == 3 : c.integer(QStringLiteral("eentanonyme")) == 1;
     const bool remplacer = !c.isEmpty(QStringLiteral("eentstatus")) && c.integer(QStringLiteral("eentstatus")) == 1;
     const QString chaine = c.text(QStringLiteral("eentchaine"));
     if (!chaine.endsWith(QLatin1String("$$")) && chaine != QLatin1String("$"))
@@ -123,12 +126,17 @@ void recupererNotes(ProcedureContext& c)
     const QString sieges = c.table(kSeats);
     QHash<qlonglong, QList<qlonglong>> places;
     QList<qlonglong> toutes;
-    for (const auto& s : c.rows(QStringLiteral("SELECT IEENT_KEY, ETUD_NUMERO FROM %1 WHERE EENT_KEY = ? AND IEENT_VALIDITE <> 'N'").arg(sieges), {eent})) {
-        toutes << s[0].toLongLong();
+    QSet<qlonglong> incidents;
+    for (const auto& s : c.rows(QStringLiteral("SELECT IEENT_KEY, ETUD_NUMERO, IEENT_ABSENCE FROM %1 WHERE EENT_KEY = ? AND IEENT_VALIDITE <> 'N'").arg(sieges),
+                                {eent})) {
+        const qlonglong cle = s[0].toLongLong();
+        toutes << cle;
+        if (s[2].toInt() == 3)
+            incidents.insert(cle);
         if (anonyme)
-            places[s[0].toLongLong()] << s[0].toLongLong();
+            places[cle] << cle;
         else if (!foundation::isEmptyValue(s[1]))
-            places[s[1].toLongLong()] << s[0].toLongLong();
+            places[s[1].toLongLong()] << cle;
     }
     struct Note {
         qlonglong siege;
@@ -136,17 +144,22 @@ void recupererNotes(ProcedureContext& c)
         std::optional<foundation::Decimal> note;
     };
     QList<Note> notes;
+    QHash<qlonglong, int> vus;
+    const QString quoi = anonyme ? QStringLiteral("place") : QStringLiteral("etudiant");
     for (int i = 0; i < champs.size(); i += 3) {
         const int item = i / 3 + 1;
         const QString id = champs[i].trimmed(), texte = champs[i + 1].trimmed();
-        if (id.isEmpty() && texte.isEmpty())
+        if (id.isEmpty() && texte.isEmpty() && champs[i + 2].trimmed().isEmpty())
             continue; // an empty line of the file
         bool ok = false;
         const qlonglong cle = id.toLongLong(&ok);
         if (!ok || !places.contains(cle))
-            c.refuse(20885, QStringLiteral("Element %1 : %2 inconnu pour cet examen : %3")
-                                .arg(item)
-                                .arg(anonyme ? QStringLiteral("place") : QStringLiteral("etudiant"), champs[i]));
+            c.refuse(20885, QStringLiteral("Element %1 : %2 inconnu pour cet examen : %3").arg(item).arg(quoi, champs[i]));
+        if (vus.contains(cle))
+            c.refuse(20887, QStringLiteral("Element %1 : %2 %3 deja note a l'element %4").arg(item).arg(quoi, id).arg(vus.value(cle)));
+        vus.insert(cle, item);
+        if (!champs[i + 2].trimmed().isEmpty())
+            c.refuse(20888, QStringLiteral("Element %1 : une seule note par ligne : %2").arg(item).arg(champs[i + 2]));
         int absence = 0;
         std::optional<foundation::Decimal> note;
         if (texte == QLatin1String("Absent"))
@@ -157,19 +170,26 @@ void recupererNotes(ProcedureContext& c)
             note = foundation::Decimal::parseUnsigned(texte);
             if (!note || (base && *base < *note))
                 c.refuse(20886, QStringLiteral("Element %1 : note invalide : %2").arg(item).arg(texte));
+            if (note->rounded(2) != *note)
+                c.refuse(20886, QStringLiteral("Element %1 : une note a au plus deux decimales : %2").arg(item).arg(texte));
         } else if (!remplacer) {
             continue; // nothing in the file: the seat keeps its mark
         }
-        for (qlonglong s : places.value(cle))
-            notes.append({s, absence, note});
+        for (qlonglong s : places.value(cle)) {
+            const bool incident = incidents.contains(s);
+            if (incident && absence == 0 && !note)
+                continue; // the file carries nothing for an incident: it stays
+            notes.append({s, incident && absence == 0 ? 3 : absence, note});
+        }
     }
     if (remplacer)
         for (qlonglong s : toutes)
-            c.update(kSeats,
-                     {{QStringLiteral("ieentNoteDefinitive"), foundation::null()},
-                      {QStringLiteral("ieentNoteFormatee"), foundation::null()},
-                      {QStringLiteral("ieentAbsence"), 0}},
-                     {{QStringLiteral("ieentKey"), s}});
+            if (!incidents.contains(s))
+                c.update(kSeats,
+                         {{QStringLiteral("ieentNoteDefinitive"), foundation::null()},
+                          {QStringLiteral("ieentNoteFormatee"), foundation::null()},
+                          {QStringLiteral("ieentAbsence"), 0}},
+                         {{QStringLiteral("ieentKey"), s}});
     for (const auto& n : notes)
         c.update(kSeats,
                  {{QStringLiteral("ieentNoteDefinitive"), n.note ? n.note->toVariant() : foundation::null()},

@@ -33,6 +33,13 @@ std::optional<foundation::Decimal> noteLue(const QString& texte, const std::opti
     return note;
 }
 
+// The column keeps two decimals, and each database would cut a third its own way: refused.
+void deuxDecimalesAuPlus(ProcedureContext& c, const std::optional<foundation::Decimal>& note, const QString& texte)
+{
+    if (note && note->rounded(2) != *note)
+        c.refuse(20871, QStringLiteral("Une note a au plus deux decimales : %1").arg(texte));
+}
+
 QVariant noteStockee(const std::optional<foundation::Decimal>& note) { return note ? note->toVariant() : foundation::null(); }
 QVariant noteFormatee(const std::optional<foundation::Decimal>& note) { return note ? QVariant(note->toString(QLatin1Char(','))) : foundation::null(); }
 
@@ -172,6 +179,7 @@ void registerExamensProcedures(database::ProcedureRegistry& r)
             note = lue ? noteLue(lue->toString(), baseDe(c, eent)) : std::nullopt;
             if (!note)
                 c.refuse(20871, QStringLiteral("Note hors bareme"));
+            deuxDecimalesAuPlus(c, note, lue->toString(QLatin1Char(',')));
         }
         QVariantMap valeurs = {{QStringLiteral("ieentNoteDefinitive"), noteStockee(note)},
                                {QStringLiteral("ieentNoteFormatee"), noteFormatee(note)},
@@ -250,6 +258,7 @@ void registerExamensProcedures(database::ProcedureRegistry& r)
                 note = noteLue(champs[i + 2], base);
                 if (!note)
                     c.refuse(20871, QStringLiteral("Note hors bareme : %1").arg(champs[i + 2]));
+                deuxDecimalesAuPlus(c, note, champs[i + 2]);
             }
             lignes.append({cle, absence, note});
         }

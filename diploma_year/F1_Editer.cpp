@@ -3,6 +3,7 @@
 #include "ControlHelpers.h"
 #include "Superviseur.h"
 #include "documents/RowSource.h"
+#include "documents/Spreadsheet.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 
@@ -159,13 +160,16 @@ QString F1_Editer::chaineEtudiants() const
 
 QString F1_Editer::construireDonnees()
 {
-    const QString entete = traiterChoix(QStringLiteral("T"), 3, QStringLiteral("|")) + QLatin1Char('\n');
+    const QChar barre = QLatin1Char('|');
+    const QString entete = traiterChoix(QStringLiteral("T"), 3, QStringLiteral("|"));
     if (!executerProcedureExport(chaineEtudiants()))
         return {};
-    QString texte = entete;
+    // Each line comes from the database already joined by "|": its cells are written one by one.
+    documents::SpreadsheetText texte(barre);
+    texte.addRow(entete.split(barre));
     for (const QVariantMap& ligne : recupererExport())
-        texte += foundation::displayText(ligne.value(QStringLiteral("Attribute0"))) + QLatin1Char('\n');
-    return texte;
+        texte.addRow(foundation::displayText(ligne.value(QStringLiteral("Attribute0"))).split(barre));
+    return texte.text();
 }
 
 bool F1_Editer::executerProcedureExport(const QString& chaine)

@@ -9,11 +9,13 @@
 #include "access/Qualifier.h"
 #include "database/Schema.h"
 #include "documents/RowSource.h"
+#include "documents/Spreadsheet.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/ModalSession.h"
 #include "ui_F3_Editions.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -21,9 +23,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace examens;
 
@@ -471,39 +476,42 @@ QString F3_Editions::construireDonnees()
         if (!foundation::isEmptyValue(a) && !foundation::isEmptyValue(b) && a.toLongLong() == b.toLongLong())
             sieges.removeAt(i + 1);
     }
-    QString lignes;
+    // Opened in a spreadsheet by the teacher: written through the spreadsheet writer.
+    documents::SpreadsheetText lignes(QLatin1Char(';'));
     for (const auto& s : sieges) {
         const QString validite = texteDe(s->valueForKey(QStringLiteral("ieentValidite")));
         const auto v = [&](const char* k) { return texteDe(s->valueForKeyPath(QLatin1String(k))); };
+        QStringList champs;
         if (anonyme && (validite == QLatin1String("O") || validite == QLatin1String("A")))
-            lignes += QStringLiteral("%1;%2;%3;").arg(v("ieentKey"), v("ieentPlace"), v("ieentAnonymat"));
+            champs = {v("ieentKey"), v("ieentPlace"), v("ieentAnonymat")};
         else if (!anonyme && validite == QLatin1String("O"))
-            lignes += QStringLiteral("%1;%2;%3;").arg(v("toVrelInscriptionEtudiant.etudNumero"), v("ieentNom"), v("ieentPrenom"));
+            champs = {v("toVrelInscriptionEtudiant.etudNumero"), v("ieentNom"), v("ieentPrenom")};
         else
             continue;
         switch (s->valueForKey(QStringLiteral("ieentAbsence")).toInt()) {
-        case 0: lignes += v("ieentNoteFormatee") + QLatin1Char('\n'); break;
-        case 1: lignes += QStringLiteral("Absent\n"); break;
-        case 2: lignes += QStringLiteral("Justifie\n"); break;
-        default: lignes += QLatin1Char('\n');
+        case 0: champs << v("ieentNoteFormatee"); break;
+        case 1: champs << QStringLiteral("Absent"); break;
+        case 2: champs << QStringLiteral("Justifie"); break;
+        default: champs << QString();
         }
+        lignes.addRow(champs);
     }
     // No seat to mark: there is nothing for the teacher to fill in.
-    if (lignes.isEmpty())
+    if (lignes.rowCount() == 0)
         return {};
-    return texteDe(cle()) + QLatin1Char('\n') + lignes;
+    return texteDe(cle()) + QLatin1Char('\n') + lignes.text();
 }
 
 QString F3_Editions::construireListe()
 {
-    QString texte = texteDe(cle()) + QLatin1Char('\n');
+    documents::SpreadsheetText texte(QLatin1Char(';'));
     for (const auto& s : inscritEOD_->displayedObjects()) {
         if (texteDe(s->valueForKey(QStringLiteral("ieentValidite"))) != QLatin1String("O"))
             continue;
         const auto v = [&](const char* k) { return texteDe(s->valueForKeyPath(QLatin1String(k))); };
-        texte += QStringLiteral("%1;%2;%3;%4\n").arg(v("toVrelInscriptionEtudiant.etudNumero"), v("ieentNom"), v("ieentPrenom"), v("ieentPlace"));
+        texte.addRow({v("toVrelInscriptionEtudiant.etudNumero"), v("ieentNom"), v("ieentPrenom"), v("ieentPlace")});
     }
-    return texte;
+    return texteDe(cle()) + QLatin1Char('\n') + texte.text();
 }
 
 void F3_Editions::exporterResultat()
@@ -526,6 +534,14 @@ void F3_Editions::exporterResultat()
         app()->printing().ecrireFichier(chemin.chopped(4), construireListe().toLatin1());
 }
 
+// An examination's file holds a line of a few dozen characters per seat: a file far larger is not
+// one of its marks files, and is refused before it is read.
+qint64 F3_Editions::tailleMaximale() const
+{
+    constexpr qint64 parSiege = 1024, enPlus = 64 * 1024;
+    return enPlus + parSiege * lireSieges().size();
+}
+
 void F3_Editions::importerResultat()
 {
     if (!examenChoisi() || !droitPourFichier())
@@ -537,29 +553,129 @@ void F3_Editions::importerResultat()
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
         return void(alerter(QStringLiteral("PROBLEME"), incorrect()));
-    traiterNotes(QString::fromLatin1(f.readAll()));
+    const qint64 maximum = tailleMaximale();
+    if (f.size() > maximum)
+        return void(alerter(QStringLiteral("PROBLEME"), QStringLiteral("Le FICHIER est trop gros pour cet examen : %1 Ko, %2 Ko au plus !")
+                                                            .arg((f.size() + 1023) / 1024)
+                                                            .arg(maximum / 1024)));
+    // Read line by line, with its progress: the window answers while a long file is read.
+    QProgressDialog progression(QStringLiteral("Lecture du fichier des notes..."), QStringLiteral("Annuler"), 0, 1000);
+    progression.setWindowTitle(QStringLiteral("Importation"));
+    progression.setWindowModality(Qt::ApplicationModal);
+    progression.setMinimumDuration(500);
+    progression_ = &progression;
+    const qint64 taille = qMax<qint64>(f.size(), 1);
+    bool finie = false; // the last line read ended with "\n": one more, empty, follows
+    int lues = 0;
+    const auto lire = [&](QString& ligne) {
+        if (f.atEnd()) {
+            if (!finie)
+                return false;
+            finie = false;
+            ligne.clear();
+            return true;
+        }
+        QByteArray octets = f.readLine();
+        finie = octets.endsWith('\n');
+        if (finie)
+            octets.chop(1);
+        ligne = QString::fromLatin1(octets);
+        if (++lues % 256 == 0) {
+            progression.setValue(int(f.pos() * 1000 / taille));
+            // Once on screen the modal progress lets events through itself; before, the
+            // window still paints, with no click reaching it.
+            if (!progression.isVisible())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        return !progression.wasCanceled();
+    };
+    traiterLignes(lire, [&] { return finie; }, [&] { return progression.wasCanceled(); });
+    progression.setValue(1000);
+    progression_ = nullptr;
 }
 
-// Every line is checked before anything is sent: the file is taken whole or not at all.
 bool F3_Editions::traiterNotes(const QString& texte)
 {
-    if (!texte.contains(QLatin1Char('\n')))
+    qsizetype debut = 0;
+    bool finie = false, dernier = false;
+    const auto lire = [&](QString& ligne) {
+        if (dernier)
+            return false;
+        const qsizetype fin = texte.indexOf(QLatin1Char('\n'), debut);
+        finie = fin >= 0;
+        dernier = !finie;
+        ligne = texte.mid(debut, finie ? fin - debut : -1);
+        debut = fin + 1;
+        return true;
+    };
+    return traiterLignes(lire, [&] { return finie; }, [] { return false; });
+}
+
+// Every line is checked before anything is sent: the file is taken whole or not at all. The file
+// says itself how it was written: an anonymous file (written at state 3) gives on each line a seat
+// key and that seat's anonymous code; a named file the student numbers. The state of the
+// examination cannot tell once a first import has moved it to 4.
+bool F3_Editions::traiterLignes(const std::function<bool(QString&)>& lire, const std::function<bool()>& finie,
+                                const std::function<bool()>& annulee)
+{
+    QString premiere;
+    if (!lire(premiere) || !finie())
         return alerter(QStringLiteral("PROBLEME"), incorrect());
-    const QStringList lignes = texte.split(QLatin1Char('\n'));
     bool ok = false;
-    const qlonglong eent = lignes.first().trimmed().toLongLong(&ok);
+    const qlonglong eent = premiere.trimmed().toLongLong(&ok);
     if (!ok || eent != cle().toLongLong())
         return alerter(QStringLiteral("PROBLEME"), incorrect());
 
+    struct Ligne {
+        int numero;
+        QString id, code, note, note2;
+        bool vide;
+        qsizetype champs;
+    };
+    QList<Ligne> lignes;
+    QStringList erreurs;
+    QString ligne;
+    for (int numero = 2; lire(ligne); ++numero) {
+        if (ligne.endsWith(QLatin1Char('\r')))
+            ligne.chop(1);
+        if (ligne.contains(QLatin1Char('$'))) {
+            erreurs << QStringLiteral("Ligne %1 : le caractere \"$\" est interdit").arg(numero);
+            continue;
+        }
+        if (ligne.contains(QLatin1Char('\r')) || ligne.contains(QChar(0))) {
+            erreurs << QStringLiteral("Ligne %1 : un caractere de controle (retour chariot ou nul) est interdit").arg(numero);
+            continue;
+        }
+        const QStringList champs = ligne.split(QLatin1Char(';'));
+        const auto champ = [&](int i) { return i < champs.size() ? champs[i].trimmed() : QString(); };
+        lignes.append({numero, champ(0), champ(2), champ(3), champ(4), ligne.isEmpty(), champs.size()});
+    }
+    if (annulee())
+        return false; // stopped by the user: nothing is stored
+
+    // The seats, to read field 1 by what the file is and to refuse an id of no seat.
+    QHash<qlonglong, QString> anonymats;
+    QSet<qlonglong> numeros;
+    for (const auto& s : lireSieges()) {
+        const QString code = texteDe(s->valueForKey(QStringLiteral("ieentAnonymat"))).trimmed();
+        if (!code.isEmpty())
+            anonymats.insert(s->valueForKey(QStringLiteral("ieentKey")).toLongLong(), code);
+        const QVariant n = s->valueForKey(QStringLiteral("etudNumero"));
+        if (!foundation::isEmptyValue(n))
+            numeros.insert(n.toLongLong());
+    }
+    const auto placeAnonyme = [&](const Ligne& l) {
+        bool nombre = false;
+        const qlonglong id = l.id.toLongLong(&nombre);
+        return nombre && anonymats.contains(id) && anonymats.value(id) == l.code;
+    };
+    const bool anonyme = std::any_of(lignes.cbegin(), lignes.cend(), placeAnonyme);
+
     const QString abs = app()->abreviationAbsence(), abj = app()->abreviationAbsenceJustifiee();
     const QVariant base = examen()->valueForKey(QStringLiteral("eentNoteBase"));
-    QStringList erreurs;
     // A mark as the chain sends it: an abbreviation of an absence becomes the word the file
     // itself writes, so that the absence is not lost.
-    const auto note = [&](const QStringList& champs, int i, int numero) -> QString {
-        if (champs.size() <= i)
-            return {};
-        const QString t = champs[i].section(QLatin1Char('\r'), 0, 0).trimmed();
+    const auto note = [&](const QString& t, int numero) -> QString {
         if (t.isEmpty() || t == QLatin1String("Absent") || t == QLatin1String("Justifie"))
             return t;
         if (!abs.isEmpty() && t == abs)
@@ -568,34 +684,42 @@ bool F3_Editions::traiterNotes(const QString& texte)
             return QStringLiteral("Justifie");
         if (!KVAConversions::noteValide(t, base))
             erreurs << QStringLiteral("Ligne %1 : \"%2\" n'est ni une note de 0 a %3 ni une absence").arg(numero).arg(t, texteDe(base));
+        else if (!KVAConversions::auPlusDeuxDecimales(t))
+            erreurs << QStringLiteral("Ligne %1 : \"%2\" a plus de deux decimales").arg(numero).arg(t);
         return t;
     };
+    QHash<qlonglong, int> vues;
     QString chaine;
-    for (int i = 1; i < lignes.size(); ++i) {
-        const int numero = i + 1;
-        const QString ligne = lignes[i];
-        if (ligne.contains(QLatin1Char('$'))) {
-            erreurs << QStringLiteral("Ligne %1 : le caractere \"$\" est interdit").arg(numero);
+    for (const Ligne& l : lignes) {
+        if (!l.vide && l.champs < 4) {
+            erreurs << QStringLiteral("Ligne %1 : il manque des champs (4 attendus)").arg(l.numero);
             continue;
         }
-        const QStringList champs = ligne.split(QLatin1Char(';'));
-        const QString id = champs.first().section(QLatin1Char('\r'), 0, 0).trimmed();
-        if (!ligne.section(QLatin1Char('\r'), 0, 0).isEmpty()) {
-            if (champs.size() < 4) {
-                erreurs << QStringLiteral("Ligne %1 : il manque des champs (4 attendus)").arg(numero);
-                continue;
-            }
+        if (!l.vide) {
             bool nombre = false;
-            id.toLongLong(&nombre);
+            const qlonglong id = l.id.toLongLong(&nombre);
             if (!nombre)
-                erreurs << QStringLiteral("Ligne %1 : \"%2\" n'est pas un numero").arg(numero).arg(id);
+                erreurs << QStringLiteral("Ligne %1 : \"%2\" n'est pas un numero").arg(l.numero).arg(l.id);
+            else if (anonyme && !placeAnonyme(l))
+                erreurs << QStringLiteral("Ligne %1 : la place %2 de code anonyme \"%3\" n'est pas une place de cet examen").arg(l.numero).arg(l.id, l.code);
+            else if (!anonyme && !numeros.contains(id))
+                erreurs << QStringLiteral("Ligne %1 : l'etudiant %2 n'a pas de place a cet examen").arg(l.numero).arg(l.id);
+            else if (vues.contains(id))
+                erreurs << QStringLiteral("Ligne %1 : %2 %3 figure deja ligne %4")
+                               .arg(l.numero)
+                               .arg(anonyme ? QStringLiteral("la place") : QStringLiteral("l'etudiant"), l.id)
+                               .arg(vues.value(id));
+            else
+                vues.insert(id, l.numero);
+            if (!l.note2.isEmpty())
+                erreurs << QStringLiteral("Ligne %1 : une seule note par ligne (\"%2\" en trop)").arg(l.numero).arg(l.note2);
         }
-        chaine += QStringLiteral("%1$%2$%3$").arg(texteDe(id), texteDe(note(champs, 3, numero)), texteDe(note(champs, 4, numero)));
+        chaine += QStringLiteral("%1$%2$%3$").arg(texteDe(l.id), texteDe(l.vide ? QString() : note(l.note, l.numero)), QString());
     }
     if (!erreurs.isEmpty()) {
         QStringList montrees = erreurs.mid(0, kErreursMontrees);
         if (erreurs.size() > kErreursMontrees)
-            montrees << QStringLiteral("... (%1 lignes en tout)").arg(erreurs.size());
+            montrees << QStringLiteral("... (%1 erreurs en tout)").arg(erreurs.size());
         return alerter(QStringLiteral("PROBLEME"), incorrect() + QLatin1Char('\n') + montrees.join(QLatin1Char('\n')));
     }
     chaine += QLatin1Char('$');
@@ -605,7 +729,7 @@ bool F3_Editions::traiterNotes(const QString& texte)
         !confirmer(QStringLiteral("CONFIRMATION"),
                    QStringLiteral("L'examen a deja des notes.\nDoit-on ecraser la globalite de l'examen par le contenu du ficher ?")))
         status = 0;
-    if (!executerProcedureTraiter({eent, chaine, status}))
+    if (!executerProcedureTraiter({eent, chaine, status, anonyme ? 1 : 0}))
         return false;
     myPrimaryKey = eent;
     publierSieges(QStringLiteral("IMPORTER"));
@@ -617,7 +741,8 @@ bool F3_Editions::executerProcedureTraiter(const QVariantList& arguments)
     return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdIexamenNotes"),
                                                     {{QStringLiteral("eentkey"), arguments.value(0)},
                                                      {QStringLiteral("eentchaine"), texteDe(arguments.value(1))},
-                                                     {QStringLiteral("eentstatus"), arguments.value(2)}});
+                                                     {QStringLiteral("eentstatus"), arguments.value(2)},
+                                                     {QStringLiteral("eentanonyme"), arguments.value(3, foundation::null())}});
 }
 
 // --- The results print and its mail ------------------------------------------------------------

@@ -14,6 +14,7 @@
 class CodeBarreControleur;
 class QDialog;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 class UtilMail;
 class UtilResponsables;
@@ -60,11 +61,15 @@ public:
     QString construireDonnees();
     QString construireListe();
     bool traiterNotes(const QString& texte);
+    // The largest file read for the examination shown, in bytes.
+    qint64 tailleMaximale() const;
     bool executerProcedureTraiter(const QVariantList& arguments);
     QString constructResultatReportPDF();
     QString constructResultatReportPDFetMail();
 
     bool windowShouldClose();
+    // The progress of the marks file being read; null between imports.
+    QProgressDialog* progression() const { return progression_; }
 
     // The save and open panels: the folder they start in, the proposed name (save) and the type
     // required; they answer the chosen path, empty when cancelled. Tests put their own.
@@ -107,6 +112,7 @@ private:
     double moyenne_ = 0;
     // Examinations whose papers were printed but not recorded as printed: a new print asks first.
     QSet<qlonglong> editionsNonEnregistrees_;
+    QProgressDialog* progression_ = nullptr;
 
     orm::RecordPtr examen() const;
     orm::RecordPtr examenChoisi() const;
@@ -119,5 +125,9 @@ private:
     bool droitPourFichier();
     void imprimerPapiers(bool etiquettes);
     void publierSieges(const QString& action);
+    // The lines of a marks file one by one: lire answers false past the last one; finie tells
+    // whether the line just read ended with "\n"; annulee whether the user stopped the reading.
+    bool traiterLignes(const std::function<bool(QString&)>& lire, const std::function<bool()>& finie,
+                       const std::function<bool()>& annulee);
     QList<QVariantMap> lignesCodeBarre(const QList<orm::RecordPtr>& sieges, bool legende);
 };

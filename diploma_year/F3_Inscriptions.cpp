@@ -222,6 +222,13 @@ void F3_Inscriptions::validerModifier()
         oconstTNSaisie->selectAll();
         return;
     }
+    if (!note.isEmpty() && note != abs && note != abj && !KVAConversions::auPlusDeuxDecimales(note)) {
+        alerter(QStringLiteral("ATTENTION"), QStringLiteral("%1 %2 : \"%3\" a plus de deux decimales !")
+                                                 .arg(texteDe(oconstTNom->text()), texteDe(oconstTPrenom->text()), note));
+        oconstTNSaisie->setFocus();
+        oconstTNSaisie->selectAll();
+        return;
+    }
     if (!executerProcedureModifier())
         return;
     myPrimaryKey = s->valueForKey(QStringLiteral("ieentKey"));

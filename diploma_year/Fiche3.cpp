@@ -707,8 +707,8 @@ void Fiche3::setTVEnabled(bool flag)
     // The editions check their right or the responsibility themselves when they run.
     if (toEditions_)
         toEditions_->setTVEnabled(flag);
-    if (toUtilSalles_)
-        toUtilSalles_->setTVEnabled(flag);
+    // The room picker is left alone: it is used only from the booking panel, which is what
+    // freezes the tab while it is open.
     const bool droit = flag && app() && app()->aDroitPourAction(QStringLiteral("ddipExamens"));
     for (QPushButton* b : {oconstBAjouter, oconstBSupprimer, oconstBModifier, oconstBInscRafraichir, oconstBInscModifier, oconstBInscSupprimer})
         b->setEnabled(droit);

@@ -167,6 +167,9 @@ QVariant KVAConversions::recupererDateHeure(const QVariant& valeur) const
     if (!m.hasMatch())
         return {};
     const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    // The time check lets 24:00 through: the end of that day, which is the next day's 00:00.
+    if (d.isValid() && m.captured(4).toInt() == 24 && m.captured(5).toInt() == 0)
+        return QDateTime(d.addDays(1), QTime(0, 0));
     const QTime t(m.captured(4).toInt(), m.captured(5).toInt());
     return d.isValid() && t.isValid() ? QVariant(QDateTime(d, t)) : QVariant();
 }
@@ -194,6 +197,12 @@ bool KVAConversions::noteValide(const QString& texte, const QVariant& base)
     const auto note = foundation::Decimal::parseUnsigned(texte);
     const auto bareme = foundation::Decimal::fromVariant(base);
     return note && !(bareme && *bareme < *note);
+}
+
+bool KVAConversions::auPlusDeuxDecimales(const QString& texte)
+{
+    const auto note = foundation::Decimal::parse(texte);
+    return !note || note->rounded(2) == *note;
 }
 
 QString KVAConversions::recupererValeur(int i, const QLineEdit* duTextField) const

@@ -45,6 +45,7 @@ public:
     // "dd/mm/yyyy" -> QDate; null value when empty; no value when it is not a date.
     QVariant recupererDate(const QVariant& valeur) const;
     // "dd/mm/yyyy HH:MM" -> QDateTime; null value when empty; no value when it does not parse.
+    // "24:00" is the next day's 00:00.
     QVariant recupererDateHeure(const QVariant& valeur) const;
     // Leading decimal of the text, 0 when empty.
     double recupererValeur(const QVariant& valeur) const;
@@ -55,6 +56,8 @@ public:
     // A typed mark: digits with an optional decimal part ("," or "."), from 0 to the base (no upper
     // bound without a base). No sign, no exponent, no other character.
     static bool noteValide(const QString& texte, const QVariant& base);
+    // A mark is kept with two decimals at most: a third would be cut differently by each database.
+    static bool auPlusDeuxDecimales(const QString& texte);
     // Part i of a field's text "code ---> label"; "" when there is no such part.
     QString recupererValeur(int i, const QLineEdit* duTextField) const;
     QString truncateString(const QString& texte, int debut, int longueur) const;

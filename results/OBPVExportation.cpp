@@ -126,7 +126,7 @@ bool OBPVExportation::construireDonnees(int format, const QString& path)
     QSaveFile fichier(path);
     bool ok = fichier.open(QIODevice::WriteOnly);
     const auto ecrire = [&](const QString& texte) {
-        const QByteArray octets = documents::encodeText(texte, documents::TextEncoding::Latin1);
+        const QByteArray octets = documents::encodeText(documents::SpreadsheetText::safeText(texte), documents::TextEncoding::Latin1);
         ok = ok && fichier.write(octets) == octets.size();
     };
     if (d >= Afficher) {

@@ -10,6 +10,7 @@
 
 #include "ControleurSaisie.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -321,6 +322,36 @@ TEST_F(ExamensSiegesTest, BookingNeedsARoomAndGivesItToEveryValidSeat)
     EXPECT_TRUE(alerts.seen().last().message.startsWith("ORA-20874"));
 }
 
+// The booking panel freezes the application; the room picker it opens stays usable, buildings
+// included.
+TEST_F(ExamensSiegesTest, ARoomOfAnyBuildingCanBeChosenWhileTheBookingPanelHoldsTheApplication)
+{
+    db->insertRow("PalstLocal", {{"cLocal", "B2"}, {"batAbrev", "BAT B"}});
+    db->insertRow("PalstSalles", {{"salNumero", 9}, {"cLocal", "B2"}, {"salReservable", "O"}, {"salEtage", "2"}, {"salPorte", "204"}});
+    choisirLicence1();
+    const qlonglong eent = examen(0);
+    siege(eent, arnaud, 100, "ARNAUD");
+    tab().selectionnerRepart(eent);
+    tab().reserverConstante();
+    ASSERT_FALSE(app->isTVEnabled());
+    UtilSalles* salles = tab().toUtilSalles();
+    tab().oconstPReservation()->findChild<QPushButton*>("oconstBChoisirSalle")->click();
+    ASSERT_TRUE(salles->salPanel()->isVisible());
+    QComboBox* batiments = salles->batimentCB();
+    ASSERT_EQ(batiments->count(), 2);
+    EXPECT_TRUE(batiments->isEnabled());
+    EXPECT_TRUE(salles->tbv()->isEnabled());
+    batiments->setCurrentIndex(1);
+    ASSERT_EQ(salles->salleEOD()->count(), 1);
+    salles->tbv()->selectRow(0, false);
+    salles->fermerWindow(nullptr);
+    EXPECT_EQ(tab().oconstPReservation()->findChild<QLineEdit*>("salPorte")->text(), "204");
+    alerts.expect("CONFIRMATION", kSur, AlertAnswer::Alternate);
+    tab().validerReservation();
+    EXPECT_TRUE(app->isTVEnabled());
+    EXPECT_EQ(db->rows("SELECT SAL_NUMERO FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ?", {eent}), (QList<QVariantList>{{9}}));
+}
+
 TEST_F(ExamensSiegesTest, ASeatChangeChecksTheMarkAndASpareSeatIsGivenToARegisteredStudent)
 {
     choisirLicence1();
@@ -346,6 +377,11 @@ TEST_F(ExamensSiegesTest, ASeatChangeChecksTheMarkAndASpareSeatIsGivenToARegiste
         sieges().validerModifier();
         EXPECT_TRUE(sieges().oconstPanel()->isVisible());
     }
+    // The column keeps two decimals: a third is refused here rather than cut by the database.
+    sieges().oconstTNSaisie->setText("12,345");
+    alerts.expect("ATTENTION", "ARNAUD Jean : \"12,345\" a plus de deux decimales !");
+    sieges().validerModifier();
+    EXPECT_TRUE(sieges().oconstPanel()->isVisible());
     sieges().oconstTNSaisie->setText("12,5");
     sieges().validerModifier();
     EXPECT_FALSE(sieges().oconstPanel()->isVisible());

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -451,7 +453,7 @@ TEST_F(F3_EditionsTest, TheMarksFileIsWrittenInBothLayoutsAndReadBackByteForByte
     EXPECT_EQ(lire(sortie.filePath(nom)), anonymeAttendu) << "two neighbouring spare seats stay two lines";
     EXPECT_FALSE(QFileInfo::exists(sortie.filePath("2025_INF101_E1_1_7"))) << "no seating list before state 4";
 
-    // Read back as it is: the marks and absences stay what they were (the incident loses its
+    // Read back as it is: the marks and absences stay what they were (the incident keeps its
     // mark, which the file does not carry), and the state becomes 4.
     const auto avant = notes(anonyme);
     QFile::rename(sortie.filePath(nom), sortie.filePath("relu.csv"));
@@ -461,6 +463,7 @@ TEST_F(F3_EditionsTest, TheMarksFileIsWrittenInBothLayoutsAndReadBackByteForByte
     EXPECT_EQ(apres.value(cles[0]), "/1");
     EXPECT_EQ(apres.value(cles[1]), "12,5/0");
     EXPECT_EQ(apres.value(reserve2), "/2");
+    EXPECT_EQ(apres.value(cles[2]), "8/3");
     EXPECT_EQ(avant.value(cles[1]), apres.value(cles[1]));
 
     // Named layout, at state 4: by name, student numbers, one line per student, and the seating list.
@@ -491,6 +494,25 @@ TEST_F(F3_EditionsTest, TheMarksFileIsWrittenInBothLayoutsAndReadBackByteForByte
     editions().exporterResultat();
     EXPECT_EQ(lire(sortie.filePath(nom2)), nommeAttendu) << "written again identically";
     EXPECT_EQ(actions(), (QStringList{"IMPORTER", "IMPORTER"}));
+}
+
+// The teacher opens the file in a spreadsheet: a name that would run as a formula is text there,
+// and a ";" in a name does not shift the mark into another column. The file still reads back.
+TEST_F(F3_EditionsTest, TheMarksFileWritesNoFormulaAndKeepsItsColumns)
+{
+    const qlonglong eent = examen(4);
+    siege(eent, 101, "=HYPERLINK(\"http://x\";\"A\")", "O", 1, "", 0, 12);
+    siege(eent, 102, "@BERNARD", "O", 2, "", 0, 9.5);
+    montrer(eent);
+    enregistrerSous();
+    editions().exporterResultat();
+    EXPECT_EQ(lire(sortie.filePath("2025_INF101_E1_1_7.csv")),
+              QString("%1\n101;'=HYPERLINK(\"http://x\" \"A\");Jean;12\n102;'@BERNARD;Jean;9,5\n").arg(eent).toLatin1());
+    EXPECT_TRUE(lire(sortie.filePath("2025_INF101_E1_1_7")).contains("101;'=HYPERLINK(\"http://x\" \"A\");Jean;1\n"));
+    alerts.expect("CONFIRMATION", QString(), AlertAnswer::Alternate);
+    importer(lire(sortie.filePath("2025_INF101_E1_1_7.csv")));
+    EXPECT_EQ(db->rows("SELECT IEENT_NOTE_FORMATEE FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? ORDER BY ETUD_NUMERO", {eent}),
+              (QList<QVariantList>{{"12"}, {"9,5"}}));
 }
 
 TEST_F(F3_EditionsTest, TheExportKeepsItsNameWhichStaysInsideTheFolder)
@@ -528,7 +550,16 @@ TEST_F(F3_EditionsTest, AnImportIsCheckedLineByLineAndTakenWholeOrNotAtAll)
         {"no number", cle + "\n\n;A;J;12\n", kIncorrect + "\nLigne 3 : \"\" n'est pas un numero"},
         {"several", cle + "\n401;A;J;-3\n402;B;J;1e3\n403;C;J;12;25\n",
          kIncorrect + "\nLigne 2 : \"-3\" n'est ni une note de 0 a 20 ni une absence\nLigne 3 : \"1e3\" n'est ni une note de 0 a 20 ni une absence"
-                      "\nLigne 4 : \"25\" n'est ni une note de 0 a 20 ni une absence"},
+                      "\nLigne 4 : une seule note par ligne (\"25\" en trop)"},
+        {"one seat twice", cle + "\n401;A;J;12\n402;B;J;10\n401;A;J;14\n",
+         kIncorrect + "\nLigne 4 : l'etudiant 401 figure deja ligne 2"},
+        {"a fifth column", cle + "\n401;A;J;;12\n", kIncorrect + "\nLigne 2 : une seule note par ligne (\"12\" en trop)"},
+        {"a carriage return inside", cle + "\n401;A;J;1\r2\r\n", kIncorrect + "\nLigne 2 : un caractere de controle (retour chariot ou nul) est interdit"},
+        {"a NUL", cle + "\n401;A;J;12" + QByteArray(1, '\0') + "5\n",
+         kIncorrect + "\nLigne 2 : un caractere de controle (retour chariot ou nul) est interdit"},
+        {"three decimals", cle + "\n401;A;J;12,345\n402;B;J;9.995\n",
+         kIncorrect + "\nLigne 2 : \"12,345\" a plus de deux decimales\nLigne 3 : \"9.995\" a plus de deux decimales"},
+        {"no seat", cle + "\n401;A;J;12\n999;Z;Z;12\n", kIncorrect + "\nLigne 3 : l'etudiant 999 n'a pas de place a cet examen"},
     };
     for (const auto& r : refus) {
         alerts.expect("PROBLEME", r.message);
@@ -563,10 +594,81 @@ TEST_F(F3_EditionsTest, AnImportIsCheckedLineByLineAndTakenWholeOrNotAtAll)
     apres = notes(eent);
     EXPECT_EQ(apres.value(arnaud), "10/0");
     EXPECT_EQ(apres.value(bernard), "/0");
-    // A student of no seat of the examination is refused by the database, nothing written.
-    alerts.expect("CONFIRMATION", QString(), AlertAnswer::Alternate).expect("ERREUR...");
-    importer(cle + "\n401;A;J;12\n999;Z;Z;12\n");
-    EXPECT_EQ(notes(eent), apres);
+    // Two decimals are kept as typed.
+    alerts.expect("CONFIRMATION", QString(), AlertAnswer::Alternate);
+    importer(cle + "\n401;A;J;12,35\n402;B;J;9.99\n");
+    EXPECT_EQ(notes(eent).value(arnaud), "12,35/0");
+    EXPECT_EQ(notes(eent).value(bernard), "9,99/0");
+}
+
+// The anonymous file tells itself what it is: read again once the examination has moved on to
+// state 4, its seat keys are still seat keys, not the student numbers they may equal.
+TEST_F(F3_EditionsTest, AnAnonymousFileReadsBackAgainAndAnIncidentKeepsItsMark)
+{
+    const qlonglong eent = examen(3);
+    const qlonglong arnaud = siege(eent, 201, "ARNAUD", "O", 1, "0003");
+    const qlonglong bernard = siege(eent, 202, "BERNARD", "O", 2, "0007", 3, 8);
+    const qlonglong caron = siege(eent, int(arnaud), "CARON", "O", 3, "0001"); // his number is ARNAUD's seat key
+    montrer(eent);
+    enregistrerSous();
+    editions().exporterResultat();
+    const QByteArray exporte = lire(sortie.filePath("2025_INF101_E1_1_7.csv"));
+    ASSERT_EQ(exporte, QString("%1\n%2;1;0003;\n%3;2;0007;\n%4;3;0001;\n").arg(eent).arg(arnaud).arg(bernard).arg(caron).toLatin1());
+
+    const QByteArray rempli = QString("%1\n%2;1;0003;12\n%3;2;0007;\n%4;3;0001;Absent\n").arg(eent).arg(arnaud).arg(bernard).arg(caron).toLatin1();
+    importer(rempli);
+    const QMap<qlonglong, QString> attendu = {{arnaud, "12/0"}, {bernard, "8/3"}, {caron, "/1"}};
+    EXPECT_EQ(notes(eent), attendu) << "the incident the file leaves empty keeps its mark";
+    ASSERT_EQ(etat(eent), 4);
+
+    for (const AlertAnswer reponse : {AlertAnswer::Alternate, AlertAnswer::Default}) {
+        alerts.expect("CONFIRMATION", "L'examen a deja des notes.\nDoit-on ecraser la globalite de l'examen par le contenu du ficher ?", reponse);
+        montrer(eent);
+        importer(rempli);
+        EXPECT_EQ(notes(eent), attendu);
+    }
+    EXPECT_EQ(actions(), (QStringList{"IMPORTER", "IMPORTER", "IMPORTER"}));
+
+    // A seat key with another seat's anonymous code is a mistyped line: refused.
+    montrer(eent);
+    alerts.expect("PROBLEME", kIncorrect + QString("\nLigne 3 : la place %1 de code anonyme \"0001\" n'est pas une place de cet examen").arg(bernard));
+    importer(QString("%1\n%2;1;0003;14\n%3;2;0001;15\n").arg(eent).arg(arnaud).arg(bernard).toLatin1());
+    EXPECT_EQ(notes(eent), attendu);
+}
+
+// The file is read line by line with its progress, and one far larger than the examination's
+// seats could need is refused before it is read.
+TEST_F(F3_EditionsTest, ALargeFileIsReadWithItsProgressAndAnOversizedOneIsRefused)
+{
+    const qlonglong eent = examen(2);
+    QByteArray contenu = QByteArray::number(eent) + "\n";
+    for (int i = 0; i < 1500; ++i) {
+        siege(eent, 10000 + i, QString("NOM%1").arg(i));
+        contenu += QByteArray::number(10000 + i) + ";NOM;Jean;" + QByteArray::number(i % 21) + "\n";
+    }
+    montrer(eent);
+    EXPECT_EQ(editions().tailleMaximale(), 64 * 1024 + 1500 * 1024);
+    int maximum = -1;
+    QTimer::singleShot(0, [&] {
+        if (QProgressDialog* p = editions().progression())
+            maximum = p->maximum();
+    });
+    importer(contenu);
+    EXPECT_GT(maximum, 0) << "the progress runs while the file is read";
+    EXPECT_EQ(editions().progression(), nullptr);
+    EXPECT_EQ(etat(eent), 4);
+    EXPECT_EQ(notes(eent).size(), 1500);
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? AND IEENT_NOTE_FORMATEE = '20'", {eent}).first()[0].toInt(),
+              1500 / 21);
+
+    QByteArray gros = contenu;
+    gros.append(QByteArray(int(editions().tailleMaximale()) - gros.size() + 1, '\n'));
+    const auto avant = notes(eent);
+    alerts.expect("PROBLEME", QString("Le FICHIER est trop gros pour cet examen : %1 Ko, %2 Ko au plus !")
+                                  .arg((gros.size() + 1023) / 1024)
+                                  .arg(editions().tailleMaximale() / 1024));
+    importer(gros);
+    EXPECT_EQ(notes(eent), avant);
 }
 
 TEST_F(F3_EditionsTest, WithoutTheRightOnlyTheResponsiblePersonMovesTheMarksFile)

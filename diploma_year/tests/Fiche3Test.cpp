@@ -240,6 +240,18 @@ TEST_F(Fiche3Test, DatesAreCheckedAsDateAndTimeOnAddAndOnChange)
     EXPECT_EQ(dates[0].toDateTime(), QDateTime(QDate(2026, 6, 20), QTime(14, 0)));
     EXPECT_EQ(dates[1].toDateTime(), QDateTime(QDate(2026, 6, 20), QTime(16, 3)));
 
+    // 24:00 passes the check and is stored as the end of that day, not as no date.
+    ControlHelpers::selectionnerValeur("N", tab().oconstTType);
+    tab().oconstTSession->setText("2");
+    tab().oconstTOrdre->setText("3");
+    tab().oconstTDebut->setText("20/06/2026 22");
+    tab().oconstTFin->setText("20/06/2026 24:00");
+    alerts.expect("AJOUT", "Confirmez-vous l'ajout de l'Examen ?", AlertAnswer::Alternate);
+    tab().ajouterConstante();
+    ASSERT_EQ(entetes().size(), 4);
+    EXPECT_EQ(db->rows("SELECT EENT_DATE_FIN FROM VREL_EXAMEN_ENTETE ORDER BY EENT_KEY DESC").first()[0].toDateTime(),
+              QDateTime(QDate(2026, 6, 21), QTime(0, 0)));
+
     // On change: refused before the question, the stored date untouched.
     tree()->clickRow(1, 2); // state 4
     for (const auto& r : refus) {

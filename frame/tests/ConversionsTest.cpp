@@ -131,7 +131,10 @@ TEST(Conversions, DatesParseOnlyRealDays)
     for (const char* bad : {"31/02/2010", "01/13/2010", "2010-02-01", "01/02/10", "demain"}) {
         EXPECT_FALSE(c.recupererDate(QString::fromUtf8(bad)).isValid()) << bad << ": no value, not a shifted date";
     }
-    for (const char* bad : {"01/02/2010", "01/02/2010 25:00", "30/02/2010 08:00"})
+    // The time check passes 24:00: it is the end of the day, not a date lost.
+    EXPECT_EQ(c.recupererDateHeure(QStringLiteral("28/02/2010 24:00")), QVariant(QDateTime(QDate(2010, 3, 1), QTime(0, 0))));
+    EXPECT_EQ(c.recupererDateHeure(QStringLiteral("31/12/2010 24:00")), QVariant(QDateTime(QDate(2011, 1, 1), QTime(0, 0))));
+    for (const char* bad : {"01/02/2010", "01/02/2010 25:00", "30/02/2010 08:00", "01/02/2010 24:01", "30/02/2010 24:00"})
         EXPECT_FALSE(c.recupererDateHeure(QString::fromUtf8(bad)).isValid()) << bad;
 }
 

@@ -1,20 +1,52 @@
 #include "documents/Spreadsheet.h"
 
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace documents {
+
+QString SpreadsheetText::cell(const QString& text, QChar separator)
+{
+    QString f = text;
+    for (QChar& c : f)
+        if (c == separator || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    const qsizetype first = [&] {
+        qsizetype i = 0;
+        while (i < f.size() && f[i].isSpace())
+            ++i;
+        return i;
+    }();
+    if (first == f.size())
+        return f;
+    const QChar c = f[first];
+    if (c != QLatin1Char('=') && c != QLatin1Char('+') && c != QLatin1Char('-') && c != QLatin1Char('@'))
+        return f;
+    static const QRegularExpression nombre(QStringLiteral(R"(^\s*[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)?\s*$)"));
+    if (nombre.match(f).hasMatch())
+        return f;
+    return QLatin1Char('\'') + f;
+}
+
+QString SpreadsheetText::safeText(const QString& text, QChar separator)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        QStringList cells = line.split(separator);
+        for (QString& c : cells)
+            c = cell(c, separator);
+        line = cells.join(separator);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 SpreadsheetText& SpreadsheetText::addRow(const QStringList& fields)
 {
     QStringList clean;
     clean.reserve(fields.size());
-    for (QString f : fields) {
-        for (QChar& c : f)
-            if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-                c = QLatin1Char(' ');
-        clean << f;
-    }
-    text_ += clean.join(QLatin1Char('\t'));
+    for (const QString& f : fields)
+        clean << cell(f, separator_);
+    text_ += clean.join(separator_);
     text_ += QLatin1Char('\n');
     ++rows_;
     return *this;

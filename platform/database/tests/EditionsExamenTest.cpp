@@ -134,6 +134,64 @@ TEST_P(EditionsExamenTest, TheMarksOfTheFileGoToSeatsOrStudentsAllOrNothing)
     }
 }
 
+TEST_P(EditionsExamenTest, AnIncidentStaysAndTheFileSaysWhetherItNamesSeatsOrStudents)
+{
+    // A seat key that is also another student's number: read as what the caller says it is.
+    const qlonglong eent = examen(3);
+    const qlonglong a = siege(eent, 1001, "ARNAUD"), b = siege(eent, 1002, "BERNARD");
+    const qlonglong autre = siege(eent, a, "AUTRE");
+    db->exec(QStringLiteral("UPDATE %1.VREL_INSCRIPTION_EXAMEN SET IEENT_ABSENCE = 3, IEENT_NOTE_DEFINITIVE = 8, IEENT_NOTE_FORMATEE = '8' WHERE IEENT_KEY = ?").arg(ns), {b});
+    const QString anonymeChaine = QString("%1$12$$%2$$$$").arg(a).arg(b);
+    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", anonymeChaine}, {"eentstatus", 1}, {"eentanonyme", 1}}).ok);
+    EXPECT_EQ(notes(eent), (QMap<qlonglong, QString>{{a, "12/0"}, {b, "8/3"}, {autre, "/0"}})) << "the incident keeps its mark";
+    ASSERT_EQ(etat(eent), 4);
+    // Again at state 4: still seat keys, not the student numbers they look like.
+    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", anonymeChaine}, {"eentstatus", 1}, {"eentanonyme", 1}}).ok);
+    EXPECT_EQ(notes(eent), (QMap<qlonglong, QString>{{a, "12/0"}, {b, "8/3"}, {autre, "/0"}}));
+    // A mark in the file for the incident is taken; the incident stays.
+    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", QString("%1$9,5$$$").arg(b)}, {"eentstatus", 0}, {"eentanonyme", 1}}).ok);
+    EXPECT_EQ(notes(eent).value(b), "9,5/3");
+    // Named: the student numbers.
+    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", QString("%1$15$$$").arg(a)}, {"eentstatus", 0}, {"eentanonyme", 0}}).ok);
+    EXPECT_EQ(notes(eent).value(autre), "15/0");
+    EXPECT_EQ(notes(eent).value(a), "12/0");
+}
+
+TEST_P(EditionsExamenTest, AMarkIsStoredAsTypedOrRefusedTheSameOnEveryDatabase)
+{
+    const qlonglong eent = examen(2);
+    const qlonglong c = siege(eent, 31, "CARON"), d = siege(eent, 32, "DUMAS");
+    ASSERT_TRUE(importer(eent, "31$12,35$$32$9,99$$$", 1).ok);
+    EXPECT_EQ(notes(eent), (QMap<qlonglong, QString>{{c, "12,35/0"}, {d, "9,99/0"}}));
+    const auto definitives = [&] {
+        QStringList out;
+        for (const auto& r : db->rows(QStringLiteral("SELECT IEENT_NOTE_DEFINITIVE FROM %1.VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? ORDER BY IEENT_KEY").arg(ns), {eent}))
+            out << QString::number(r[0].toDouble(), 'f', 3);
+        return out;
+    };
+    EXPECT_EQ(definitives(), (QStringList{"12.350", "9.990"}));
+    const auto avant = notes(eent);
+    const struct { const char* chaine; const char* code; } refus[] = {
+        {"31$12,345$$$", "ORA-20886"},  // three decimals
+        {"31$9.995$$$", "ORA-20886"},
+        {"31$12$$31$13$$$", "ORA-20887"}, // one student twice
+        {"31$12$14$$", "ORA-20888"},     // a second mark
+    };
+    for (const auto& r : refus) {
+        const auto out = importer(eent, r.chaine, 1);
+        EXPECT_FALSE(out.ok) << r.chaine;
+        EXPECT_TRUE(out.error.startsWith(r.code)) << out.error.toStdString();
+        EXPECT_EQ(notes(eent), avant) << r.chaine;
+    }
+    // The marks sheet and the seat change refuse them too.
+    const auto saisie = runner->call("pLmdUpdIexamenSaisie", {{"eentkey", eent}, {"eentchaine", QString("%1$0$12,345$$").arg(c)}});
+    EXPECT_TRUE(saisie.error.startsWith("ORA-20871")) << saisie.error.toStdString();
+    const auto siegeSeul = runner->call("pLmdUpdIexamen", {{"ieentkey", c}, {"ieentnote", "9,995"}, {"ieentabsence", 0}});
+    EXPECT_TRUE(siegeSeul.error.startsWith("ORA-20871")) << siegeSeul.error.toStdString();
+    EXPECT_EQ(notes(eent), avant);
+    EXPECT_EQ(definitives(), (QStringList{"12.350", "9.990"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EditionsExamenTest, ::testing::ValuesIn(testing_support::backends()),
                          [](const auto& info) { return info.param.toStdString(); });
 

@@ -131,6 +131,30 @@ TEST(SpreadsheetExport, Latin1ReadBackByteForByte)
     EXPECT_EQ(encodeText("Élève", TextEncoding::Utf8), QByteArray("\xC3\x89l\xC3\xA8ve"));
 }
 
+// A name or label that a spreadsheet would run as a formula is written as text; numbers, negative
+// ones included, stay numbers.
+TEST(SpreadsheetExport, ACellThatWouldRunAsAFormulaIsWrittenAsText)
+{
+    const struct { const char *cell, *written; } cases[] = {
+        {"=HYPERLINK(\"http://x\";\"clic\")", "'=HYPERLINK(\"http://x\";\"clic\")"},
+        {"+33 1 23", "'+33 1 23"},
+        {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {" =1+1", "' =1+1"},
+        {"-", "'-"},
+        {"-1", "-1"}, {"-0.5", "-0.5"}, {"-12,25", "-12,25"}, {"+5", "+5"}, {"1e3", "1e3"},
+        {"DUPONT", "DUPONT"}, {"'=déjà texte", "'=déjà texte"}, {"", ""}, {"12,5", "12,5"}, {"a-b", "a-b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SpreadsheetText::cell(QString::fromUtf8(c.cell)), QString::fromUtf8(c.written)) << c.cell;
+        SpreadsheetText sheet(QLatin1Char(';'));
+        sheet.addRow({"1", QString::fromUtf8(c.cell)});
+        EXPECT_EQ(sheet.text(), "1;" + QString::fromUtf8(c.written).replace(';', ' ') + "\n") << c.cell;
+    }
+    EXPECT_EQ(SpreadsheetText::safeText("=A1\t-1\t@x\n+1\t=B2\n"), "'=A1\t-1\t'@x\n+1\t'=B2\n");
+    EXPECT_EQ(SpreadsheetText::safeText(SpreadsheetText::safeText("=A1|x\n", '|'), '|'), "'=A1|x\n") << "once is enough";
+}
+
 TEST_F(PrintingTest, PrintsTheVariantToATemporaryFileAndOpensIt)
 {
     ASSERT_TRUE(QFile::copy(shippedTemplate("OMaquetteUe"), QDir(resources.path()).filePath("OMaquetteUe_FR.rpt")));
