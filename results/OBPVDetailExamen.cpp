@@ -333,6 +333,14 @@ QString OBPVDetailExamen::construireChaine()
             form_->noteMatrix->setCurrentIndex(form_->noteMatrix->model()->index(r, 0));
             return {};
         }
+        // Both databases keep two decimals: a third would be stored differently by each.
+        if (!note.isEmpty() && !KVAConversions::auPlusDeuxDecimales(note)) {
+            Alert::run(QStringLiteral("ATTENTION"),
+                       QStringLiteral("Ligne %1 (%2) : \"%3\" a plus de deux decimales !").arg(r + 1).arg(form_->ligneMatrix->cellAt(r, 0).text(), texte),
+                       QStringLiteral("OK"));
+            form_->noteMatrix->setCurrentIndex(form_->noteMatrix->model()->index(r, 0));
+            return {};
+        }
         chaine += QStringLiteral("%1$%2$%3$").arg(QString::number(m.tag()), QString::number(code), note);
     }
     return chaine + QLatin1Char('$');

@@ -194,6 +194,15 @@ TEST_F(OBPVDetailExamenTest, MarksThatAreNeitherMarksNorAbsencesAreRefusedBefore
         EXPECT_EQ(enBase()[sieges[0]][0].toDouble(), 12.5) << "no line is written";
         EXPECT_TRUE(feuille->sauverButton()->isEnabled());
     }
+    // A third decimal would be kept by one database and rounded by the other.
+    for (const char* texte : {"12,345", "9.995"}) {
+        SCOPED_TRACE(texte);
+        taper(3, QString::fromUtf8(texte));
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+        alerts.expect("ATTENTION", QStringLiteral("Ligne 4 (4 - 9003 - DUMAS Jean) : \"%1\" a plus de deux decimales !").arg(QString::fromUtf8(texte)));
+        feuille->sauverMatrice();
+        EXPECT_EQ(enBase()[sieges[0]][0].toDouble(), 12.5) << "no line is written";
+    }
     // The bounds themselves are marks.
     taper(3, "20");
     taper(4, "0");
