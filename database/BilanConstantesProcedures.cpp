@@ -1,5 +1,6 @@
 // The computation constants of a diploma year: semester blocks, unit and element placements,
 // examination elements, and the compensation rules of a semester.
+#include "database/ElementsExamen.h"
 #include "database/Schema.h"
 
 #include "foundation/Value.h"
@@ -135,14 +136,7 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
                                 {{QStringLiteral("mecKey"), element}}),
                        c, "VrelMaquetteEc");
         // The examination elements the formulas use become the element's, with no duration yet.
-        const QString existe = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MEC_KEY = ? AND FANN_KEY = ? AND EELT_CODE = ?")
-                                   .arg(c.table("VrelExamenRepartitionElt"));
-        for (const QString& code : c.text(QStringLiteral("mecelements")).split(QLatin1Char('$'), Qt::SkipEmptyParts)) {
-            if (c.scalar(existe, {element, annee, code}).toLongLong() > 0)
-                continue;
-            c.insert(QStringLiteral("VrelExamenRepartitionElt"),
-                     {{QStringLiteral("mecKey"), element}, {QStringLiteral("fannKey"), annee}, {QStringLiteral("eeltCode"), code}});
-        }
+        suivreElementsExamen(c, element, annee, c.text(QStringLiteral("mecelements")));
     });
 
     r.add(QStringLiteral("pLmdInsMcompensationTC"), [](ProcedureContext& c) {

@@ -1,6 +1,7 @@
 // The registrations made from the grids: a student to a track's semester, the students of an odd
 // semester to the next one, and a student to an element outside his track.
 #include "database/ChainesProcedures.h"
+#include "database/ElementsExamen.h"
 #include "database/Schema.h"
 
 #include "foundation/Value.h"
@@ -91,7 +92,7 @@ void appeler(ProcedureContext& c, const QString& procedure, const QVariantMap& a
 }
 
 // Registers the student to the semester block, to its units and to their elements that the student
-// does not choose; what he already has stays as it is.
+// does not choose; what he already has stays as it is, with the examination elements it lacks.
 void inscrireAuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant& mrsem, const Placement& p, const QVariant& annee, int par)
 {
     if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(c.table("VrelInscriptionSemestre")),
@@ -116,6 +117,8 @@ void inscrireAuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant&
             appeler(c, QStringLiteral("pLmdInsIec"), a);
         }
     }
+    // Elements he already had, chosen ones included, get what their formulas named since.
+    completerElementsExamen(c, etudiant, p.bloc, annee);
 }
 
 // The registrations of the block's units go with their elements, then the semester's.

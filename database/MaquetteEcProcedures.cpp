@@ -1,4 +1,5 @@
 // The procedures of the elements and their activities.
+#include "database/ElementsExamen.h"
 #include "database/MaquetteCalculs.h"
 #include "database/Schema.h"
 
@@ -43,6 +44,15 @@ QVariantMap valeursElement(ProcedureContext& c)
                == 0)
         c.refuse(20302, QStringLiteral("Composante budgetaire inconnue"));
     return v;
+}
+
+// The examination elements the element's formulas name, for the year given (else the element's).
+void suivreFormules(ProcedureContext& c, const QVariant& mecKey)
+{
+    const QVariant annee = c.isEmpty(QStringLiteral("fannkey"))
+                               ? c.scalar(QStringLiteral("SELECT FANN_KEY FROM %1 WHERE MEC_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteEc"))), {mecKey})
+                               : c.argument(QStringLiteral("fannkey"));
+    suivreElementsExamen(c, mecKey, annee, c.text(QStringLiteral("mecelements")));
 }
 
 // The parity of a new link: that of every semester of the element, none when they are mixed or unknown.
@@ -137,6 +147,7 @@ void registerMaquetteEcProcedures(database::ProcedureRegistry& r)
         if (c.isEmpty(QStringLiteral("meccode")))
             c.update(QStringLiteral("VrelMaquetteEc"), {{QStringLiteral("mecCode"), QStringLiteral("EC%1").arg(cle.toLongLong())}},
                      {{QStringLiteral("mecKey"), cle}});
+        suivreFormules(c, cle);
         c.setOutput(QStringLiteral("meckey"), cle);
     });
     r.add(QStringLiteral("pLmdUpdMec"), [](ProcedureContext& c) {
@@ -146,6 +157,7 @@ void registerMaquetteEcProcedures(database::ProcedureRegistry& r)
             v.remove(QStringLiteral("mecCode"));
         if (c.update(QStringLiteral("VrelMaquetteEc"), v, {{QStringLiteral("mecKey"), c.argument(QStringLiteral("meckey"))}}) == 0)
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_EC"));
+        suivreFormules(c, c.argument(QStringLiteral("meckey")));
     });
     r.add(QStringLiteral("pLmdDelMec"), [](ProcedureContext& c) {
         const QVariant mec = c.argument(QStringLiteral("meckey"));

@@ -33,6 +33,9 @@ using namespace examens;
 namespace {
 
 const QString kTable = QStringLiteral("VREL_EXAMEN_ENTETE");
+const QString kSansElementExamen =
+    QStringLiteral("Cet E.C. n'a aucun Élément d'examen : un examen se rattache à un Élément d'examen, et l'E.C. en reçoit un "
+                   "quand une de ses formules (session 1 ou 2, sur sa fiche des Maquettes ou dans les constantes de calcul) le nomme.");
 
 QLineEdit* champ(const char* nom, QWidget* parent)
 {
@@ -515,6 +518,22 @@ orm::RecordPtr Fiche3::examenChoisi()
     return r;
 }
 
+// An element chosen in the tree that has no examination element: nothing under it can take an
+// examination until one of its formulas names one.
+bool Fiche3::elementSansElementExamen()
+{
+    if (toUtilArbre_->selectedArbreColumn() != 0)
+        return false;
+    const orm::RecordPtr noeud = toUtilArbre_->recordInColumn(0);
+    const QStringList parts = noeud ? texteDe(noeud->valueForKey(QStringLiteral("code"))).split(QLatin1Char('-')) : QStringList();
+    if (parts.size() < 3)
+        return false;
+    return app()->superDataBus()
+        ->fetchArray(QStringLiteral("VrelExamenRepartitionElt"), QStringLiteral("mecKey = %@ and fannKey = %@"),
+                     {parts[2].toLongLong(), myYear}, {})
+        .isEmpty();
+}
+
 void Fiche3::ajouterConstante()
 {
     if (refuserSansDroit())
@@ -524,7 +543,7 @@ void Fiche3::ajouterConstante()
         return;
     }
     if (toUtilArbre_->selectedArbreColumn() <= 0) {
-        alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il faut choisir un Element d'un E.C. !"));
+        alerter(QStringLiteral("IMPOSSIBLE..."), elementSansElementExamen() ? kSansElementExamen : QStringLiteral("Il faut choisir un Element d'un E.C. !"));
         return;
     }
     if (!verifierConstantes())

@@ -114,5 +114,6 @@ private:
     bool refuserSelonEtat(int etat);
     bool refuserSansDroit();
     orm::RecordPtr examenChoisi();
+    bool elementSansElementExamen();
     QWidget* construireReservation();
 };

@@ -42,6 +42,8 @@ public:
         db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
         db->insertRow("VrelFormationAnnee", {{"fannKey", 2025}, {"fannDebut", 2025}, {"fannFin", 2026}, {"fannCourante", "O"}});
         e = testing_support::chargerElements(*db);
+        // The examination element the formulas of a new element name.
+        db->insertRow("VrelExamenElement", {{"eeltCode", "EX1"}, {"eeltLibelle", "Ecrit"}, {"eeltValidite", "O"}});
         runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
     }
     database::CallOutcome appel(const QString& nom, const QVariantMap& args) { return runner->call(nom, args); }

@@ -140,6 +140,32 @@ TEST_F(Fiche3Test, AddingChecksTheNodeAndTheFieldsThenWritesAuditsAndRelists)
     EXPECT_TRUE(tab().examenEOD().displayedObjects().isEmpty());
 }
 
+TEST_F(Fiche3Test, AnElementWithoutExaminationElementSaysWhereOneComesFrom)
+{
+    // An element whose formulas name no examination element: the tree shows nothing under it.
+    const qlonglong inf102 = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "INF102"}, {"mecLibelle", "Systemes"}}).toLongLong();
+    db->insertRow("VrelMaquetteOrganisationEc", {{"mecKey", inf102}, {"moecSemestre", 1}});
+    db->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", db->rows("SELECT MUE_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MREC_KEY = ?",
+                                                                     {repartition})[0][0]},
+                                                {"mecKey", inf102},
+                                                {"fannKey", 2025}});
+    choisirLicence1();
+    ASSERT_EQ(tree()->textAt(0, 1), "INF102 - Systemes");
+    tree()->clickRow(1, 0);
+    EXPECT_EQ(tree()->numberOfRowsInColumn(1), 0);
+    alerts.expect("IMPOSSIBLE...", "Cet E.C. n'a aucun Élément d'examen : un examen se rattache à un Élément d'examen, et l'E.C. en "
+                                   "reçoit un quand une de ses formules (session 1 ou 2, sur sa fiche des Maquettes ou dans les "
+                                   "constantes de calcul) le nomme.");
+    tab().ajouterConstante();
+
+    // An element that has one, chosen without it, still asks for it.
+    tree()->clickRow(0, 0);
+    alerts.expect("IMPOSSIBLE...", "Il faut choisir un Element d'un E.C. !");
+    tab().ajouterConstante();
+    alerts.verify();
+    EXPECT_EQ(entetes().size(), 2);
+}
+
 TEST_F(Fiche3Test, ChangingIsGuardedByTheProcessingState)
 {
     choisirLicence1();
