@@ -318,7 +318,7 @@ TEST_F(ExamensSiegesTest, BookingNeedsARoomAndGivesItToEveryValidSeat)
     // The procedure itself refuses a booking without a room.
     alerts.expect("ERREUR...");
     EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdIexamenSalle", {{"eentkey", eent}, {"salnumero", foundation::null()}}));
-    EXPECT_TRUE(alerts.seen().last().message.startsWith("ORA-20874"));
+    EXPECT_EQ(app->superDataBus()->myExecutedProcResult().value("Erreur").toString(), "ORA-20874");
 }
 
 TEST_F(ExamensSiegesTest, ASeatChangeChecksTheMarkAndASpareSeatIsGivenToARegisteredStudent)
@@ -377,7 +377,7 @@ TEST_F(ExamensSiegesTest, ASeatChangeChecksTheMarkAndASpareSeatIsGivenToARegiste
     // A student already seated cannot take a second seat.
     alerts.expect("ERREUR...");
     EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdIexamen", {{"ieentkey", spare}, {"idiplnumero", arnaud}, {"ieentabsence", 0}}));
-    EXPECT_TRUE(alerts.seen().last().message.startsWith("ORA-20873"));
+    EXPECT_EQ(app->superDataBus()->myExecutedProcResult().value("Erreur").toString(), "ORA-20873");
 }
 
 TEST_F(ExamensSiegesTest, DeletingASeatOrAMarkedHeaderTakesTheMarksWithThem)

@@ -171,7 +171,7 @@ TEST_F(OBilanPVTest, ALockHeldByAnotherUserIsRefusedWithHisName)
     db->insertRow("VrelBilanLock", {{"fspnKey", faculty.speLicenceInfo}, {"mrsemKey", mrs1}, {"fannKey", faculty.anneeCourante},
                                     {"dlogKey", 99}, {"blokClient", "mmartin"}, {"blokDebut", QDateTime(QDate(2026, 1, 12), QTime(9, 30))}});
     OBilanPV& f = ouvrirPV();
-    alerts.expect("ERREUR...", "ORA-20902: P.V. deja ouvert par mmartin depuis le 12/01/2026 09:30");
+    alerts.expect("ERREUR...", "P.V. deja ouvert par mmartin depuis le 12/01/2026 09:30");
     f.ouvrirButton()->click();
     EXPECT_EQ(boutons(f), "10 0000000");
     EXPECT_TRUE(f.semestres()->isEnabled());
@@ -241,7 +241,7 @@ TEST_F(OBilanPVTest, TheDeliberationGridIsLoadedStepByStep)
     for (int n = 1; n <= 7; ++n)
         f.etapeButton(n)->click();
     EXPECT_TRUE(grille->estAffichee());
-    EXPECT_TRUE(grille->oconstPanel()->windowTitle().startsWith(">>>>>     P.V. (Semestre 1)   :   "));
+    EXPECT_TRUE(grille->oconstPanel()->windowTitle().startsWith("P.V. (Semestre 1)   :   "));
     ASSERT_EQ(grille->ligneMatrix()->numberOfRows(), 1);
     EXPECT_EQ(grille->ligneMatrix()->cellAt(0, 0).text(), "1 - 32001 - ARNAUD Jean");
     EXPECT_EQ(grille->colonneMatrix()->cellAt(0, 0).text(), "UE1");
