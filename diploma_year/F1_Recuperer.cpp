@@ -30,21 +30,29 @@ void F1_Recuperer::afficher(QObject*)
 {
     if (!aLeDroit() || estAffiche())
         return;
-    // Nothing to take over: nothing is shown.
-    if (selectionnerDossiers())
+    // Nothing to take over: the panel stays closed, and the user learns why.
+    QString pourquoi;
+    if (selectionnerDossiers(&pourquoi))
         montrer();
+    else if (!pourquoi.isEmpty())
+        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), pourquoi, QStringLiteral("OK"));
 }
 
-bool F1_Recuperer::selectionnerDossiers()
+bool F1_Recuperer::selectionnerDossiers(QString* pourquoi)
 {
+    const auto refus = [pourquoi](const QString& texte) {
+        if (pourquoi)
+            *pourquoi = texte;
+        return false;
+    };
     Superviseur* s = application();
     const orm::RecordPtr diplome = s->diplomeReference();
     if (!diplome)
-        return false;
+        return refus(QStringLiteral("Il faut choisir un DIPLOME !"));
     const QList<orm::RecordPtr> liens = s->substitutionsReferenceAvecSens(QStringLiteral("FROM"), diplome->valueForKey(QStringLiteral("fspnKey")).toInt(),
                                                                           diplome->valueForKeyPath(kNiveau).toInt(), 0);
     if (liens.isEmpty())
-        return false;
+        return refus(QStringLiteral("Aucune substitution ne part de ce diplôme : il n'y a pas d'étudiant à récupérer."));
     std::vector<orm::QualifierPtr> cibles;
     for (const orm::RecordPtr& lien : liens)
         cibles.push_back(Qualifier::parse(QStringLiteral("(fspnKey = %@ and idiplAnneeSuivie = %@)"),
@@ -53,7 +61,8 @@ bool F1_Recuperer::selectionnerDossiers()
                                                              cibles.size() == 1 ? cibles.front() : Qualifier::orOf(cibles)});
     const QList<orm::RecordPtr> myResult = s->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionEtudiant"), myQualifier, {});
     if (myResult.isEmpty())
-        return false;
+        return refus(QStringLiteral("Aucun étudiant de l'année n'est inscrit dans les diplômes qui remplacent celui-ci : "
+                                    "il n'y a pas d'étudiant à récupérer."));
     rechercheTBV()->deselectAll();
     rechercheEOD_.clearSelection();
     rechercheEOD_.setSelectsFirstObjectAfterFetch(false);

@@ -15,7 +15,8 @@ public:
     ~F1_Recuperer() override;
 
     void afficher(QObject* sender = nullptr);
-    bool selectionnerDossiers();
+    // False with the reason when there is nobody to take over.
+    bool selectionnerDossiers(QString* pourquoi = nullptr);
     void validerInscription(QObject* sender = nullptr);
     bool executerProcedureValiderInscription();
 

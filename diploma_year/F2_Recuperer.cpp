@@ -252,8 +252,11 @@ void F2_Recuperer::ajouterConstante(QObject*)
 {
     // The copy writes into the diploma year chosen in the main window: its right, and the
     // application held by no other window.
-    if (!app().isTVEnabled())
+    if (!app().isTVEnabled()) {
+        ui::Alert::run(kImpossible, QStringLiteral("Une autre fenêtre occupe l'application : fermez-la avant de récupérer un semestre."),
+                       QStringLiteral("OK"));
         return;
+    }
     if (!app().aDroitPourAction(QStringLiteral("ddipMaquettes"))) {
         ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez que des droits de LECTURE !"), QStringLiteral("OK"));
         return;

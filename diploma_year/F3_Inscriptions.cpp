@@ -148,6 +148,17 @@ void F3_Inscriptions::rafraichirInscriptions()
         return;
     myPrimaryKey = e->valueForKey(QStringLiteral("eentKey"));
     publier(myPrimaryKey, kTable, QStringLiteral("RAFRAICHIR"));
+    // A refresh that seats nobody would leave an empty list without a word: say what it looked for.
+    if (app()->superDataBus()
+            ->fetchEntityName(QStringLiteral("VrelInscriptionExamen"),
+                              orm::Qualifier::parse(QStringLiteral("eentKey = %@ and ieentValidite <> 'N' and idiplNumero <> nil"), {myPrimaryKey}), {})
+            .isEmpty())
+        alerter(QStringLiteral("ATTENTION"),
+                QStringLiteral("Aucun étudiant n'est inscrit à l'E.C. %1 %2 au semestre %3 (inscriptions pédagogiques de l'année, %4) : "
+                               "l'examen n'a aucune place.")
+                    .arg(texteDe(e->valueForKeyPath(QStringLiteral("toVrelMaquetteEc.mecCode"))),
+                         texteDe(e->valueForKeyPath(QStringLiteral("toVrelMaquetteEc.mecLibelle"))), texteDe(e->valueForKey(QStringLiteral("eentSemestre"))),
+                         cumulatifs ? QStringLiteral("cumulatifs compris") : QStringLiteral("hors cumulatifs")));
 }
 
 void F3_Inscriptions::modifierInscription()

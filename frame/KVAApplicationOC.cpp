@@ -208,7 +208,8 @@ bool KVAApplicationOC::openDatabase()
             ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), orvanel::standardUpgrade());
         }
     } catch (const database::DatabaseError& e) {
-        ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));
+        foundation::platformLog(e.text());
+        ui::Alert::run(QStringLiteral("ERREUR..."), KVADataBusOC::messageUtilisateur(e.text()), QStringLiteral("OK"));
         return false;
     }
     database_ = ownDatabase_.get();

@@ -1,8 +1,11 @@
 #include "KVADataBusOC.h"
 
 #include "access/SqlBuilder.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
+
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -45,8 +48,9 @@ bool KVADataBusOC::fetchFailed(const QString& entity, const std::exception& e)
     // A failed fetch is reported and answers nothing rather than ending the program.
     refreshObjects_ = true;
     stopWait();
-    ui::Alert::run(QStringLiteral("ERREUR..."),
-                   QStringLiteral("%1 : %2").arg(entity, QString::fromUtf8(e.what())), QStringLiteral("OK"));
+    const QString reason = QString::fromUtf8(e.what());
+    foundation::platformLog(QStringLiteral("%1 : %2").arg(entity, reason));
+    ui::Alert::run(QStringLiteral("ERREUR..."), QStringLiteral("%1 : %2").arg(entity, messageUtilisateur(reason)), QStringLiteral("OK"));
     return false;
 }
 
@@ -210,12 +214,21 @@ KVADataBusOC::RecordPtr KVADataBusOC::fetchObjectWithEOC(orm::EditingContext* ec
     return r.isEmpty() ? RecordPtr() : r.first();
 }
 
+void KVADataBusOC::alerterErreur(const QString& contexte, const QString& reason)
+{
+    // The code is for whoever reads the log; the user reads the message.
+    foundation::platformLog(contexte.isEmpty() ? reason : contexte + QStringLiteral(" : ") + reason);
+    const QString message = messageUtilisateur(reason);
+    ui::Alert::run(QStringLiteral("ERREUR..."), libelleAppel_.isEmpty() ? message : libelleAppel_ + QLatin1Char('\n') + message,
+                   QStringLiteral("OK"));
+}
+
 void KVADataBusOC::beginTransaction()
 {
     try {
         db_->beginTransaction();
     } catch (const database::DatabaseError& e) {
-        ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));
+        alerterErreur({}, e.text());
     }
 }
 
@@ -226,7 +239,7 @@ void KVADataBusOC::commitTransaction()
     try {
         db_->commitTransaction();
     } catch (const database::DatabaseError& e) {
-        ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));
+        alerterErreur({}, e.text());
     }
 }
 
@@ -247,8 +260,7 @@ bool KVADataBusOC::executeProcedure(QVariantMap& result, const QString& name, co
     stopWait();
     if (!outcome.ok) {
         myError_ = 0;
-        ui::Alert::run(QStringLiteral("ERREUR..."), libelleAppel_.isEmpty() ? outcome.error : libelleAppel_ + QLatin1Char('\n') + outcome.error,
-                       QStringLiteral("OK"));
+        alerterErreur(name, outcome.error);
         result.insert(QStringLiteral("Erreur"), traitementCodeException(outcome.error));
         result.insert(QStringLiteral("Message"), traitementException(outcome.error));
         return false;
@@ -258,6 +270,14 @@ bool KVADataBusOC::executeProcedure(QVariantMap& result, const QString& name, co
     for (auto it = outcome.outputs.begin(); it != outcome.outputs.end(); ++it)
         result.insert(it.key(), it.value());
     return true;
+}
+
+QString KVADataBusOC::messageUtilisateur(const QString& reason)
+{
+    static const QRegularExpression code(QStringLiteral("^ORA-\\d{5}:\\s*"));
+    QString message = reason;
+    message.remove(code);
+    return message.isEmpty() ? reason : message;
 }
 
 QString KVADataBusOC::traitementCodeException(const QString& reason)
@@ -429,7 +449,7 @@ bool KVADataBusOC::executerProcedures(const QList<QPair<QString, QVariantMap>>& 
             return true;
         } catch (const database::DatabaseError& e) {
             myError_ = 0;
-            ui::Alert::run(QStringLiteral("ERREUR..."), e.text(), QStringLiteral("OK"));
+            alerterErreur({}, e.text());
             return false;
         }
     };

@@ -113,6 +113,8 @@ public:
     // The parts of an error reason "ORA-NNNNN: message".
     static QString traitementException(const QString& reason);
     static QString traitementCodeException(const QString& reason);
+    // What the user reads of an error reason: the message without its leading "ORA-NNNNN: ".
+    static QString messageUtilisateur(const QString& reason);
 
     int myError() const { return myError_; }
 
@@ -129,6 +131,8 @@ private:
     int myError_ = 1;
     QString libelleAppel_;
 
+    // The error alert of a failed call; the full reason, code included, goes to the platform log.
+    void alerterErreur(const QString& contexte, const QString& reason);
     void startWait();
     void stopWait();
     bool fetchFailed(const QString& entity, const std::exception& e);

@@ -177,6 +177,18 @@ QString OIPedagogiqueEc::texteColonne(const RecordPtr& r) const
 
 QString OIPedagogiqueEc::tableInscriptions() const { return inscriptions::tables::Ec; }
 
+QString OIPedagogiqueEc::raisonGrilleVide() const
+{
+    if (!sansColonne())
+        return {};
+    if (oconstTParcours_->count() == 0)
+        return QStringLiteral("Aucun parcours valide au semestre %1 : la grille n'a aucune colonne.").arg(mySemestre);
+    // The unit list holds only units with elements of the kind: an empty grid is the track's.
+    return QStringLiteral("Le parcours %1 n'a aucun %2 au semestre %3 : la grille n'a aucune colonne.")
+        .arg(ControlHelpers::recupererValeur(1, oconstTParcours_), genre_.libelle)
+        .arg(mySemestre);
+}
+
 int OIPedagogiqueEc::tagColonne(const RecordPtr& r) const { return r->valueForKey(QStringLiteral("mrecKey")).toInt(); }
 
 QVariant OIPedagogiqueEc::cleCouleur(const RecordPtr& r) const
@@ -275,7 +287,7 @@ void OIPedagogiqueEc::comboBoxSelectionDidChange(QComboBox* combo)
 // The two windows
 
 OIPedagogiqueEcChoix::OIPedagogiqueEcChoix(QObject* parent)
-    : OIPedagogiqueEc(parent, {QStringLiteral("OIPedagogiqueEcChoix"), QStringLiteral("toVrelMaquetteTypeEc.mtecChoix = 'O'"), true})
+    : OIPedagogiqueEc(parent, {QStringLiteral("OIPedagogiqueEcChoix"), QStringLiteral("toVrelMaquetteTypeEc.mtecChoix = 'O'"), true, QStringLiteral("E.C. à choix")})
 {
     Ui::OIPedagogiqueEcChoix f;
     const Vues v = monter(f);
@@ -285,7 +297,7 @@ OIPedagogiqueEcChoix::OIPedagogiqueEcChoix(QObject* parent)
 OIPedagogiqueEcChoix::~OIPedagogiqueEcChoix() = default;
 
 OIPedagogiqueEcAutres::OIPedagogiqueEcAutres(QObject* parent)
-    : OIPedagogiqueEc(parent, {QStringLiteral("OIPedagogiqueEcAutres"), QStringLiteral("toVrelMaquetteTypeEc.mtecChoix <> 'O'"), false})
+    : OIPedagogiqueEc(parent, {QStringLiteral("OIPedagogiqueEcAutres"), QStringLiteral("toVrelMaquetteTypeEc.mtecChoix <> 'O'"), false, QStringLiteral("E.C. hors choix")})
 {
     Ui::OIPedagogiqueEcAutres f;
     const Vues v = monter(f);

@@ -15,6 +15,8 @@ struct GenreEc {
     QString types;
     // The option that lets students outside the track be registered.
     bool avecOption;
+    // The kind as the user reads it.
+    QString libelle;
 };
 
 class OIPedagogiqueEc : public OIPedagogiqueGrille {
@@ -53,6 +55,7 @@ protected:
     void affecterMatrices() override;
     bool validerMatrices(int ligne, int colonne, int etat) override;
     QString tableInscriptions() const override;
+    QString raisonGrilleVide() const override;
 
 private:
     GenreEc genre_;

@@ -174,8 +174,11 @@ void OIPedagogiqueGrille::ouvrirMatrices()
 {
     if (!droitEcriture())
         return;
-    if (sansLigne() || sansColonne())
+    if (sansLigne() || sansColonne()) {
+        if (const QString raison = raisonGrilleVide(); !raison.isEmpty())
+            ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), raison, QStringLiteral("OK"));
         return;
+    }
     oconstTSemestre_->setEnabled(false);
     choixMatrix_->setEnabled(true);
     ouvrirButton_->setEnabled(false);

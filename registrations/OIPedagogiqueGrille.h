@@ -112,6 +112,8 @@ protected:
     virtual QString tableInscriptions() const = 0;
     // The other controls that follow the open and closed states.
     virtual void etatOuvert(bool ouvert) { Q_UNUSED(ouvert); }
+    // Why a grid without rows or columns does not open; empty: nothing is said.
+    virtual QString raisonGrilleVide() const { return {}; }
 
     void selectionnerSemestres();
     void nettoyerMatrices();

@@ -691,6 +691,18 @@ void OIPedagogiqueRecuperation::recupererNotes()
         ui::Alert::run(QStringLiteral("Impossible ..."), a.refus, QStringLiteral("OK"));
         return;
     }
+    // With nobody registered the recovery would only empty the journal, without a word.
+    if (!c.unEtudiant
+        && app()->superDataBus()
+               ->fetchEntityName(QStringLiteral("VrelInscriptionEtudiant"),
+                                 Qualifier::parse(QStringLiteral("fannKey = %@ and fspnKey = %@ and idiplAnneeSuivie = %@"), {myYear, myKey, myLevel}),
+                                 {}, 1)
+               .isEmpty()) {
+        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."),
+                       QStringLiteral("Aucun étudiant n'est inscrit dans ce diplôme cette année : il n'y a pas de résultat à récupérer."),
+                       QStringLiteral("OK"));
+        return;
+    }
     if (ui::Alert::run(QStringLiteral("VALIDATION..."), recuperation::question(c), QStringLiteral("NON"), QStringLiteral("OUI")) !=
         ui::AlertAnswer::Alternate)
         return;

@@ -225,8 +225,8 @@ void OBPVDetailEc::e0_InitialiserOutils()
     const QString points = QString::asprintf("%.2f", v("toVrelMaquetteEc.mecPoints").toDouble());
     const QString ecTexte = QStringLiteral("%1 %2").arg(texteDe(v("toVrelMaquetteEc.mecCode")), texteDe(v("toVrelMaquetteEc.mecLibelle")));
     panel_->setWindowTitle(estSemestriel || estMonoSemestre
-                               ? QStringLiteral(">>>>>     DETAIL P.V. (Semestre %1)   %2 ECTS   :   %3").arg(mySemestre).arg(points, ecTexte)
-                               : QStringLiteral(">>>>>     DETAIL P.V.   %1 ECTS   :   %2").arg(points, ecTexte));
+                               ? QStringLiteral("DETAIL P.V. (Semestre %1)   %2 ECTS   :   %3").arg(mySemestre).arg(points, ecTexte)
+                               : QStringLiteral("DETAIL P.V.   %1 ECTS   :   %2").arg(points, ecTexte));
     form_->session1TFormule->setText(texteDe(v("toVrelMaquetteEc.mecSession1")));
     form_->session2TFormule->setText(texteDe(v("toVrelMaquetteEc.mecSession2")));
 }

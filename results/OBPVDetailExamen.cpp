@@ -139,8 +139,8 @@ void OBPVDetailExamen::e0_InitialiserOutils()
     const auto v = [&](const char* k) { return r ? texteDe(r->valueForKey(QLatin1String(k))) : QString(); };
     const QString suite = QStringLiteral("%1 %2 - Coeff. : %3 - %4").arg(v("eeltCode"), v("eentEpreuve"), v("eentCoefficient"), v("eentLibelle"));
     panel_->setWindowTitle(estSemestriel || estMonoSemestre
-                               ? QStringLiteral(">>>>>     Examen (Semestre %1)   :   %2").arg(mySemestre).arg(suite)
-                               : QStringLiteral(">>>>>     Examen   :   %1").arg(suite));
+                               ? QStringLiteral("Examen (Semestre %1)   :   %2").arg(mySemestre).arg(suite)
+                               : QStringLiteral("Examen   :   %1").arg(suite));
     leType = r ? r->valueForKey(QStringLiteral("eentTraite")).toInt() : 0;
 }
 

@@ -456,9 +456,9 @@ void OBPVMatrice::initialiserConstantes(const ConstantesJury& constantes)
     const QString specialite = chaine(d->valueForKeyPath(QStringLiteral("toVrelFormationSpecialisation.fspnLibelle")));
     const QString niveau = myLevel.toString();
     if (!estSemestriel && !estMonoSemestre)
-        panel_->setWindowTitle(QStringLiteral(">>>>>     P.V.   :   %1 %2 %3 %4 ; %5").arg(grade, niveau, abreviation, specialite, constantes.libelle));
+        panel_->setWindowTitle(QStringLiteral("P.V.   :   %1 %2 %3 %4 ; %5").arg(grade, niveau, abreviation, specialite, constantes.libelle));
     else
-        panel_->setWindowTitle(QStringLiteral(">>>>>     P.V. (Semestre %1)   :   %2 %3 %4 %5 ; %6")
+        panel_->setWindowTitle(QStringLiteral("P.V. (Semestre %1)   :   %2 %3 %4 %5 ; %6")
                                    .arg(QString::number(mySemestre), grade, niveau, abreviation, specialite, constantes.libelle));
 }
 
@@ -480,7 +480,7 @@ void OBPVMatrice::initialiserContexte(const QVariant& fspnKey, const QVariant& f
     laPresentation = c.presentationTag;
     mySemestre2 = (!estSemestriel && !estMonoSemestre) ? mySemestre + 1 : mySemestre;
     substitutions_ = substitutions();
-    panel_->setWindowTitle(QStringLiteral(">>>>>     P.V. (Semestre %1)   :   %2").arg(mySemestre).arg(c.libelle));
+    panel_->setWindowTitle(QStringLiteral("P.V. (Semestre %1)   :   %2").arg(mySemestre).arg(c.libelle));
 }
 
 void OBPVMatrice::viderListes()

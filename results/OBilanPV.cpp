@@ -280,6 +280,14 @@ void OBilanPV::ouvrirPV()
         initialiserAffichage(true);
         return;
     }
+    if (ui_->obpvTParcours->currentIndex() < 0) {
+        // The list selects its first track: none selected is none listed.
+        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."),
+                       QStringLiteral("Aucun parcours valide au semestre %1 de ce diplôme : pas de P.V. à ouvrir.").arg(mySemestre),
+                       QStringLiteral("OK"));
+        initialiserAffichage(true);
+        return;
+    }
     if (ui_->obpvTParcours->currentIndex() < 0 || !executerProcedureInsBilanLock()) {
         initialiserAffichage(true);
         return;

@@ -259,6 +259,35 @@ TEST_F(ExamensSiegesTest, RefreshSeatsRegisteredStudentsAndGivesLatecomersTheSpa
     EXPECT_EQ(enBase(autre).size(), 2);
 }
 
+TEST_F(ExamensSiegesTest, ARefreshThatSeatsNobodySaysWhatItLookedFor)
+{
+    choisirLicence1();
+    const qlonglong eent = examen(0);
+    tab().selectionnerRepart(eent);
+    // Nobody registered to the element but the cumulative student: without him, no seat.
+    db->exec("DELETE FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO <> ?", {caron});
+    const QString rien = QStringLiteral("Aucun étudiant n'est inscrit à l'E.C. INF101 Algorithmique au semestre 1 (inscriptions pédagogiques "
+                                        "de l'année, %1) : l'examen n'a aucune place.");
+    alerts.expect("CONFIRMATION", kSur, AlertAnswer::Alternate).expect("COMPLEMENT", kCumulatifs).expect("ATTENTION", rien.arg("hors cumulatifs"));
+    sieges().rafraichirInscriptions();
+    alerts.verify();
+    EXPECT_TRUE(enBase(eent).isEmpty());
+    EXPECT_TRUE(liste().isEmpty());
+
+    // With the cumulative students he is seated, and nothing is said.
+    rafraichir(true);
+    EXPECT_EQ(liste(), QStringList({"CARON/O"}));
+
+    // Once he goes, his seat is set aside and the list is empty again: said as well.
+    db->exec("DELETE FROM VREL_INSCRIPTION_EC");
+    alerts.expect("CONFIRMATION", kSur, AlertAnswer::Alternate)
+        .expect("COMPLEMENT", kCumulatifs, AlertAnswer::Alternate)
+        .expect("ATTENTION", rien.arg("cumulatifs compris"));
+    sieges().rafraichirInscriptions();
+    alerts.verify();
+    EXPECT_EQ(enBase(eent), (QMap<QString, QStringList>{{"CARON", {"N", ""}}}));
+}
+
 TEST_F(ExamensSiegesTest, EachQuestionOfTheRefreshChainStopsItOnNo)
 {
     choisirLicence1();
@@ -319,7 +348,7 @@ TEST_F(ExamensSiegesTest, BookingNeedsARoomAndGivesItToEveryValidSeat)
     // The procedure itself refuses a booking without a room.
     alerts.expect("ERREUR...");
     EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdIexamenSalle", {{"eentkey", eent}, {"salnumero", foundation::null()}}));
-    EXPECT_TRUE(alerts.seen().last().message.startsWith("ORA-20874"));
+    EXPECT_EQ(app->superDataBus()->myExecutedProcResult().value("Erreur").toString(), "ORA-20874");
 }
 
 // The booking panel freezes the application; the room picker it opens stays usable, buildings
@@ -413,7 +442,7 @@ TEST_F(ExamensSiegesTest, ASeatChangeChecksTheMarkAndASpareSeatIsGivenToARegiste
     // A student already seated cannot take a second seat.
     alerts.expect("ERREUR...");
     EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdIexamen", {{"ieentkey", spare}, {"idiplnumero", arnaud}, {"ieentabsence", 0}}));
-    EXPECT_TRUE(alerts.seen().last().message.startsWith("ORA-20873"));
+    EXPECT_EQ(app->superDataBus()->myExecutedProcResult().value("Erreur").toString(), "ORA-20873");
 }
 
 TEST_F(ExamensSiegesTest, DeletingASeatOrAMarkedHeaderTakesTheMarksWithThem)

@@ -89,20 +89,26 @@ TEST_F(F1_RecupererTest, TheStudentsOfBothTargetsAreTakenOverAfterYes)
     EXPECT_EQ(alerts.pending(), 0);
 }
 
-TEST_F(F1_RecupererTest, NothingToTakeOverOrNoRightShowsNoPanel)
+TEST_F(F1_RecupererTest, NothingToTakeOverOrNoRightShowsNoPanelAndSaysWhy)
 {
     const qlonglong info = faculty.speLicenceInfo;
     inscrire("DUPONT", "Jean", info, 2);
     start();
     // The second level is the source of no link.
     choisirLicenceInfo(2);
+    alerts.expect("IMPOSSIBLE...", QString::fromUtf8("Aucune substitution ne part de ce diplôme : il n'y a pas d'étudiant à récupérer."));
     panneau().afficher();
+    alerts.verify();
     EXPECT_FALSE(panneau().recPanel()->isVisible());
     // The first level is, but nobody is registered in its target.
     choisirLicenceInfo(1);
+    alerts.expect("IMPOSSIBLE...", QString::fromUtf8("Aucun étudiant de l'année n'est inscrit dans les diplômes qui remplacent celui-ci : "
+                                                     "il n'y a pas d'étudiant à récupérer."));
     panneau().afficher();
+    alerts.verify();
     EXPECT_FALSE(panneau().recPanel()->isVisible());
     EXPECT_TRUE(app->isTVEnabled());
+    EXPECT_TRUE(audits().isEmpty());
 
     inscrire("BERNARD", "Paul", faculty.speLicenceMath, 1);
     db->exec("update VREL_DROIT_DIPLOME set DDIP_IPEDAGOGIQUES = 'N'");

@@ -210,9 +210,11 @@ TEST_F(F2_RecupererTest, TheCopyNeedsTheRightOnTheDiplomaYearAndAFreeApplication
 {
     auto [f, r] = ouvrir();
     choisirSourceEtCible(f, r);
-    // Held by another window: no question, no copy.
+    // Held by another window: no question, no copy, and the user learns why.
     app->setTVEnabled(false);
-    r->ajouterConstante(nullptr);
+    alerts.expect("IMPOSSIBLE...", QString::fromUtf8("Une autre fenêtre occupe l'application : fermez-la avant de récupérer un semestre."));
+    r->oconstBAjouter()->click();
+    alerts.verify();
     app->setTVEnabled(true);
     // The right on the chosen diploma year taken away while the panel is open: said plainly.
     db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_MAQUETTES = 'N'");

@@ -1,5 +1,5 @@
 // Codes that the windows take as keys are unique in the schema: a second row with a code already
-// held is refused by the database, and the data bus shows the refusal as ORA-00001. A code is
+// held is refused by the database, and the data bus answers the refusal as ORA-00001. A code is
 // unique where the windows look for it: an element's or a unit's in its year, a track's in its
 // speciality.
 #include "FacultyFixture.h"
@@ -106,7 +106,8 @@ TEST_P(CodesUniquesTest, ASecondRowWithACodeAlreadyHeldIsRefusedWithOra00001)
         alerts.expect("ERREUR...");
         EXPECT_FALSE(bus.executerProcedure(c.procedure, c.arguments));
         ASSERT_FALSE(alerts.seen().isEmpty());
-        EXPECT_TRUE(alerts.seen().last().message.contains("ORA-00001")) << alerts.seen().last().message.toStdString();
+        EXPECT_EQ(bus.myExecutedProcResult().value("Erreur").toString(), "ORA-00001");
+        EXPECT_TRUE(alerts.seen().last().message.startsWith("cette valeur existe déjà")) << alerts.seen().last().message.toStdString();
         EXPECT_EQ(compte(c.table), avant);
     }
     alerts.verify();

@@ -1,6 +1,7 @@
 #include "KVADataBusOC.h"
 #include "TestBackends.h"
 #include "TestModel.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"
 
@@ -87,10 +88,21 @@ TEST_P(DataBusTest, CallsOfOneActionWriteAllOrNothing)
 
 TEST_P(DataBusTest, ErrorTextSplitsIntoErreurAndMessage)
 {
-    alerts.expect("ERREUR...", "ORA-20101: Refus du second ORA-00001 de suite");
+    // The user reads the message; the code stays in the log with the procedure's name.
+    QStringList log;
+    foundation::setPlatformLogSink([&log](const QString& line) { log << line; });
+    alerts.expect("ERREUR...", "Refus du second ORA-00001 de suite");
     EXPECT_FALSE(bus.executerProcedure("pInsDeuxSpecialites", {{"dipcode", "L1"}, {"echec", "refus"}}));
+    foundation::setPlatformLogSink(nullptr);
+    EXPECT_EQ(log, QStringList{">>>>> pInsDeuxSpecialites : ORA-20101: Refus du second ORA-00001 de suite"});
     EXPECT_EQ(bus.myExecutedProcResult().value("Erreur").toString(), "ORA-20101");
     EXPECT_EQ(bus.myExecutedProcResult().value("Message").toString(), "Refus du second ");
+
+    // The failing call of several is headed by its label, still without the code.
+    alerts.expect("ERREUR...", "Ligne 2\nRefus du second ORA-00001 de suite");
+    EXPECT_FALSE(bus.executerProcedures({{"pInsSpecialite", {{"dipcode", "M1"}, {"spelibelle", "Premier"}}},
+                                         {"pInsDeuxSpecialites", {{"dipcode", "L1"}, {"echec", "refus"}}}},
+                                        {"Ligne 1", "Ligne 2"}));
 
     const struct { const char* reason; const char* code; const char* message; } cases[] = {
         {"ORA-02292: enregistrement fils existant", "ORA-02292", "enregistrement fils existant"},
@@ -102,6 +114,14 @@ TEST_P(DataBusTest, ErrorTextSplitsIntoErreurAndMessage)
         EXPECT_EQ(KVADataBusOC::traitementCodeException(c.reason), c.code);
         EXPECT_EQ(KVADataBusOC::traitementException(c.reason), c.message);
     }
+    const struct { const char* reason; const char* shown; } shown[] = {
+        {"ORA-02292: enregistrement fils existant", "enregistrement fils existant"},
+        {"ORA-06550: PLS-00201: identifier 'x' must be declared", "PLS-00201: identifier 'x' must be declared"},
+        {"ORA-00001", "ORA-00001"}, // nothing else to show
+        {"sans code ORA-00001: ici", "sans code ORA-00001: ici"},
+    };
+    for (const auto& c : shown)
+        EXPECT_EQ(KVADataBusOC::messageUtilisateur(c.reason), c.shown) << c.reason;
 }
 
 TEST_P(DataBusTest, StoredFunctions)

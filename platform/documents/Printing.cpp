@@ -85,7 +85,10 @@ bool Printing::openInWorkspace(const QString& path)
 {
     if (ui::Workspace::openFile(path))
         return true;
-    alert(QStringLiteral("Impossible d'ouvrir le fichier %1.").arg(path));
+    // The file is written all the same: the user must learn where to find it.
+    ui::Alert::run(QStringLiteral("ATTENTION"),
+                   QStringLiteral("Aucune application n'a pu ouvrir le fichier.\nIl se trouve ici :\n%1").arg(QFileInfo(path).absoluteFilePath()),
+                   QStringLiteral("OK"));
     return false;
 }
 

@@ -3,7 +3,7 @@
 // resource, the temporary file names, a report rendered into the temporary folder and opened in
 // the desktop's viewer, a text saved where the user chooses, a spreadsheet template opened
 // before its data file. Every failure is told to the user in an "ERREUR" alert and answered as
-// an empty path or false.
+// an empty path or false; a file written that no application opens is told with its full path.
 #include "documents/ReportRenderer.h"
 #include "documents/ResourceLookup.h"
 #include "documents/Spreadsheet.h"

@@ -102,7 +102,7 @@ TEST_F(DifferencesTest, BudgetStructureFoundByThePickerIsAddedForTheYear)
 
     alerts.expect("ERREUR...");
     p->oconstBAjouter()->click();
-    EXPECT_TRUE(alerts.seen().last().message.startsWith("ORA-00001")) << "one structure once a year";
+    EXPECT_TRUE(alerts.seen().last().message.startsWith("cette valeur existe déjà")) << "one structure once a year";
 
     // The chooser gives the key as text.
     ecouter(p, "structureIsSelected");
@@ -136,7 +136,7 @@ TEST_F(DifferencesTest, RowsStillInUseCannotBeDeleted)
                 p->oconstTBV()->selectRow(i, false);
         alerts.expect("SUPPRESSION", c.message, AlertAnswer::Alternate).expect("ERREUR...");
         p->oconstBSupprimer()->click();
-        EXPECT_TRUE(alerts.seen().last().message.startsWith("ORA-02292"));
+        EXPECT_TRUE(alerts.seen().last().message.startsWith("cette ligne est encore utilisée ailleurs"));
     }
     EXPECT_TRUE(audit().isEmpty());
     EXPECT_TRUE(app->diffusions.isEmpty());

@@ -116,7 +116,7 @@ TEST_F(DisciplinesTest, AddModifyAndDeleteByTheGeneratedKey)
     p->oconstTBV()->selectRow(rang(p->oconstEOD(), "fdscKey", info), false);
     alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression de  : INFO ?", AlertAnswer::Alternate).expect("ERREUR...");
     p->oconstBSupprimer()->click();
-    EXPECT_TRUE(alerts.seen().last().message.startsWith("ORA-02292"));
+    EXPECT_TRUE(alerts.seen().last().message.startsWith("cette ligne est encore utilisée ailleurs"));
     EXPECT_EQ(audit().size(), 2);
 
     p->oconstTBV()->selectRow(rang(p->oconstEOD(), "fdscKey", algo), false);

@@ -95,7 +95,7 @@ TEST_P(PanneauTest, AddModifyDeleteWithAuditBroadcastAndRefresh)
     saisir(p, "oconstTLibelle", "Doublon");
     alerts.expect("ERREUR...");
     p->oconstBAjouter()->click();
-    EXPECT_TRUE(alerts.seen().last().message.startsWith("ORA-00001: cette valeur existe déjà, elle doit être unique"))
+    EXPECT_TRUE(alerts.seen().last().message.startsWith("cette valeur existe déjà, elle doit être unique"))
         << alerts.seen().last().message.toStdString();
     EXPECT_EQ(lignes(), 3);
     EXPECT_TRUE(audit().isEmpty());

@@ -78,12 +78,15 @@ TEST_F(OIPedagogiqueEcTest, ColumnsAreTheTrackElementsOfTheWindowsKindByUnitAndO
     EXPECT_EQ(entetes(g), QStringList({"E2", "E3"}));
     g->oconstTUe()->setCurrentIndex(1);
     EXPECT_EQ(entetes(g), QStringList({"E4", "E7", "E8"}));
-    // Track B has no chosen element: no column, and the grid does not open.
+    // Track B has no chosen element: no column, and the grid does not open, saying why.
     g->oconstTParcours()->setCurrentIndex(1);
     EXPECT_TRUE(unites(g).isEmpty());
     EXPECT_EQ(g->colonneEOD().displayedObjects().size(), 0);
+    alerts.expect("IMPOSSIBLE...", QString::fromUtf8("Le parcours Parcours B n'a aucun E.C. à choix au semestre 1 : la grille n'a aucune colonne."));
     g->ouvrirButton()->click();
+    alerts.verify();
     EXPECT_FALSE(g->choixMatrix()->isEnabled());
+    EXPECT_TRUE(g->ouvrirButton()->isEnabled());
 
     // The other elements' window: E1 in track A.
     app->loadOutils(203);
@@ -94,6 +97,28 @@ TEST_F(OIPedagogiqueEcTest, ColumnsAreTheTrackElementsOfTheWindowsKindByUnitAndO
     ASSERT_TRUE(autres->oconstPanel()->isVisible());
     EXPECT_EQ(autres->oconstTOption(), nullptr);
     EXPECT_EQ(entetes(autres), QStringList({"E1"}));
+}
+
+TEST_F(OIPedagogiqueEcTest, AGridWithoutColumnsSaysWhyItDoesNotOpen)
+{
+    demarrer();
+    // The second semester's only track goes: no track, no column.
+    db->exec("DELETE FROM VREL_MAQUETTE_REPARTITION_SEM WHERE MRSEM_KEY = ?", {m.mrsemA2});
+    app->loadOutils(203);
+    auto* g = grille<OIPedagogiqueEcAutres>("OIPedagogiqueEcAutres");
+    ASSERT_EQ(entetes(g), QStringList({"E1"}));
+    g->oconstTSemestre()->cellAtRow(0, 1)->click();
+    ASSERT_EQ(g->oconstTParcours()->count(), 0);
+    alerts.expect("IMPOSSIBLE...", QString::fromUtf8("Aucun parcours valide au semestre 2 : la grille n'a aucune colonne."));
+    g->ouvrirButton()->click();
+    alerts.verify();
+    EXPECT_FALSE(g->choixMatrix()->isEnabled());
+
+    g->oconstTSemestre()->cellAtRow(0, 0)->click();
+    EXPECT_EQ(entetes(g), QStringList({"E1"}));
+    g->ouvrirButton()->click();
+    EXPECT_TRUE(g->choixMatrix()->isEnabled()) << "a grid with columns opens without a word";
+    EXPECT_TRUE(audits->isEmpty());
 }
 
 TEST_F(OIPedagogiqueEcTest, AStudentOutsideTheTrackIsRefusedWhileTheOptionAsksForIt)

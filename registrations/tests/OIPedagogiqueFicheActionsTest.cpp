@@ -516,7 +516,7 @@ TEST_F(FicheActions, ADatabaseRefusalIsShownAndNeitherAuditedNorBroadcast)
     f().noteTIUe->setText("12");
     const int avant = audits();
     w->recus.clear();
-    alerts.expect("ERREUR...", "ORA-20706: Note hors bareme : 12 (0 a 10)");
+    alerts.expect("ERREUR...", "Note hors bareme : 12 (0 a 10)");
     w->dispenserIue(1);
     EXPECT_EQ(w->dernierAppel(), "pLmdUpdIueDispense");
     EXPECT_EQ(audits(), avant);

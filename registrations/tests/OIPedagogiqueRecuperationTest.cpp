@@ -307,4 +307,15 @@ TEST_F(Recuperation, AnalysisThenRecoveryForOneStudentAndForEveryoneWithJournalA
     QFile::remove(workspace.opened().first());
 }
 
+TEST_F(Recuperation, ARecoveryForEveryoneWithNobodyRegisteredSaysSoAndWritesNothing)
+{
+    ouvrirRecuperation();
+    db->exec("UPDATE VREL_INSCRIPTION_ETUDIANT SET IDIPL_ANNEE_SUIVIE = 3 WHERE FSPN_KEY = ? AND IDIPL_ANNEE_SUIVIE = 1", {ins.fspnKey});
+    alerts.expect("IMPOSSIBLE...", QString::fromUtf8("Aucun étudiant n'est inscrit dans ce diplôme cette année : il n'y a pas de résultat à récupérer."));
+    r->recupererNotes();
+    alerts.verify();
+    EXPECT_TRUE(audits("RECUPERER").isEmpty());
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_MAQUETTE_REPORT_JOURNAL").first().first().toInt(), 0);
+}
+
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(OBPVDetailEcTest, TheLinesComputedWithTheElementsAndTheOwnFormulaAreSaved
     auto& retours = observe("byOBPVDetailEcToOBPVMatrice");
     ouvrir();
     ASSERT_TRUE(detail->odetailPanel()->isVisible());
-    EXPECT_EQ(detail->odetailPanel()->windowTitle(), ">>>>>     DETAIL P.V. (Semestre 1)   3.00 ECTS   :   EC1 Algorithmique");
+    EXPECT_EQ(detail->odetailPanel()->windowTitle(), "DETAIL P.V. (Semestre 1)   3.00 ECTS   :   EC1 Algorithmique");
     ui::CellMatrix* entete = detail->colonneMatrix();
     ASSERT_EQ(entete->numberOfColumns(), 7);
     const QStringList haut = {"Session 1", "Session 2", "EX1", QStringLiteral("EX1 (%1)\nPartiel").arg(ex1a),

@@ -105,7 +105,7 @@ TEST_F(OBPVDetailExamenTest, LinesShowTheMarksAbsencesAndIncidentsOfTheSeats)
 {
     ouvrir();
     EXPECT_TRUE(feuille->odetailPanel()->isVisible());
-    EXPECT_EQ(feuille->odetailPanel()->windowTitle(), ">>>>>     Examen (Semestre 1)   :   E1 2 - Coeff. : 2 - Partiel");
+    EXPECT_EQ(feuille->odetailPanel()->windowTitle(), "Examen (Semestre 1)   :   E1 2 - Coeff. : 2 - Partiel");
     ASSERT_EQ(feuille->noteMatrix()->numberOfRows(), 5);
     EXPECT_EQ(libelle(0), "1 - 9000 - ARNAUD Jean");
     EXPECT_EQ(feuille->ligneMatrix()->cellAt(0, 0).tag(), db->rows("SELECT IDIPL_NUMERO FROM VREL_INSCRIPTION_EXAMEN WHERE IEENT_KEY = ?", {sieges[0]}).first()[0].toInt());
@@ -223,7 +223,7 @@ TEST_F(OBPVDetailExamenTest, MarksThatAreNeitherMarksNorAbsencesAreRefusedBefore
         alerts.expect("ERREUR...");
         EXPECT_FALSE(feuille->executerProcedureSauverBilanExamen(c.chaine));
         ASSERT_FALSE(alerts.seen().isEmpty());
-        EXPECT_TRUE(alerts.seen().last().message.contains(c.erreur)) << alerts.seen().last().message.toStdString();
+        EXPECT_EQ(Superviseur::superviseur()->superDataBus()->myExecutedProcResult().value("Erreur").toString(), c.erreur);
         EXPECT_EQ(enBase()[sieges[0]][0].toDouble(), 11.0);
     }
 }
@@ -313,7 +313,7 @@ TEST_F(OBPVDetailExamenTest, FromTheElementDetailQuittingReportsTheSavedLines)
                                                          {{"Semestre", 3}, {"EentKey", examen}, {"EstSemestriel", 0},
                                                           {"EstMonoSemestre", 0}, {"Mode", 1}, {"Detail", 0}});
     ASSERT_TRUE(feuille->odetailPanel()->isVisible());
-    EXPECT_EQ(feuille->odetailPanel()->windowTitle(), ">>>>>     Examen   :   E1 2 - Coeff. : 2 - Partiel");
+    EXPECT_EQ(feuille->odetailPanel()->windowTitle(), "Examen   :   E1 2 - Coeff. : 2 - Partiel");
     taper(0, "13");
     alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?", AlertAnswer::Other);
     feuille->quitterMatrice();

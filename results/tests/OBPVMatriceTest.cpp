@@ -1064,7 +1064,7 @@ TEST_F(OBPVMatriceSauvegarde, SessionsAreValidatedFromStateZeroToTwoAndAFailingR
     alerts.expect("ERREUR...");
     grille->bouton("session1Button")->click();
     alerts.verify();
-    EXPECT_TRUE(alerts.seen().last().message.startsWith("2 - 31002 - BERNARD Jean\nORA-20936")) << alerts.seen().last().message.toStdString();
+    EXPECT_TRUE(alerts.seen().last().message.startsWith("2 - 31002 - BERNARD Jean\nInscription a l'U.E. inconnue")) << alerts.seen().last().message.toStdString();
     EXPECT_EQ(etats("VREL_INSCRIPTION_SEMESTRE", "IMRSEM"), "0 0 1 0");
     EXPECT_EQ(etats("VREL_INSCRIPTION_EC", "IMREC"), "0 0 1 -1");
     EXPECT_EQ(bcal(), 0);

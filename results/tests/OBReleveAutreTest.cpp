@@ -187,7 +187,7 @@ TEST_F(OBReleveAutreTest, TheListAddsChangesAndDeletesLinesWithTheirAuditAndKeep
     saisir("oconstTNiveau", "4");
     saisir("oconstTCode", "HORS");
     alerts.expect("AJOUT", "Confirmez-vous l'Ajout de : 4-HORS ?", AlertAnswer::Other);
-    alerts.expect("ERREUR...", "ORA-20950: Niveau de ligne invalide : 4");
+    alerts.expect("ERREUR...", "Niveau de ligne invalide : 4");
     liste().ajouterDivers();
 
     // The last line selected, changed, then deleted: the selection moves to the new last line.

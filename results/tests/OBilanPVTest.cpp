@@ -120,6 +120,20 @@ TEST_F(OBilanPVTest, AnnualDeliberationAndOneSemesterDiplomasOfferTheirSemesters
     EXPECT_EQ(f.semestres()->cellAtRow(1, 0)->text(), "Semestre 4");
 }
 
+TEST_F(OBilanPVTest, OpeningWithoutATrackSaysWhyAndTakesNoLock)
+{
+    db->exec("UPDATE VREL_MAQUETTE_PARCOURS SET MPAR_VALIDITE = 'N'");
+    OBilanPV& f = ouvrirPV();
+    ASSERT_EQ(f.parcours()->count(), 0);
+    alerts.expect("IMPOSSIBLE...", QString::fromUtf8("Aucun parcours valide au semestre 1 de ce diplôme : pas de P.V. à ouvrir."));
+    f.ouvrirButton()->click();
+    alerts.verify();
+    EXPECT_TRUE(verrous().isEmpty());
+    EXPECT_EQ(boutons(f), "10 0000000");
+    EXPECT_TRUE(f.parcours()->isEnabled());
+    EXPECT_EQ(grille().constantes.semestre, 0) << "the grid is not touched";
+}
+
 TEST_F(OBilanPVTest, OpeningTakesTheLockTheStepsFollowAndTheGridsQuitReleasesIt)
 {
     auto& annonces = observe("bySuperviseurToFiche1");
@@ -264,7 +278,7 @@ TEST_F(OBilanPVTest, TheDeliberationGridIsLoadedStepByStep)
     for (int n = 1; n <= 7; ++n)
         f.etapeButton(n)->click();
     EXPECT_TRUE(grille->estAffichee());
-    EXPECT_TRUE(grille->oconstPanel()->windowTitle().startsWith(">>>>>     P.V. (Semestre 1)   :   "));
+    EXPECT_TRUE(grille->oconstPanel()->windowTitle().startsWith("P.V. (Semestre 1)   :   "));
     ASSERT_EQ(grille->ligneMatrix()->numberOfRows(), 1);
     EXPECT_EQ(grille->ligneMatrix()->cellAt(0, 0).text(), "1 - 32001 - ARNAUD Jean");
     EXPECT_EQ(grille->colonneMatrix()->cellAt(0, 0).text(), "UE1");

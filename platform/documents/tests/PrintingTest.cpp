@@ -3,11 +3,13 @@
 #include "TestBackends.h"
 #include "ui/RecordingWorkspace.h"
 #include "ui/ScriptedAlerts.h"
+#include "ui/Workspace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -189,10 +191,10 @@ TEST_F(PrintingTest, FailuresAreToldInAnAlert)
     EXPECT_TRUE(workspace.opened().isEmpty());
 
     workspace.setAnswer(false);
-    alerts.expect("ERREUR");
+    alerts.expect("ATTENTION");
     const QString unopened = printing->printPDF("OMaquetteEc", rows, info);
     EXPECT_TRUE(QFileInfo::exists(unopened)) << "written even though no viewer started";
-    EXPECT_EQ(alerts.seen().last().message, QStringLiteral("Impossible d'ouvrir le fichier %1.").arg(unopened));
+    EXPECT_EQ(alerts.seen().last().message, QStringLiteral("Aucune application n'a pu ouvrir le fichier.\nIl se trouve ici :\n%1").arg(unopened));
 
     Printing unwritable(ResourceSettings{{resources.path()}, "", "", ""}, temp.filePath("gone"));
     alerts.expect("ERREUR", QString::fromUtf8("Problème lors de l'écriture du fichier."));
@@ -237,4 +239,46 @@ TEST_F(PrintingTest, SavedExportGoesWhereTheUserChooses)
     EXPECT_FALSE(printing->exporterElements("x"));
     EXPECT_EQ(askedType, "txt");
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files).size(), 1);
+}
+
+// The desktop's own road: xdg-open answers by its exit code whether a viewer took the file.
+TEST_F(PrintingTest, ADocumentNoViewerOpensIsToldWithItsFullPath)
+{
+    ASSERT_TRUE(QFile::copy(shippedTemplate("OMaquetteEc"), QDir(resources.path()).filePath("OMaquetteEc.rpt")));
+    ui::Workspace::setOpener(nullptr);
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString xdg = bin.filePath("xdg-open"), trace = bin.filePath("ouverts");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    auto script = [&](const QByteArray& fin) {
+        QFile::remove(xdg);
+        touch(xdg, "#!/bin/sh\necho \"$1\" >> " + trace.toLocal8Bit() + "\n" + fin + "\n");
+        QFile::setPermissions(xdg, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QString message = QStringLiteral("Aucune application n'a pu ouvrir le fichier.\nIl se trouve ici :\n%1");
+
+    // No application for the type: xdg-open's code 3.
+    script("exit 3");
+    alerts.expect("ATTENTION");
+    const QString sansVisionneuse = printing->printPDF("OMaquetteEc", rows, info);
+    ASSERT_FALSE(sansVisionneuse.isEmpty()) << "the file is still answered";
+    EXPECT_TRUE(QFileInfo::exists(sansVisionneuse));
+    EXPECT_EQ(alerts.seen().last().message, message.arg(QFileInfo(sansVisionneuse).absoluteFilePath()));
+    EXPECT_EQ(QString::fromLocal8Bit(readAll(trace)).trimmed(), QFileInfo(sansVisionneuse).absoluteFilePath());
+
+    // A viewer took it, at once or still running it: nothing to say.
+    for (const QByteArray fin : {QByteArray("exit 0"), QByteArray("/bin/sleep 3")}) {
+        script(fin);
+        const int vus = int(alerts.seen().size());
+        EXPECT_FALSE(printing->printPDF("OMaquetteEc", rows, info).isEmpty());
+        EXPECT_EQ(alerts.seen().size(), vus) << fin.constData();
+    }
+
+    // No xdg-open at all.
+    QFile::remove(xdg);
+    alerts.expect("ATTENTION");
+    const QString sansLanceur = printing->printPDF("OMaquetteEc", rows, info);
+    EXPECT_EQ(alerts.seen().last().message, message.arg(QFileInfo(sansLanceur).absoluteFilePath()));
+    qputenv("PATH", path);
 }
