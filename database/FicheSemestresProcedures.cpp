@@ -149,7 +149,10 @@ void registerFicheSemestresProcedures(database::ProcedureRegistry& r)
 {
     r.add(QStringLiteral("pLmdInsMrepartitionUe"), [](ProcedureContext& c) {
         const QVariant bloc = blocDuParcours(c);
-        c.setOutput(QStringLiteral("mruekey"), c.insert(QStringLiteral("VrelMaquetteRepartitionUe"), valeurs(c, bloc)));
+        // A new placement counts for the semester; the jury's constants may take it out.
+        QVariantMap v = valeurs(c, bloc);
+        v.insert(QStringLiteral("mrueComptabilisable"), 1);
+        c.setOutput(QStringLiteral("mruekey"), c.insert(QStringLiteral("VrelMaquetteRepartitionUe"), v));
     });
     r.add(QStringLiteral("pLmdUpdMrepartitionUe"), [](ProcedureContext& c) {
         const QVariant bloc = attachementDemande(c).value(1);

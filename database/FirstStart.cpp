@@ -119,6 +119,8 @@ void prepareDatabase(database::Database& db, const QString& login, const QString
         seedExemptionCodes(db);
         seedMentions(db);
         seedExaminationStates(db);
+        seedElementTypes(db);
+        seedJuryStepTitles(db);
     } else {
         addAcademicYears(db, year, year, year);
     }

@@ -68,6 +68,22 @@ void registerMaquetteUeProcedures(database::ProcedureRegistry& r)
         ecrireSemestres(c, cle, liste);
     });
 
+    r.add(QStringLiteral("pLmdInsMrepartitionEc"), [](ProcedureContext& c) {
+        const QVariant cle = c.insert(QStringLiteral("VrelMaquetteRepartitionEc"),
+                                      {{QStringLiteral("mueKey"), c.argument(QStringLiteral("muekey"))},
+                                       {QStringLiteral("mecKey"), c.argument(QStringLiteral("meckey"))},
+                                       {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))},
+                                       {QStringLiteral("mrecOrdre"), c.argument(QStringLiteral("mrecordre"))},
+                                       {QStringLiteral("mtecCode"), c.argument(QStringLiteral("mteccode"))},
+                                       {QStringLiteral("mrecNiveau"), c.argument(QStringLiteral("mrecniveau"))},
+                                       {QStringLiteral("mrecCoefficient"), c.argument(QStringLiteral("mreccoefficient"))},
+                                       {QStringLiteral("mrecNoteBase"), c.argument(QStringLiteral("mrecbase"))},
+                                       {QStringLiteral("mrecNoteObtention"), c.argument(QStringLiteral("mrecobtention"))},
+                                       {QStringLiteral("mrecNoteElimination"), c.argument(QStringLiteral("mrecelimination"))},
+                                       {QStringLiteral("mrecComptabilisable"), 1}});
+        c.setOutput(QStringLiteral("mreckey"), cle);
+    });
+
     r.add(QStringLiteral("pLmdDelMue"), [](ProcedureContext& c) {
         const QVariant cle = c.argument(QStringLiteral("muekey"));
         // The semesters belong to the unit; its placements and team do not go with it.

@@ -196,6 +196,36 @@ void seedExaminationStates(database::Database& db)
     seedWhenEmpty(db, QStringLiteral("VrelConstanteExamen"), rows);
 }
 
+void seedElementTypes(database::Database& db)
+{
+    // The placement offers the valid types by abbreviation and takes the first: "OBL" before "OPT".
+    const struct {
+        const char *code, *libelle, *choix;
+    } types[] = {{"OBL", "Obligatoire", "N"}, {"OPT", "Optionnel", "O"}};
+    QList<QVariantMap> rows;
+    for (const auto& t : types)
+        rows << QVariantMap{{QStringLiteral("mtecCode"), QLatin1String(t.code)}, {QStringLiteral("mtecLibelle"), QLatin1String(t.libelle)},
+                            {QStringLiteral("mtecAbreviation"), QLatin1String(t.code)}, {QStringLiteral("mtecChoix"), QLatin1String(t.choix)},
+                            {QStringLiteral("mtecValidite"), QStringLiteral("O")}};
+    seedWhenEmpty(db, QStringLiteral("VrelMaquetteTypeEc"), rows);
+}
+
+void seedJuryStepTitles(database::Database& db)
+{
+    // What each loading step of the deliberation grid does.
+    const char* titres[] = {"Session", "Lignes et colonnes", "Matrice", "Résultats du semestre", "Notes des U.E.", "Notes des E.C.",
+                            "Compensations"};
+    const QString table = db.tableFor(QStringLiteral("Parametres"));
+    inTransaction(db, [&] {
+        for (int n = 1; n <= 7; ++n) {
+            const QString cle = QStringLiteral("VREL_BOUTON_PV_BILAN_%1").arg(n);
+            if (!db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE PARAM_KEY = ?").arg(table), {cle}).isEmpty())
+                continue;
+            db.insertRow(QStringLiteral("Parametres"), {{QStringLiteral("paramKey"), cle}, {QStringLiteral("paramValue"), QString::fromUtf8(titres[n - 1])}});
+        }
+    });
+}
+
 int seedCountriesAndLanguages(database::Database& db, const ReferenceSources& sources)
 {
     if (db.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db.tableFor(QStringLiteral("PalstPays")))).value(0).value(0).toLongLong() > 0)

@@ -37,6 +37,11 @@ void seedMentions(database::Database& db);
 // The labels of the processing states of an examination, which the examinations tab shows, when
 // the table is empty.
 void seedExaminationStates(database::Database& db);
+// A compulsory and an optional element type, so that an element is placed in a unit without
+// visiting the reference tables first; the compulsory one is offered first. When the table is empty.
+void seedElementTypes(database::Database& db);
+// The titles of the jury minutes' seven loading steps, for those that have none.
+void seedJuryStepTitles(database::Database& db);
 
 // The messages of a gettext catalogue (original -> translation); empty when unreadable.
 QMap<QString, QString> readGettextCatalogue(const QString& path);

@@ -141,9 +141,15 @@ QList<ui::BrowserCell> UtilArbre::browserCreateRowsForColumn(ui::Browser*, int c
     }
     listeClefs_[column] = arbreEOD_.displayedObjects();
     const bool feuilles = column == arbreFin_ - arbreDebut_;
+    // A node without a label (a diploma's only speciality, left unnamed) takes its father's: an
+    // empty row could not be seen, nor chosen.
+    const orm::RecordPtr pere = column > 0 ? recordInColumn(column - 1) : nullptr;
+    const QString libellePere = pere ? foundation::displayText(pere->valueForKey(QStringLiteral("libelle"))).trimmed() : QString();
     for (const auto& r : listeClefs_[column]) {
         ui::BrowserCell cell;
         cell.text = foundation::displayText(r->valueForKey(QStringLiteral("libelle")));
+        if (cell.text.trimmed().isEmpty())
+            cell.text = libellePere.isEmpty() ? foundation::displayText(r->valueForKey(QStringLiteral("code"))) : libellePere;
         cell.leaf = feuilles;
         cell.font = ui::fontNamed(arbreFont_, arbreSize_);
         cell.color = couleurParDefaut();

@@ -4,11 +4,15 @@
 #include "UtilDiplomes.h"
 #include "ui/Matrix.h"
 #include "ui_Diplomes.h"
+#include "ui_Superviseur.h"
 #include "ui_UtilDiplomes.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -25,6 +29,33 @@ int rowOf(ui::Browser* b, int c, const QString& text) { return int(column(b, c).
 
 class DiplomesTest : public FacultyApp {
 public:
+    // A licence of the user's this year, first level open, whose speciality has no label.
+    void diplomeSansSpecialite(const QString& libelle)
+    {
+        db->insertRow("VrelFormationDiplome", {{"fdipCode", "LPRO"}, {"fdipLibelle", libelle}, {"fdipAbreviation", "LPRO"},
+                                               {"fgraCode", "L"}, {"fdomCode", "STS"}, {"fvocCode", "12"}, {"fdipType", "H"}});
+        const QVariant spe = db->insertRow("VrelFormationSpecialisation", {{"fdipCode", "LPRO"}});
+        const QVariant hab = db->insertRow("VrelFormationHabilitation",
+                                           {{"fspnKey", spe}, {"fannKey", faculty.anneeCourante}, {"fhabNiveau", 1}, {"fhabOuvert", "O"}});
+        db->insertRow("VrelDroitDiplome", {{"dlogKey", faculty.agent}, {"fannKey", faculty.anneeCourante}, {"fhabKey", hab},
+                                           {"ddipMaquettes", "A"}, {"ddipBilan", "A"}, {"ddipExamens", "A"}, {"ddipIpedagogiques", "A"}});
+    }
+    // Every row of every column of the tree is drawn whole: its text, in its font, fits the
+    // column beside the margins the list draws it within.
+    static void lesTextesTiennent(ui::Browser* b)
+    {
+        for (int c = 0; c < b->numberOfColumns(); ++c) {
+            ui::BrowserColumn* colonne = b->matrixInColumn(c);
+            const int marge = colonne->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, colonne) + 1;
+            for (int r = 0; r < colonne->count(); ++r) {
+                const QListWidgetItem* item = colonne->item(r);
+                const int texte = QFontMetrics(item->font()).horizontalAdvance(item->text());
+                EXPECT_LE(texte + 2 * marge, colonne->viewport()->width())
+                    << "column " << c << ": " << item->text().toStdString() << " in " << colonne->width();
+            }
+        }
+    }
+
     Diplomes& box() { return *app->toDiplomes(); }
     ui::Browser* tree() { return box().toUtilArbre()->browser(); }
     ui::TableView* table() { return box().ui()->diplomeTBV; }
@@ -289,6 +320,72 @@ TEST_F(DiplomesTest, ATreeWithoutViewShowsEmptyColumns)
     arbre.configurerArbre("Helvetica-Bold", 10);
     EXPECT_EQ(arbre.browser()->numberOfRowsInColumn(0), 0);
     EXPECT_EQ(trees.size(), 1) << "configuring announces no leaf";
+}
+
+TEST_F(DiplomesTest, ADiplomaWithoutSpecialityIsShownByItsOwnLabelAndItsYearsAreReachable)
+{
+    diplomeSansSpecialite("Licence professionnelle Reseaux");
+    start();
+    choose("L");
+    ASSERT_EQ(column(tree(), 1), (QStringList{"Licence Informatique", "Licence professionnelle Reseaux"}));
+    choose("L", "Licence professionnelle Reseaux");
+    ASSERT_EQ(column(tree(), 2), (QStringList{"Licence professionnelle Reseaux"}));
+    tree()->clickRow(0, 2);
+    EXPECT_EQ(levels(), (QStringList{"1"}));
+    table()->selectRow(0, false);
+    ASSERT_NE(app->diplomeReference(), nullptr);
+    EXPECT_EQ(app->diplomeReference()->valueForKeyPath("toVrelFormationDiplome.fdipCode").toString(), "LPRO");
+
+    // The chooser's tree of the whole year, too.
+    UtilDiplomes chooser;
+    chooser.load();
+    chooser.loadNotifications();
+    chooser.initialiserAnnee(faculty.anneeCourante);
+    chooser.afficher();
+    ui::Browser* b = chooser.toUtilArbre()->browser();
+    b->clickRow(rowOf(b, 0, "L"), 0);
+    b->clickRow(rowOf(b, 1, "Licence professionnelle Reseaux"), 1);
+    ASSERT_EQ(column(b, 2), (QStringList{"Licence professionnelle Reseaux"}));
+    b->clickRow(0, 2);
+    EXPECT_EQ(chooser.diplomeEOD().count(), 1);
+}
+
+TEST_F(DiplomesTest, TreeColumnsAreAsWideAsTheirTextsWithinTheScreen)
+{
+    start();
+    // The main window on a small laptop screen.
+    QMainWindow* fenetre = app->superWindow();
+    ASSERT_TRUE(fenetre);
+    fenetre->resize(1366, 740);
+    fenetre->show();
+    choose("L", "Licence Informatique");
+    QApplication::processEvents();
+    lesTextesTiennent(tree());
+
+    // The chooser's tree, in its panel.
+    UtilDiplomes chooser;
+    chooser.load();
+    chooser.loadNotifications();
+    chooser.initialiserAnnee(faculty.anneeCourante);
+    chooser.afficher();
+    ui::Browser* b = chooser.toUtilArbre()->browser();
+    b->clickRow(rowOf(b, 0, "L"), 0);
+    b->clickRow(rowOf(b, 1, "Licence Mathematiques"), 1);
+    QApplication::processEvents();
+    lesTextesTiennent(b);
+
+    // Names longer than a share of the screen may be cut: the windows still fit the screen.
+    diplomeSansSpecialite("Licence professionnelle Metiers des reseaux informatiques et telecommunications");
+    const QString longue = "Licence professionnelle Metiers des reseaux informatiques et telecommunications";
+    choose("L", longue);
+    b->clickRow(rowOf(b, 0, "L"), 0);
+    b->clickRow(rowOf(b, 1, longue), 1);
+    QApplication::processEvents();
+    EXPECT_LE(fenetre->minimumSizeHint().width(), 1366);
+    EXPECT_LE(fenetre->width(), 1366);
+    EXPECT_GE(app->ui()->myView2->width(), 800) << "the tabs keep most of the window";
+    EXPECT_LE(chooser.oconstPanel()->minimumSizeHint().width(), 1366);
+    EXPECT_LE(chooser.oconstPanel()->width(), 1366);
 }
 
 TEST_F(DiplomesTest, TheChooserOffersTheOpenDiplomaYearsOfTheWholeTree)

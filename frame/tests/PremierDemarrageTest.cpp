@@ -90,6 +90,13 @@ TEST_F(BaseEmbarquee, PremierDemarrageDonneLesAnneesLesPaysEtLesLangues)
             // The hour codes and the mode an element's default activities are made with.
             {"SELECT COUNT(*) FROM VREL_MAQUETTE_HORAIRE_CODE WHERE MHCO_CODE IN ('CM', 'TD', 'TP') AND MHCO_VALIDITE = 'O'", 3},
             {"SELECT COUNT(*) FROM VREL_MAQUETTE_HORAIRE_MODE WHERE MHMO_VALIDITE = 'O'", 1},
+            // A compulsory and an optional element type; the compulsory one comes first where a
+            // placement offers them.
+            {"SELECT MTEC_CODE || MTEC_CHOIX FROM VREL_MAQUETTE_TYPE_EC WHERE MTEC_VALIDITE = 'O' ORDER BY MTEC_ABREVIATION LIMIT 1", "OBLN"},
+            {"SELECT COUNT(*) FROM VREL_MAQUETTE_TYPE_EC WHERE MTEC_CHOIX = 'O' AND MTEC_VALIDITE = 'O'", 1},
+            // The titles of the jury minutes' steps.
+            {"SELECT COUNT(*) FROM PARAMETRES WHERE PARAM_KEY LIKE 'VREL_BOUTON_PV_BILAN_%' AND PARAM_VALUE <> ''", 7},
+            {"SELECT PARAM_VALUE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_BOUTON_PV_BILAN_7'", "Compensations"},
         };
         for (const auto& c : cas) {
             const auto r = lignes(*app, c.sql);
@@ -192,6 +199,9 @@ TEST_P(InitialisationBase, UneBaseNeuveRecoitCeQueRecoitLaBaseEmbarquee)
     EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_CONSTANTE_MENTION WHERE CMEN_KEY < 5 AND CMEN_PLANCHER_DEFAUT >= 10").arg(v)), 4);
     // The labels of the examination states the examinations tab shows.
     EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_CONSTANTE_EXAMEN WHERE CEXA_KEY IN (0, 2, 3, 4)").arg(v)), 4);
+    // The element types a placement is made with, and the titles of the jury's steps.
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_MAQUETTE_TYPE_EC WHERE MTEC_CODE IN ('OBL', 'OPT') AND MTEC_VALIDITE = 'O'").arg(v)), 2);
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.PARAMETRES WHERE PARAM_KEY LIKE 'VREL_BOUTON_PV_BILAN_%' AND PARAM_VALUE <> ''").arg(v)), 7);
     // The creator's account takes its password, which the service then accepts.
     QBuffer entree;
     entree.setData("premier-mot-de-passe\n");

@@ -161,16 +161,6 @@ public:
         choisir(domaines, "oconstTType", "D");
         cliquer(domaines, "oconstBAjouter");
         alerts.verify();
-        // A compulsory kind of element.
-        auto* types = qobject_cast<OConstantePanneau*>(gestion("OGestionConstantes")->fenetre("OConstanteTypeEc"));
-        ASSERT_TRUE(types);
-        app->toOutils()->load(12);
-        saisir(types, "oconstTCode", "OBL");
-        saisir(types, "oconstTLibelle", "Obligatoire");
-        choisir(types, "oconstTChoix", "N");
-        cliquer(types, "oconstBAjouter");
-        alerts.verify();
-        ASSERT_EQ(types->oconstEOD()->count(), 1);
         ASSERT_EQ(grades->oconstEOD()->count(), 1);
         ASSERT_EQ(domaines->oconstEOD()->count(), 1);
 
@@ -266,10 +256,14 @@ public:
         EXPECT_EQ(dans<QLineEdit>(ue, "orepartTCode")->text(), "EC1");
         saisir(ue, "orepartTOrdre", "1");
         saisir(ue, "orepartTCoefficient", "1");
-        choisir(ue, "orepartTType", "OBL");
         cliquer(ue, "orepartBAjouter");
         alerts.verify();
         ASSERT_EQ(ue->eod(OMaquetteUeDescriptif::Placements)->count(), 1);
+        // Without a visit to the reference tables: a compulsory element, counted in its unit.
+        const auto placement = app->superAdaptor()->rows("SELECT MTEC_CODE, MREC_COMPTABILISABLE FROM VREL_MAQUETTE_REPARTITION_EC");
+        ASSERT_EQ(placement.size(), 1);
+        EXPECT_EQ(placement.first().value(0).toString(), "OBL");
+        EXPECT_EQ(placement.first().value(1).toInt(), 1);
 
         // The unit placed in the track's first semester, in the units tab.
         auto* fiche = dynamic_cast<Fiche2*>(app->toFiche(1));
@@ -288,6 +282,8 @@ public:
             [&] { fiche->bouton("oconstBAjouter")->click(); });
         alerts.verify();
         ASSERT_EQ(fiche->toUtilArbre()->browser()->numberOfRowsInColumn(0), 1) << "the track in the tree";
+        EXPECT_EQ(app->superAdaptor()->rows("SELECT MRUE_COMPTABILISABLE FROM VREL_MAQUETTE_REPARTITION_UE").value(0).value(0), 1)
+            << "the unit counts for the semester";
     }
 
     ui::ScriptedAlerts alerts{[](const QString& f) { ADD_FAILURE() << f.toStdString(); }};

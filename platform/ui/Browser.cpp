@@ -1,9 +1,14 @@
 #include "ui/Browser.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 
 namespace ui {
 
@@ -17,6 +22,44 @@ QFont fontNamed(const QString& name, int size)
     font.setBold(style.contains(QLatin1String("Bold")));
     font.setItalic(style.contains(QLatin1String("Oblique")) || style.contains(QLatin1String("Italic")));
     return font;
+}
+
+QSize BrowserColumn::sizeHint() const
+{
+    // A column never asks for more than a quarter of the screen, so that three fit beside the
+    // rest of a window.
+    const QScreen* ecran = screen();
+    const int plafond = ecran ? qMax(120, ecran->availableGeometry().width() / 4) : 320;
+    return {qBound(48, contentWidth_, plafond), 160};
+}
+
+int BrowserColumn::contentWidth() const { return contentWidth_; }
+
+void BrowserColumn::fitToContents()
+{
+    // The item views draw a row's text inside a margin on either side.
+    const int marge = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    int texte = 0;
+    for (int i = 0; i < count(); ++i) {
+        const QListWidgetItem* it = item(i);
+        texte = qMax(texte, QFontMetrics(it->font()).horizontalAdvance(it->text()) + 2 * marge);
+    }
+    // Room for the scroll bar when the rows outgrow the column.
+    const bool defile = count() > 0 && count() * qMax(1, sizeHintForRow(0)) > height() - 2 * frameWidth();
+    const int barre = defile ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) : 0;
+    const int largeur = texte > 0 ? texte + 2 * frameWidth() + barre : 0;
+    if (largeur != contentWidth_) {
+        contentWidth_ = largeur;
+        updateGeometry();
+    }
+}
+
+void BrowserColumn::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    // A shorter column may now need its scroll bar.
+    if (event->size().height() != event->oldSize().height())
+        fitToContents();
 }
 
 void BrowserColumn::mousePressEvent(QMouseEvent* event)
@@ -60,9 +103,13 @@ void Browser::setNumberOfColumns(int n)
                 choose(c, row, true);
         });
         connect(column, &BrowserColumn::rowClickedAgain, this, [this, c](int row) { choose(c, row, true); });
-        layout_->addWidget(column, 1);
+        column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        layout_->addWidget(column);
         columns_ << column;
     }
+    // Each column takes the width of its rows; the leaves take what is left.
+    for (int c = 0; c < columns_.size(); ++c)
+        layout_->setStretch(c, c == columns_.size() - 1 ? 1 : 0);
     layout_->setSpacing(separates_ ? 4 : 0);
 }
 
@@ -166,14 +213,17 @@ void Browser::fill(int column)
                 item->setForeground(cell.color);
         }
     list->setCurrentRow(-1);
+    list->fitToContents();
     filling_ = false;
 }
 
 void Browser::clearFrom(int column)
 {
     filling_ = true;
-    for (int c = qMax(0, column); c < columns_.size(); ++c)
+    for (int c = qMax(0, column); c < columns_.size(); ++c) {
         columns_[c]->clear();
+        columns_[c]->fitToContents();
+    }
     filling_ = false;
 }
 

@@ -38,8 +38,14 @@ class BrowserColumn : public QListWidget {
     Q_OBJECT
 public:
     using QListWidget::QListWidget;
-    // Narrow by default: the browser shares its width among its columns.
-    QSize sizeHint() const override { return {120, 160}; }
+    // As wide as its longest row, within a share of the screen; it may be made narrower rather
+    // than push its window off the screen.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {40, 60}; }
+    // The width its rows need, measured with their fonts (frame and scroll bar included).
+    int contentWidth() const;
+    // Measures the rows again after they changed.
+    void fitToContents();
 
 signals:
     // A click on the row already chosen, which changes no selection but chooses again.
@@ -48,9 +54,13 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 public:
     bool arrowKeysEnabled = true;
+
+private:
+    int contentWidth_ = 0;
 };
 
 class Browser : public QWidget {

@@ -54,6 +54,11 @@ TEST_F(ParcoursJury, DeLaBaseNeuveALaGrilleDuJury)
     auto* pv = qobject_cast<OBilanPV*>(bilans->fenetre("OBilanPV"));
     ASSERT_TRUE(pv);
     ASSERT_TRUE(pv->panel()->isVisible());
+    // A new database titles the steps with what each one loads.
+    const QStringList etapes = {"Session", "Lignes et colonnes", "Matrice", QString::fromUtf8("Résultats du semestre"),
+                                "Notes des U.E.", "Notes des E.C.", "Compensations"};
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(pv->etapeButton(n)->text(), QStringLiteral("%1 - %2").arg(n).arg(etapes[n - 1]));
     pv->ouvrirButton()->click();
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_BILAN_LOCK"), 1);
     auto* grille = dynamic_cast<OBPVMatrice*>(pv->toOBPVMatrice());
@@ -71,6 +76,7 @@ TEST_F(ParcoursJury, DeLaBaseNeuveALaGrilleDuJury)
         if (grille->colonneMatrix()->cellAt(0, c).tag() == OBPVMatrice::ColonneEc && grille->choixMatrix()->cellAt(0, c).isEditable())
             ec = c;
     ASSERT_GE(ec, 0);
+    EXPECT_TRUE(grille->colonneMatrix()->cellAt(1, ec).text().startsWith("1 * ")) << "the element counts in its unit";
     const int inscription = grille->choixMatrix()->cellAt(0, ec).tag();
     auto* modele = grille->choixMatrix()->model();
     modele->setData(modele->index(0, ec), "14,5", Qt::EditRole);
