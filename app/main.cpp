@@ -1,5 +1,7 @@
 #include "Modules.h"
 #include "Superviseur.h"
+#include "database/AccorderDroits.h"
+#include "database/ImportEtudiants.h"
 #include "database/InitDatabase.h"
 #include "services/SetPassword.h"
 #include "ui/MouseWheel.h"
@@ -24,8 +26,9 @@ void nameApplication()
 bool isCommand(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--set-password") == 0 || std::strcmp(argv[i], "--init-database") == 0)
-            return true;
+        for (const char* commande : {"--set-password", "--init-database", "--import-students", "--grant"})
+            if (std::strcmp(argv[i], commande) == 0)
+                return true;
     return false;
 }
 
@@ -39,6 +42,22 @@ int runCommand(int argc, char** argv)
     QFile err;
     err.open(stderr, QIODevice::WriteOnly);
     QTextStream messages(&err);
+    // The stand-ins for the outside applications say what they did on standard output, and
+    // their refusals on standard error.
+    const auto rapporter = [&](int (*commande)(const QStringList&, QTextStream&)) {
+        QString texte;
+        QTextStream bilan(&texte);
+        const int code = commande(args, bilan);
+        bilan.flush();
+        QFile out;
+        out.open(stdout, QIODevice::WriteOnly);
+        (code == 0 ? out : err).write(texte.toUtf8());
+        return code;
+    };
+    if (args.contains(QStringLiteral("--import-students")))
+        return rapporter(orvanel::runImportStudents);
+    if (args.contains(QStringLiteral("--grant")))
+        return rapporter(orvanel::runGrant);
     return orvanel::runInitDatabase(args, messages, QCoreApplication::applicationVersion());
 }
 
