@@ -29,11 +29,13 @@ struct Placement {
     QList<QVariantList> elements;
 };
 
+// The elements nobody chooses: those of a type without choice, and those without a type (which no
+// choice grid shows).
 void lireElements(ProcedureContext& c, Placement& p, const QVariant& annee)
 {
     p.elements = c.rows(QStringLiteral("SELECT ru.MRUE_KEY, re.MREC_KEY FROM %1 ru "
                                        "LEFT JOIN %2 re ON re.MUE_KEY = ru.MUE_KEY AND re.FANN_KEY = ru.FANN_KEY "
-                                       "AND re.MTEC_CODE NOT IN (SELECT MTEC_CODE FROM %3 WHERE MTEC_CHOIX = 'O') "
+                                       "AND (re.MTEC_CODE IS NULL OR re.MTEC_CODE NOT IN (SELECT MTEC_CODE FROM %3 WHERE MTEC_CHOIX = 'O')) "
                                        "WHERE ru.MSEM_KEY = ? AND ru.FANN_KEY = ? ORDER BY ru.MRUE_KEY, re.MREC_KEY")
                             .arg(c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteRepartitionEc"), c.table("VrelMaquetteTypeEc")),
                         {p.bloc, annee});
