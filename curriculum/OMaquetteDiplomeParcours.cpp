@@ -209,13 +209,7 @@ bool OMaquetteDiplomeParcours::droitEcriture(int liste, Operation op)
         return true;
     // A person of type "R" holds the rights of the track: giving or taking that type needs the
     // right on the speciality's curriculum.
-    const auto estResponsable = [](const QString& type) { return type == QLatin1String("R"); };
-    const orm::RecordPtr ligne = eod(Responsables)->selectedObject();
-    const bool ligneR = op != Operation::Ajouter && ligne && estResponsable(chaine(ligne->valueForKey(QStringLiteral("mbparType"))));
-    const bool typeR = op != Operation::Supprimer && estResponsable(ControlHelpers::recupererValeur(0, outlet<QComboBox>(QStringLiteral("orepartTType"))));
-    if (!ligneR && !typeR)
-        return true;
-    return aDroitPourDiplome(myFspnKey());
+    return !toucheAuResponsable(liste, op, QStringLiteral("mbparType"), QStringLiteral("orepartTType")) || aDroitPourDiplome(myFspnKey());
 }
 
 bool OMaquetteDiplomeParcours::verifierAutres(int liste) { return liste != Responsables || choix_.verifier(); }

@@ -186,13 +186,7 @@ bool OMaquetteEcCharges::droitEcriture(int liste, Operation op)
         return true;
     // A person of type "R" holds the rights of the element (its texts among them): giving or
     // taking that type needs the curriculum right, not the charges right alone.
-    const auto estResponsable = [](const QString& type) { return type == QLatin1String("R"); };
-    const orm::RecordPtr ligne = eod(Personnel)->selectedObject();
-    const bool ligneR = op != Operation::Ajouter && ligne && estResponsable(chaine(ligne->valueForKey(QStringLiteral("mbecType"))));
-    const bool typeR = op != Operation::Supprimer && estResponsable(ControlHelpers::recupererValeur(0, outlet<QComboBox>(kType)));
-    if (!ligneR && !typeR)
-        return true;
-    return aDroitPourMaquette();
+    return !toucheAuResponsable(liste, op, QStringLiteral("mbecType"), kType) || aDroitPourMaquette();
 }
 
 void OMaquetteEcCharges::load()

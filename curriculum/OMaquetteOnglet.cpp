@@ -581,3 +581,12 @@ void OMaquetteOnglet::tableViewWillDisplayCell(ui::TableView* table, ui::CellApp
 }
 
 void OMaquetteOnglet::tableViewColumnDidMove(ui::TableView* table) { table->sortByColumnOrder(); }
+
+bool OMaquetteOnglet::toucheAuResponsable(int liste, Operation op, const QString& cleType, const QString& comboType)
+{
+    const auto estResponsable = [](const QString& type) { return type == QLatin1String("R"); };
+    const orm::RecordPtr ligne = eod(liste)->selectedObject();
+    const bool ligneR = op != Operation::Ajouter && ligne && estResponsable(chaine(ligne->valueForKey(cleType)));
+    const bool typeR = op != Operation::Supprimer && estResponsable(ControlHelpers::recupererValeur(0, outlet<QComboBox>(comboType)));
+    return ligneR || typeR;
+}

@@ -229,6 +229,9 @@ protected:
     virtual bool panneauOuvert() const { return false; }
     // The right of one write beyond its list's (what the write gives, not only where).
     virtual bool droitEcriture(int liste, Operation op) { Q_UNUSED(liste); Q_UNUSED(op); return true; }
+    // Whether a write of a staff list gives or takes the responsible type "R" (which holds the
+    // rights of what the list belongs to): the selected row's type, the type chosen in the combo.
+    bool toucheAuResponsable(int liste, Operation op, const QString& cleType, const QString& comboType);
 
     // Steps of the tab's own. Each answers whether the path goes on.
     virtual bool verifierAutres(int liste) { Q_UNUSED(liste); return true; }

@@ -1,5 +1,6 @@
 #include "database/InitDatabase.h"
 
+#include "database/CommandeAdministration.h"
 #include "database/FirstStart.h"
 #include "database/Schema.h"
 #include "foundation/SystemUser.h"
@@ -9,14 +10,6 @@
 namespace orvanel {
 
 namespace {
-
-QString argumentAfter(const QStringList& args, const QString& option)
-{
-    const qsizetype i = args.indexOf(option);
-    if (i < 0 || i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
-        return {};
-    return args[i + 1].trimmed();
-}
 
 QString usage()
 {
@@ -28,7 +21,7 @@ QString usage()
 
 int runInitDatabase(const QStringList& args, QTextStream& messages, const QString& programVersion)
 {
-    QString address = argumentAfter(args, QStringLiteral("--url"));
+    QString address = argumentApres(args, QStringLiteral("--url"));
     if (address.isEmpty())
         address = qEnvironmentVariable("ORVANEL_DB_URL");
     const auto settings = database::settingsFromAddress(address, qEnvironmentVariable("ORVANEL_DB_PASSWORD"));
@@ -36,7 +29,7 @@ int runInitDatabase(const QStringList& args, QTextStream& messages, const QStrin
         messages << usage() << Qt::endl;
         return 2;
     }
-    QString login = argumentAfter(args, QStringLiteral("--login"));
+    QString login = argumentApres(args, QStringLiteral("--login"));
     if (login.isEmpty())
         login = foundation::operatingSystemUser();
     login = login.toLower();
