@@ -586,6 +586,13 @@ TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
     EXPECT_EQ(grille->outil("otoolTEc")->text(), "EC1");
     EXPECT_EQ(grille->outil("otoolTX")->text(), QString::number(ligne("ARNAUD")));
     EXPECT_FALSE(grille->outil("otoolTKey")->text().isEmpty());
+    // The row, the column and the key are the grid's own state, not shown to the user.
+    for (const char* nom : {"otoolTX", "otoolTY", "otoolTKey", "toolXLabel", "toolYLabel", "toolKeyLabel"}) {
+        auto* champ = grille->oconstPanel()->findChild<QWidget*>(nom);
+        ASSERT_TRUE(champ) << nom;
+        EXPECT_FALSE(champ->isVisibleTo(champ->parentWidget())) << nom;
+    }
+    EXPECT_TRUE(grille->outil("otoolTEc")->isVisibleTo(grille->outil("otoolTEc")->parentWidget()));
 
     // The detail returns with a jury mark: the cell turns yellow.
     grille->ligneMatrix()->selectCell(ligne("ARNAUD"), 0);
