@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <numeric>
 
@@ -234,10 +235,21 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
     // The button does what a double click on a central cell does: the student detail of the cell.
     form_->detaillerButton->setProperty("branche", true);
     connect(form_->detaillerButton, &QPushButton::clicked, this, &OBPVMatrice::afficherDetailEtudiant);
-    // Double clicks: the counting tag, the row header, the column header and the centre.
-    for (QWidget* w : {static_cast<QWidget*>(form_->comptageTagMatrix), static_cast<QWidget*>(form_->ligneMatrix),
-                       static_cast<QWidget*>(form_->colonneMatrix), static_cast<QWidget*>(form_->choixMatrix)})
-        w->installEventFilter(this);
+    // Double clicks: the counting tag, the row header, the column header and the centre. A view's
+    // mouse events reach its viewport, never the view itself: its signal is the one to follow. The
+    // cell is selected first, as the detail windows' return reads the selected column.
+    const auto doubleAction = [this](HackedMatrix* m, std::function<void(int, int)> action) {
+        connect(m, &QAbstractItemView::doubleClicked, this, [m, action](const QModelIndex& i) {
+            if (!i.isValid())
+                return;
+            m->selectCell(i.row(), i.column());
+            action(i.row(), i.column());
+        });
+    };
+    doubleAction(form_->comptageTagMatrix, [this](int r, int) { afficherComptage(r); });
+    doubleAction(form_->ligneMatrix, [this](int r, int) { afficherPhoto(r); });
+    doubleAction(form_->colonneMatrix, [this](int r, int c) { afficherDetailEc(r, c); });
+    doubleAction(form_->choixMatrix, [this](int, int) { afficherDetailEtudiant(); });
     panel_->installEventFilter(this);
     connect(form_->choixView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
     connect(form_->choixView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
@@ -251,23 +263,6 @@ OBPVMatrice::~OBPVMatrice()
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     toUtilPhoto_.reset(); // its panel belongs to ours
     delete panel_;
-}
-
-bool OBPVMatrice::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::MouseButtonDblClick)
-        return ControleurMatrice::eventFilter(watched, event);
-    auto* m = static_cast<HackedMatrix*>(watched);
-    const int r = m->selectedRow(), c = m->selectedColumn();
-    if (watched == form_->comptageTagMatrix)
-        afficherComptage(r);
-    else if (watched == form_->ligneMatrix)
-        afficherPhoto(r);
-    else if (watched == form_->colonneMatrix)
-        afficherDetailEc(r, c);
-    else if (watched == form_->choixMatrix)
-        afficherDetailEtudiant();
-    return false;
 }
 
 HackedMatrix* OBPVMatrice::ligneMatrix() const { return form_->ligneMatrix; }

@@ -278,9 +278,6 @@ public:
     static QColor marron();
     static QColor jaune();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     enum Champ { Etud, Clef, Unite, Dispense, Etat, Note1, Note2, Mention1, Mention2, Points1, Points2, Absence1, Absence2, Jury,
                  Ponderation, Base, Coeff, Idipl, NbChamps };

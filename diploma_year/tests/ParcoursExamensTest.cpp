@@ -4,15 +4,11 @@
 // refreshed, made anonymous, its labels and signing sheets printed, its marks entered and saved.
 // The main window's form first, for the form generator to see it.
 #include "ui_Superviseur.h"
-#include "PremiersInscrits.h"
+#include "PremiersExamens.h"
 #include "SaisieCellule.h"
 
 #include "F3_Editions.h"
-#include "F3_Inscriptions.h"
-#include "Fiche3.h"
 #include "OBPVDetailExamen.h"
-#include "OBilanConstanteDescriptif.h"
-#include "OBilanConstantes.h"
 #include "foundation/Value.h"
 
 #include <QFile>
@@ -22,7 +18,7 @@
 
 namespace {
 
-class ParcoursExamens : public PremiersInscrits {
+class ParcoursExamens : public PremiersExamens {
 public:
     // Every text drawn in the document, as the tool that knows its format reads it; nothing is
     // checked when the tool is missing.
@@ -45,20 +41,6 @@ public:
         QFile f(fichier);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // The item of that code, chosen as a click in the list does.
-    static void choisirCode(QComboBox* c, const QString& code)
-    {
-        c->setCurrentIndex(c->findText(code + ControlHelpers::itemSeparator(), Qt::MatchStartsWith));
-        ASSERT_GE(c->currentIndex(), 0) << c->objectName().toStdString() << " offers no " << code.toStdString();
-        emit c->activated(c->currentIndex());
-    }
-    using PremiersPas::cliquer;
-    static void cliquer(QPushButton* b)
-    {
-        ASSERT_TRUE(b);
-        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString() << " is disabled";
-        b->click();
-    }
     // Seats of the examination in the database: name -> "validity/anonymous code/mark/absence".
     QMap<QString, QString> sieges(qlonglong eent)
     {
@@ -79,94 +61,15 @@ public:
 TEST_F(ParcoursExamens, DeLaBaseNeuveAuxNotesDUnExamen)
 {
     ASSERT_NO_FATAL_FAILURE(maquetteParLesFenetres());
-
-    // A written examination element, in its panel.
-    auto* elements = qobject_cast<OConstantePanneau*>(gestion("OGestionConstantes")->fenetre("OConstanteElements"));
-    ASSERT_TRUE(elements);
-    app->toOutils()->load(11);
-    saisir(elements, "oconstTCode", "ECR");
-    saisir(elements, "oconstTLibelle", "Ecrit");
-    cliquer(elements, "oconstBAjouter");
-    alerts.verify();
-    ASSERT_EQ(elements->oconstEOD()->count(), 1);
-
-    // The element's first-session formula names it in the computation constants window: the
-    // element then has that examination element this year.
-    app->loadOutils(601);
-    auto* constantes = qobject_cast<OBilanConstantes*>(gestion("OGestionBilans")->fenetre("OBilanConstantes"));
-    ASSERT_TRUE(constantes);
-    ASSERT_TRUE(constantes->panel()->isVisible());
-    OBilanConstanteDescriptif& descriptif = *constantes->toOCsteDescriptif();
-    ASSERT_EQ(descriptif.ueEOD()->count(), 1);
-    descriptif.ueTBV()->selectRow(0, false);
-    ASSERT_EQ(descriptif.ecEOD()->count(), 1);
-    descriptif.ecTBV()->selectRow(0, false);
-    descriptif.outlet<QLineEdit>(QStringLiteral("oecTSession1"))->setText("ecr");
-    oui("MODIFICATION", "Confirmez-vous la Modification de  : EC1 ?", AlertAnswer::Other,
-        [&] { cliquer(descriptif.outlet<QPushButton>(QStringLiteral("oecBModifier"))); });
-    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_EXAMEN_REPARTITION_ELT WHERE EELT_CODE = 'ECR'"), 1);
-    constantes->panel()->close();
-    EXPECT_TRUE(app->isTVEnabled());
-
+    ASSERT_NO_FATAL_FAILURE(elementDExamenParLesFenetres());
     ASSERT_NO_FATAL_FAILURE(etudiantsAdministratifs());
     ASSERT_NO_FATAL_FAILURE(auParcoursDuPremierSemestre());
 
-    // The examinations tab: the element, its examination element, no examination yet.
-    app->ui()->onglet2->click();
-    auto* onglet = qobject_cast<Fiche3*>(app->toFiche(2));
-    ASSERT_TRUE(onglet);
-    ASSERT_EQ(app->ui()->myView2->currentWidget(), onglet->view());
-    EXPECT_EQ(onglet->oconstTTitre->text(), "Semestre 1");
-    ui::Browser* arbre = onglet->toUtilArbre()->browser();
-    ASSERT_EQ(arbre->numberOfRowsInColumn(0), 1);
-    EXPECT_TRUE(arbre->textAt(0, 0).startsWith("EC1 - ")) << arbre->textAt(0, 0).toStdString();
-    arbre->clickRow(0, 0);
-    ASSERT_EQ(arbre->numberOfRowsInColumn(1), 1);
-    EXPECT_EQ(arbre->textAt(1, 0), "ECR - Ecrit");
-    arbre->clickRow(0, 1);
-    EXPECT_EQ(arbre->numberOfRowsInColumn(2), 0);
-
-    // An examination of that examination element: the start, once validated, is also the end.
-    const auto avant = audits().size();
-    const QString jour = QDate(annee + 1, 1, 12).toString("dd/MM/yyyy");
-    onglet->oconstTLibelle->setText("Partiel");
-    onglet->oconstTSession->setText("1");
-    onglet->oconstTOrdre->setText("1");
-    onglet->oconstTDebut->setText(jour + " 09:00");
-    QTest::keyClick(onglet->oconstTDebut, Qt::Key_Return);
-    EXPECT_EQ(onglet->oconstTFin->text(), jour + " 09:00");
-    onglet->oconstTFin->setText(jour + " 11:00");
-    onglet->oconstTCoefficient->setText("1");
-    onglet->oconstTBase->setText("20");
-    ASSERT_NO_FATAL_FAILURE(choisirCode(onglet->oconstTType, "N"));
-    ASSERT_NO_FATAL_FAILURE(choisirCode(onglet->oconstTPubliable, "O"));
-    oui("AJOUT", "Confirmez-vous l'ajout de l'Examen ?", AlertAnswer::Alternate, [&] { cliquer(onglet->oconstBAjouter); });
-    EXPECT_EQ(audits().mid(avant), QStringList{"AJOUTER VREL_EXAMEN_ENTETE"});
-    // The tab lists it under its examination element; chosen, it shows its header.
-    ASSERT_EQ(arbre->numberOfRowsInColumn(2), 1);
-    EXPECT_EQ(arbre->textAt(2, 0), "Session 1 - Epreuve 1 : Partiel");
-    arbre->clickRow(0, 2);
-    ASSERT_EQ(onglet->examenEOD().displayedObjects().size(), 1);
-    const qlonglong eent = onglet->oconstTNumero->text().toLongLong();
-    ASSERT_GT(eent, 0);
-    EXPECT_EQ(onglet->oconstTDebut->text(), jour + " 09:00");
-    EXPECT_EQ(onglet->oconstTFin->text(), jour + " 11:00");
-    EXPECT_EQ(onglet->oconstTType->currentText(), "N" + ControlHelpers::itemSeparator() + "Examen");
-    EXPECT_EQ(onglet->oconstTPubliable->currentText(), "O" + ControlHelpers::itemSeparator() + "Publiable");
-    const auto etatMontre = [&] { return onglet->oconstTEtat->currentText(); };
-    EXPECT_EQ(etatMontre(), "0" + ControlHelpers::itemSeparator() + "Cree");
-
-    // Its seats, from the element registrations.
+    // The examinations tab: an examination of that examination element, and its seats.
+    qlonglong eent = 0;
+    ASSERT_NO_FATAL_FAILURE(examenAvecSieges(eent));
     F3_Inscriptions& inscrits = *onglet->toInscriptions();
-    alerts.expect("CONFIRMATION", "Vous etes VRAIMENT sur ?", AlertAnswer::Alternate);
-    alerts.expect("COMPLEMENT", "Voulez-vous y inclure les ETUDIANTS CUMULATIFS ?", AlertAnswer::Default);
-    cliquer(onglet->oconstBInscRafraichir);
-    alerts.verify();
-    QStringList listes;
-    for (const auto& s : inscrits.eoDisplayGroup()->displayedObjects())
-        listes << s->valueForKey("ieentNom").toString() + "/" + s->valueForKey("ieentValidite").toString();
-    EXPECT_EQ(listes, QStringList({"ALPHA/O", "BRAVO/O"}));
-    EXPECT_EQ(onglet->inscritTBV()->numberOfRows(), 2);
+    const auto etatMontre = [&] { return onglet->oconstTEtat->currentText(); };
 
     // Anonymity with one spare seat: one sheet of labels, three places left on it.
     F3_Editions& editions = *onglet->toEditions();

@@ -1,10 +1,12 @@
-// Every window of the program fits a 1366x768 laptop screen, less a title bar and a panel: its
-// size and the smallest size its layout allows, and once made that small nothing in it is squeezed
+// Every window of the program fits a 1366x768 laptop screen with room left for a window frame and a
+// task bar: its size and the smallest size its layout allows (on each of its tabs, with the lists
+// filled as a first start fills them), and once made that small nothing in it is squeezed
 // below its own smallest size (which is where fields come to overlap).
 #include "FacultyApp.h"
 #include "OGestionModule.h"
 #include "Outils.h"
 
+#include "database/ReferenceData.h"
 #include "ui/Matrix.h"
 #include "ui_Diplomes.h"
 
@@ -16,9 +18,17 @@
 
 namespace {
 
-const QSize kEcran(1366, 720);
+const QSize kEcran(1300, 720);
 
-class FenetresEcranTest : public FacultyApp {};
+// With the countries and languages of a first start, whose longest names widen the lists.
+class FenetresEcranTest : public FacultyApp {
+public:
+    void SetUp() override
+    {
+        FacultyApp::SetUp();
+        ASSERT_GT(orvanel::seedCountriesAndLanguages(*db), 0);
+    }
+};
 
 QString nomDe(const QWidget* w)
 {
@@ -84,11 +94,16 @@ TEST_F(FenetresEcranTest, EveryWindowFitsALaptopScreen)
     EXPECT_GE(ouvertes, 20);
 
     int fenetres = 0;
+    // The widest windows seen so far must be among those measured: the diplomas (their tracks tab
+    // lists countries and languages), the elements, the registration sheet and the jury grid
+    // (hidden until minutes are opened: only its sizes are measured).
+    QStringList vues;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
             continue;
         SCOPED_TRACE(nomDe(w).toStdString());
         ++fenetres;
+        vues << (w->findChild<QWidget*>("diplomeMatrix") && w->findChild<QWidget*>("choixMatrix") ? QStringLiteral("grille") : w->windowTitle());
         const QSize min = w->minimumSizeHint().expandedTo(w->minimumSize());
         EXPECT_TRUE(kEcran.expandedTo(w->size()) == kEcran) << w->width() << "x" << w->height();
         EXPECT_TRUE(kEcran.expandedTo(min) == kEcran) << "smallest " << min.width() << "x" << min.height();
@@ -110,6 +125,8 @@ TEST_F(FenetresEcranTest, EveryWindowFitsALaptopScreen)
         }
     }
     EXPECT_GE(fenetres, 40);
+    for (const char* titre : {"Maquettes : Diplômes", "Maquettes : Eléments constitutifs (E.C.)", "Fiche d'inscription pédagogique", "grille"})
+        EXPECT_TRUE(vues.contains(QString::fromUtf8(titre))) << titre;
 }
 
 } // namespace

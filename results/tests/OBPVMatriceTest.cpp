@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using ui::AlertAnswer;
 
@@ -561,12 +562,37 @@ TEST_F(OBPVMatriceTest, DetailWindowsAndJuryPoints)
     grille->choixMatrix()->selectCell(ligne("ARNAUD"), 2); // a unit column: nothing
     grille->bouton("detaillerButton")->click();
     EXPECT_EQ(etudiant.size(), 2);
+    // A double click does the same on a central cell, and opens the element detail on the title
+    // row of an element's header.
+    const auto doubleClic = [](HackedMatrix* m, int r, int c) {
+        const QPoint p = m->cellFrame(r, c).center();
+        QTest::mousePress(m->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(m->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(m->viewport(), Qt::LeftButton, {}, p);
+    };
+    doubleClic(grille->choixMatrix(), ligne("BERNARD"), 4);
+    ASSERT_EQ(etudiant.size(), 3);
+    EXPECT_EQ(etudiant[2]["EtudIdipl"].toLongLong(), idipl["BERNARD"]);
+    doubleClic(grille->colonneMatrix(), 1, 4);
+    doubleClic(grille->colonneMatrix(), 0, 2);
+    EXPECT_EQ(ec.size(), 1);
+    doubleClic(grille->colonneMatrix(), 0, 4);
+    ASSERT_EQ(ec.size(), 2);
+    EXPECT_EQ(ec[1]["MrecKey"].toString(), QString::number(mrecEc1));
+    EXPECT_EQ(grille->colonneMatrix()->selectedColumn(), 4);
     grille->choixMatrix()->selectCell(ligne("ARNAUD"), 4);
 
     grille->afficherInformationsPointsJury();
     EXPECT_EQ(grille->outil("otoolTEc")->text(), "EC1");
     EXPECT_EQ(grille->outil("otoolTX")->text(), QString::number(ligne("ARNAUD")));
     EXPECT_FALSE(grille->outil("otoolTKey")->text().isEmpty());
+    // The row, the column and the key are the grid's own state, not shown to the user.
+    for (const char* nom : {"otoolTX", "otoolTY", "otoolTKey", "toolXLabel", "toolYLabel", "toolKeyLabel"}) {
+        auto* champ = grille->oconstPanel()->findChild<QWidget*>(nom);
+        ASSERT_TRUE(champ) << nom;
+        EXPECT_FALSE(champ->isVisibleTo(champ->parentWidget())) << nom;
+    }
+    EXPECT_TRUE(grille->outil("otoolTEc")->isVisibleTo(grille->outil("otoolTEc")->parentWidget()));
 
     // The detail returns with a jury mark: the cell turns yellow.
     grille->ligneMatrix()->selectCell(ligne("ARNAUD"), 0);

@@ -1,14 +1,17 @@
 // A new user's road to the jury, through the windows' own actions: the curriculum made in its
-// windows, students registered in the track grid, a semester's constants, then the minutes opened
-// under their lock, the deliberation grid loaded, a mark saved and the session validated.
+// windows, an examination element named by the element's formula, students registered in the track
+// grid, an examination's marks typed in its marks sheet, a semester's constants, then the minutes
+// opened under their lock, the deliberation grid loaded, the element's marks computed from the
+// examination in the element detail and sent back to the grid, saved, and the session validated.
 // The main window's form first, for the form generator to see it.
 #include "ui_Superviseur.h"
-#include "PremiersInscrits.h"
+#include "PremiersExamens.h"
+#include "SaisieCellule.h"
 
 #include "HackedMatrix.h"
-#include "OBilanConstanteDescriptif.h"
-#include "OBilanConstantes.h"
 #include "OBilanPV.h"
+#include "OBPVDetailEc.h"
+#include "OBPVDetailExamen.h"
 #include "OBPVMatrice.h"
 #include "OGestionBilans.h"
 
@@ -17,13 +20,32 @@
 
 namespace {
 
-class ParcoursJury : public PremiersInscrits {};
+class ParcoursJury : public PremiersExamens {};
 
 TEST_F(ParcoursJury, DeLaBaseNeuveALaGrilleDuJury)
 {
     ASSERT_NO_FATAL_FAILURE(maquetteParLesFenetres());
+    ASSERT_NO_FATAL_FAILURE(elementDExamenParLesFenetres());
     ASSERT_NO_FATAL_FAILURE(etudiantsAdministratifs());
     ASSERT_NO_FATAL_FAILURE(auParcoursDuPremierSemestre());
+
+    // The examination's marks, typed and saved in its marks sheet: ALPHA 12,5 and BRAVO 8.
+    qlonglong eent = 0;
+    ASSERT_NO_FATAL_FAILURE(examenAvecSieges(eent));
+    cliquer(onglet->oconstBSaisir);
+    auto* feuille = dynamic_cast<OBPVDetailExamen*>(onglet->toOBPVDetailExamen());
+    ASSERT_TRUE(feuille);
+    ASSERT_TRUE(feuille->odetailPanel()->isVisible());
+    ASSERT_EQ(feuille->noteMatrix()->numberOfRows(), 2);
+    EXPECT_TRUE(feuille->ligneMatrix()->cellAt(0, 0).text().contains("ALPHA")) << feuille->ligneMatrix()->cellAt(0, 0).text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(taperDansCellule(feuille->noteMatrix(), 0, 0, "12,5"));
+    ASSERT_NO_FATAL_FAILURE(taperDansCellule(feuille->noteMatrix(), 1, 0, "8"));
+    oui("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?", AlertAnswer::Default, [&] { cliquer(feuille->sauverButton()); });
+    cliquer(feuille->quitterButton());
+    alerts.verify();
+    EXPECT_FALSE(feuille->odetailPanel()->isVisible());
+    EXPECT_TRUE(app->isTVEnabled());
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? AND IEENT_NOTE_DEFINITIVE IS NOT NULL", {eent}), 2);
     OGestionModule* bilans = gestion("OGestionBilans");
     ASSERT_TRUE(bilans);
 
@@ -37,11 +59,26 @@ TEST_F(ParcoursJury, DeLaBaseNeuveALaGrilleDuJury)
     EXPECT_EQ(constantes->titre()->text(), "Semestre 1");
     OBilanConstanteDescriptif& descriptif = *constantes->toOCsteDescriptif();
     descriptif.outlet<QLineEdit>(QStringLiteral("oconstTSemPoints"))->setText("27,5");
+    descriptif.outlet<QLineEdit>(QStringLiteral("oconstTSemBase"))->setText("20");
+    descriptif.outlet<QLineEdit>(QStringLiteral("oconstTSemObtention"))->setText("10");
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification ?", AlertAnswer::Other);
     descriptif.modifierConstanteSemestre();
     alerts.verify();
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_MAQUETTE_SEMESTRE WHERE MSEM_POINTS = 27.5"), 1);
-    EXPECT_EQ(audits().mid(avant), QStringList{"MODIFIER VREL_MAQUETTE_SEMESTRE"});
+    // The unit and its element count in the semester, the element marked out of 20 and passed at 10.
+    descriptif.ueTBV()->selectRow(0, false);
+    ASSERT_NO_FATAL_FAILURE(choisirCode(descriptif.outlet<QComboBox>(QStringLiteral("oueTComptabilisable")), "1"));
+    oui("MODIFICATION", "Confirmez-vous la Modification de  : UE1 ?", AlertAnswer::Other,
+        [&] { cliquer(descriptif.outlet<QPushButton>(QStringLiteral("oueBModifier"))); });
+    descriptif.ecTBV()->selectRow(0, false);
+    ASSERT_NO_FATAL_FAILURE(choisirCode(descriptif.outlet<QComboBox>(QStringLiteral("oecTComptabilisable")), "1"));
+    descriptif.outlet<QLineEdit>(QStringLiteral("oecTBase"))->setText("20");
+    descriptif.outlet<QLineEdit>(QStringLiteral("oecTObtention"))->setText("10");
+    oui("MODIFICATION", "Confirmez-vous la Modification de  : EC1 ?", AlertAnswer::Other,
+        [&] { cliquer(descriptif.outlet<QPushButton>(QStringLiteral("oecBModifier"))); });
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_MAQUETTE_REPARTITION_EC WHERE MREC_COMPTABILISABLE = 1 AND MREC_NOTE_BASE = 20"), 1);
+    EXPECT_EQ(audits().mid(avant), (QStringList{"MODIFIER VREL_MAQUETTE_SEMESTRE", "MODIFIER VREL_MAQUETTE_REPARTITION_UE",
+                                                "MODIFIER VREL_MAQUETTE_REPARTITION_EC"}));
     constantes->panel()->close();
     EXPECT_FALSE(constantes->panel()->isVisible());
     EXPECT_TRUE(app->isTVEnabled());
@@ -70,22 +107,63 @@ TEST_F(ParcoursJury, DeLaBaseNeuveALaGrilleDuJury)
     // The first minutes opened the deliberation on session 1.
     EXPECT_EQ(grille->lEtat, 0);
 
-    // The jury types the first student's mark of an element, saves, then validates the session.
+    // A double click on the element's header opens the element detail, the grid hidden meanwhile.
     int ec = -1;
     for (int c = 0; c < grille->colonneMatrix()->numberOfColumns() && ec < 0; ++c)
         if (grille->colonneMatrix()->cellAt(0, c).tag() == OBPVMatrice::ColonneEc && grille->choixMatrix()->cellAt(0, c).isEditable())
             ec = c;
     ASSERT_GE(ec, 0);
     EXPECT_TRUE(grille->colonneMatrix()->cellAt(1, ec).text().startsWith("1 * ")) << "the element counts in its unit";
+    EXPECT_TRUE(grille->choixMatrix()->cellAt(0, ec).text().isEmpty());
+    OBPVDetailEc* detail = pv->toOBPVDetailEc();
+    ASSERT_TRUE(detail);
+    HackedMatrix* entetes = grille->colonneMatrix();
+    const QPoint centre = entetes->cellFrame(0, ec).center();
+    QTest::mousePress(entetes->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(entetes->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(entetes->viewport(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(detail->odetailPanel()->isVisible());
+    EXPECT_FALSE(grille->oconstPanel()->isVisible());
+    // Its lines are the students, its columns the two sessions, the examination element and its
+    // examination with the marks of the sheet.
+    ASSERT_EQ(detail->ligneMatrix()->numberOfRows(), 2);
+    EXPECT_TRUE(detail->ligneMatrix()->cellAt(0, 0).text().contains("ALPHA"));
+    ASSERT_EQ(detail->colonneMatrix()->numberOfColumns(), 4);
+    EXPECT_EQ(detail->colonneMatrix()->cellAt(0, 2).text(), "ECR");
+    EXPECT_EQ(detail->colonneMatrix()->cellAt(0, 3).tag(), eent);
+    EXPECT_EQ(detail->choixMatrix()->cellAt(0, 3).text(), "12.5");
+    EXPECT_EQ(detail->choixMatrix()->cellAt(1, 3).text(), "8");
+    // The element's marks, computed from them with its formula, saved, then sent back.
+    cliquer(detail->calculerButton());
+    EXPECT_EQ(detail->choixMatrix()->cellAt(0, 0).text(), "12.500000");
+    EXPECT_EQ(detail->choixMatrix()->cellAt(1, 0).text(), "8.000000");
+    oui("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?", AlertAnswer::Default, [&] { cliquer(detail->sauverButton()); });
+    cliquer(detail->quitterButton());
+    alerts.verify();
+    EXPECT_FALSE(detail->odetailPanel()->isVisible());
+    ASSERT_TRUE(grille->oconstPanel()->isVisible());
+    // The grid's cells take them and the grid computes the unit and the semester: ALPHA passes
+    // both with their credits, BRAVO fails both.
+    EXPECT_EQ(grille->choixMatrix()->cellAt(0, ec).text(), "12.5");
+    EXPECT_EQ(grille->choixMatrix()->cellAt(1, ec).text(), "8");
+    int bloc = ec; // the unit's block: credits, mention, mark
+    while (bloc > 0 && grille->colonneMatrix()->cellAt(0, bloc - 1).tag() == OBPVMatrice::ColonneUe)
+        --bloc;
+    ASSERT_LT(bloc, ec);
+    const auto trois = [](HackedMatrix* m, int r, int c) { return QStringList{m->cellAt(r, c).text(), m->cellAt(r, c + 1).text(), m->cellAt(r, c + 2).text()}; };
+    EXPECT_EQ(trois(grille->choixMatrix(), 0, bloc), (QStringList{"6.00", "AB", "12.50"}));
+    EXPECT_EQ(trois(grille->choixMatrix(), 1, bloc), (QStringList{"", "Aj", "8.00"}));
+    EXPECT_EQ(trois(grille->diplomeMatrix(), 0, 0), (QStringList{"6.00", "AB", "12.50"}));
+    EXPECT_EQ(trois(grille->diplomeMatrix(), 1, 0), (QStringList{"", "Aj", "8.00"}));
+
+    // The jury saves the grid, then validates the session.
     const int inscription = grille->choixMatrix()->cellAt(0, ec).tag();
-    auto* modele = grille->choixMatrix()->model();
-    modele->setData(modele->index(0, ec), "14,5", Qt::EditRole);
     const auto avantJury = audits().size();
     alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
     grille->bouton("validerButton")->click();
     alerts.verify();
     EXPECT_EQ(app->superAdaptor()->rows("SELECT IMREC_SESSION1 FROM VREL_INSCRIPTION_EC WHERE IMREC_KEY = ?", {inscription}).value(0).value(0).toDouble(),
-              14.5);
+              12.5);
     alerts.expect("Confirmation", "Etes-vous sur de vouloir Valider la Session ?");
     alerts.expect("ReConfirmation", "Vous connaissez les Consequences ?");
     grille->bouton("session1Button")->click();
