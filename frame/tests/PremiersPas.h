@@ -52,7 +52,7 @@ public:
 
     // The program as it starts for a new user: its built-in resources, an empty data folder, no
     // database given: its own first start makes and fills the file.
-    Superviseur& demarrer()
+    virtual Superviseur& demarrer()
     {
         ApplicationEnvironment env;
         env.resourceFolders = {QStringLiteral(":/resources")};
