@@ -123,6 +123,20 @@ public:
         return *app;
     }
 
+    // A shared database gives the creator no diploma year of its own: the administrator grants it,
+    // then the year chosen again in the main window offers it.
+    void apresLeDiplome() override
+    {
+        if (!partagee())
+            return;
+        const QString sortie = commande(orvanel::runGrant, {"--grant", "secretariat", "--diploma", "LINF", "--rights",
+                                                            "maquettes,complements,charges,ipedagogiques,examens,bilan,statistiques"});
+        EXPECT_TRUE(sortie.contains("LINF niveau 1")) << sortie.toStdString();
+        QComboBox* annees = app->toDiplomes()->view()->findChild<QComboBox*>("dipAnnee");
+        ASSERT_TRUE(annees);
+        emit annees->activated(annees->currentIndex());
+    }
+
     // The administrator's command on the program's database; answers its output.
     QString commande(int (*run)(const QStringList&, QTextStream&), const QStringList& arguments)
     {
@@ -204,12 +218,6 @@ void ParcoursAnnee::parcourir()
 {
     // 1-2. The curriculum in its windows: diploma, track, semester, unit, element.
     ASSERT_NO_FATAL_FAILURE(maquetteParLesFenetres());
-    if (partagee()) {
-        // A shared database gives the creator no diploma year of its own: the administrator grants it.
-        const QString sortie = commande(orvanel::runGrant, {"--grant", "secretariat", "--diploma", "LINF", "--rights",
-                                                            "maquettes,complements,charges,ipedagogiques,examens,bilan,statistiques"});
-        EXPECT_TRUE(sortie.contains("LINF niveau 1")) << sortie.toStdString();
-    }
 
     // A written examination element, named by the element's first-session formula.
     auto* elements = qobject_cast<OConstantePanneau*>(gestion("OGestionConstantes")->fenetre("OConstanteElements"));
