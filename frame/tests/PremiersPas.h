@@ -52,7 +52,7 @@ public:
 
     // The program as it starts for a new user: its built-in resources, an empty data folder, no
     // database given: its own first start makes and fills the file.
-    Superviseur& demarrer()
+    virtual Superviseur& demarrer()
     {
         ApplicationEnvironment env;
         env.resourceFolders = {QStringLiteral(":/resources")};
@@ -137,6 +137,10 @@ public:
         EXPECT_EQ(libelle, "OUI") << titre.toStdString();
     }
 
+    // What happens between the diploma's creation and its choice: nothing on the embedded database,
+    // whose user is given every new diploma year.
+    virtual void apresLeDiplome() {}
+
     // From a new database to a track whose first semester holds a unit with its element, made in
     // the curriculum windows; the diploma's first level this year is chosen in the main window.
     void maquetteParLesFenetres()
@@ -185,6 +189,8 @@ public:
         choisir(descriptif, "oconstTMono", "N");
         oui("AJOUT", "Confirmez-vous l'ajout avec le code  : LINF ?", AlertAnswer::Other, [&] { cliquer(descriptif, "oconstBAjouter"); });
         alerts.verify();
+
+        ASSERT_NO_FATAL_FAILURE(apresLeDiplome());
 
         // The window's tree offers it: grade, diploma, speciality.
         ASSERT_NO_FATAL_FAILURE(choisirLeDiplome(diplomes->toUtilArbre()->browser()));

@@ -345,8 +345,10 @@ void Database::select(const orm::SqlStatement& st, const std::function<void(QVar
     const int n = q.record().count();
     QVarLengthArray<QVariant, 64> values(n);
     while (q.next()) {
+        // The driver answers an empty column as a zero of the column's type: the null value instead,
+        // as on SQLite.
         for (int i = 0; i < n; ++i)
-            values[i] = q.value(i);
+            values[i] = q.isNull(i) ? foundation::null() : q.value(i);
         onRow(values.data(), n);
     }
 }

@@ -243,6 +243,20 @@ TEST(Record, TextsThatAreNoIntegerAreRefused)
     EXPECT_TRUE(foundation::isNullValue(*exactValueOfType(foundation::null(), AttributeType::Integer)));
 }
 
+// An empty column is the null value in a fetched record whatever the database: a number, a date
+// and a text that were never given show nothing, not a zero.
+TEST_P(AccessTest, AnEmptyColumnIsTheNullValueInAFetchedRecord)
+{
+    const auto rows = fetch("Specialite", Qualifier::parse("speKey = 4"));
+    ASSERT_EQ(rows.size(), 1);
+    for (const char* key : {"speNiveau", "speDate", "speLibelle", "persId"}) {
+        const QVariant v = rows.first()->valueForKey(key);
+        EXPECT_TRUE(foundation::isNullValue(v)) << key << " " << v.typeName();
+        EXPECT_EQ(foundation::displayText(v), "") << key;
+    }
+    EXPECT_EQ(rows.first()->valueForKey("speCoef").toDouble(), 0.5);
+}
+
 TEST_P(AccessTest, OneObjectPerRowAndRefreshRules)
 {
     const auto first = fetch("Specialite", Qualifier::parse("speKey = 1"));
