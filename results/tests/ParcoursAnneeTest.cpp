@@ -403,22 +403,17 @@ void ParcoursAnnee::parcourir()
     OBPVDetailEc* detail = pv->toOBPVDetailEc();
     ASSERT_TRUE(detail);
     ASSERT_NO_FATAL_FAILURE(doubleCliquer(grille->colonneMatrix(), 0, ec));
-    if (detail->odetailPanel()->isVisible()) {
-        EXPECT_FALSE(grille->estAffichee());
-        ASSERT_EQ(detail->ligneMatrix()->numberOfRows(), 2);
-        cliquer(detail->calculerButton());
-        EXPECT_EQ(marque(detail->choixMatrix()->cellAt(0, 0).text()), 15.0);
-        EXPECT_EQ(marque(detail->choixMatrix()->cellAt(1, 0).text()), 11.5);
-        oui("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?", AlertAnswer::Default, [&] { cliquer(detail->sauverButton()); });
-        cliquer(detail->quitterButton());
-        alerts.verify();
-        EXPECT_FALSE(detail->odetailPanel()->isVisible());
-        ASSERT_TRUE(grille->estAffichee());
-    } else {
-        // TODO(detail): the element marks typed in the grid until the header opens the detail.
-        ASSERT_NO_FATAL_FAILURE(taperDansCellule(grille->choixMatrix(), 0, ec, "15"));
-        ASSERT_NO_FATAL_FAILURE(taperDansCellule(grille->choixMatrix(), 1, ec, "11,5"));
-    }
+    ASSERT_TRUE(detail->odetailPanel()->isVisible());
+    EXPECT_FALSE(grille->estAffichee());
+    ASSERT_EQ(detail->ligneMatrix()->numberOfRows(), 2);
+    cliquer(detail->calculerButton());
+    EXPECT_EQ(marque(detail->choixMatrix()->cellAt(0, 0).text()), 15.0);
+    EXPECT_EQ(marque(detail->choixMatrix()->cellAt(1, 0).text()), 11.5);
+    oui("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?", AlertAnswer::Default, [&] { cliquer(detail->sauverButton()); });
+    cliquer(detail->quitterButton());
+    alerts.verify();
+    EXPECT_FALSE(detail->odetailPanel()->isVisible());
+    ASSERT_TRUE(grille->estAffichee());
     EXPECT_EQ(marque(grille->choixMatrix()->cellAt(0, ec).text()), 15.0);
     EXPECT_EQ(marque(grille->choixMatrix()->cellAt(1, ec).text()), 11.5);
 
