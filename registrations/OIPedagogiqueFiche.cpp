@@ -167,9 +167,10 @@ void OIPedagogiqueFiche::awakeFromNib()
                                       colonne(notes + QStringLiteral("Etat"), QStringLiteral("Etat"), 34),
                                       colonne(notes + QStringLiteral("Dispense"), QStringLiteral("Disp."), 36)};
     };
-    ui_->etudiantTBV->setColumns({colonne(QStringLiteral("adrNom"), QStringLiteral("Nom"), 85, gauche),
-                                  colonne(QStringLiteral("adrPrenom"), QStringLiteral("Prénom"), 70, gauche),
-                                  colonne(QStringLiteral("etudNumero"), QStringLiteral("Numéro"), 50),
+    // A student number has eight digits: its column shows them whole.
+    ui_->etudiantTBV->setColumns({colonne(QStringLiteral("adrNom"), QStringLiteral("Nom"), 76, gauche),
+                                  colonne(QStringLiteral("adrPrenom"), QStringLiteral("Prénom"), 58, gauche),
+                                  colonne(QStringLiteral("etudNumero"), QStringLiteral("Numéro"), 70),
                                   colonne(QStringLiteral("resCode"), QStringLiteral("Statut"), 38)});
     ui_->iueTBV->setColumns({colonne(QStringLiteral("mueCode"), QStringLiteral("Code"), 65, gauche),
                              colonne(QStringLiteral("mueLibelle"), QStringLiteral("Libellé"), 125, gauche),
