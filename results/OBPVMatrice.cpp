@@ -7,6 +7,7 @@
 #include "Mentions.h"
 #include "OBPVExportation.h"
 #include "CalculsGrille.h"
+#include "CalculsJury.h"
 #include "Superviseur.h"
 #include "UtilPhoto.h"
 #include "foundation/NotificationCenter.h"
@@ -78,8 +79,7 @@ QFont helvetica(int points, bool gras = false)
     return f;
 }
 
-// What a unit or element placement left empty weighs: an ordinary mark out of 20, passed at 10.
-constexpr double kBase = 20.0, kObtention = 10.0, kCoefficient = 1.0;
+constexpr double kBase = jury::kBaseParDefaut, kObtention = jury::kObtentionParDefaut, kCoefficient = jury::kCoefficientParDefaut;
 QString deuxDecimales(const QVariant& v, double parDefaut = 0.0)
 {
     return QString::asprintf("%.2f", foundation::isEmptyValue(v) ? parDefaut : v.toDouble());
@@ -603,8 +603,8 @@ void OBPVMatrice::e0_ChercherInformationsPourParcours()
 {
     lEtat = 10;
     estContraignant = estBonifiable = 0;
-    leMaximum = 20;
-    leMinimum = 10;
+    leMaximum = jury::kBaseParDefaut;
+    leMinimum = jury::kObtentionParDefaut;
     lElimination = -1;
     lePalier = 0;
     yaCalculFinal = true;
