@@ -19,6 +19,10 @@ namespace jury {
 
 using foundation::Decimal;
 
+// What a semester, unit or element left without a base, pass mark or coefficient weighs: an
+// ordinary mark out of 20, passed at 10, counted once.
+inline constexpr double kBaseParDefaut = 20.0, kObtentionParDefaut = 10.0, kCoefficientParDefaut = 1.0;
+
 // The state of a cell, which the grid shows as its background.
 enum class Etat {
     Normal,

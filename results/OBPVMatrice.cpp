@@ -7,6 +7,7 @@
 #include "Mentions.h"
 #include "OBPVExportation.h"
 #include "CalculsGrille.h"
+#include "CalculsJury.h"
 #include "Superviseur.h"
 #include "UtilPhoto.h"
 #include "foundation/NotificationCenter.h"
@@ -78,6 +79,7 @@ QFont helvetica(int points, bool gras = false)
     return f;
 }
 
+constexpr double kBase = jury::kBaseParDefaut, kObtention = jury::kObtentionParDefaut, kCoefficient = jury::kCoefficientParDefaut;
 QString deuxDecimales(const QVariant& v, double parDefaut = 0.0)
 {
     return QString::asprintf("%.2f", foundation::isEmptyValue(v) ? parDefaut : v.toDouble());
@@ -601,8 +603,8 @@ void OBPVMatrice::e0_ChercherInformationsPourParcours()
 {
     lEtat = 10;
     estContraignant = estBonifiable = 0;
-    leMaximum = 20;
-    leMinimum = 10;
+    leMaximum = jury::kBaseParDefaut;
+    leMinimum = jury::kObtentionParDefaut;
     lElimination = -1;
     lePalier = 0;
     yaCalculFinal = true;
@@ -619,8 +621,13 @@ void OBPVMatrice::e0_ChercherInformationsPourParcours()
         const RecordPtr& r = constantes.first();
         estContraignant = entier(r->valueForKey(QStringLiteral("msemPointsContrainte")));
         estBonifiable = entier(r->valueForKey(QStringLiteral("msemBonifiable")));
-        leMaximum = r->valueForKey(QStringLiteral("msemNoteBase")).toDouble();
-        leMinimum = r->valueForKey(QStringLiteral("msemNoteObtention")).toDouble();
+        // A semester nobody has given a base or pass mark keeps 20 and 10, not 0 for all.
+        const QVariant base = r->valueForKey(QStringLiteral("msemNoteBase"));
+        const QVariant obtention = r->valueForKey(QStringLiteral("msemNoteObtention"));
+        if (!foundation::isEmptyValue(base))
+            leMaximum = base.toDouble();
+        if (!foundation::isEmptyValue(obtention))
+            leMinimum = obtention.toDouble();
         lePalier = r->valueForKey(QStringLiteral("msemPoints")).toDouble();
         const QVariant elimination = r->valueForKey(QStringLiteral("msemNoteElimination"));
         if (!chaine(elimination).isEmpty())
@@ -826,10 +833,12 @@ void OBPVMatrice::ecrireBloc(int c, const RecordPtr& r, int numero, const QColor
 {
     const auto v = [&](const char* cle) { return r->valueForKey(QLatin1String(cle)); };
     const QString elimination = deuxDecimales(v(carte ? "mrecNoteElimination" : "mrueNoteElimination"), -1.0);
-    const QString constantes = carte ? QStringLiteral("%1\n%2\n%3\n%4").arg(deuxDecimales(v("mrecCoefficient")), deuxDecimales(v("mrecNoteObtention")),
-                                                                           deuxDecimales(v("mrecNoteBase")), elimination)
-                                     : QStringLiteral("%1\n%2\n%3\n%4").arg(deuxDecimales(v("mrueCoefficient")), deuxDecimales(v("mrueNoteObtention")),
-                                                                           deuxDecimales(v("mrueNoteBase")), elimination);
+    const QString constantes = carte ? QStringLiteral("%1\n%2\n%3\n%4").arg(deuxDecimales(v("mrecCoefficient"), kCoefficient),
+                                                                           deuxDecimales(v("mrecNoteObtention"), kObtention),
+                                                                           deuxDecimales(v("mrecNoteBase"), kBase), elimination)
+                                     : QStringLiteral("%1\n%2\n%3\n%4").arg(deuxDecimales(v("mrueCoefficient"), kCoefficient),
+                                                                           deuxDecimales(v("mrueNoteObtention"), kObtention),
+                                                                           deuxDecimales(v("mrueNoteBase"), kBase), elimination);
     const int parite = carte ? entier(v("msemParite")) : entier(v("msemOrdre")) % 2;
     ecrireEntete(c, ColonneUe,
                  {chaine(v("mueCode")), QStringLiteral("Compt.\n%1").arg(entier(v("mrueComptabilisable"))),
@@ -857,7 +866,8 @@ void OBPVMatrice::ecrireEc(int c, const RecordPtr& r, const QColor& couleur)
                  {QStringLiteral("%1\n%2").arg(chaine(v("mecCode"))).arg(entier(v("mrecKey"))),
                   QStringLiteral("%1 * %2\n%3\n%4\n%5")
                       .arg(entier(v("mrecComptabilisable")))
-                      .arg(deuxDecimales(v("mrecNoteObtention")), deuxDecimales(v("mrecCoefficient")), deuxDecimales(v("mrecNoteBase")),
+                      .arg(deuxDecimales(v("mrecNoteObtention"), kObtention), deuxDecimales(v("mrecCoefficient"), kCoefficient),
+                           deuxDecimales(v("mrecNoteBase"), kBase),
                            deuxDecimales(v("mrecNoteElimination"), -1.0)),
                   QStringLiteral("Credits\n%1").arg(deuxDecimales(v("mecPoints")))},
                  QColor(), couleur, false);

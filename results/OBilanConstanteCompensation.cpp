@@ -1,5 +1,6 @@
 #include "OBilanConstanteCompensation.h"
 
+#include "CalculsJury.h"
 #include "ControlHelpers.h"
 #include "Superviseur.h"
 #include "foundation/Decimal.h"
@@ -234,13 +235,17 @@ void OBilanConstanteCompensation::mettreCompensationDansPanier()
         if (!panier.isEmpty())
             panier += QLatin1Char(';');
         panier += ue;
-        const Decimal coefficient = decimalDe(placement->valueForKey(QStringLiteral("mrueCoefficient")));
+        // A unit placed without its constants weighs as the grid computes it.
+        const auto constante = [&placement](const char* cle, double parDefaut) {
+            return Decimal::fromVariant(placement->valueForKey(QLatin1String(cle))).value_or(Decimal::fromVariant(QVariant(parDefaut)).value_or(Decimal()));
+        };
+        const Decimal coefficient = constante("mrueCoefficient", jury::kCoefficientParDefaut);
         auto ajouter = [this](const char* champ, const Decimal& valeur) {
             const Decimal avant = decimalDe(decimal(QLatin1String(champ)));
             montrer(QLatin1String(champ), (avant + valeur).toString(QLatin1Char('.')));
         };
-        ajouter("ocomTObtention", decimalDe(placement->valueForKey(QStringLiteral("mrueNoteObtention"))) * coefficient);
-        ajouter("ocomTBase", decimalDe(placement->valueForKey(QStringLiteral("mrueNoteBase"))) * coefficient);
+        ajouter("ocomTObtention", constante("mrueNoteObtention", jury::kObtentionParDefaut) * coefficient);
+        ajouter("ocomTBase", constante("mrueNoteBase", jury::kBaseParDefaut) * coefficient);
     }
     montrer(QStringLiteral("ocomTFormule"), panier);
 }

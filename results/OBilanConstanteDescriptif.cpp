@@ -1,5 +1,6 @@
 #include "OBilanConstanteDescriptif.h"
 
+#include "CalculsJury.h"
 #include "ControlHelpers.h"
 #include "Superviseur.h"
 #include "UtilFormules.h"
@@ -45,6 +46,13 @@ OBilanConstanteDescriptif::OBilanConstanteDescriptif(QObject* parent)
           {QStringLiteral("toVrelMaquetteRepartitionEc.mrecCoefficient"), QStringLiteral("Coef."), {}, droite, 50},
           {QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteObtention"), QStringLiteral("Obt."), {}, droite, 50},
           {QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"), QStringLiteral("Base"), {}, droite, 50}});
+    // Empty constants are computed as these: shown, not stored.
+    for (QLineEdit* base : {form.oconstTSemBase, form.oueTBase, form.oecTBase})
+        base->setPlaceholderText(QString::number(jury::kBaseParDefaut));
+    for (QLineEdit* obtention : {form.oconstTSemObtention, form.oueTObtention, form.oecTObtention})
+        obtention->setPlaceholderText(QString::number(jury::kObtentionParDefaut));
+    for (QLineEdit* coefficient : {form.oueTCoefficient, form.oecTCoefficient})
+        coefficient->setPlaceholderText(QString::number(jury::kCoefficientParDefaut));
     connect(form.oconstBModifier, &QPushButton::clicked, this, [this] { modifierConstanteSemestre(); });
     connect(form.oeltBModifier, &QPushButton::clicked, this, [this] { modifierConstanteElt(); });
     connect(form.oueBModifier, &QPushButton::clicked, this, [this] { modifierConstanteUe(); });
@@ -224,12 +232,14 @@ void OBilanConstanteDescriptif::rafraichirElements(const QString& table)
 bool OBilanConstanteDescriptif::verifierOrdre(const QString& obtention, const QString& base, const QString& elimination)
 {
     KVAConversions& conv = app()->conversions();
-    auto valeur = [&](const QString& t) { return float(conv.recupererDecimal(t).toDouble()); };
-    if (!obtention.isEmpty() && !base.isEmpty() && valeur(base) <= valeur(obtention)) {
+    // An empty base or pass mark is computed as its default: the order is checked against that.
+    auto valeur = [&](const QString& t, double parDefaut) { return t.isEmpty() ? float(parDefaut) : float(conv.recupererDecimal(t).toDouble()); };
+    const float laBase = valeur(base, jury::kBaseParDefaut), lObtention = valeur(obtention, jury::kObtentionParDefaut);
+    if (laBase <= lObtention) {
         refuser(kAttention, QStringLiteral("La note de base doit etre SUPERIEURE a la limite d'obtention"));
         return false;
     }
-    if (!elimination.isEmpty() && !obtention.isEmpty() && valeur(obtention) <= valeur(elimination)) {
+    if (!elimination.isEmpty() && lObtention <= valeur(elimination, 0)) {
         refuser(kAttention, QStringLiteral("La limite d'obtention doit etre SUPERIEURE a la note eliminatoire"));
         return false;
     }

@@ -1219,3 +1219,43 @@ TEST_F(OBPVMatriceSauvegarde, QuittingWithChangesOffersToSaveThem)
 }
 
 } // namespace
+
+// A semester, unit or element placement whose base, pass mark or coefficient nobody typed weighs
+// as an ordinary one (20, 10, 1): the same marks and mentions as with those values typed.
+TEST_F(OBPVMatriceTest, EmptyBasesAndPassMarksComputeAsTwentyAndTen)
+{
+    const auto calcul = [this] {
+        charger();
+        const int r = ligne("ARNAUD");
+        grille->choixMatrix()->model()->setData(grille->choixMatrix()->model()->index(r, 4), "16", Qt::EditRole);
+        QStringList l;
+        for (HackedMatrix* m : {grille->colonneMatrix(), grille->choixMatrix(), grille->diplomeMatrix()})
+            for (int k = 0; k < m->numberOfColumns(); ++k)
+                l << (m == grille->colonneMatrix() ? m->cellAt(1, k).text() : m->cellAt(r, k).text());
+        return l;
+    };
+    const QStringList tape = calcul();
+    EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 2).text(), "15.00");
+
+    const struct {
+        const char* quoi;
+        const char* vider;
+        const char* remplir;
+        QVariant clef;
+    } cas[] = {
+        {"semester", "UPDATE VREL_MAQUETTE_SEMESTRE SET MSEM_NOTE_BASE = NULL, MSEM_NOTE_OBTENTION = NULL WHERE MSEM_KEY = ?",
+         "UPDATE VREL_MAQUETTE_SEMESTRE SET MSEM_NOTE_BASE = 20, MSEM_NOTE_OBTENTION = 10 WHERE MSEM_KEY = ?", s1},
+        {"element",
+         "UPDATE VREL_MAQUETTE_REPARTITION_EC SET MREC_NOTE_BASE = NULL, MREC_NOTE_OBTENTION = NULL, MREC_COEFFICIENT = NULL WHERE MREC_KEY = ?",
+         "UPDATE VREL_MAQUETTE_REPARTITION_EC SET MREC_NOTE_BASE = 20, MREC_NOTE_OBTENTION = 10, MREC_COEFFICIENT = 1 WHERE MREC_KEY = ?", mrecEc1},
+        {"unit",
+         "UPDATE VREL_MAQUETTE_REPARTITION_UE SET MRUE_NOTE_BASE = NULL, MRUE_NOTE_OBTENTION = NULL, MRUE_COEFFICIENT = NULL WHERE MRUE_KEY = ?",
+         "UPDATE VREL_MAQUETTE_REPARTITION_UE SET MRUE_NOTE_BASE = 20, MRUE_NOTE_OBTENTION = 10, MRUE_COEFFICIENT = 1 WHERE MRUE_KEY = ?", mrueTronc},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        db->exec(c.vider, {c.clef});
+        EXPECT_EQ(calcul(), tape);
+        db->exec(c.remplir, {c.clef});
+    }
+}

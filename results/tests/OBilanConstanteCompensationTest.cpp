@@ -44,6 +44,19 @@ TEST_F(OBilanConstanteCompensationTest, TheBasketSumsTheCountableUnits)
     EXPECT_EQ(lire(p, "ocomTBase"), "20");
 }
 
+// A unit placed without its constants adds what the grid computes it as: 10 on 20, once.
+TEST_F(OBilanConstanteCompensationTest, AUnitWithoutConstantsAddsTheirDefaults)
+{
+    db->exec("UPDATE VREL_MAQUETTE_REPARTITION_UE SET MRUE_NOTE_BASE = NULL, MRUE_NOTE_OBTENTION = NULL, MRUE_COEFFICIENT = NULL WHERE MUE_KEY = ?",
+             {ue1});
+    ouvrir();
+    OBilanConstanteCompensation& p = compensation();
+    panier("UE1");
+    panier("UE2"); // coefficient 1, pass mark 10, base 20
+    EXPECT_EQ(lire(p, "ocomTObtention"), "20");
+    EXPECT_EQ(lire(p, "ocomTBase"), "40");
+}
+
 TEST_F(OBilanConstanteCompensationTest, RulesOfASemestrialDeliberation)
 {
     ouvrir();

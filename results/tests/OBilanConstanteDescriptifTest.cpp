@@ -3,6 +3,7 @@
 #include "foundation/Value.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 
 namespace {
 
@@ -76,6 +77,55 @@ TEST_F(OBilanConstanteDescriptifTest, EverySaveChecksEverySectionFirst)
     EXPECT_EQ(audits().size(), 1);
     EXPECT_EQ(lire(p, "oconstTSemBase"), "");
     EXPECT_TRUE(foundation::isEmptyValue(semestre(s1, "MSEM_NOTE_BASE")));
+}
+
+// A new semester, unit or element has no constants typed: the panel shows what the grid computes
+// them as (20, 10, coefficient 1) without storing it, saves untouched, and checks a typed pass
+// mark against the base it will meet.
+TEST_F(OBilanConstanteDescriptifTest, EmptyConstantsShowTheirDefaultsAndSaveUntouched)
+{
+    db->exec("UPDATE VREL_MAQUETTE_SEMESTRE SET MSEM_NOTE_BASE = NULL, MSEM_NOTE_OBTENTION = NULL WHERE MSEM_KEY = ?", {s1});
+    db->exec("UPDATE VREL_MAQUETTE_REPARTITION_UE SET MRUE_NOTE_BASE = NULL, MRUE_NOTE_OBTENTION = NULL, MRUE_COEFFICIENT = NULL WHERE MUE_KEY = ?",
+             {ue1});
+    db->exec("UPDATE VREL_MAQUETTE_REPARTITION_EC SET MREC_NOTE_BASE = NULL, MREC_NOTE_OBTENTION = NULL, MREC_COEFFICIENT = NULL WHERE MEC_KEY = ?",
+             {ec1});
+    ouvrir();
+    OBilanConstanteDescriptif& p = descriptif();
+    choisirUe("UE1");
+    p.ecTBV()->selectRow(0, false);
+    const auto indication = [&p](const char* champ) { return p.outlet<QLineEdit>(QLatin1String(champ))->placeholderText(); };
+    for (const char* prefixe : {"oconstTSem", "oueT", "oecT"}) {
+        SCOPED_TRACE(prefixe);
+        const QByteArray base = QByteArray(prefixe) + "Base", obtention = QByteArray(prefixe) + "Obtention";
+        EXPECT_EQ(lire(p, base.constData()), "");
+        EXPECT_EQ(indication(base.constData()), "20");
+        EXPECT_EQ(indication(obtention.constData()), "10");
+    }
+    EXPECT_EQ(indication("oueTCoefficient"), "1");
+    EXPECT_EQ(indication("oecTCoefficient"), "1");
+
+    confirmer("Confirmez-vous la Modification ?");
+    p.modifierConstanteSemestre();
+    confirmer("Confirmez-vous la Modification de  : UE1 ?");
+    p.modifierConstanteUe();
+    confirmer("Confirmez-vous la Modification de  : EC1 ?");
+    p.modifierConstanteEc();
+    EXPECT_EQ(audits().size(), 3);
+    EXPECT_TRUE(foundation::isEmptyValue(semestre(s1, "MSEM_NOTE_BASE")));
+    EXPECT_TRUE(foundation::isEmptyValue(valeur("SELECT MREC_NOTE_BASE FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {ec1})));
+
+    // A pass mark the empty base of 20 cannot exceed, an elimination mark over the empty pass mark.
+    saisir(p, "oueTObtention", "25");
+    confirmer("Confirmez-vous la Modification de  : UE1 ?");
+    alerts.expect("Attention...", "La note de base doit etre SUPERIEURE a la limite d'obtention");
+    p.modifierConstanteUe();
+    saisir(p, "oueTObtention", "");
+    saisir(p, "oecTElimination", "12");
+    confirmer("Confirmez-vous la Modification de  : EC1 ?");
+    alerts.expect("Attention...", "La limite d'obtention doit etre SUPERIEURE a la note eliminatoire");
+    p.modifierConstanteEc();
+    EXPECT_EQ(alerts.pending(), 0);
+    EXPECT_EQ(audits().size(), 3);
 }
 
 TEST_F(OBilanConstanteDescriptifTest, SemestrialDeliberationWritesItsOwnBlock)
