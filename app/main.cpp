@@ -1,6 +1,7 @@
 #include "Modules.h"
 #include "Superviseur.h"
 #include "database/AccorderDroits.h"
+#include "database/FirstStart.h"
 #include "database/ImportEtudiants.h"
 #include "database/InitDatabase.h"
 #include "services/SetPassword.h"
@@ -19,7 +20,7 @@ void nameApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Orvanel"));
     QCoreApplication::setOrganizationName(QStringLiteral("Orvanel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANEL_VERSION));
+    QCoreApplication::setApplicationVersion(orvanel::versionDuProgramme());
 }
 
 // The administration commands run where no display may be, as on a database server.

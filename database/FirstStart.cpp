@@ -9,8 +9,11 @@
 
 namespace orvanel {
 
-bool seedNewDatabase(database::Database& db, const QString& login, const QString& programVersion)
+QString versionDuProgramme() { return QStringLiteral(ORVANEL_VERSION); }
+
+bool seedNewDatabase(database::Database& db, const QString& login, const QString& versionDonnee)
 {
+    const QString programVersion = versionDonnee.trimmed().isEmpty() ? versionDuProgramme() : versionDonnee.trimmed();
     const auto existing = db.rows(QStringLiteral("SELECT COUNT(*) FROM PARAMETRES"));
     if (!existing.isEmpty() && existing.first().value(0).toLongLong() > 0)
         return false;

@@ -3,9 +3,14 @@
 
 namespace orvanel {
 
+// The version this program was built as, which a new database records as its own and the
+// source's: the main window's title shows them.
+QString versionDuProgramme();
+
 // A new embedded database gets the parameter rows the start-up reads, the current year and a
 // login with every right for the operating-system user, who owns the file. Does nothing when
-// the database has its parameters already. Answers whether it seeded.
+// the database has its parameters already. Answers whether it seeded. An empty version stands
+// for the program's own.
 bool seedNewDatabase(database::Database& db, const QString& login, const QString& programVersion);
 
 // What every start does to the database the program owns or is given: a new one is seeded

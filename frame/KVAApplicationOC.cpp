@@ -196,7 +196,7 @@ bool KVAApplicationOC::openDatabase()
             QDir().mkpath(QFileInfo(s.path).absolutePath());
             ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), orvanel::standardUpgrade());
             const QString login = env_.operatingSystemUser.toLower();
-            orvanel::prepareDatabase(*ownDatabase_, login, QCoreApplication::applicationVersion(), true);
+            orvanel::prepareDatabase(*ownDatabase_, login, orvanel::versionDuProgramme(), true);
         } else {
             const QUrl u(url);
             s.kind = database::ConnectionSettings::Kind::PostgreSQL;

@@ -97,7 +97,11 @@ TEST_F(BaseEmbarquee, PremierDemarrageDonneLesAnneesLesPaysEtLesLangues)
             // The titles of the jury minutes' steps.
             {"SELECT COUNT(*) FROM PARAMETRES WHERE PARAM_KEY LIKE 'VREL_BOUTON_PV_BILAN_%' AND PARAM_VALUE <> ''", 7},
             {"SELECT PARAM_VALUE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_BOUTON_PV_BILAN_7'", "Compensations"},
+            // The versions the main window's title shows: the program's own, whoever started it.
+            {"SELECT VBAS_NUMERO FROM VREL_VERSION_BASE", orvanel::versionDuProgramme()},
+            {"SELECT VSOU_NUMERO FROM VREL_VERSION_SOURCE", orvanel::versionDuProgramme()},
         };
+        EXPECT_FALSE(orvanel::versionDuProgramme().isEmpty());
         for (const auto& c : cas) {
             const auto r = lignes(*app, c.sql);
             ASSERT_EQ(r.size(), 1) << c.sql;
@@ -202,6 +206,9 @@ TEST_P(InitialisationBase, UneBaseNeuveRecoitCeQueRecoitLaBaseEmbarquee)
     // The element types a placement is made with, and the titles of the jury's steps.
     EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.VREL_MAQUETTE_TYPE_EC WHERE MTEC_CODE IN ('OBL', 'OPT') AND MTEC_VALIDITE = 'O'").arg(v)), 2);
     EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.PARAMETRES WHERE PARAM_KEY LIKE 'VREL_BOUTON_PV_BILAN_%' AND PARAM_VALUE <> ''").arg(v)), 7);
+    // The versions of the database and of the source, which the main window's title shows.
+    EXPECT_EQ(db->rows(QString("SELECT VBAS_NUMERO FROM %1.VREL_VERSION_BASE").arg(v)).value(0).value(0).toString(), "2.4");
+    EXPECT_EQ(db->rows(QString("SELECT VSOU_NUMERO FROM %1.VREL_VERSION_SOURCE").arg(v)).value(0).value(0).toString(), "2.4");
     // The creator's account takes its password, which the service then accepts.
     QBuffer entree;
     entree.setData("premier-mot-de-passe\n");
@@ -210,6 +217,21 @@ TEST_P(InitialisationBase, UneBaseNeuveRecoitCeQueRecoitLaBaseEmbarquee)
     services::PLIVClient service(db.get());
     const QVariantMap verdict = services::PLIVClient::toDictionary(service.requestDecryptedUserInfo("secretariat", "premier-mot-de-passe", {})).toMap();
     EXPECT_EQ(verdict.value("errno").toInt(), services::PLIVAccepted);
+}
+
+// A command started without the program's name and version still records the program's version.
+TEST(InitialisationBase, SansVersionDonneeLaBaseGardeCelleDuProgramme)
+{
+    QTemporaryDir dir;
+    QString sortie;
+    QTextStream messages(&sortie);
+    const QString adresse = "sqlite:" + dir.filePath("partagee.db");
+    ASSERT_EQ(orvanel::runInitDatabase({"orvanel", "--init-database", "--url", adresse, "--login", "secretariat"}, messages, QString()), 0)
+        << sortie.toStdString();
+    database::Database db(*database::settingsFromAddress(adresse, QString()), orvanel::standardModel());
+    for (const char* sql : {"SELECT VBAS_NUMERO FROM VREL_VERSION_BASE", "SELECT VSOU_NUMERO FROM VREL_VERSION_SOURCE",
+                            "SELECT PARAM_VALUE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_VERSION'"})
+        EXPECT_EQ(db.rows(sql).value(0).value(0).toString(), orvanel::versionDuProgramme()) << sql;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, InitialisationBase, ::testing::ValuesIn(testing_support::backends()));

@@ -26,6 +26,7 @@
 #include "OIPedagogiqueEc.h"
 #include "database/AccorderDroits.h"
 #include "database/ImportEtudiants.h"
+#include "database/FirstStart.h"
 #include "database/InitDatabase.h"
 #include "database/Schema.h"
 #include "foundation/Value.h"
@@ -218,6 +219,9 @@ void ParcoursAnnee::parcourir()
 {
     // 1-2. The curriculum in its windows: diploma, track, semester, unit, element.
     ASSERT_NO_FATAL_FAILURE(maquetteParLesFenetres());
+    // The main window's title shows the versions the new database recorded.
+    const QString version = partagee() ? QStringLiteral("2.4") : orvanel::versionDuProgramme();
+    EXPECT_TRUE(app->superTitle().endsWith(QStringLiteral("(Base : %1 ; Source : %1)").arg(version))) << app->superTitle().toStdString();
 
     // A written examination element, named by the element's first-session formula.
     auto* elements = qobject_cast<OConstantePanneau*>(gestion("OGestionConstantes")->fenetre("OConstanteElements"));
@@ -461,10 +465,12 @@ void ParcoursAnnee::parcourir()
     auto* releves = qobject_cast<OBilanReleves*>(gestion("OGestionBilans")->fenetre("OBilanReleves"));
     ASSERT_TRUE(releves);
     ASSERT_TRUE(releves->panel()->isVisible());
+    // The diploma's jury sits once a year: its transcript is the odd semester's, titled so.
+    EXPECT_EQ(releves->deliberation()->text(), "DELIBERATION ANNUELLE");
     OBReleveEdition& edition = *releves->toOBReleveEdition();
     edition.responsabiliteField()->setText("Le Directeur des Etudes");
     edition.responsableField()->setText("Jean Durand");
-    for (const auto& [matrice, tag] : {std::pair{"modMatrix", 0}, {"perMatrix", 1}, {"papMatrix", 0}}) {
+    for (const auto& [matrice, tag] : {std::pair{"modMatrix", 0}, {"perMatrix", 1}, {"papMatrix", 0}, {"menMatrix", 1}}) {
         bool fait = false;
         for (QAbstractButton* c : edition.matrice(QLatin1String(matrice))->cells())
             if (!fait && ui::Matrix::tag(c) == tag) {
@@ -481,9 +487,11 @@ void ParcoursAnnee::parcourir()
     EXPECT_TRUE(lire(pdf).startsWith("%PDF-"));
     const QString t = texte(pdf, true);
     if (!t.isEmpty()) {
-        // Each student's semester mark with its mention.
+        // Each student's semester mark with its short mention, and the unit's mention that the
+        // jury gave, asked for with the short mentions ("Courtes et U.E.").
         for (const QString& attendu : {QString("ALPHA"), QString("BRAVO"), QString("Licence Informatique"), QString("Moyenne 15,00 / 20 AB"),
-                                       QString("Moyenne 11,50 / 20 P"), QString("Jean Durand")})
+                                       QString("Moyenne 11,50 / 20 P"), QString("Programmation 15,00 Assez Bien"),
+                                       QString("Programmation 11,50 Passable"), QString("Jean Durand")})
             EXPECT_TRUE(t.contains(mots(attendu))) << attendu.toStdString() << " not in\n" << t.toStdString();
     }
     releves->panel()->close();
