@@ -6,7 +6,7 @@
 // The main window's form first, for the form generator to see it.
 #include "ui_PanneauIdentification.h"
 #include "ui_Superviseur.h"
-#include "PremiersInscrits.h"
+#include "PremiersExamens.h"
 #include "SaisieCellule.h"
 #include "TestBackends.h"
 
@@ -63,7 +63,7 @@ struct Variable {
     }
 };
 
-class ParcoursAnnee : public PremiersInscrits, public ::testing::WithParamInterface<QString> {
+class ParcoursAnnee : public PremiersExamens, public ::testing::WithParamInterface<QString> {
 public:
     bool partagee() const { return GetParam() != "sqlite"; }
 
@@ -184,19 +184,6 @@ public:
             parts << QRegularExpression::escape(m);
         return QRegularExpression(parts.join("\\s+"));
     }
-    static void choisirCode(QComboBox* c, const QString& code)
-    {
-        c->setCurrentIndex(c->findText(code + ControlHelpers::itemSeparator(), Qt::MatchStartsWith));
-        ASSERT_GE(c->currentIndex(), 0) << c->objectName().toStdString() << " offers no " << code.toStdString();
-        emit c->activated(c->currentIndex());
-    }
-    using PremiersPas::cliquer;
-    static void cliquer(QAbstractButton* b)
-    {
-        ASSERT_TRUE(b);
-        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString() << " is disabled";
-        b->click();
-    }
     // A double click on a cell, as the mouse gives it.
     static void doubleCliquer(QAbstractItemView* vue, int ligne, int colonne)
     {
@@ -223,31 +210,9 @@ void ParcoursAnnee::parcourir()
     const QString version = partagee() ? QStringLiteral("2.4") : orvanel::versionDuProgramme();
     EXPECT_TRUE(app->superTitle().endsWith(QStringLiteral("(Base : %1 ; Source : %1)").arg(version))) << app->superTitle().toStdString();
 
-    // A written examination element, named by the element's first-session formula.
-    auto* elements = qobject_cast<OConstantePanneau*>(gestion("OGestionConstantes")->fenetre("OConstanteElements"));
-    ASSERT_TRUE(elements);
-    app->toOutils()->load(11);
-    saisir(elements, "oconstTCode", "ECR");
-    saisir(elements, "oconstTLibelle", "Ecrit");
-    cliquer(elements, "oconstBAjouter");
-    alerts.verify();
-    app->loadOutils(601);
-    auto* constantes = qobject_cast<OBilanConstantes*>(gestion("OGestionBilans")->fenetre("OBilanConstantes"));
-    ASSERT_TRUE(constantes);
-    ASSERT_TRUE(constantes->panel()->isVisible());
-    OBilanConstanteDescriptif& descriptif = *constantes->toOCsteDescriptif();
-    ASSERT_EQ(descriptif.ueEOD()->count(), 1);
-    descriptif.ueTBV()->selectRow(0, false);
-    ASSERT_EQ(descriptif.ecEOD()->count(), 1);
-    descriptif.ecTBV()->selectRow(0, false);
-    descriptif.outlet<QLineEdit>(QStringLiteral("oecTSession1"))->setText("ecr");
-    // Marked on 20, passed from 10.
-    descriptif.outlet<QLineEdit>(QStringLiteral("oecTBase"))->setText("20");
-    descriptif.outlet<QLineEdit>(QStringLiteral("oecTObtention"))->setText("10");
-    oui("MODIFICATION", "Confirmez-vous la Modification de  : EC1 ?", AlertAnswer::Other,
-        [&] { cliquer(descriptif.outlet<QPushButton>(QStringLiteral("oecBModifier"))); });
-    constantes->panel()->close();
-    EXPECT_TRUE(app->isTVEnabled());
+    // A written examination element, named by the element's first-session formula; the element is
+    // marked on 20 and passed from 10 without typing them, as a new placement's constants are empty.
+    ASSERT_NO_FATAL_FAILURE(elementDExamenParLesFenetres());
 
     // 3. The students, from the file of the administrative registrations.
     QFile csv(QDir(temporaire.path()).filePath("etudiants.csv"));
@@ -358,7 +323,10 @@ void ParcoursAnnee::parcourir()
 
     // 7. The semester's points, then the floor of "B" raised above ALPHA's mark.
     app->loadOutils(601);
+    auto* constantes = qobject_cast<OBilanConstantes*>(gestion("OGestionBilans")->fenetre("OBilanConstantes"));
+    ASSERT_TRUE(constantes);
     ASSERT_TRUE(constantes->panel()->isVisible());
+    OBilanConstanteDescriptif& descriptif = *constantes->toOCsteDescriptif();
     // The semester's credits, marked on 20 and passed from 10.
     descriptif.outlet<QLineEdit>(QStringLiteral("oconstTSemPoints"))->setText("30");
     descriptif.outlet<QLineEdit>(QStringLiteral("oconstTSemBase"))->setText("20");
