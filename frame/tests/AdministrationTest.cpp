@@ -7,6 +7,7 @@
 #include "Superviseur.h"
 #include "TestApplication.h"
 #include "TestBackends.h"
+#include "VariableEnvironnement.h"
 #include "UtilArbre.h"
 #include "Diplomes.h"
 #include "database/AccorderDroits.h"
@@ -33,26 +34,6 @@ namespace {
 using orm::Qualifier;
 
 const int kAnnee = orvanel::academicYearOf(QDate::currentDate());
-
-// Restores an environment variable however the test ends.
-struct Variable {
-    QByteArray name, saved;
-    bool was;
-    Variable(const char* n, const QByteArray& value) : name(n), saved(qgetenv(n)), was(qEnvironmentVariableIsSet(n))
-    {
-        if (value.isNull())
-            qunsetenv(n);
-        else
-            qputenv(n, value);
-    }
-    ~Variable()
-    {
-        if (was)
-            qputenv(name, saved);
-        else
-            qunsetenv(name);
-    }
-};
 
 database::CallOutcome appeler(database::Database& db, const QString& procedure, const QVariantMap& arguments)
 {

@@ -9,13 +9,13 @@
 #include "PremiersExamens.h"
 #include "SaisieCellule.h"
 #include "TestBackends.h"
+#include "VariableEnvironnement.h"
 
 #include "F3_Editions.h"
 #include "F3_Inscriptions.h"
 #include "Fiche3.h"
 #include "HackedMatrix.h"
 #include "OBPVDetailEc.h"
-#include "OBPVDetailExamen.h"
 #include "OBPVMatrice.h"
 #include "OBReleveEdition.h"
 #include "OBilanConstanteCompensation.h"
@@ -42,26 +42,6 @@
 #include <QTest>
 
 namespace {
-
-// Restores an environment variable however the test ends.
-struct Variable {
-    QByteArray name, saved;
-    bool was;
-    Variable(const char* n, const QByteArray& value) : name(n), saved(qgetenv(n)), was(qEnvironmentVariableIsSet(n))
-    {
-        if (value.isNull())
-            qunsetenv(n);
-        else
-            qputenv(n, value);
-    }
-    ~Variable()
-    {
-        if (was)
-            qputenv(name, saved);
-        else
-            qunsetenv(name);
-    }
-};
 
 class ParcoursAnnee : public PremiersExamens, public ::testing::WithParamInterface<QString> {
 public:
@@ -251,34 +231,8 @@ void ParcoursAnnee::parcourir()
     EXPECT_TRUE(app->isTVEnabled());
 
     // 5. An examination in the examinations tab, its seats, anonymity, labels and signing sheets.
-    app->ui()->onglet2->click();
-    auto* onglet = qobject_cast<Fiche3*>(app->toFiche(2));
-    ASSERT_TRUE(onglet);
-    ui::Browser* arbre = onglet->toUtilArbre()->browser();
-    ASSERT_EQ(arbre->numberOfRowsInColumn(0), 1);
-    arbre->clickRow(0, 0);
-    ASSERT_EQ(arbre->numberOfRowsInColumn(1), 1);
-    arbre->clickRow(0, 1);
-    const QString jour = QDate(annee + 1, 1, 12).toString("dd/MM/yyyy");
-    onglet->oconstTLibelle->setText("Partiel");
-    onglet->oconstTSession->setText("1");
-    onglet->oconstTOrdre->setText("1");
-    onglet->oconstTDebut->setText(jour + " 09:00");
-    onglet->oconstTFin->setText(jour + " 11:00");
-    onglet->oconstTCoefficient->setText("1");
-    onglet->oconstTBase->setText("20");
-    ASSERT_NO_FATAL_FAILURE(choisirCode(onglet->oconstTType, "N"));
-    ASSERT_NO_FATAL_FAILURE(choisirCode(onglet->oconstTPubliable, "O"));
-    oui("AJOUT", "Confirmez-vous l'ajout de l'Examen ?", AlertAnswer::Alternate, [&] { cliquer(onglet->oconstBAjouter); });
-    ASSERT_EQ(arbre->numberOfRowsInColumn(2), 1);
-    arbre->clickRow(0, 2);
-    const qlonglong eent = onglet->oconstTNumero->text().toLongLong();
-    ASSERT_GT(eent, 0);
-    alerts.expect("CONFIRMATION", "Vous etes VRAIMENT sur ?", AlertAnswer::Alternate);
-    alerts.expect("COMPLEMENT", "Voulez-vous y inclure les ETUDIANTS CUMULATIFS ?", AlertAnswer::Default);
-    cliquer(onglet->oconstBInscRafraichir);
-    alerts.verify();
-    EXPECT_EQ(onglet->inscritTBV()->numberOfRows(), 2);
+    qlonglong eent = 0;
+    ASSERT_NO_FATAL_FAILURE(examenAvecSieges(eent));
     F3_Editions& editions = *onglet->toEditions();
     cliquer(editions.oconstB1);
     ASSERT_TRUE(editions.anonymatPanel()->isVisible());
@@ -305,19 +259,7 @@ void ParcoursAnnee::parcourir()
             EXPECT_TRUE(t.contains(nom)) << nom << " not in\n" << t.toStdString();
 
     // 6. The marks typed in the marks sheet and saved.
-    cliquer(onglet->oconstBSaisir);
-    auto* feuille = dynamic_cast<OBPVDetailExamen*>(onglet->toOBPVDetailExamen());
-    ASSERT_TRUE(feuille);
-    ASSERT_TRUE(feuille->odetailPanel()->isVisible());
-    ASSERT_EQ(feuille->noteMatrix()->numberOfRows(), 2);
-    // The sheet's lines are the places in the order of names: ALPHA first.
-    ASSERT_NO_FATAL_FAILURE(taperDansCellule(feuille->noteMatrix(), 0, 0, "15"));
-    ASSERT_NO_FATAL_FAILURE(taperDansCellule(feuille->noteMatrix(), 1, 0, "11,5"));
-    oui("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?", AlertAnswer::Default, [&] { cliquer(feuille->sauverButton()); });
-    cliquer(feuille->quitterButton());
-    alerts.verify();
-    EXPECT_FALSE(feuille->odetailPanel()->isVisible());
-    EXPECT_TRUE(app->isTVEnabled());
+    ASSERT_NO_FATAL_FAILURE(notesParLaFeuille("15", "11,5", true));
     EXPECT_EQ(nombre("SELECT IEENT_NOTE_DEFINITIVE FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? AND IEENT_NOM = 'ALPHA'", {eent}), 15.0);
     EXPECT_EQ(nombre("SELECT IEENT_NOTE_DEFINITIVE FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? AND IEENT_NOM = 'BRAVO'", {eent}), 11.5);
 

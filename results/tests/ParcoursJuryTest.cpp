@@ -11,7 +11,6 @@
 #include "HackedMatrix.h"
 #include "OBilanPV.h"
 #include "OBPVDetailEc.h"
-#include "OBPVDetailExamen.h"
 #include "OBPVMatrice.h"
 #include "OGestionBilans.h"
 
@@ -32,19 +31,7 @@ TEST_F(ParcoursJury, DeLaBaseNeuveALaGrilleDuJury)
     // The examination's marks, typed and saved in its marks sheet: ALPHA 12,5 and BRAVO 8.
     qlonglong eent = 0;
     ASSERT_NO_FATAL_FAILURE(examenAvecSieges(eent));
-    cliquer(onglet->oconstBSaisir);
-    auto* feuille = dynamic_cast<OBPVDetailExamen*>(onglet->toOBPVDetailExamen());
-    ASSERT_TRUE(feuille);
-    ASSERT_TRUE(feuille->odetailPanel()->isVisible());
-    ASSERT_EQ(feuille->noteMatrix()->numberOfRows(), 2);
-    EXPECT_TRUE(feuille->ligneMatrix()->cellAt(0, 0).text().contains("ALPHA")) << feuille->ligneMatrix()->cellAt(0, 0).text().toStdString();
-    ASSERT_NO_FATAL_FAILURE(taperDansCellule(feuille->noteMatrix(), 0, 0, "12,5"));
-    ASSERT_NO_FATAL_FAILURE(taperDansCellule(feuille->noteMatrix(), 1, 0, "8"));
-    oui("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?", AlertAnswer::Default, [&] { cliquer(feuille->sauverButton()); });
-    cliquer(feuille->quitterButton());
-    alerts.verify();
-    EXPECT_FALSE(feuille->odetailPanel()->isVisible());
-    EXPECT_TRUE(app->isTVEnabled());
+    ASSERT_NO_FATAL_FAILURE(notesParLaFeuille("12,5", "8"));
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? AND IEENT_NOTE_DEFINITIVE IS NOT NULL", {eent}), 2);
     OGestionModule* bilans = gestion("OGestionBilans");
     ASSERT_TRUE(bilans);

@@ -3,9 +3,11 @@
 // element's formula, then in the examinations tab an examination of it and its seats, as the
 // examinations and jury walks both need them.
 #include "PremiersInscrits.h"
+#include "SaisieCellule.h"
 
 #include "F3_Inscriptions.h"
 #include "Fiche3.h"
+#include "OBPVDetailExamen.h"
 #include "OBilanConstanteDescriptif.h"
 #include "OBilanConstantes.h"
 
@@ -116,6 +118,27 @@ public:
             listes << s->valueForKey("ieentNom").toString() + "/" + s->valueForKey("ieentValidite").toString();
         EXPECT_EQ(listes, QStringList({"ALPHA/O", "BRAVO/O"}));
         EXPECT_EQ(onglet->inscritTBV()->numberOfRows(), 2);
+    }
+
+    // The examination's marks typed in its marks sheet, opened from the examinations tab, and saved:
+    // the sheet's lines are the places in the order of names, ALPHA first (shown by their anonymous
+    // codes once the examination is anonymous).
+    void notesParLaFeuille(const QString& alpha, const QString& bravo, bool anonyme = false)
+    {
+        cliquer(onglet->oconstBSaisir);
+        auto* feuille = dynamic_cast<OBPVDetailExamen*>(onglet->toOBPVDetailExamen());
+        ASSERT_TRUE(feuille);
+        ASSERT_TRUE(feuille->odetailPanel()->isVisible());
+        ASSERT_EQ(feuille->noteMatrix()->numberOfRows(), 2);
+        if (!anonyme)
+            EXPECT_TRUE(feuille->ligneMatrix()->cellAt(0, 0).text().contains("ALPHA")) << feuille->ligneMatrix()->cellAt(0, 0).text().toStdString();
+        ASSERT_NO_FATAL_FAILURE(taperDansCellule(feuille->noteMatrix(), 0, 0, alpha));
+        ASSERT_NO_FATAL_FAILURE(taperDansCellule(feuille->noteMatrix(), 1, 0, bravo));
+        oui("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?", AlertAnswer::Default, [&] { cliquer(feuille->sauverButton()); });
+        cliquer(feuille->quitterButton());
+        alerts.verify();
+        EXPECT_FALSE(feuille->odetailPanel()->isVisible());
+        EXPECT_TRUE(app->isTVEnabled());
     }
 
     Fiche3* onglet = nullptr;
