@@ -1,9 +1,9 @@
 #include "Modules.h"
 #include "Superviseur.h"
-#include "database/AccorderDroits.h"
-#include "database/FirstStart.h"
-#include "database/ImportEtudiants.h"
-#include "database/InitDatabase.h"
+#include "database/core/AccorderDroits.h"
+#include "database/core/FirstStart.h"
+#include "database/core/ImportEtudiants.h"
+#include "database/core/InitDatabase.h"
 #include "services/SetPassword.h"
 #include "ui/MouseWheel.h"
 

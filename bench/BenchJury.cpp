@@ -7,7 +7,7 @@
 #include "HackedMatrix.h"
 #include "KVADataBusOC.h"
 #include "OBPVMatrice.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include "Rapporteur.h"
 

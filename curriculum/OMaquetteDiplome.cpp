@@ -1,5 +1,6 @@
 #include "OMaquetteDiplome.h"
 
+#include "FenetreMaquette.h"
 #include "Superviseur.h"
 #include "ui/Matrix.h"
 #include "ui/ViewSwapper.h"
@@ -49,8 +50,7 @@ const std::array<OMaquetteDiplome::Onglet, OMaquetteDiplome::nombreOnglets>& OMa
 OMaquetteDiplome::OMaquetteDiplome(QObject* parent) : OFenetre(parent)
 {
     ui_ = std::make_unique<Ui::OMaquetteDiplome>();
-    panel_ = new QWidget(nullptr, Qt::Window);
-    ui_->setupUi(panel_);
+    panel_ = panneauFenetre(*ui_);
     type_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, ui_->oconstTypeBox);
     type_->setObjectName(QStringLiteral("oconstType"));
     type_->addCell(0, 0, QStringLiteral("L.M.D."), 0);
@@ -58,16 +58,12 @@ OMaquetteDiplome::OMaquetteDiplome(QObject* parent) : OFenetre(parent)
     type_->selectCellAtRow(0, 0);
     ui_->typeLayout->addWidget(type_);
     ui_->typeLayout->addStretch();
-    onglet_ = new ui::TabMatrix({QStringLiteral("Descriptif"), QStringLiteral("Partenaires"), QStringLiteral("Equipe"),
-                                 QStringLiteral("Parcours"), QStringLiteral("Textes"), QStringLiteral("Disciplines"),
-                                 QStringLiteral("Divers")},
-                                ui_->oconstOngletBox);
-    onglet_->setObjectName(QStringLiteral("oconstOnglet"));
-    ui_->ongletLayout->addWidget(onglet_);
-    ui_->ongletLayout->addStretch();
+    onglet_ = creerMatriceOnglets({QStringLiteral("Descriptif"), QStringLiteral("Partenaires"), QStringLiteral("Equipe"),
+                                   QStringLiteral("Parcours"), QStringLiteral("Textes"), QStringLiteral("Disciplines"),
+                                   QStringLiteral("Divers")},
+                                  ui_->oconstOngletBox, ui_->ongletLayout, this, [this] { loadOngletBox(); });
     ui_->arbreBoxLayout->addWidget(toUtilArbre_.view());
     connect(type_, &ui::Matrix::action, this, [this] { dipTypeWillChange(); });
-    connect(onglet_, &ui::Matrix::action, this, [this] { loadOngletBox(); });
 
     std::array<QString, nombreOnglets> classes;
     for (int i = 0; i < nombreOnglets; ++i)
@@ -103,15 +99,9 @@ void OMaquetteDiplome::load()
     TVSetEnabled_ = true;
     fdipType_ = 0;
     toUtilArbre_.load();
-    for (auto& o : onglets_)
-        if (o) {
-            o->load();
-            ui_->oconstSwapView->addItem(o->metaObject()->className(), o->view());
-        }
+    chargerOnglets(onglets_, ui_->oconstSwapView);
     toUtilArbre_.loadNotifications();
-    for (auto& o : onglets_)
-        if (o)
-            o->loadNotifications();
+    chargerNotificationsOnglets(onglets_);
     onglet_->selectCellAtRow(0, 0);
     loadOngletBox();
 }

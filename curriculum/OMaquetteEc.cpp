@@ -1,8 +1,9 @@
 #include "OMaquetteEc.h"
 
 #include "ControlHelpers.h"
+#include "FenetreMaquette.h"
 #include "Superviseur.h"
-#include "database/MaquetteCalculs.h"
+#include "database/curriculum/MaquetteCalculs.h"
 #include "documents/RowSource.h"
 #include "documents/Spreadsheet.h"
 #include "foundation/Value.h"
@@ -67,8 +68,7 @@ const std::array<QString, OMaquetteEc::nombreOnglets>& OMaquetteEc::onglets()
 OMaquetteEc::OMaquetteEc(QObject* parent) : OFenetre(parent)
 {
     ui_ = std::make_unique<Ui::OMaquetteEc>();
-    panel_ = new QWidget(nullptr, Qt::Window);
-    ui_->setupUi(panel_);
+    panel_ = panneauFenetre(*ui_);
     oconstEOD_ = std::make_unique<orm::DisplayGroup>();
     oeditEOD_ = std::make_unique<orm::DisplayGroup>();
     oconstEOD_->setSortOrderings({orm::SortOrdering::ascending(QStringLiteral("mecCode")), orm::SortOrdering::ascending(QStringLiteral("fdscCode"))});
@@ -79,23 +79,15 @@ OMaquetteEc::OMaquetteEc(QObject* parent) : OFenetre(parent)
                                  orm::SortOrdering::ascending(priorite), orm::SortOrdering::ascending(priorite),
                                  orm::SortOrdering::ascending(QStringLiteral("toVrelMaquetteRepartitionAp.mrapMutualisation"))});
 
-    ui::TableView* t = ui_->oconstTBV;
-    t->setDisplayGroup(oconstEOD_.get());
-    t->setColumns({{QStringLiteral("mecCode"), QStringLiteral("Code")},
+    preparerListe(ui_->oconstTBV, oconstEOD_.get(),
+                  {{QStringLiteral("mecCode"), QStringLiteral("Code")},
                    {QStringLiteral("fdscCode"), QStringLiteral("Discipline")},
                    {QStringLiteral("mecLibelle"), QStringLiteral("Libellé")},
                    {QStringLiteral("grpValide"), QStringLiteral("Gr."), {}, Qt::AlignCenter, 30}});
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setSortsOnHeaderClick(false);
-    t->verticalHeader()->setDefaultSectionSize(15);
 
-    onglet_ = new ui::TabMatrix({QStringLiteral("Descriptif"), QStringLiteral("Charges"), QStringLiteral("ECTS"), QStringLiteral("Mutualisation"),
-                                 QStringLiteral("Autres")},
-                                ui_->oconstOngletBox);
-    onglet_->setObjectName(QStringLiteral("oconstOnglet"));
-    ui_->ongletLayout->addWidget(onglet_);
-    ui_->ongletLayout->addStretch();
-    connect(onglet_, &ui::Matrix::action, this, [this] { loadOngletBox(); });
+    onglet_ = creerMatriceOnglets({QStringLiteral("Descriptif"), QStringLiteral("Charges"), QStringLiteral("ECTS"),
+                                   QStringLiteral("Mutualisation"), QStringLiteral("Autres")},
+                                  ui_->oconstOngletBox, ui_->ongletLayout, this, [this] { loadOngletBox(); });
     for (QComboBox* c : filtres())
         connect(c, &QComboBox::activated, this, [this, c] { comboBoxSelectionDidChange(c); });
     connect(ui_->boutonImprimer, &QAbstractButton::clicked, this, [this] { imprimerListe(); });
@@ -171,14 +163,8 @@ void OMaquetteEc::load()
     TVSetEnabled = true;
     ui_->oconstTBV->setTableViewDelegate(this);
     oconstEOD_->setDelegate(this);
-    for (auto& o : onglets_)
-        if (o) {
-            o->load();
-            ui_->oconstSwapView->addItem(QString::fromLatin1(o->metaObject()->className()), o->view());
-        }
-    for (auto& o : onglets_)
-        if (o)
-            o->loadNotifications();
+    chargerOnglets(onglets_, ui_->oconstSwapView);
+    chargerNotificationsOnglets(onglets_);
     onglet_->selectCellAtRow(0, 0);
     loadOngletBox();
 }

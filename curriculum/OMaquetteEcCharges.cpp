@@ -2,7 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "Superviseur.h"
-#include "database/MaquetteCalculs.h"
+#include "database/curriculum/MaquetteCalculs.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/Browser.h"

@@ -1,6 +1,7 @@
 #include "OMaquetteUe.h"
 
 #include "ControlHelpers.h"
+#include "FenetreMaquette.h"
 #include "Superviseur.h"
 #include "documents/RowSource.h"
 #include "foundation/Value.h"
@@ -40,8 +41,7 @@ const std::array<QString, OMaquetteUe::nombreOnglets>& OMaquetteUe::onglets()
 OMaquetteUe::OMaquetteUe(QObject* parent) : OFenetre(parent)
 {
     ui_ = std::make_unique<Ui::OMaquetteUe>();
-    panel_ = new QWidget(nullptr, Qt::Window);
-    ui_->setupUi(panel_);
+    panel_ = panneauFenetre(*ui_);
 
     // What the interface file would hold: the lists and their sort, the table's binding and font.
     oconstEOD_ = new orm::DisplayGroup(this);
@@ -53,20 +53,15 @@ OMaquetteUe::OMaquetteUe(QObject* parent) : OFenetre(parent)
                                  SortOrdering::ascending(QStringLiteral("mrecNiveau")),
                                  SortOrdering::ascending(QStringLiteral("toVrelMaquetteEc.mecCode"))});
     ui::TableView* tbv = ui_->oconstTBV;
-    tbv->setDisplayGroup(oconstEOD_);
-    tbv->setColumns({{QStringLiteral("mueCode"), QStringLiteral("Code")},
-                     {QStringLiteral("mueLibelle"), QStringLiteral("Libellé")},
-                     {QStringLiteral("fdomCode"), QStringLiteral("Domaine")}});
-    tbv->setSelectionMode(QAbstractItemView::SingleSelection);
-    tbv->setSortsOnHeaderClick(false);
+    preparerListe(tbv, oconstEOD_,
+                  {{QStringLiteral("mueCode"), QStringLiteral("Code")},
+                   {QStringLiteral("mueLibelle"), QStringLiteral("Libellé")},
+                   {QStringLiteral("fdomCode"), QStringLiteral("Domaine")}});
     tbv->horizontalHeader()->setSectionsMovable(true);
-    tbv->verticalHeader()->setDefaultSectionSize(15);
     tbv->setFont(ui::fontNamed(QStringLiteral("Helvetica-Bold"), 12));
 
-    onglet_ = new ui::TabMatrix({QStringLiteral("Descriptif"), QStringLiteral("Equipe"), QStringLiteral("E.C.T.S.")}, ui_->oconstOngletBox);
-    onglet_->setObjectName(QStringLiteral("oconstOnglet"));
-    ui_->ongletLayout->addWidget(onglet_);
-    ui_->ongletLayout->addStretch();
+    onglet_ = creerMatriceOnglets({QStringLiteral("Descriptif"), QStringLiteral("Equipe"), QStringLiteral("E.C.T.S.")}, ui_->oconstOngletBox,
+                                  ui_->ongletLayout, this, [this] { loadOngletBox(); });
 
     // The print panel.
     impression_ = new QDialog;
@@ -86,7 +81,6 @@ OMaquetteUe::OMaquetteUe(QObject* parent) : OFenetre(parent)
     boutons->addWidget(continuer);
     layout->addLayout(boutons);
 
-    connect(onglet_, &ui::Matrix::action, this, [this] { loadOngletBox(); });
     connect(ui_->oconstBImprimer, &QPushButton::clicked, this, [this] { imprimerListe(); });
     connect(continuer, &QPushButton::clicked, this, [this] { continuerImpression(); });
     connect(annuler, &QPushButton::clicked, this, [this] { annulerImpression(); });
@@ -140,14 +134,8 @@ void OMaquetteUe::load()
     ui_->oconstTBV->setTableViewDelegate(this);
     oconstEOD_->setDelegate(this);
     comboDelegue_ = true;
-    for (auto& o : onglets_)
-        if (o) {
-            o->load();
-            ui_->oconstSwapView->addItem(o->metaObject()->className(), o->view());
-        }
-    for (auto& o : onglets_)
-        if (o)
-            o->loadNotifications();
+    chargerOnglets(onglets_, ui_->oconstSwapView);
+    chargerNotificationsOnglets(onglets_);
     onglet_->selectCellAtRow(0, 0);
     loadOngletBox();
 }

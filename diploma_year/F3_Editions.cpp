@@ -7,7 +7,7 @@
 #include "UtilMail.h"
 #include "UtilResponsables.h"
 #include "access/Qualifier.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 #include "documents/RowSource.h"
 #include "documents/Spreadsheet.h"
 #include "foundation/Value.h"

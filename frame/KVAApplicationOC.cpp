@@ -2,8 +2,8 @@
 
 #include "DataBusWindowHooks.h"
 #include "ServiceClients.h"
-#include "database/FirstStart.h"
-#include "database/Schema.h"
+#include "database/core/FirstStart.h"
+#include "database/core/Schema.h"
 #include "foundation/PlatformLog.h"
 #include "foundation/PropertyList.h"
 #include "foundation/SystemUser.h"

@@ -3,7 +3,7 @@
 // the window checked, and keeps the charges of a member visible.
 #include "ElementsFixture.h"
 #include "TestBackends.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include <gtest/gtest.h>
 

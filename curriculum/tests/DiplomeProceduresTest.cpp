@@ -4,8 +4,8 @@
 #include "KVADataBusOC.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
-#include "database/ReferenceData.h"
-#include "database/Schema.h"
+#include "database/core/ReferenceData.h"
+#include "database/core/Schema.h"
 #include "foundation/Value.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // of groups and equivalent hours that the windows and the database share.
 #include "ElementsFixture.h"
 #include "TestBackends.h"
-#include "database/MaquetteCalculs.h"
-#include "database/Schema.h"
+#include "database/curriculum/MaquetteCalculs.h"
+#include "database/core/Schema.h"
 #include "foundation/Value.h"
 
 #include <gtest/gtest.h>

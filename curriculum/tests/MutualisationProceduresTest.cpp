@@ -2,7 +2,7 @@
 // into one shared activity and given back when the pooling is undone; refusals leave all as it was.
 #include "MutualisationFixture.h"
 #include "TestBackends.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include <gtest/gtest.h>
 

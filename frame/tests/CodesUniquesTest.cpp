@@ -5,7 +5,7 @@
 #include "FacultyFixture.h"
 #include "KVADataBusOC.h"
 #include "TestBackends.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 #include "ui/ScriptedAlerts.h"
 
 #include <gtest/gtest.h>

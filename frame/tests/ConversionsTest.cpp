@@ -1,7 +1,7 @@
 #include "KVAConversions.h"
 #include "KVADataBusOC.h"
 #include "TestBackends.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 #include "foundation/Decimal.h"
 #include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"

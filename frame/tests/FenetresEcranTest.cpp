@@ -6,7 +6,7 @@
 #include "OGestionModule.h"
 #include "Outils.h"
 
-#include "database/ReferenceData.h"
+#include "database/core/ReferenceData.h"
 #include "ui/Matrix.h"
 #include "ui_Diplomes.h"
 

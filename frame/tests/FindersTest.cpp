@@ -1,7 +1,7 @@
 #include "TestBackends.h"
 #include "UtilMaquette.h"
 #include "UtilSalles.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"

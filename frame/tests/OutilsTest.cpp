@@ -14,8 +14,8 @@
 #include "Superviseur.h"
 #include "TestApplication.h"
 #include "TestBackends.h"
-#include "database/FirstStart.h"
-#include "database/Schema.h"
+#include "database/core/FirstStart.h"
+#include "database/core/Schema.h"
 #include "ui/ScriptedAlerts.h"
 #include "ui_Superviseur.h"
 

@@ -16,7 +16,7 @@
 #include "Superviseur.h"
 #include "UtilArbre.h"
 #include "UtilMaquette.h"
-#include "database/ReferenceData.h"
+#include "database/core/ReferenceData.h"
 #include "ui/Browser.h"
 #include "ui/Matrix.h"
 #include "ui/RecordingWorkspace.h"

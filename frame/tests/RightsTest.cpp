@@ -1,7 +1,7 @@
 #include "KVADataBusOC.h"
 #include "TestBackends.h"
 #include "UtilAgent.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include <gtest/gtest.h>
 

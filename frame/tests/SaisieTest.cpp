@@ -1,7 +1,7 @@
 #include "ControleurSaisie.h"
 #include "TestBackends.h"
 #include "UtilResponsables.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"

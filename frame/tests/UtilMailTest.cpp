@@ -4,8 +4,8 @@
 #include "TestBackends.h"
 #include "SmtpSink.h"
 #include "UtilMail.h"
-#include "database/FirstStart.h"
-#include "database/Schema.h"
+#include "database/core/FirstStart.h"
+#include "database/core/Schema.h"
 #include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"
 

@@ -87,7 +87,7 @@ public:
 
 class Model {
 public:
-    // Reads model files in the text format of database/model (see ModelLoader.cpp).
+    // Reads model files in the text format of the .model files of database/ (see ModelLoader.cpp).
     void loadText(const QString& text, const QString& origin);
     void loadFile(const QString& path);
     void addEntity(Entity e);

@@ -4,7 +4,7 @@
 #include "FacultyFixture.h"
 #include "InscriptionsFixture.h"
 #include "TestBackends.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 //  - Chloe DURAND (3456), resigned (result code "D"): UEA with code 3, UEB with code 20.
 // The exemption codes are the rows a new database is given.
 #include "FacultyFixture.h"
-#include "database/ReferenceData.h"
+#include "database/core/ReferenceData.h"
 
 #include <QVariant>
 

@@ -5,7 +5,7 @@
 // call leaves every row as it was.
 #include "InscriptionsFixture.h"
 #include "TestBackends.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 #include "foundation/Value.h"
 
 #include <gtest/gtest.h>

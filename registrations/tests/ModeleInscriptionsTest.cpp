@@ -3,7 +3,7 @@
 #include "InscriptionsFixture.h"
 #include "ModeleInscriptions.h"
 #include "TestBackends.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include <gtest/gtest.h>
 

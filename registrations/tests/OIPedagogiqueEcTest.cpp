@@ -3,7 +3,7 @@
 // default exemption code sent with a registration only.
 #include "GrillesApp.h"
 
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 #include "ui/Matrix.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "InscriptionsFixture.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "DetailEc.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 #include "foundation/Value.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
 #include "access/Qualifier.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 #include "foundation/Value.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include <gtest/gtest.h>
 

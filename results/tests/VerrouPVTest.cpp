@@ -3,7 +3,7 @@
 // a lock whose program stopped, or one of the same user, is taken over on demand and audited.
 #include "TestBackends.h"
 #include "database/Procedures.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include <QTemporaryDir>
 #include <QThread>

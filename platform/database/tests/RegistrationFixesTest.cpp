@@ -2,7 +2,7 @@
 // the student file, on each kind of database.
 #include "FacultyFixture.h"
 #include "TestBackends.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include <gtest/gtest.h>
 

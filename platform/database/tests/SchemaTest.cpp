@@ -1,5 +1,5 @@
 #include "TestBackends.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 #include "foundation/PlatformLog.h"
 
 #include <QTemporaryDir>

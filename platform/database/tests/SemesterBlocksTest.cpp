@@ -1,7 +1,7 @@
 // The semester-block procedures and the trees that read the blocks, on each kind of database.
 #include "FacultyFixture.h"
 #include "TestBackends.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include <gtest/gtest.h>
 

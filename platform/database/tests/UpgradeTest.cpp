@@ -2,7 +2,7 @@
 // per number, opened by this one: every attachment becomes a block of its own, once.
 #include "FacultyFixture.h"
 #include "TestBackends.h"
-#include "database/Schema.h"
+#include "database/core/Schema.h"
 
 #include <QTemporaryDir>
 

@@ -1,0 +1,69 @@
+#include "database/core/InitDatabase.h"
+
+#include "database/core/CommandeAdministration.h"
+#include "database/core/FirstStart.h"
+#include "database/core/Schema.h"
+#include "foundation/SystemUser.h"
+
+#include <QRegularExpression>
+
+namespace orvanel {
+
+namespace {
+
+QString usage()
+{
+    return QStringLiteral("Usage : orvanel --init-database [--url postgresql://UTILISATEUR@HOTE/BASE | --url sqlite:FICHIER] "
+                          "[--login LOGIN] (mot de passe de la base dans ORVANEL_DB_PASSWORD)");
+}
+
+} // namespace
+
+int runInitDatabase(const QStringList& args, QTextStream& messages, const QString& programVersion)
+{
+    QString address = argumentApres(args, QStringLiteral("--url"));
+    if (address.isEmpty())
+        address = qEnvironmentVariable("ORVANEL_DB_URL");
+    const auto settings = database::settingsFromAddress(address, qEnvironmentVariable("ORVANEL_DB_PASSWORD"));
+    if (!settings) {
+        messages << usage() << Qt::endl;
+        return 2;
+    }
+    QString login = argumentApres(args, QStringLiteral("--login"));
+    if (login.isEmpty())
+        login = foundation::operatingSystemUser();
+    login = login.toLower();
+    // The login is stored and later typed in the login panel: a plain name only.
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9][a-z0-9._-]{0,49}$"));
+    if (!plain.match(login).hasMatch()) {
+        messages << QStringLiteral("Login non valable : %1").arg(login) << Qt::endl << usage() << Qt::endl;
+        return 2;
+    }
+    try {
+        database::Database db(*settings, standardModel(), standardUpgrade());
+        const bool nouvelle = db.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db.tableFor(QStringLiteral("Parametres"))))
+                                  .value(0)
+                                  .value(0)
+                                  .toLongLong()
+                              == 0;
+        prepareDatabase(db, login, programVersion, settings->kind == database::ConnectionSettings::Kind::SQLite);
+        // The creator's account, which --set-password gives a password.
+        if (db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE CPT_LOGIN = ?").arg(db.tableFor(QStringLiteral("PalstCompte"))), {login})
+                .isEmpty())
+            db.insertRow(QStringLiteral("PalstCompte"), {{QStringLiteral("cptLogin"), login}});
+        if (!nouvelle) {
+            messages << QStringLiteral("La base avait deja ses parametres : rien n'est change, sinon l'annee courante si elle manquait.")
+                     << Qt::endl;
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        // The driver's text names the server, never the password.
+        messages << QStringLiteral("La base n'a pas pu etre preparee : %1").arg(QString::fromUtf8(e.what())) << Qt::endl;
+        return 1;
+    }
+    messages << QStringLiteral("Base preparee. Login createur : %1.").arg(login) << Qt::endl
+             << QStringLiteral("Donnez-lui un mot de passe : orvanel --set-password %1 --url ADRESSE").arg(login) << Qt::endl;
+    return 0;
+}
+
+} // namespace orvanel

@@ -1,0 +1,99 @@
+// The procedures of the teaching staff of an element and of their charges on its activities.
+#include "database/core/Schema.h"
+
+#include "foundation/Value.h"
+
+#include <QtMath>
+
+namespace orvanel {
+
+namespace {
+
+using database::ProcedureContext;
+
+
+
+// Hundredths, so that hours typed with two decimals compare exactly.
+qlonglong centiemes(const QVariant& heures) { return qRound64(heures.toDouble() * 100.0); }
+
+// Charges of the person on the activities linked to the element.
+qlonglong chargesSurElement(ProcedureContext& c, const QVariant& mecKey, const QVariant& persId)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 ch WHERE ch.PERS_ID = ? AND EXISTS "
+                                   "(SELECT 1 FROM %2 rap WHERE rap.MAP_KEY = ch.MAP_KEY AND rap.MEC_KEY = ?)")
+                        .arg(c.table(QStringLiteral("VrelMaquetteChargesAp")), c.table(QStringLiteral("VrelMaquetteRepartitionAp"))),
+                    {persId, mecKey})
+        .toLongLong();
+}
+
+void refuserSiCharges(ProcedureContext& c, const QVariant& mecKey, const QVariant& persId)
+{
+    if (chargesSurElement(c, mecKey, persId) > 0)
+        c.refuse(20320, QStringLiteral("L'enseignant a encore des charges sur cet E.C."));
+}
+
+// The hours typed must be positive and within what nobody else has taken of the activity.
+void verifierHeures(ProcedureContext& c, const QVariant& mapKey, const QVariant& persId)
+{
+    const QVariant valeur = c.argument(QStringLiteral("mcapvaleur"));
+    if (foundation::isEmptyValue(valeur))
+        c.refuse(20321, QStringLiteral("Pas de VALEUR saisie"));
+    if (centiemes(valeur) < 0)
+        c.refuse(20322, QStringLiteral("La valeur saisie est negative"));
+    const auto ap = c.rows(QStringLiteral("SELECT COALESCE(MAP_VALEUR, 0) * COALESCE(MAP_GROUPE_PREVU, 1) FROM %1 WHERE MAP_KEY = ?")
+                               .arg(c.table(QStringLiteral("VrelMaquetteAp"))),
+                           {mapKey});
+    if (ap.isEmpty())
+        c.refuse(20323, QStringLiteral("A.P. inconnu"));
+    const QVariant autres = c.scalar(QStringLiteral("SELECT COALESCE(SUM(MCAP_VALEUR), 0) FROM %1 WHERE MAP_KEY = ? AND PERS_ID <> ?")
+                                         .arg(c.table(QStringLiteral("VrelMaquetteChargesAp"))),
+                                     {mapKey, persId});
+    if (centiemes(valeur) > centiemes(ap.first().value(0)) - centiemes(autres))
+        c.refuse(20324, QStringLiteral("La Valeur saisie est SUPERIEURE au reste"));
+}
+
+} // namespace
+
+void registerChargesProcedures(database::ProcedureRegistry& r)
+{
+    r.add(QStringLiteral("pLmdUpdMresponsableEc"), [](ProcedureContext& c) {
+        const QVariant mec = c.argument(QStringLiteral("meckey"));
+        const QVariant ancien = c.argument(QStringLiteral("persold"));
+        const QVariant nouveau = c.argument(QStringLiteral("persid"));
+        if (ancien.toLongLong() != nouveau.toLongLong())
+            refuserSiCharges(c, mec, ancien);
+        if (c.update(QStringLiteral("VrelMaquetteResponsableEc"),
+                     {{QStringLiteral("persId"), nouveau}, {QStringLiteral("mbecType"), c.argument(QStringLiteral("mbectype"))}},
+                     {{QStringLiteral("mecKey"), mec}, {QStringLiteral("persId"), ancien}, {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}})
+            == 0)
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_RESPONSABLE_EC"));
+    });
+    r.add(QStringLiteral("pLmdDelMresponsableEc"), [](ProcedureContext& c) {
+        const QVariant mec = c.argument(QStringLiteral("meckey"));
+        const QVariant pers = c.argument(QStringLiteral("persid"));
+        refuserSiCharges(c, mec, pers);
+        if (c.remove(QStringLiteral("VrelMaquetteResponsableEc"), {{QStringLiteral("mecKey"), mec}, {QStringLiteral("persId"), pers}}) == 0)
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_RESPONSABLE_EC"));
+    });
+
+    r.add(QStringLiteral("pLmdInsMchargesAp"), [](ProcedureContext& c) {
+        const QVariant ap = c.argument(QStringLiteral("mapkey"));
+        const QVariant pers = c.argument(QStringLiteral("persid"));
+        verifierHeures(c, ap, pers);
+        c.insert(QStringLiteral("VrelMaquetteChargesAp"), {{QStringLiteral("mapKey"), ap},
+                                                            {QStringLiteral("persId"), pers},
+                                                            {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))},
+                                                            {QStringLiteral("mcapValeur"), c.argument(QStringLiteral("mcapvaleur"))}});
+    });
+    r.add(QStringLiteral("pLmdUpdMchargesAp"), [](ProcedureContext& c) {
+        const QVariant ap = c.argument(QStringLiteral("mapkey"));
+        const QVariant pers = c.argument(QStringLiteral("persid"));
+        verifierHeures(c, ap, pers);
+        if (c.update(QStringLiteral("VrelMaquetteChargesAp"), {{QStringLiteral("mcapValeur"), c.argument(QStringLiteral("mcapvaleur"))}},
+                     {{QStringLiteral("mapKey"), ap}, {QStringLiteral("persId"), pers}})
+            == 0)
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_CHARGES_AP"));
+    });
+}
+
+} // namespace orvanel

@@ -1,0 +1,96 @@
+#include "database/core/Schema.h"
+
+#include "foundation/Value.h"
+
+namespace orvanel {
+
+namespace {
+
+using database::ProcedureContext;
+
+const QString kUe = QStringLiteral("VrelMaquetteUe");
+const QString kOrganisation = QStringLiteral("VrelMaquetteOrganisationUe");
+
+// "1$2$$" -> 1, 2. A unit is offered in semesters 1 to 12; anything else is refused, so that a
+// garbled list cannot leave the unit with semesters it was never given.
+QList<int> semestres(ProcedureContext& c)
+{
+    QList<int> out;
+    const QStringList items = c.text(QStringLiteral("muesemestres")).split(QLatin1Char('$'), Qt::SkipEmptyParts);
+    for (const QString& item : items) {
+        bool ok = false;
+        const int s = item.trimmed().toInt(&ok);
+        if (!ok || s < 1 || s > 12)
+            c.refuse(20301, QStringLiteral("Semestre invalide : %1").arg(item));
+        if (!out.contains(s))
+            out << s;
+    }
+    return out;
+}
+
+void ecrireSemestres(ProcedureContext& c, const QVariant& mueKey, const QList<int>& liste)
+{
+    c.remove(kOrganisation, {{QStringLiteral("mueKey"), mueKey}});
+    for (int s : liste)
+        c.insert(kOrganisation, {{QStringLiteral("mueKey"), mueKey}, {QStringLiteral("moueSemestre"), s}});
+}
+
+QVariantMap valeursUe(ProcedureContext& c)
+{
+    return {{QStringLiteral("mueCode"), c.argument(QStringLiteral("muecode"))},
+            {QStringLiteral("mueLibelle"), c.argument(QStringLiteral("muelibelle"))},
+            {QStringLiteral("mueHoraireEtu"), c.argument(QStringLiteral("muehoraireetu"))},
+            {QStringLiteral("muePoints"), c.argument(QStringLiteral("muepoints"))}};
+}
+
+} // namespace
+
+void registerMaquetteUeProcedures(database::ProcedureRegistry& r)
+{
+    r.add(QStringLiteral("pLmdInsMue"), [](ProcedureContext& c) {
+        const QList<int> liste = semestres(c);
+        QVariantMap valeurs = valeursUe(c);
+        valeurs.insert(QStringLiteral("fdomCode"), c.argument(QStringLiteral("fdomcode")));
+        valeurs.insert(QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey")));
+        const QVariant cle = c.insert(kUe, valeurs);
+        // Without a code the unit is named after its key.
+        if (c.isEmpty(QStringLiteral("muecode")))
+            c.update(kUe, {{QStringLiteral("mueCode"), QStringLiteral("UE%1").arg(cle.toLongLong())}}, {{QStringLiteral("mueKey"), cle}});
+        ecrireSemestres(c, cle, liste);
+        c.setOutput(QStringLiteral("muekey"), cle);
+    });
+
+    r.add(QStringLiteral("pLmdUpdMue"), [](ProcedureContext& c) {
+        const QList<int> liste = semestres(c);
+        const QVariant cle = c.argument(QStringLiteral("muekey"));
+        if (c.update(kUe, valeursUe(c), {{QStringLiteral("mueKey"), cle}}) == 0)
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_UE"));
+        ecrireSemestres(c, cle, liste);
+    });
+
+    r.add(QStringLiteral("pLmdInsMrepartitionEc"), [](ProcedureContext& c) {
+        const QVariant cle = c.insert(QStringLiteral("VrelMaquetteRepartitionEc"),
+                                      {{QStringLiteral("mueKey"), c.argument(QStringLiteral("muekey"))},
+                                       {QStringLiteral("mecKey"), c.argument(QStringLiteral("meckey"))},
+                                       {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))},
+                                       {QStringLiteral("mrecOrdre"), c.argument(QStringLiteral("mrecordre"))},
+                                       {QStringLiteral("mtecCode"), c.argument(QStringLiteral("mteccode"))},
+                                       {QStringLiteral("mrecNiveau"), c.argument(QStringLiteral("mrecniveau"))},
+                                       {QStringLiteral("mrecCoefficient"), c.argument(QStringLiteral("mreccoefficient"))},
+                                       {QStringLiteral("mrecNoteBase"), c.argument(QStringLiteral("mrecbase"))},
+                                       {QStringLiteral("mrecNoteObtention"), c.argument(QStringLiteral("mrecobtention"))},
+                                       {QStringLiteral("mrecNoteElimination"), c.argument(QStringLiteral("mrecelimination"))},
+                                       {QStringLiteral("mrecComptabilisable"), 1}});
+        c.setOutput(QStringLiteral("mreckey"), cle);
+    });
+
+    r.add(QStringLiteral("pLmdDelMue"), [](ProcedureContext& c) {
+        const QVariant cle = c.argument(QStringLiteral("muekey"));
+        // The semesters belong to the unit; its placements and team do not go with it.
+        c.remove(kOrganisation, {{QStringLiteral("mueKey"), cle}});
+        if (c.remove(kUe, {{QStringLiteral("mueKey"), cle}}) == 0)
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_UE"));
+    });
+}
+
+} // namespace orvanel

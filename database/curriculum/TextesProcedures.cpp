@@ -1,0 +1,177 @@
+#include "database/core/Schema.h"
+#include "database/core/TextesMultilingues.h"
+
+#include "foundation/Value.h"
+
+namespace orvanel {
+
+namespace {
+
+using database::ProcedureContext;
+using Textes = QList<QPair<QString, QString>>;
+
+const QString kTextes = QStringLiteral("PalstTexteMultilingue");
+
+
+QString colonne(ProcedureContext& c, const QString& entite, const QString& attribut)
+{
+    const auto* a = c.model().entityOrThrow(entite).attribute(attribut);
+    if (!a)
+        throw database::DatabaseError(QStringLiteral("ORA-00904: %1: invalid identifier").arg(attribut));
+    return a->column;
+}
+
+void refuserSansPaysNiLangue(ProcedureContext& c)
+{
+    if (c.isEmpty(QStringLiteral("cpays")))
+        c.refuse(20301, QStringLiteral("Il faut choisir un PAYS !"));
+    if (c.isEmpty(QStringLiteral("clangue")))
+        c.refuse(20302, QStringLiteral("Il faut choisir une LANGUE !"));
+}
+
+// Numbers are shared by every item and every country: a new one follows the highest in use.
+qlonglong nouveauNumero(ProcedureContext& c)
+{
+    const QVariant max = c.scalar(QStringLiteral("SELECT MAX(TMU_ORDRE) FROM %1").arg(c.table(kTextes)));
+    return foundation::isEmptyValue(max) ? 1 : max.toLongLong() + 1;
+}
+
+void ecrireTexte(ProcedureContext& c, qlonglong numero, const QVariant& pays, const QVariant& langue, const QVariant& texte)
+{
+    const QVariantMap cle{{QStringLiteral("tmuOrdre"), numero}, {QStringLiteral("cPays"), pays}, {QStringLiteral("cLangue"), langue}};
+    if (c.update(kTextes, {{QStringLiteral("tmuTexte"), texte}}, cle) == 0) {
+        QVariantMap ligne = cle;
+        ligne.insert(QStringLiteral("tmuTexte"), texte);
+        c.insert(kTextes, ligne);
+    }
+}
+
+// 0 or nothing: no site.
+QVariant cleOuNull(ProcedureContext& c, const QString& argument)
+{
+    return c.isEmpty(argument) || c.integer(argument) == 0 ? foundation::null() : QVariant(c.integer(argument));
+}
+
+} // namespace
+
+void ecrireTextesMultilingues(ProcedureContext& c, const QString& entite, const QVariantMap& cle, const Textes& textes,
+                              const QVariantMap& autres)
+{
+    refuserSansPaysNiLangue(c);
+    QStringList colonnes, conditions;
+    QVariantList binds;
+    for (const auto& t : textes)
+        colonnes << colonne(c, entite, t.first);
+    for (auto it = cle.begin(); it != cle.end(); ++it) {
+        conditions << colonne(c, entite, it.key()) + QStringLiteral(" = ?");
+        binds << it.value();
+    }
+    const auto lignes = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                   .arg(colonnes.join(QStringLiteral(", ")), c.table(entite), conditions.join(QStringLiteral(" AND "))),
+                               binds);
+    const bool existe = !lignes.isEmpty();
+    const QVariant pays = c.argument(QStringLiteral("cpays"));
+    const QVariant langue = c.argument(QStringLiteral("clangue"));
+    QVariantMap valeurs = autres;
+    for (int i = 0; i < textes.size(); ++i) {
+        const QVariant ancien = existe ? lignes.first().value(i) : QVariant();
+        const qlonglong numero = foundation::isEmptyValue(ancien) ? nouveauNumero(c) : ancien.toLongLong();
+        ecrireTexte(c, numero, pays, langue, c.argument(textes[i].second));
+        valeurs.insert(textes[i].first, numero);
+    }
+    if (existe) {
+        c.update(entite, valeurs, cle);
+    } else {
+        QVariantMap ligne = cle;
+        ligne.insert(valeurs);
+        c.insert(entite, ligne);
+    }
+}
+
+namespace {
+
+// Attribute and argument of each text, in the order of the procedure.
+Textes textesDiplome()
+{
+    static const char* const attributs[] = {
+        "fcomPolOrigine",    "fcomPolRecrutement", "fcomPolRecommandations", "fcomPolPrerequis",   "fcomObjConnaissances",
+        "fcomObjCompetences", "fcomObjPoursuites", "fcomObjMetiers",         "fcomObjNiveauEmploi", "fcomObjActivites",
+        "fcomObjSituation",  "fcomPosDescriptif",  "fcomOrgDescriptif",      "fcomOrgPasserelles", "fcomOrgEvaluation",
+        "fcomOrgProgression", "fcomOrgReglement",  "fcomDacDispositif",      "fcomDacDescriptif",  "fcomDacAides",
+        "fcomDacLangues",    "fcomDacTicTice",     "fcomDacAutoformation",   "fcomDacFoad",        "fcomDacPublics",
+        "fcomInsDescriptif", "fcomInsAutres",      "fcomForDescriptif",      "fcomOuvDescriptif",  "fcomDevDescriptif",
+        "fcomDevDispositifs", "fcomImpDescriptif"};
+    Textes t;
+    for (const char* a : attributs)
+        t << qMakePair(QString::fromLatin1(a), QString::fromLatin1(a).toLower());
+    return t;
+}
+
+// Units and elements keep the same eleven texts under their own prefix.
+Textes textesMaquette(const QString& prefixe)
+{
+    static const char* const textes[][2] = {
+        {"Objectifs", "objectifs"},         {"Contenu", "contenu"},           {"Recommandations", "recommandations"},
+        {"Prerequis", "prerequis"},         {"Organisation", "organisation"}, {"Evaluation", "evaluation"},
+        {"Bibliographie", "bibliographie"}, {"AidesEtud", "aidesetud"},       {"AdmissionDesc", "admission"},
+        {"PublicCible", "publiccible"},     {"BesoinsParticuliers", "besoins"}};
+    Textes t;
+    for (const auto& x : textes)
+        t << qMakePair(prefixe + QLatin1String(x[0]), prefixe.toLower() + QLatin1String(x[1]));
+    return t;
+}
+
+} // namespace
+
+void registerTextesProcedures(database::ProcedureRegistry& r)
+{
+    r.add(QStringLiteral("pLmdUpdFcomplementHabi"), [](ProcedureContext& c) {
+        const QVariantMap cle{{QStringLiteral("fspnKey"), c.argument(QStringLiteral("fspnkey"))},
+                              {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}};
+        ecrireTextesMultilingues(c, QStringLiteral("VrelFormationComplementHabi"), cle, textesDiplome());
+        ecrireTextesMultilingues(c, QStringLiteral("VrelFormationTraductionHabi"), cle,
+                                 {{QStringLiteral("fdhaLibelle"), QStringLiteral("fdhalibelle")}});
+    });
+    r.add(QStringLiteral("pLmdUpdMcomplementUe"), [](ProcedureContext& c) {
+        const QVariantMap cle{{QStringLiteral("mueKey"), c.argument(QStringLiteral("muekey"))}};
+        ecrireTextesMultilingues(c, QStringLiteral("VrelMaquetteComplementUe"), cle, textesMaquette(QStringLiteral("mcue")),
+                                 {{QStringLiteral("clocKey"), cleOuNull(c, QStringLiteral("clockey"))},
+                                  {QStringLiteral("compCode"), c.argument(QStringLiteral("compcode"))},
+                                  {QStringLiteral("mcueSemestres"), c.argument(QStringLiteral("mcuesemestres"))}});
+        ecrireTextesMultilingues(c, QStringLiteral("VrelMaquetteTraductionUe"), cle,
+                                 {{QStringLiteral("mdueLibelle"), QStringLiteral("mduelibelle")}});
+    });
+    r.add(QStringLiteral("pLmdUpdMcomplementEc"), [](ProcedureContext& c) {
+        const QVariantMap cle{{QStringLiteral("mecKey"), c.argument(QStringLiteral("meckey"))}};
+        ecrireTextesMultilingues(c, QStringLiteral("VrelMaquetteComplementEc"), cle, textesMaquette(QStringLiteral("mcec")));
+        ecrireTextesMultilingues(c, QStringLiteral("VrelMaquetteTraductionEc"), cle,
+                                 {{QStringLiteral("mdecLibelle"), QStringLiteral("mdeclibelle")}});
+    });
+
+    r.add(QStringLiteral("pLmdUpdFcomplementLink"), [](ProcedureContext& c) {
+        refuserSansPaysNiLangue(c);
+        if (c.isEmpty(QStringLiteral("fcolrang")))
+            c.refuse(20303, QStringLiteral("Il faut un RANG !"));
+        const QVariantMap cle{{QStringLiteral("fspnKey"), c.argument(QStringLiteral("fspnkey"))},
+                              {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))},
+                              {QStringLiteral("cPays"), c.argument(QStringLiteral("cpays"))},
+                              {QStringLiteral("cLangue"), c.argument(QStringLiteral("clangue"))},
+                              {QStringLiteral("fcolRang"), c.argument(QStringLiteral("fcolrang"))}};
+        const QVariantMap textes{{QStringLiteral("fcolUrlDescriptif"), c.argument(QStringLiteral("fcolurldescriptif"))},
+                                 {QStringLiteral("fcolUrlReference"), c.argument(QStringLiteral("fcolurlreference"))}};
+        if (c.update(QStringLiteral("VrelFormationComplementLink"), textes, cle) == 0) {
+            QVariantMap ligne = cle;
+            ligne.insert(textes);
+            c.insert(QStringLiteral("VrelFormationComplementLink"), ligne);
+        }
+    });
+
+    r.add(QStringLiteral("pLmdDelMux"), [](ProcedureContext& c) {
+        const QVariant cle = c.argument(QStringLiteral("muxkey"));
+        c.remove(QStringLiteral("VrelMaquetteUeXLangues"), {{QStringLiteral("muxKey"), cle}});
+        if (c.remove(QStringLiteral("VrelMaquetteUeX"), {{QStringLiteral("muxKey"), cle}}) == 0)
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_UE_X"));
+    });
+}
+
+} // namespace orvanel

@@ -1,0 +1,165 @@
+// The computation constants of a diploma year: semester blocks, unit and element placements,
+// examination elements, and the compensation rules of a semester.
+#include "database/core/ElementsExamen.h"
+#include "database/core/Schema.h"
+
+#include "foundation/Value.h"
+
+#include <functional>
+
+namespace orvanel {
+
+namespace {
+
+using database::ProcedureContext;
+
+QVariantMap valeursSemestre(ProcedureContext& c)
+{
+    return {{QStringLiteral("msemPointsContrainte"), c.argument(QStringLiteral("msemcontrainte"))},
+            {QStringLiteral("msemPoints"), c.argument(QStringLiteral("msempoints"))},
+            {QStringLiteral("msemNoteBase"), c.argument(QStringLiteral("msembase"))},
+            {QStringLiteral("msemNoteObtention"), c.argument(QStringLiteral("msemobtention"))},
+            {QStringLiteral("msemNoteElimination"), c.argument(QStringLiteral("msemelimination"))},
+            {QStringLiteral("msemBonifiable"), c.argument(QStringLiteral("msembonifiable"))}};
+}
+
+// The blocks the track is attached to in the year for the two semesters of a level.
+QVariantList blocsDuNiveau(ProcedureContext& c, int niveau)
+{
+    if (niveau < 1)
+        c.refuse(20411, QStringLiteral("Niveau invalide"));
+    QVariantList blocs;
+    const auto rows = c.rows(QStringLiteral("SELECT rs.MSEM_KEY FROM %1 rs JOIN %2 s ON s.MSEM_KEY = rs.MSEM_KEY "
+                                            "WHERE rs.MPAR_KEY = ? AND rs.FANN_KEY = ? AND s.MSEM_ORDRE IN (?, ?) ORDER BY s.MSEM_ORDRE")
+                                 .arg(c.table("VrelMaquetteRepartitionSem"), c.table("VrelMaquetteSemestre")),
+                             {c.argument(QStringLiteral("mparkey")), c.argument(QStringLiteral("fannkey")), 2 * niveau - 1, 2 * niveau});
+    for (const auto& r : rows)
+        if (!blocs.contains(r.value(0)))
+            blocs << r.value(0);
+    if (blocs.isEmpty())
+        c.refuse(20412, QStringLiteral("Le parcours n'a pas de semestre a ce niveau pour l'annee"));
+    return blocs;
+}
+
+QVariantMap valeursCompensation(ProcedureContext& c)
+{
+    return {{QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("mcomniveau"))},
+            {QStringLiteral("mcomCode"), c.argument(QStringLiteral("mcomcode"))},
+            {QStringLiteral("mcomNoteObtention"), c.argument(QStringLiteral("mcomobtention"))},
+            {QStringLiteral("mcomNoteBase"), c.argument(QStringLiteral("mcombase"))},
+            {QStringLiteral("mcomFormule"), c.argument(QStringLiteral("mcomformule"))},
+            {QStringLiteral("mcomComptabilisable"), c.argument(QStringLiteral("mcomcomptabilisable"))},
+            {QStringLiteral("mcomImprimable"), c.argument(QStringLiteral("mcomimprimable"))},
+            {QStringLiteral("mcomFinal"), c.argument(QStringLiteral("mcomfinal"))},
+            {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}};
+}
+
+void exigerUneLigne(int n, ProcedureContext& c, const char* entity)
+{
+    if (n == 0)
+        database::noDataFound(c.model().entityOrThrow(QLatin1String(entity)).table);
+}
+
+// A rule written on each semester block of the track's level; a change or a deletion that finds
+// no rule of that level fails.
+void surLesBlocs(ProcedureContext& c, const std::function<int(const QVariant& bloc)>& ecrire)
+{
+    int n = 0;
+    for (const QVariant& bloc : blocsDuNiveau(c, int(c.integer(QStringLiteral("msemordre")))))
+        n += ecrire(bloc);
+    exigerUneLigne(n, c, "VrelMaquetteCompensation");
+}
+
+} // namespace
+
+void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
+{
+    r.add(QStringLiteral("pLmdUpdMsemestre"), [](ProcedureContext& c) {
+        exigerUneLigne(c.update(QStringLiteral("VrelMaquetteSemestre"), valeursSemestre(c),
+                                {{QStringLiteral("msemKey"), c.argument(QStringLiteral("msemkey"))}}),
+                       c, "VrelMaquetteSemestre");
+    });
+    r.add(QStringLiteral("pLmdUpdMsemestreTC"), [](ProcedureContext& c) {
+        const int niveau = int((c.integer(QStringLiteral("msemordre")) + 1) / 2);
+        for (const QVariant& bloc : blocsDuNiveau(c, niveau))
+            c.update(QStringLiteral("VrelMaquetteSemestre"), valeursSemestre(c), {{QStringLiteral("msemKey"), bloc}});
+    });
+
+    r.add(QStringLiteral("pLmdUpdErepartitionElt"), [](ProcedureContext& c) {
+        const int n = c.exec(QStringLiteral("UPDATE %1 SET EREL_ABSENT = ?, EREL_JUSTIFIE = ? WHERE EELT_CODE = ? AND FANN_KEY = ? AND MEC_KEY IN ("
+                                            "SELECT re.MEC_KEY FROM %2 rs JOIN %3 p ON p.MPAR_KEY = rs.MPAR_KEY "
+                                            "JOIN %4 s ON s.MSEM_KEY = rs.MSEM_KEY "
+                                            "JOIN %5 ru ON ru.MSEM_KEY = rs.MSEM_KEY AND ru.FANN_KEY = rs.FANN_KEY "
+                                            "JOIN %6 re ON re.MUE_KEY = ru.MUE_KEY AND re.FANN_KEY = ru.FANN_KEY "
+                                            "WHERE p.FSPN_KEY = ? AND s.MSEM_ORDRE = ? AND rs.FANN_KEY = ?)")
+                                 .arg(c.table("VrelExamenRepartitionElt"), c.table("VrelMaquetteRepartitionSem"),
+                                      c.table("VrelMaquetteParcours"), c.table("VrelMaquetteSemestre"),
+                                      c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteRepartitionEc")),
+                             {c.argument(QStringLiteral("erelabsent")), c.argument(QStringLiteral("ereljustifie")),
+                              c.argument(QStringLiteral("eeltcode")), c.argument(QStringLiteral("fannkey")),
+                              c.argument(QStringLiteral("fspnkey")), c.argument(QStringLiteral("msemordre")),
+                              c.argument(QStringLiteral("fannkey"))});
+        exigerUneLigne(n, c, "VrelExamenRepartitionElt");
+    });
+
+    r.add(QStringLiteral("pLmdUpdMrepartitionUebilan"), [](ProcedureContext& c) {
+        exigerUneLigne(c.update(QStringLiteral("VrelMaquetteRepartitionUe"),
+                                {{QStringLiteral("mrueCoefficient"), c.argument(QStringLiteral("mruecoefficient"))},
+                                 {QStringLiteral("mrueNoteBase"), c.argument(QStringLiteral("mruebase"))},
+                                 {QStringLiteral("mrueNoteObtention"), c.argument(QStringLiteral("mrueobtention"))},
+                                 {QStringLiteral("mrueNoteElimination"), c.argument(QStringLiteral("mrueelimination"))},
+                                 {QStringLiteral("mrueComptabilisable"), c.argument(QStringLiteral("mruecomptabilisable"))},
+                                 {QStringLiteral("mrueBonifiable"), c.argument(QStringLiteral("mruebonifiable"))}},
+                                {{QStringLiteral("mrueKey"), c.argument(QStringLiteral("mruekey"))}}),
+                       c, "VrelMaquetteRepartitionUe");
+        exigerUneLigne(c.update(QStringLiteral("VrelMaquetteUe"), {{QStringLiteral("muePoints"), c.argument(QStringLiteral("muepoints"))}},
+                                {{QStringLiteral("mueKey"), c.argument(QStringLiteral("muekey"))}}),
+                       c, "VrelMaquetteUe");
+    });
+
+    r.add(QStringLiteral("pLmdUpdMrepartitionEcbilan"), [](ProcedureContext& c) {
+        const QVariant element = c.argument(QStringLiteral("meckey"));
+        const QVariant annee = c.argument(QStringLiteral("fannkey"));
+        exigerUneLigne(c.update(QStringLiteral("VrelMaquetteRepartitionEc"),
+                                {{QStringLiteral("mrecCoefficient"), c.argument(QStringLiteral("mreccoefficient"))},
+                                 {QStringLiteral("mrecNoteBase"), c.argument(QStringLiteral("mrecbase"))},
+                                 {QStringLiteral("mrecNoteObtention"), c.argument(QStringLiteral("mrecobtention"))},
+                                 {QStringLiteral("mrecNoteElimination"), c.argument(QStringLiteral("mrecelimination"))},
+                                 {QStringLiteral("mrecComptabilisable"), c.argument(QStringLiteral("mreccomptabilisable"))},
+                                 {QStringLiteral("mrecBonifiable"), c.argument(QStringLiteral("mrecbonifiable"))}},
+                                {{QStringLiteral("mrecKey"), c.argument(QStringLiteral("mreckey"))}}),
+                       c, "VrelMaquetteRepartitionEc");
+        exigerUneLigne(c.update(QStringLiteral("VrelMaquetteEc"),
+                                {{QStringLiteral("mecPoints"), c.argument(QStringLiteral("mecpoints"))},
+                                 {QStringLiteral("mecSession1"), c.argument(QStringLiteral("mecsession1"))},
+                                 {QStringLiteral("mecSession2"), c.argument(QStringLiteral("mecsession2"))}},
+                                {{QStringLiteral("mecKey"), element}}),
+                       c, "VrelMaquetteEc");
+        // The examination elements the formulas use become the element's, with no duration yet.
+        suivreElementsExamen(c, element, annee, c.text(QStringLiteral("mecelements")));
+    });
+
+    r.add(QStringLiteral("pLmdInsMcompensationTC"), [](ProcedureContext& c) {
+        surLesBlocs(c, [&c](const QVariant& bloc) {
+            QVariantMap v = valeursCompensation(c);
+            v.insert(QStringLiteral("msemKey"), bloc);
+            c.insert(QStringLiteral("VrelMaquetteCompensation"), v);
+            return 1;
+        });
+    });
+    r.add(QStringLiteral("pLmdUpdMcompensationTC"), [](ProcedureContext& c) {
+        surLesBlocs(c, [&c](const QVariant& bloc) {
+            return c.update(QStringLiteral("VrelMaquetteCompensation"), valeursCompensation(c),
+                            {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("oldniveau"))}});
+        });
+    });
+    r.add(QStringLiteral("pLmdDelMcompensationTC"), [](ProcedureContext& c) {
+        surLesBlocs(c, [&c](const QVariant& bloc) {
+            return c.remove(QStringLiteral("VrelMaquetteCompensation"),
+                            {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("mcomniveau"))},
+                             {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}});
+        });
+    });
+}
+
+} // namespace orvanel
