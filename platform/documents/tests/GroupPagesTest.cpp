@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -48,6 +51,22 @@ QList<QVariantMap> inscrits(const QList<int>& tailles = {4, 12, 3})
                                 {"nom", QStringLiteral("Etudiant %1%2").arg(QChar('A' + g)).arg(i)},
                                 {"note", 10 + i * 0.25}};
     return rows;
+}
+
+// The same list where each group stands alone: its own pages, its footer, its page numbers.
+QByteArray listeParGroupe()
+{
+    QJsonObject o = QJsonDocument::fromJson(listeSansDrapeau).object();
+    QJsonObject group = o.value("group").toObject();
+    group.insert("newPage", true);
+    group.insert("footer", QJsonObject{{"height", 30}, {"elements", QJsonArray{
+        QJsonObject{{"type", "text"}, {"x", 0}, {"y", 4}, {"width", 80}, {"height", 12}, {"text", "Signature du groupe"}},
+        QJsonObject{{"type", "field"}, {"x", 90}, {"y", 4}, {"width", 40}, {"height", 12}, {"key", "groupe"}}}}});
+    o.insert("group", group);
+    o.insert("pageFooter", QJsonObject{{"height", 14}, {"elements", QJsonArray{
+        QJsonObject{{"type", "text"}, {"x", 0}, {"y", 2}, {"width", 120}, {"height", 10}, {"text", "Feuille {page} sur {pages}"}},
+        QJsonObject{{"type", "text"}, {"x", 160}, {"y", 2}, {"width", 120}, {"height", 10}, {"text", "Page {groupPage} / {groupPages}"}, {"align", "right"}}}}});
+    return QJsonDocument(o).toJson();
 }
 
 QDir testFolder() { return QFileInfo(QStringLiteral(__FILE__)).absoluteDir(); }
@@ -156,4 +175,88 @@ TEST_F(GroupPages, TemplatesWithoutTheFlagsAreLaidOutAsBefore)
     ASSERT_TRUE(ec) << why.toStdString();
     const QString charges = write(renderReport(*ec, MapRows(rows), {{"laDate", "30/06/2010"}, {"lAnnee", "2010"}}, ReportFormat::Pdf));
     EXPECT_EQ(placedWords(charges), expected("OMaquetteEc"));
+}
+
+TEST_F(GroupPages, EachGroupStartsItsOwnPagesClosedByItsFooterAndNumbersThem)
+{
+    const ReportOutput out = renderReport(parsed(listeParGroupe()), MapRows(inscrits({4, 2, 3})), {{"lAnnee", "2010 / 2011"}}, ReportFormat::Pdf);
+    const QString path = write(out);
+    EXPECT_EQ(out.pages, 3);
+    EXPECT_EQ(pdfPages(path), 3);
+    const QStringList pages = layoutPages(path);
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QString g(QChar('A' + i)), other(QChar('A' + (i + 1) % 3));
+        const QString& text = pages[i];
+        EXPECT_TRUE(text.contains("Liste des inscrits")) << "the title opens each group: page " << i + 1;
+        EXPECT_TRUE(text.contains(QRegularExpression("Groupe\\s+" + g))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression("Groupe\\s+" + other))) << "one group per page\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression("Signature du groupe\\s+" + g))) << text.toStdString();
+        EXPECT_EQ(text.count("Signature du groupe"), 1);
+        EXPECT_TRUE(text.contains("Page 1 / 1")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Feuille %1 sur 3").arg(i + 1))) << "the document's own numbers stay";
+        EXPECT_EQ(text.contains("Fin de la liste"), i == 2) << "the summary once, after the last group";
+        // The footer follows the group's last row.
+        EXPECT_LT(text.indexOf(QStringLiteral("Etudiant %1%2").arg(g).arg(i == 0 ? 4 : i == 1 ? 2 : 3)), text.indexOf("Signature du groupe"));
+    }
+}
+
+TEST_F(GroupPages, ALongGroupRunsOntoMorePagesWithItsHeaderAndItsOwnCount)
+{
+    // B's 18 rows need two pages; its footer closes its second page only.
+    const ReportOutput out = renderReport(parsed(listeParGroupe()), MapRows(inscrits({2, 18, 1})), {{"lAnnee", "2010 / 2011"}}, ReportFormat::Pdf);
+    const QString path = write(out);
+    EXPECT_EQ(pdfPages(path), 4);
+    const QStringList pages = layoutPages(path);
+    ASSERT_EQ(pages.size(), 4);
+    const struct {
+        const char* groupe;
+        const char* numero;
+        bool titre, signature;
+    } attendu[] = {{"A", "Page 1 / 1", true, true}, {"B", "Page 1 / 2", true, false}, {"B", "Page 2 / 2", false, true}, {"C", "Page 1 / 1", true, true}};
+    QString tout;
+    for (int i = 0; i < 4; ++i) {
+        const QString& text = pages[i];
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Groupe\\s+%1").arg(attendu[i].groupe)))) << "header on page " << i + 1 << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(attendu[i].numero)) << text.toStdString();
+        EXPECT_EQ(text.contains("Liste des inscrits"), attendu[i].titre) << "page " << i + 1;
+        EXPECT_EQ(text.contains("Signature du groupe"), attendu[i].signature) << "page " << i + 1;
+        EXPECT_TRUE(text.contains(QStringLiteral("Feuille %1 sur 4").arg(i + 1)));
+        tout += text;
+    }
+    for (int i = 1; i <= 18; ++i)
+        EXPECT_EQ(tout.count(QRegularExpression(QStringLiteral("Etudiant B%1\\b").arg(i))), 1) << "row B" << i << " once";
+
+    // 20 rows fill B's second page: its footer goes to a third, under B's header.
+    const QStringList plein = layoutPages(write(renderReport(parsed(listeParGroupe()), MapRows(inscrits({1, 20})), {}, ReportFormat::Pdf)));
+    ASSERT_EQ(plein.size(), 4);
+    EXPECT_TRUE(plein[3].contains(QRegularExpression("Groupe\\s+B"))) << plein[3].toStdString();
+    EXPECT_TRUE(plein[3].contains("Signature du groupe")) << plein[3].toStdString();
+    EXPECT_TRUE(plein[3].contains("Page 3 / 3")) << plein[3].toStdString();
+    EXPECT_FALSE(plein[3].contains("Etudiant")) << plein[3].toStdString();
+    EXPECT_TRUE(plein[2].contains("Etudiant B20")) << plein[2].toStdString();
+}
+
+TEST(GroupTemplate, TheFlagsAreReadAndCheckedAndRepeatingFollowsTheNewPage)
+{
+    QString why;
+    const auto plain = ReportTemplate::parse(R"({"group": {"key": "g"}})", &why);
+    ASSERT_TRUE(plain) << why.toStdString();
+    EXPECT_FALSE(plain->groupNewPage);
+    EXPECT_FALSE(plain->groupRepeatHeader);
+    EXPECT_TRUE(plain->groupFooter.isEmpty());
+    const auto alone = ReportTemplate::parse(R"({"group": {"key": "g", "newPage": true, "footer": {"height": 20}}})", &why);
+    ASSERT_TRUE(alone) << why.toStdString();
+    EXPECT_TRUE(alone->groupNewPage);
+    EXPECT_TRUE(alone->groupRepeatHeader) << "a group standing alone repeats its header unless told not to";
+    EXPECT_EQ(alone->groupFooter.height, 20);
+    const auto noRepeat = ReportTemplate::parse(R"({"group": {"key": "g", "newPage": true, "repeatHeader": false}})", &why);
+    ASSERT_TRUE(noRepeat);
+    EXPECT_FALSE(noRepeat->groupRepeatHeader);
+    for (const char* json : {R"({"group": {"key": "g", "newPage": "yes"}})", R"({"group": {"key": "g", "repeatHeader": 1}})"}) {
+        EXPECT_FALSE(ReportTemplate::parse(json, &why)) << json;
+        EXPECT_TRUE(why.contains("true or false")) << why.toStdString();
+    }
+    EXPECT_FALSE(ReportTemplate::parse(R"({"group": {"key": "g", "footer": {"height": -1}}})", &why));
+    EXPECT_TRUE(why.contains("group footer")) << why.toStdString();
 }
