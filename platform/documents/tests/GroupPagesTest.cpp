@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace documents;
 
 namespace {
@@ -259,4 +261,38 @@ TEST(GroupTemplate, TheFlagsAreReadAndCheckedAndRepeatingFollowsTheNewPage)
     }
     EXPECT_FALSE(ReportTemplate::parse(R"({"group": {"key": "g", "footer": {"height": -1}}})", &why));
     EXPECT_TRUE(why.contains("group footer")) << why.toStdString();
+}
+
+TEST_F(GroupPages, AShippedTranscriptNumbersEachStudentsPages)
+{
+    // The first student's 40 elements run onto a second page, under his name again.
+    QList<QVariantMap> rows;
+    for (const auto& [numero, nom, elements] : {std::tuple{33001, "ARNAUD", 40}, std::tuple{33002, "BERNARD", 3}})
+        for (int i = 1; i <= elements; ++i)
+            rows << QVariantMap{{"etudNumero", numero}, {"adrNom", nom}, {"adrPrenom", "Jean"}, {"mueCode", "UE1"},
+                                {"mecCode", QStringLiteral("EC%1").arg(i)}, {"mecLibelle", QStringLiteral("Elément %1").arg(i)},
+                                {"imrecNote1", 12.5}, {"imrecBase", 20}};
+    QString why;
+    const auto releve = ReportTemplate::load(QDir(templatesFolder()).filePath("OBReleveEdition_A.rpt"), &why);
+    ASSERT_TRUE(releve) << why.toStdString();
+    const QVariantMap valeurs{{"leReleve1", "RELEVE DE NOTES ET RESULTATS"}, {"lIdentite", "Jean Durand"}, {"leTitre", "Le Président"}};
+    const QString path = write(renderReport(*releve, MapRows(rows), valeurs, ReportFormat::Pdf));
+    const QStringList pages = layoutPages(path);
+    ASSERT_EQ(pages.size(), 3);
+    const struct {
+        const char* nom;
+        const char* numero;
+        bool titre, signature;
+        const char* dernier;
+    } attendu[] = {{"ARNAUD", "Page 1 / 2", true, false, nullptr}, {"ARNAUD", "Page 2 / 2", false, true, "EC40"}, {"BERNARD", "Page 1 / 1", true, true, "EC3"}};
+    for (int i = 0; i < 3; ++i) {
+        const QString& text = pages[i];
+        EXPECT_TRUE(text.contains(attendu[i].nom)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Elément constitutif"))) << "the column heads on each page";
+        EXPECT_TRUE(text.contains(attendu[i].numero)) << text.toStdString();
+        EXPECT_EQ(text.contains("RELEVE DE NOTES ET RESULTATS"), attendu[i].titre) << "page " << i + 1;
+        EXPECT_EQ(text.count("Jean Durand"), attendu[i].signature ? 1 : 0) << "page " << i + 1;
+        if (attendu[i].dernier)
+            EXPECT_LT(text.indexOf(QRegularExpression(QStringLiteral("\\b%1\\b").arg(attendu[i].dernier))), text.indexOf("Jean Durand"));
+    }
 }
