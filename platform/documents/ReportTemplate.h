@@ -8,7 +8,7 @@
 //               "orientation": "portrait" | "landscape",   (a named size: portrait when not given)
 //               "margins": [top, right, bottom, left] },
 //     "font": { "family": "Helvetica", "size": 9, "bold": false, "italic": false },   default font
-//     "title":      band,   once, at the top of the first page
+//     "title":      band,   once, at the top of the first page (of each group with "newPage")
 //     "pageHeader": band,   at the top of every page (below the title on the first)
 //     "group":      { "key": "toVrelMaquetteUe.mueKey", "header": band, "footer": band,
 //                     "newPage": false, "repeatHeader": false },

@@ -2,7 +2,7 @@
 // semester cells, and the application given back only when it closes; the print tab's checks,
 // the rows it reads back (the user's own only), the rows of a print that did not come out, and
 // each layout rendered to PDF and read back; the extra-lines tab on the window's choice, and the
-// extra lines, compensation and rank on the transcripts.
+// extra lines, compensation and rank on the transcripts; each student on pages of his own.
 #include "ConstantesFixture.h"
 
 #include "ControlHelpers.h"
