@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 
 #include <memory>
@@ -24,6 +25,15 @@ struct Placed {
     int row;
     double y;
     double height;
+};
+
+struct Page {
+    QList<Placed> bands;
+    int group = -1; // the group of its last band: the one its group numbers count
+};
+
+struct PageNumbers {
+    int page = 1, pages = 1, groupPage = 1, groupPages = 1;
 };
 
 cairo_status_t appendToByteArray(void* closure, const unsigned char* data, unsigned int length)
@@ -50,14 +60,14 @@ public:
         cairo_surface_destroy(measureSurface_);
     }
 
-    QList<QList<Placed>> paginate();
-    void drawPage(cairo_t* cr, const QList<Placed>& page, int pageNumber, int pageCount);
+    QList<Page> paginate();
+    void drawPage(cairo_t* cr, const Page& page, const PageNumbers& numbers);
 
 private:
-    QString textOf(const ReportElement& e, int row, int pageNumber, int pageCount) const;
+    QString textOf(const ReportElement& e, int row, const PageNumbers& numbers) const;
     PangoLayout* layoutFor(cairo_t* cr, const ReportElement& e, const QString& text) const;
     double bandHeight(const ReportBand& b, int row) const;
-    void drawElement(cairo_t* cr, const ReportElement& e, int row, int pageNumber, int pageCount);
+    void drawElement(cairo_t* cr, const ReportElement& e, int row, const PageNumbers& numbers);
     void drawImage(cairo_t* cr, const ReportElement& e, const QVariant& v);
 
     const ReportTemplate& t_;
@@ -67,13 +77,15 @@ private:
     cairo_t* measure_;
 };
 
-QString Renderer::textOf(const ReportElement& e, int row, int pageNumber, int pageCount) const
+QString Renderer::textOf(const ReportElement& e, int row, const PageNumbers& numbers) const
 {
     switch (e.type) {
     case ElementType::Text: {
         QString s = e.text;
-        s.replace(QLatin1String("{page}"), QString::number(pageNumber));
-        s.replace(QLatin1String("{pages}"), QString::number(pageCount));
+        s.replace(QLatin1String("{page}"), QString::number(numbers.page));
+        s.replace(QLatin1String("{pages}"), QString::number(numbers.pages));
+        s.replace(QLatin1String("{groupPage}"), QString::number(numbers.groupPage));
+        s.replace(QLatin1String("{groupPages}"), QString::number(numbers.groupPages));
         return s;
     }
     case ElementType::Field: return row >= 0 ? formatValue(rows_.value(row, e.key), e) : QString();
@@ -103,7 +115,7 @@ double Renderer::bandHeight(const ReportBand& b, int row) const
         if (!e.wrap || !isTextual(e))
             continue;
         // Page numbers are not known yet; their width does not change the band's height much.
-        PangoLayout* layout = layoutFor(measure_, e, textOf(e, row, 1, 1));
+        PangoLayout* layout = layoutFor(measure_, e, textOf(e, row, PageNumbers{}));
         double lh = 0;
         detail::layoutSize(layout, nullptr, &lh);
         g_object_unref(layout);
@@ -112,33 +124,49 @@ double Renderer::bandHeight(const ReportBand& b, int row) const
     return h;
 }
 
-QList<QList<Placed>> Renderer::paginate()
+QList<Page> Renderer::paginate()
 {
-    QList<QList<Placed>> pages;
+    QList<Page> pages;
     const double top = t_.marginTop;
     const double bottom = t_.pageSize.height() - t_.marginBottom - t_.pageFooter.height;
     double y = top;
     bool rowsOnPage = false;
+    int group = -1;
 
     auto place = [&](const ReportBand& b, int row, double h) {
-        pages.last() << Placed{&b, row, y, h};
+        pages.last().bands << Placed{&b, row, y, h};
+        pages.last().group = group;
         y += h;
     };
-    auto newPage = [&](int row) {
-        pages << QList<Placed>{};
+    // A group standing alone opens each of its first pages with the title and repeats its header
+    // on the pages it runs onto; the summary's page carries no group header.
+    enum class Opening { Group, Continued, Summary };
+    auto newPage = [&](int row, Opening opening) {
+        pages << Page{};
         y = top;
         rowsOnPage = false;
-        if (pages.size() == 1 && !t_.title.isEmpty())
+        const bool title = t_.groupNewPage ? opening == Opening::Group : pages.size() == 1;
+        if (title && !t_.title.isEmpty())
             place(t_.title, row, bandHeight(t_.title, row));
         if (!t_.pageHeader.isEmpty())
             place(t_.pageHeader, row, bandHeight(t_.pageHeader, row));
+        if (opening == Opening::Continued && t_.groupRepeatHeader && group >= 0 && !t_.groupHeader.isEmpty())
+            place(t_.groupHeader, row, bandHeight(t_.groupHeader, row));
     };
     // A band that does not fit goes to the next page, unless the page has no row yet (a band
     // taller than a page is then cut rather than pushed on forever).
     auto fits = [&](double h) { return y + h <= bottom + 0.01 || !rowsOnPage; };
+    auto closeGroup = [&](int lastRow) {
+        if (group < 0 || t_.groupFooter.isEmpty())
+            return;
+        const double fh = bandHeight(t_.groupFooter, lastRow);
+        if (!fits(fh))
+            newPage(lastRow, Opening::Continued);
+        place(t_.groupFooter, lastRow, fh);
+    };
 
     const int count = rows_.count();
-    newPage(count > 0 ? 0 : -1);
+    newPage(count > 0 ? 0 : -1, Opening::Group);
     QVariant lastGroup;
     for (int row = 0; row < count; ++row) {
         const double dh = t_.detail.isEmpty() ? 0 : bandHeight(t_.detail, row);
@@ -148,20 +176,29 @@ QList<QList<Placed>> Renderer::paginate()
             header = row == 0 || foundation::displayText(g) != foundation::displayText(lastGroup);
             lastGroup = g;
         }
+        if (header && row > 0) {
+            closeGroup(row - 1);
+            ++group;
+            if (t_.groupNewPage)
+                newPage(row, Opening::Group);
+        } else if (header) {
+            group = 0;
+        }
         const double gh = header ? bandHeight(t_.groupHeader, row) : 0;
         if (!fits(gh + dh))
-            newPage(row);
+            newPage(row, header ? Opening::Group : Opening::Continued);
         if (header && !t_.groupHeader.isEmpty())
             place(t_.groupHeader, row, gh);
         if (!t_.detail.isEmpty())
             place(t_.detail, row, dh);
         rowsOnPage = true;
     }
+    closeGroup(count - 1);
     if (!t_.summary.isEmpty()) {
         const int last = count - 1;
         const double sh = bandHeight(t_.summary, last);
         if (!fits(sh))
-            newPage(last);
+            newPage(last, Opening::Summary);
         place(t_.summary, last, sh);
     }
     return pages;
@@ -197,7 +234,7 @@ void Renderer::drawImage(cairo_t* cr, const ReportElement& e, const QVariant& v)
     cairo_restore(cr);
 }
 
-void Renderer::drawElement(cairo_t* cr, const ReportElement& e, int row, int pageNumber, int pageCount)
+void Renderer::drawElement(cairo_t* cr, const ReportElement& e, int row, const PageNumbers& numbers)
 {
     switch (e.type) {
     case ElementType::Line:
@@ -225,7 +262,7 @@ void Renderer::drawElement(cairo_t* cr, const ReportElement& e, int row, int pag
         return;
     default: break;
     }
-    const QString text = textOf(e, row, pageNumber, pageCount);
+    const QString text = textOf(e, row, numbers);
     if (text.isEmpty())
         return;
     PangoLayout* layout = layoutFor(cr, e, text);
@@ -241,17 +278,17 @@ void Renderer::drawElement(cairo_t* cr, const ReportElement& e, int row, int pag
     g_object_unref(layout);
 }
 
-void Renderer::drawPage(cairo_t* cr, const QList<Placed>& page, int pageNumber, int pageCount)
+void Renderer::drawPage(cairo_t* cr, const Page& page, const PageNumbers& numbers)
 {
     auto drawBand = [&](const ReportBand& b, int row, double y) {
         cairo_save(cr);
         cairo_translate(cr, t_.marginLeft, y);
         for (const auto& e : b.elements)
-            drawElement(cr, e, row, pageNumber, pageCount);
+            drawElement(cr, e, row, numbers);
         cairo_restore(cr);
     };
     int lastRow = -1;
-    for (const auto& p : page) {
+    for (const auto& p : page.bands) {
         drawBand(*p.band, p.row, p.y);
         lastRow = std::max(lastRow, p.row);
     }
@@ -295,7 +332,7 @@ ReportOutput renderReports(const QList<ReportPart>& parts, ReportFormat format)
         return out;
     }
     std::vector<std::unique_ptr<Renderer>> renderers;
-    QList<QList<QList<Placed>>> pages;
+    QList<QList<Page>> pages;
     int total = 0;
     for (const ReportPart& p : parts) {
         renderers.push_back(std::make_unique<Renderer>(p.tpl, p.rows, p.values));
@@ -313,12 +350,18 @@ ReportOutput renderReports(const QList<ReportPart>& parts, ReportFormat format)
     cairo_t* cr = cairo_create(surface);
     for (int p = 0; p < parts.size(); ++p) {
         const QSizeF size = parts[p].tpl.pageSize;
+        QHash<int, int> groupPages;
+        for (const Page& page : pages[p])
+            ++groupPages[page.group];
+        QHash<int, int> groupPage;
         for (int i = 0; i < pages[p].size(); ++i) {
+            const int g = pages[p][i].group;
+            const PageNumbers numbers{i + 1, int(pages[p].size()), ++groupPage[g], groupPages.value(g)};
             if (format == ReportFormat::Pdf)
                 cairo_pdf_surface_set_size(surface, size.width(), size.height());
             else
                 cairo_ps_surface_set_size(surface, size.width(), size.height());
-            renderers[size_t(p)]->drawPage(cr, pages[p][i], i + 1, int(pages[p].size()));
+            renderers[size_t(p)]->drawPage(cr, pages[p][i], numbers);
             cairo_show_page(cr);
         }
     }

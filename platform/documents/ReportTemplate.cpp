@@ -157,6 +157,12 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QByteArray& json, QStr
             if (t.groupKey.isEmpty())
                 throw ParseError{QStringLiteral("group: a \"key\" is needed")};
             t.groupHeader = parseBand(g.value("header"), t.font, "group header");
+            t.groupFooter = parseBand(g.value("footer"), t.font, "group footer");
+            for (const char* flag : {"newPage", "repeatHeader"})
+                if (g.contains(QLatin1String(flag)) && !g.value(QLatin1String(flag)).isBool())
+                    throw ParseError{QStringLiteral("group: \"%1\" is true or false").arg(QLatin1String(flag))};
+            t.groupNewPage = g.value("newPage").toBool(false);
+            t.groupRepeatHeader = g.value("repeatHeader").toBool(t.groupNewPage);
         }
         const double room = t.pageSize.height() - t.marginTop - t.marginBottom - t.pageFooter.height - t.pageHeader.height;
         if (room <= 0)

@@ -8,10 +8,16 @@
 //               "orientation": "portrait" | "landscape",   (a named size: portrait when not given)
 //               "margins": [top, right, bottom, left] },
 //     "font": { "family": "Helvetica", "size": 9, "bold": false, "italic": false },   default font
-//     "title":      band,   once, at the top of the first page
+//     "title":      band,   once, at the top of the first page (of each group with "newPage")
 //     "pageHeader": band,   at the top of every page (below the title on the first)
-//     "group":      { "key": "toVrelMaquetteUe.mueKey", "header": band },
-//                           the header before the first row and whenever the key's value changes
+//     "group":      { "key": "toVrelMaquetteUe.mueKey", "header": band, "footer": band,
+//                     "newPage": false, "repeatHeader": false },
+//                           the header before the first row and whenever the key's value changes;
+//                           the footer after the last row of each value
+//     with "newPage": true each group is a document of its own (a student's transcript, his
+//     certificate...): it starts on a new page that opens with the title, its header comes again
+//     at the top of each page it runs onto ("repeatHeader", true by default then), its footer
+//     closes it (signature block) and {groupPage} / {groupPages} number its own pages
 //     "detail":     band,   once per row
 //     "summary":    band,   once, after the last row
 //     "pageFooter": band    at the bottom of every page
@@ -19,7 +25,10 @@
 //   band    = { "height": 14, "elements": [ element, ... ] }
 //   element = { "type": "text" | "field" | "value" | "line" | "rect" | "image",
 //               "x": 0, "y": 0, "width": 100, "height": 12,
-//               "text": "Page {page} / {pages}"   text: static; {page} and {pages} are replaced
+//               "text": "Page {page} / {pages}"   text: static; {page} and {pages} are replaced by the
+//                                                 page's number and count in the document,
+//                                                 {groupPage} and {groupPages} in its group (the
+//                                                 group of the last band on the page)
 //               "key": "toVrelMaquetteEc.mecCode" field, image: a value of the row by key path
 //               "name": "laDate"                  value, image: a named value of the dictionary
 //               "font": { ... },                  overrides the template's font
@@ -75,8 +84,10 @@ struct ReportTemplate {
     QSizeF pageSize{595.276, 841.89}; // after the orientation
     double marginTop = 36, marginRight = 36, marginBottom = 36, marginLeft = 36;
     detail::FontSpec font;
-    ReportBand title, pageHeader, groupHeader, detail, summary, pageFooter;
+    ReportBand title, pageHeader, groupHeader, groupFooter, detail, summary, pageFooter;
     QString groupKey;
+    bool groupNewPage = false;
+    bool groupRepeatHeader = false;
 
     // The template, or nothing with the reason in error.
     static std::optional<ReportTemplate> parse(const QByteArray& json, QString* error = nullptr);

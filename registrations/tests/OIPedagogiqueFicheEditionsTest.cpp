@@ -84,7 +84,8 @@ TEST_F(Editions, TranscriptOfTheChosenSemesterAdjustedAndPrinted)
         if (l.value("mecCode") == "EC-A1")
             EXPECT_EQ(releves::chaine(l.value("imruePointsUe")), "6");
     }
-    lire({"MARTIN", "2025 / 2026", "1 - Licence Informatique Informatique generale", "du Semestre 1", "EC-A1", "EC-B1", "Pour les calculs : (a) Non comptabilisable ; (b) Comptabilisable"});
+    lire({"MARTIN", "2025 / 2026", "1 - Licence Informatique Informatique generale", "du Semestre 1", "EC-A1", "EC-B1", "Pour les calculs : (a) Non comptabilisable ; (b) Comptabilisable",
+          "Page 1 / 1"});
 
     // The second semester: nothing settled there for her in the work table but its own rows.
     semestre(1);
@@ -200,7 +201,7 @@ TEST_F(Editions, AYearBeforeTheProgramPrintsTheFormerTranscripts)
     EXPECT_EQ(w->releveOld().first().value("modCode"), "MOD1");
     EXPECT_EQ(w->releveOld().last().value("iueSession1"), "ADM");
     EXPECT_EQ(w->releveOld().last().value("rangLibelle"), "");
-    lire({"Relevé de Notes", "MARTIN", "ALG", "ANA", "11,50", "Moyenne"});
+    lire({"Relevé de Notes", "MARTIN", "ALG", "ANA", "11,50", "Moyenne", "Page 1 / 1"});
 
     etudiant("BERNARD");
     alerts.expect("ERREUR", "Pas de Resultat pour les Criteres selectionnes...");

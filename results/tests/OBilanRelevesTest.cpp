@@ -2,7 +2,7 @@
 // semester cells, and the application given back only when it closes; the print tab's checks,
 // the rows it reads back (the user's own only), the rows of a print that did not come out, and
 // each layout rendered to PDF and read back; the extra-lines tab on the window's choice, and the
-// extra lines, compensation and rank on the transcripts.
+// extra lines, compensation and rank on the transcripts; each student on pages of his own.
 #include "ConstantesFixture.h"
 
 #include "ControlHelpers.h"
@@ -520,4 +520,41 @@ TEST_F(OBilanRelevesTest, TranscriptsCarryTheExtraLinesTheCompensationAndTheRank
     for (const char* a : {"Ligne STG", "COMP", "Rang"})
         if (!sansPdftotext())
             EXPECT_FALSE(texte.contains(QString::fromUtf8(a))) << a;
+}
+
+TEST_F(OBilanRelevesTest, EachStudentHasHisOwnPagesSignatureAndPageNumbers)
+{
+    inscrire(33003, "CHARLES", 1, 14.0, QVariant(), "B", 3, 1, 14.0, QVariant());
+    ouvrirReleves();
+    signer();
+    const struct {
+        int modele, session, papier;
+        const char* fichier;
+    } cas[] = {{0, 1, 0, "OBReleveEdition_A_"}, {1, 2, 0, "OBReleveEdition_B_"}, {2, 2, 1, "OBReleveEdition_C_Entete_"}};
+    const QStringList noms{"ARNAUD", "BERNARD", "CHARLES"};
+    for (const auto& c : cas) {
+        cocher("modMatrix", c.modele);
+        cocher("perMatrix", c.session);
+        cocher("papMatrix", c.papier);
+        imprimer();
+        ASSERT_TRUE(QFileInfo(pdf).fileName().startsWith(QLatin1String(c.fichier))) << pdf.toStdString();
+        if (sansPdftotext())
+            continue;
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+3\\n"))) << c.fichier;
+        for (int page = 1; page <= 3; ++page) {
+            QProcess text;
+            text.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+            ASSERT_TRUE(text.waitForFinished(30000));
+            const QString texte = QString::fromUtf8(text.readAllStandardOutput());
+            for (int n = 0; n < noms.size(); ++n)
+                EXPECT_EQ(texte.contains(noms[n]), n == page - 1) << c.fichier << " page " << page << ": one student\n" << texte.toStdString();
+            for (const char* a : {"Année universitaire", "du Semestre 1", "Fait à", "Le Président de l'Université", "Page 1 / 1"})
+                EXPECT_TRUE(texte.contains(mots(QString::fromUtf8(a)))) << c.fichier << " page " << page << ": " << a << "\n" << texte.toStdString();
+            EXPECT_EQ(texte.count("Jean Durand"), 1) << "his own signature block";
+            EXPECT_LT(texte.indexOf("UE1"), texte.indexOf("Jean Durand")) << "the signature after his rows";
+        }
+    }
 }
