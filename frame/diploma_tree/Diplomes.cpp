@@ -1,6 +1,7 @@
 #include "Diplomes.h"
 
-#include "Superviseur.h"
+#include "ContexteApplication.h"
+#include "KVADataBusOC.h"
 #include "foundation/Value.h"
 #include "ui/Matrix.h"
 #include "ui_Diplomes.h"
@@ -19,7 +20,7 @@ const QString kFont = QStringLiteral("Helvetica-Bold");
 
 KVADataBusOC* dataBus()
 {
-    Superviseur* app = Superviseur::superviseur();
+    ContexteApplication* app = ContexteApplication::session();
     return app ? app->superDataBus() : nullptr;
 }
 
@@ -243,7 +244,7 @@ void Diplomes::selectionnerDiplomes(int fspnKey)
     ui_->diplomeTBV->deselectAll();
     diplomeEOD_.clearSelection();
     KVADataBusOC* bus = dataBus();
-    Superviseur* app = Superviseur::superviseur();
+    ContexteApplication* app = ContexteApplication::session();
     if (!bus || !app)
         return;
     bus->fetchTable(&diplomeEOD_, QStringLiteral("VVrelDroitHabilitation"),

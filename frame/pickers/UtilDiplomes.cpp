@@ -1,7 +1,8 @@
 #include "UtilDiplomes.h"
 
+#include "ContexteApplication.h"
 #include "Diplomes.h"
-#include "Superviseur.h"
+#include "KVADataBusOC.h"
 #include "ui/Matrix.h"
 #include "ui_UtilDiplomes.h"
 
@@ -109,7 +110,7 @@ void UtilDiplomes::selectionnerEOD(int fspnKey)
     ensurePanel();
     ui_->diplomeTBV->deselectAll();
     diplomeEOD_.clearSelection();
-    Superviseur* app = Superviseur::superviseur();
+    ContexteApplication* app = ContexteApplication::session();
     if (!app || !app->superDataBus())
         return;
     app->superDataBus()->fetchTable(&diplomeEOD_, QStringLiteral("VVrelFormationHabilitation"),
