@@ -1,6 +1,6 @@
 #include "PanneauGelant.h"
 
-#include "Superviseur.h"
+#include "ContexteApplication.h"
 
 #include <QEvent>
 
@@ -12,7 +12,7 @@ PanneauGelant::PanneauGelant(QWidget* panneau, QObject* parent) : QObject(parent
 
 bool PanneauGelant::peutAfficher() const
 {
-    const Superviseur* s = Superviseur::superviseur();
+    const ContexteApplication* s = ContexteApplication::session();
     return panneau_ && !panneau_->isVisible() && s && s->isTVEnabled();
 }
 
@@ -24,7 +24,7 @@ bool PanneauGelant::afficher()
     panneau_->raise();
     panneau_->activateWindow();
     tient_ = true;
-    Superviseur::superviseur()->setTVEnabled(false);
+    ContexteApplication::session()->setTVEnabled(false);
     return true;
 }
 
@@ -40,7 +40,7 @@ void PanneauGelant::rendre()
     if (!tient_)
         return;
     tient_ = false;
-    if (Superviseur* s = Superviseur::superviseur())
+    if (ContexteApplication* s = ContexteApplication::session())
         s->setTVEnabled(true);
 }
 

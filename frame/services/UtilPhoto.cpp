@@ -1,6 +1,7 @@
 #include "UtilPhoto.h"
 
-#include "KVAApplicationOC.h"
+#include "ContexteApplication.h"
+#include "KVADataBusOC.h"
 #include "UtilAbsences.h"
 #include "ui_UtilPhoto.h"
 
@@ -23,7 +24,7 @@ QLabel* UtilPhoto::photoLegende() const { return ui_->photoLegende; }
 
 qlonglong UtilPhoto::noIndividu(const QVariant& etudNumero)
 {
-    KVAApplicationOC* app = KVAApplicationOC::application();
+    ContexteApplication* app = ContexteApplication::courant();
     if (!app || !app->superDataBus())
         return 0;
     const auto rows = app->superDataBus()->fetchSansMessageEntityName(

@@ -1,7 +1,8 @@
 #include "UtilPreferences.h"
 
 #include "ControlHelpers.h"
-#include "Superviseur.h"
+#include "ContexteApplication.h"
+#include "KVADataBusOC.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/Matrix.h"
@@ -73,7 +74,7 @@ void UtilPreferences::load()
 
 void UtilPreferences::selectionnerEOD()
 {
-    Superviseur* app = Superviseur::superviseur();
+    ContexteApplication* app = ContexteApplication::session();
     if (!app || !app->superDataBus())
         return;
     app->superDataBus()->fetchTable(&oconstEOD_, QStringLiteral("VrelDroitPreference"),
@@ -124,7 +125,7 @@ void UtilPreferences::configurerTableur()
 void UtilPreferences::configurerVocation()
 {
     ensurePanel();
-    Superviseur* app = Superviseur::superviseur();
+    ContexteApplication* app = ContexteApplication::session();
     if (!app || !app->superDataBus())
         return;
     const auto rows = app->superDataBus()->fetchEntityName(QStringLiteral("VrelFormationVocation"),
@@ -175,7 +176,7 @@ void UtilPreferences::razPreferences()
 
 void UtilPreferences::stocker(const QColor& couleur)
 {
-    Superviseur* app = Superviseur::superviseur();
+    ContexteApplication* app = ContexteApplication::session();
     if (!app)
         return;
     myPrimaryKey_ = QString::number(app->agent());
@@ -192,7 +193,7 @@ void UtilPreferences::stocker(const QColor& couleur)
 bool UtilPreferences::executerProcedureModifierPreferences(const QColor& couleur)
 {
     ensurePanel();
-    Superviseur* app = Superviseur::superviseur();
+    ContexteApplication* app = ContexteApplication::session();
     if (!app || !app->superDataBus())
         return false;
     const QAbstractButton* cell = tableurMatrix_->selectedCell();

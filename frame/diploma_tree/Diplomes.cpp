@@ -1,6 +1,7 @@
 #include "Diplomes.h"
 
-#include "Superviseur.h"
+#include "ContexteApplication.h"
+#include "KVADataBusOC.h"
 #include "foundation/Value.h"
 #include "ui/Matrix.h"
 #include "ui_Diplomes.h"
@@ -19,7 +20,7 @@ const QString kFont = QStringLiteral("Helvetica-Bold");
 
 KVADataBusOC* dataBus()
 {
-    Superviseur* app = Superviseur::superviseur();
+    ContexteApplication* app = ContexteApplication::session();
     return app ? app->superDataBus() : nullptr;
 }
 
@@ -41,27 +42,7 @@ QString motsCapitalises(const QString& text)
 }
 } // namespace
 
-void configurerTableDesDiplomes(ui::TableView* table, orm::DisplayGroup* group)
-{
-    group->setSortOrderings({SortOrdering::ascending(QStringLiteral("toVrelFormationDiplome.fdomCode")),
-                             SortOrdering::ascending(QStringLiteral("toVrelFormationDiplome.fgraCode")),
-                             SortOrdering::ascending(QStringLiteral("toVrelFormationDiplome.fdipMention")),
-                             SortOrdering::ascending(QStringLiteral("toVrelFormationDiplome.fdipSpecialite")),
-                             SortOrdering::ascending(QStringLiteral("toVrelFormationHabilitation.fhabNiveau"))});
-    table->setDisplayGroup(group);
-    table->setColumns({{QStringLiteral("toVrelFormationDiplome.fgraCode"), QStringLiteral("Grade"), {}, Qt::AlignCenter, 50},
-                       {QStringLiteral("toVrelFormationHabilitation.fhabNiveau"), QStringLiteral("Niv."), {}, Qt::AlignCenter, 40},
-                       {QStringLiteral("toVrelFormationDiplome.fdipLibelle"), QStringLiteral("Diplôme"), {}, Qt::AlignLeft | Qt::AlignVCenter, 150},
-                       {QStringLiteral("toVrelFormationSpecialisation.fspnLibelle"), QStringLiteral("Spécialité"), {}, Qt::AlignLeft | Qt::AlignVCenter, 150}});
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setSortsOnHeaderClick(false);
-    table->setFont(ui::fontNamed(kFont, 12));
-    // Rows 15 points high.
-    table->verticalHeader()->setDefaultSectionSize(qRound(15.0 * table->logicalDpiY() / 72.0));
-    table->horizontalHeader()->setStretchLastSection(true);
-}
-
-Diplomes::Diplomes(QObject* parent) : QObject(parent)
+Diplomes::Diplomes(QObject* parent) : CoquilleDiplomes(parent)
 {
     responsabiliteEOD_.setSortOrderings({SortOrdering::ascending(QStringLiteral("toPalstPersonne.persLibelle")),
                                          SortOrdering::ascending(QStringLiteral("toPalstPersonne.persLc")),
@@ -70,9 +51,7 @@ Diplomes::Diplomes(QObject* parent) : QObject(parent)
 
 Diplomes::~Diplomes()
 {
-    foundation::NotificationCenter::defaultCenter().removeObserver(this);
-    if (ui_ && view_)
-        ui_->diplomeTBV->setTableViewDelegate(nullptr);
+    detacher();
     delete view_;
 }
 
@@ -82,16 +61,7 @@ QWidget* Diplomes::view()
         ui_ = std::make_unique<Ui::Diplomes>();
         view_ = new QWidget;
         ui_->setupUi(view_);
-        dipType_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, ui_->dipTypeBox);
-        dipType_->setObjectName(QStringLiteral("dipType"));
-        dipType_->addCell(0, 0, QStringLiteral("L.M.D."), 0);
-        dipType_->addCell(0, 1, QStringLiteral("Classiques"), 1);
-        dipType_->selectCellAtRow(0, 0);
-        ui_->dipTypeLayout->addWidget(dipType_);
-        ui_->dipTypeLayout->addStretch();
-        ui_->arbreBoxLayout->addWidget(toUtilArbre_.view());
-        configurerTableDesDiplomes(ui_->diplomeTBV, &diplomeEOD_);
-        connect(dipType_, &ui::Matrix::action, this, [this] { dipTypeWillChange(); });
+        construire(ui_->dipTypeBox, ui_->dipTypeLayout, QStringLiteral("dipType"), ui_->arbreBoxLayout, ui_->diplomeTBV);
         connect(ui_->dipAnnee, &QComboBox::activated, this, [this] { comboBoxSelectionDidChange(); });
     }
     return view_;
@@ -106,7 +76,7 @@ Ui::Diplomes* Diplomes::ui()
 ui::Matrix* Diplomes::dipType()
 {
     view();
-    return dipType_;
+    return type();
 }
 
 void Diplomes::load()
@@ -123,19 +93,13 @@ void Diplomes::load()
     ui_->diplomeTBV->setTableViewDelegate(this);
 }
 
-void Diplomes::loadNotifications()
-{
-    foundation::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("arbreDidChange"), &toUtilArbre_,
-                                                                [this](const auto& n) { executerNotification(n); });
-}
-
 void Diplomes::setTVEnabled(bool on)
 {
     TVSetEnabled_ = on;
     view();
     toUtilArbre_.setTVEnabled(on);
     ui_->dipAnnee->setEnabled(on);
-    dipType_->setEnabled(on);
+    type()->setEnabled(on);
 }
 
 void Diplomes::initialiserAnnees()
@@ -187,7 +151,7 @@ orm::RecordPtr Diplomes::diplomeReference() const
     return ui_->diplomeTBV->tableModel()->recordAt(ui_->diplomeTBV->selectedRow());
 }
 
-int Diplomes::typeReference() const { return dipType_ ? qMax(0, dipType_->selectedColumn()) : 0; }
+int Diplomes::typeReference() const { return typeChoisi(); }
 
 QString Diplomes::responsabilitesReference(const QString& type)
 {
@@ -243,7 +207,7 @@ void Diplomes::selectionnerDiplomes(int fspnKey)
     ui_->diplomeTBV->deselectAll();
     diplomeEOD_.clearSelection();
     KVADataBusOC* bus = dataBus();
-    Superviseur* app = Superviseur::superviseur();
+    ContexteApplication* app = ContexteApplication::session();
     if (!bus || !app)
         return;
     bus->fetchTable(&diplomeEOD_, QStringLiteral("VVrelDroitHabilitation"),
@@ -291,15 +255,6 @@ void Diplomes::initialiserLesAutresModules()
     foundation::NotificationCenter::defaultCenter().post(QStringLiteral("selectionDidChange"), this, info);
 }
 
-void Diplomes::dipTypeWillChange()
-{
-    const int type = typeReference();
-    if (type == fdipType_)
-        return;
-    fdipType_ = type;
-    initialiserArbre();
-}
-
 bool Diplomes::selectionnerAnnee(int annee)
 {
     view();
@@ -322,31 +277,12 @@ void Diplomes::comboBoxSelectionDidChange()
     tableViewSelectionDidChange(nullptr);
 }
 
-bool Diplomes::selectionShouldChangeInTableView(ui::TableView*) { return TVSetEnabled_; }
-
-void Diplomes::tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn&, int row)
-{
-    if (table && table->selectedRowIndexes().contains(row)) {
-        cell.drawsBackground = false;
-        return;
-    }
-    cell.textColor = UtilArbre::couleurParDefaut();
-    cell.drawsBackground = true;
-}
-
 void Diplomes::tableViewSelectionDidChange(ui::TableView* table)
 {
     view();
     fspnKey_ = 0;
-    if (table == ui_->diplomeTBV) {
-        diplomeEOD_.clearSelection();
-        myIndex_ = table->selectedRow();
-        if (myIndex_ >= 0 && diplomeEOD_.count() > 0) {
-            if (myIndex_ >= diplomeEOD_.count())
-                myIndex_ = 0;
-            diplomeEOD_.setSelectionIndexes({myIndex_});
-            fspnKey_ = diplomeEOD_.displayedObjects()[myIndex_]->valueForKey(QStringLiteral("fspnKey")).toInt();
-        }
-    }
+    if (table == ui_->diplomeTBV)
+        if (const orm::RecordPtr r = retenirLigneChoisie(table))
+            fspnKey_ = r->valueForKey(QStringLiteral("fspnKey")).toInt();
     initialiserLesAutresModules();
 }

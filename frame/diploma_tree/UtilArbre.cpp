@@ -1,6 +1,8 @@
 #include "UtilArbre.h"
 
-#include "Superviseur.h"
+#include "ContexteApplication.h"
+#include "KVADataBusOC.h"
+#include "UtilPreferences.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "ui_UtilArbre.h"
@@ -15,7 +17,7 @@ UtilArbre::UtilArbre(QObject* parent) : QObject(parent)
     arbreEOD_.setSortOrderings({SortOrdering::ascending(QStringLiteral("niveau")), SortOrdering::ascending(QStringLiteral("libelle")),
                                 SortOrdering::ascending(QStringLiteral("vocation"))});
     couleurs_ = [](const QString& vocation) {
-        Superviseur* app = Superviseur::superviseur();
+        ContexteApplication* app = ContexteApplication::session();
         if (!app || !app->toUtilPreferences())
             return couleurParDefaut();
         return app->toUtilPreferences()->chercherDansCouleurs(QStringLiteral("dprfCouleurs"), QStringLiteral("dprfCodes"), vocation);
@@ -169,7 +171,7 @@ QList<ui::BrowserCell> UtilArbre::browserCreateRowsForColumn(ui::Browser*, int c
 
 void UtilArbre::chercherFeuilles(const QString& pere, int niveau)
 {
-    Superviseur* app = Superviseur::superviseur();
+    ContexteApplication* app = ContexteApplication::session();
     if (arbreName_.isEmpty() || !app || !app->superDataBus()) {
         arbreEOD_.setObjectArray({});
         return;

@@ -59,6 +59,7 @@ KVAApplicationOC::KVAApplicationOC(ApplicationEnvironment environment, QObject* 
     : QObject(parent), env_(std::move(environment))
 {
     theApplication = this;
+    installer(this);
     initApplication();
     QStringList folders;
     for (const QString& f : env_.resourceFolders)
@@ -77,8 +78,10 @@ KVAApplicationOC::~KVAApplicationOC()
 {
     dataBus_.reset();
     ownDatabase_.reset();
-    if (theApplication == this)
+    if (theApplication == this) {
         theApplication = nullptr;
+        installer(nullptr);
+    }
 }
 
 KVAApplicationOC* KVAApplicationOC::application() { return theApplication; }

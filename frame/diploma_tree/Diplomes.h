@@ -3,12 +3,8 @@
 // diplomas the user holds rights on and the table of the diploma years of the one chosen. Each
 // change of the chosen diploma year is announced once by "selectionDidChange" {Key, Year, Level,
 // Grade}; the application answers the modules' questions on the year and the diploma year from here.
-#include "UtilArbre.h"
-#include "access/DisplayGroup.h"
-#include "foundation/NotificationCenter.h"
-#include "ui/TableView.h"
+#include "CoquilleDiplomes.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -18,11 +14,8 @@
 namespace Ui {
 class Diplomes;
 }
-namespace ui {
-class Matrix;
-}
 
-class Diplomes : public QObject, public ui::TableViewDelegate {
+class Diplomes : public CoquilleDiplomes {
     Q_OBJECT
 public:
     explicit Diplomes(QObject* parent = nullptr);
@@ -30,14 +23,13 @@ public:
 
     QWidget* view();
     void load();
-    void loadNotifications();
     // While a module holds the main window: neither the year, the type, the tree nor the row change.
     void setTVEnabled(bool on);
     bool isTVEnabled() const { return TVSetEnabled_; }
 
     void initialiserAnnees();
     void configurerAnnees();
-    void initialiserArbre();
+    void initialiserArbre() override;
 
     // The chosen year (its first calendar year, also its key); 0 while the combo is empty.
     int anneeReference() const;
@@ -52,7 +44,7 @@ public:
     // The substitutions of the year that match ("FROM" or "TO"; 0 for any).
     QList<orm::RecordPtr> substitutionsReferenceAvecSens(const QString& sens, int fspnKey, int niveau, int mrsemKey);
 
-    void executerNotification(const foundation::Notification& n);
+    void executerNotification(const foundation::Notification& n) override;
     void selectionnerDiplomes(int fspnKey);
     void selectionnerSubstitutions();
     void rafraichirElements();
@@ -60,20 +52,15 @@ public:
     void rafraichirElements(const QString& table);
     void initialiserLesAutresModules();
 
-    void dipTypeWillChange();
     // The user chose another year.
     void comboBoxSelectionDidChange();
     // Chooses the year as the user would in the combo; false when the combo does not offer it.
     bool selectionnerAnnee(int annee);
-    bool selectionShouldChangeInTableView(ui::TableView*) override;
-    void tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn&, int row) override;
     // From the table (the user's choice) or replayed with nothing (a change of year).
     void tableViewSelectionDidChange(ui::TableView* table) override;
 
     Ui::Diplomes* ui();
     ui::Matrix* dipType();
-    UtilArbre* toUtilArbre() { return &toUtilArbre_; }
-    orm::DisplayGroup& diplomeEOD() { return diplomeEOD_; }
     orm::DisplayGroup& substitutionEOD() { return substitutionEOD_; }
     orm::DisplayGroup& responsabiliteEOD() { return responsabiliteEOD_; }
     int fspnKey() const { return fspnKey_; }
@@ -81,15 +68,7 @@ public:
 private:
     std::unique_ptr<Ui::Diplomes> ui_;
     QPointer<QWidget> view_;
-    ui::Matrix* dipType_ = nullptr;
-    UtilArbre toUtilArbre_;
-    orm::DisplayGroup diplomeEOD_, substitutionEOD_, responsabiliteEOD_;
-    bool TVSetEnabled_ = true;
+    orm::DisplayGroup substitutionEOD_, responsabiliteEOD_;
     int fspnKey_ = 0;
-    int fdipType_ = 0;
-    int myIndex_ = -1;
     int myFannValide_ = 0;
 };
-
-// Both the diploma box and the diploma chooser set their tables so.
-void configurerTableDesDiplomes(ui::TableView* table, orm::DisplayGroup* group);

@@ -1,6 +1,7 @@
 #pragma once
 // The application object's framework class: configuration, time zone, database access and
 // parameters, and the shared helpers every controller reaches through the application.
+#include "ContexteApplication.h"
 #include "KVAConversions.h"
 #include "KVADataBusOC.h"
 #include "documents/Printing.h"
@@ -47,7 +48,7 @@ public:
     virtual QString getNetID(const QString& text, const QString& port, const QString& ticket) = 0;
 };
 
-class KVAApplicationOC : public QObject {
+class KVAApplicationOC : public QObject, public ContexteApplication {
     Q_OBJECT
 public:
     explicit KVAApplicationOC(ApplicationEnvironment environment, QObject* parent = nullptr);
@@ -65,7 +66,7 @@ public:
     QMainWindow* superWindow() const { return myWindow_; }
     QString superTitle() const { return localTitle_; }
     void setSuperTitle(const QString& title);
-    KVADataBusOC* superDataBus() { return dataBus_.get(); }
+    KVADataBusOC* superDataBus() override { return dataBus_.get(); }
     KVAConversions& conversions() { return conversions_; }
     QString superAbreviation() const { return localAbreviation; }
     QString superPays() const { return localPays; }
@@ -89,7 +90,7 @@ public:
     QString getStringValue(const QString& key);
     QVariant getNumberValue(const QString& key);
     QList<QVariantMap> getValues(const QString& key, const QString& fromTable, const QString& forType);
-    QString getStringValue(const QString& key, const QString& fromTable);
+    QString getStringValue(const QString& key, const QString& fromTable) override;
     QVariant getNumberValue(const QString& key, const QString& fromTable);
 
     // Identification through the outside components.
@@ -100,7 +101,7 @@ public:
     void setDockClient(std::shared_ptr<KORClientOC> c) { dock_ = std::move(c); }
 
     // Conversions and checks (the conversions helper answers them).
-    QString recupererChaine(const QVariant& v) const { return conversions_.recupererChaine(v); }
+    QString recupererChaine(const QVariant& v) const override { return conversions_.recupererChaine(v); }
     bool valeurValide(const QString& valeur, const QString& pourChamp, const QString& libelle = {},
                       KVAConversions::Vide vide = KVAConversions::Vide::SelonModele) const
     {
@@ -108,7 +109,7 @@ public:
     }
 
     // Resource lookup, temporary files, printing and exports.
-    documents::Printing& printing() { return *printing_; }
+    documents::Printing& printing() override { return *printing_; }
     QString trouverFichier(const QString& name, const QString& type) { return printing_->trouverFichier(name, type); }
     QString trouverFichier(const QString& name, const QString& type, const QString& pourPays, const QString& etLangue)
     {

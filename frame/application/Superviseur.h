@@ -54,8 +54,8 @@ public:
     void loadDiplomeBox();
 
     void loadOngletBox(int column);
-    void setTVEnabled(bool on);
-    bool isTVEnabled() const { return TBVSetEnabled_; }
+    void setTVEnabled(bool on) override;
+    bool isTVEnabled() const override { return TBVSetEnabled_; }
     void loadPreferences();
     // The action of every item of the tools menu, with the item's tag.
     void loadOutils(int tag);
@@ -73,18 +73,18 @@ public:
     void testerImpression();
 
     // Audit and refresh.
-    void repercuterMouchard(const QVariant& record, const QString& pourEOD, const QString& etAction);
+    void repercuterMouchard(const QVariant& record, const QString& pourEOD, const QString& etAction) override;
     // Who hears of a changed table, in the order they are told.
     enum class Destinataire { DiplomesSelection, Outils, DiplomesArbre, Fiche2, Fiche3, Preferences };
     QList<Destinataire> destinatairesDe(const QString& table) const;
-    void mettreAJourLesAutresModules(const QString& table);
+    void mettreAJourLesAutresModules(const QString& table) override;
     void initialiserLesAutresModules(const foundation::Notification& n);
     bool lockerEnregistrement(const orm::RecordPtr&, const QString&) { return true; }
     bool delockerEnregistrement(const orm::RecordPtr&, const QString&) { return true; }
 
     // Who works.
     QString userName() const { return localUser_; }
-    qlonglong agent() const { return localAgent_; }
+    qlonglong agent() const override { return localAgent_; }
     // This run of the program, as the locks it takes in the database name it.
     QString jetonSession() const { return jetonSession_; }
     bool estCreateur() const { return localCreateur_; }
@@ -129,10 +129,12 @@ public:
     bool aDroitPourSaisieUe();
     bool aDroitPourExamen(qlonglong persId) const { return toUtilAgent_ && toUtilAgent_->verifierIdentite(persId); }
     UtilAgent* toUtilAgent() const { return toUtilAgent_.get(); }
-    UtilPreferences* toUtilPreferences() const { return toUtilPreferences_; }
+    UtilPreferences* toUtilPreferences() const override { return toUtilPreferences_; }
 
     // Parameters read at start.
     const QVariantMap& constantes() const { return constantes_; }
+    QVariant constante(const QString& key) const override { return constantes_.value(key); }
+    bool estSession() const override { return true; }
     QString localApp() const { return localApp_; }
     int localReference() const { return localReference_; }
     int localOrganigramme() const { return nombre("VREL_CONSTANTE_ORGANIGRAMME"); }

@@ -12,7 +12,7 @@
 #include <QVariant>
 
 class QLabel;
-class KVAApplicationOC;
+class ContexteApplication;
 
 class UtilAbsences : public QObject {
     Q_OBJECT
@@ -53,7 +53,7 @@ public:
     QByteArray selectionnerLogoPourEtablissement(const QString& code);
 
 private:
-    KVAApplicationOC* application() const;
+    ContexteApplication* application() const;
     QString avecPhoto() const;
     QByteArray logoDesRessources(const QString& nom) const;
 

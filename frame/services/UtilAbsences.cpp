@@ -1,7 +1,8 @@
 #include "UtilAbsences.h"
 
-#include "KVAApplicationOC.h"
-#include "Superviseur.h"
+#include "ContexteApplication.h"
+#include "KVADataBusOC.h"
+#include "documents/Printing.h"
 #include "documents/ResourceLookup.h"
 #include "foundation/Value.h"
 
@@ -28,20 +29,20 @@ UtilAbsences::UtilAbsences(QObject* parent) : QObject(parent), mySort{orm::SortO
 
 UtilAbsences* UtilAbsences::deLApplication()
 {
-    KVAApplicationOC* app = KVAApplicationOC::application();
+    auto* app = dynamic_cast<QObject*>(ContexteApplication::courant());
     return app ? app->findChild<UtilAbsences*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-KVAApplicationOC* UtilAbsences::application() const
+ContexteApplication* UtilAbsences::application() const
 {
-    if (auto* app = qobject_cast<KVAApplicationOC*>(parent()))
+    if (auto* app = dynamic_cast<ContexteApplication*>(parent()))
         return app;
-    return KVAApplicationOC::application();
+    return ContexteApplication::courant();
 }
 
 void UtilAbsences::selectionnerEOD()
 {
-    KVAApplicationOC* app = application();
+    ContexteApplication* app = application();
     if (!app || !app->superDataBus())
         return;
     app->superDataBus()->fetchTable(&oconstEOD_, kEntite, myQualifier, mySort, false);
@@ -64,7 +65,7 @@ QString UtilAbsences::recupererAbsence(const QString& mot, const QVariant& pourC
         if (r->valueForKey(QStringLiteral("cabsKey")).toLongLong() != cle)
             continue;
         const QVariant v = r->valueForKey(attribut);
-        const KVAApplicationOC* app = application();
+        const ContexteApplication* app = application();
         return app ? app->recupererChaine(v) : foundation::displayText(v);
     }
     return {};
@@ -72,9 +73,8 @@ QString UtilAbsences::recupererAbsence(const QString& mot, const QVariant& pourC
 
 QString UtilAbsences::avecPhoto() const
 {
-    if (const Superviseur* s = qobject_cast<const Superviseur*>(application()))
-        return s->constantes().value(QStringLiteral("VREL_CONSTANTE_PHOTO")).toString();
-    return {};
+    const ContexteApplication* app = application();
+    return app ? app->constante(QStringLiteral("VREL_CONSTANTE_PHOTO")).toString() : QString();
 }
 
 void UtilAbsences::selectionnerPhoto(const QVariant& noIndividu, QLabel* dansCadre)
@@ -91,7 +91,7 @@ void UtilAbsences::selectionnerPhoto(const QVariant& noIndividu, QLabel* dansCad
 
 bool UtilAbsences::chercherPhoto(const QVariant& noIndividu, const QString& dansTable, QLabel* pourCadre)
 {
-    KVAApplicationOC* app = application();
+    ContexteApplication* app = application();
     if (!app || !app->superDataBus() || !pourCadre)
         return false;
     KVADataBusOC* bus = app->superDataBus();
@@ -111,7 +111,7 @@ bool UtilAbsences::chercherPhoto(const QVariant& noIndividu, const QString& dans
 
 QByteArray UtilAbsences::logoDesRessources(const QString& nom) const
 {
-    KVAApplicationOC* app = application();
+    ContexteApplication* app = application();
     if (!app)
         return {};
     const documents::ResourceMatch m = documents::findResource(nom, QStringLiteral("tiff"), app->printing().resourceSettings());
@@ -128,7 +128,7 @@ QByteArray UtilAbsences::selectionnerLogoPourEtablissement(const QString& code)
         if (!logo.isEmpty())
             return logo;
     }
-    KVAApplicationOC* app = application();
+    ContexteApplication* app = application();
     if (!app || !app->superDataBus())
         return {};
     if (app->getStringValue(QStringLiteral("PALST_PHOTO"), QStringLiteral("PALST.PALST_PARAMETRES")) != QLatin1String("OUI"))

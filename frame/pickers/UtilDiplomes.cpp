@@ -1,7 +1,7 @@
 #include "UtilDiplomes.h"
 
-#include "Diplomes.h"
-#include "Superviseur.h"
+#include "ContexteApplication.h"
+#include "KVADataBusOC.h"
 #include "ui/Matrix.h"
 #include "ui_UtilDiplomes.h"
 
@@ -9,13 +9,11 @@
 
 using orm::Qualifier;
 
-UtilDiplomes::UtilDiplomes(QObject* parent) : QObject(parent) {}
+UtilDiplomes::UtilDiplomes(QObject* parent) : CoquilleDiplomes(parent) {}
 
 UtilDiplomes::~UtilDiplomes()
 {
-    foundation::NotificationCenter::defaultCenter().removeObserver(this);
-    if (ui_ && panel_)
-        ui_->diplomeTBV->setTableViewDelegate(nullptr);
+    detacher();
     delete panel_;
 }
 
@@ -26,16 +24,7 @@ void UtilDiplomes::ensurePanel()
     ui_ = std::make_unique<Ui::UtilDiplomes>();
     panel_ = new QDialog;
     ui_->setupUi(panel_);
-    diplomeType_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, ui_->diplomeTypeBox);
-    diplomeType_->setObjectName(QStringLiteral("diplomeType"));
-    diplomeType_->addCell(0, 0, QStringLiteral("L.M.D."), 0);
-    diplomeType_->addCell(0, 1, QStringLiteral("Classiques"), 1);
-    diplomeType_->selectCellAtRow(0, 0);
-    ui_->diplomeTypeLayout->addWidget(diplomeType_);
-    ui_->diplomeTypeLayout->addStretch();
-    ui_->arbreBoxLayout->addWidget(toUtilArbre_.view());
-    configurerTableDesDiplomes(ui_->diplomeTBV, &diplomeEOD_);
-    connect(diplomeType_, &ui::Matrix::action, this, [this] { dipTypeWillChange(); });
+    construire(ui_->diplomeTypeBox, ui_->diplomeTypeLayout, QStringLiteral("diplomeType"), ui_->arbreBoxLayout, ui_->diplomeTBV);
     connect(ui_->validerButton, &QPushButton::clicked, this, [this] { valider(); });
     connect(ui_->quitterButton, &QPushButton::clicked, this, [this] { quitter(); });
 }
@@ -55,7 +44,7 @@ Ui::UtilDiplomes* UtilDiplomes::ui()
 ui::Matrix* UtilDiplomes::diplomeType()
 {
     ensurePanel();
-    return diplomeType_;
+    return type();
 }
 
 void UtilDiplomes::load()
@@ -67,12 +56,6 @@ void UtilDiplomes::load()
     toUtilArbre_.load();
     toUtilArbre_.loadNotifications();
     ui_->diplomeTBV->setTableViewDelegate(this);
-}
-
-void UtilDiplomes::loadNotifications()
-{
-    foundation::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("arbreDidChange"), &toUtilArbre_,
-                                                                [this](const auto& n) { executerNotification(n); });
 }
 
 void UtilDiplomes::afficher()
@@ -109,7 +92,7 @@ void UtilDiplomes::selectionnerEOD(int fspnKey)
     ensurePanel();
     ui_->diplomeTBV->deselectAll();
     diplomeEOD_.clearSelection();
-    Superviseur* app = Superviseur::superviseur();
+    ContexteApplication* app = ContexteApplication::session();
     if (!app || !app->superDataBus())
         return;
     app->superDataBus()->fetchTable(&diplomeEOD_, QStringLiteral("VVrelFormationHabilitation"),
@@ -136,34 +119,9 @@ void UtilDiplomes::quitter()
         panel_->hide();
 }
 
-void UtilDiplomes::dipTypeWillChange()
-{
-    const int type = diplomeType_ ? qMax(0, diplomeType_->selectedColumn()) : 0;
-    if (type == fdipType_)
-        return;
-    fdipType_ = type;
-    initialiserArbre();
-}
-
-void UtilDiplomes::tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn&, int row)
-{
-    if (table && table->selectedRowIndexes().contains(row)) {
-        cell.drawsBackground = false;
-        return;
-    }
-    cell.textColor = UtilArbre::couleurParDefaut();
-    cell.drawsBackground = true;
-}
-
 void UtilDiplomes::tableViewSelectionDidChange(ui::TableView* table)
 {
     if (!ui_ || table != ui_->diplomeTBV)
         return;
-    diplomeEOD_.clearSelection();
-    myIndex_ = table->selectedRow();
-    if (myIndex_ >= 0 && diplomeEOD_.count() > 0) {
-        if (myIndex_ >= diplomeEOD_.count())
-            myIndex_ = 0;
-        diplomeEOD_.setSelectionIndexes({myIndex_});
-    }
+    retenirLigneChoisie(table);
 }

@@ -1,6 +1,6 @@
 #include "UtilMail.h"
 
-#include "KVAApplicationOC.h"
+#include "ContexteApplication.h"
 #include "KVADataBusOC.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -20,7 +20,7 @@ QString recupererChaine(const QVariant& v)
 
 QString hoteDesParametres()
 {
-    KVAApplicationOC* app = KVAApplicationOC::application();
+    ContexteApplication* app = ContexteApplication::courant();
     return app ? app->getStringValue(QStringLiteral("PALST_HOST_MAIL"), QStringLiteral("PALST.PALST_PARAMETRES")) : QString();
 }
 
