@@ -5,7 +5,7 @@
 #include "OBPVMatrice.h"
 
 #include "CalculsGrille.h"
-#include "FenetresJury.h"
+#include "GrilleJuryBase.h"
 #include "HackedMatrix.h"
 #include "KVAConversions.h"
 #include "KVADataBusOC.h"

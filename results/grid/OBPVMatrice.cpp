@@ -109,10 +109,10 @@ public:
 
 } // namespace
 
-QColor OBPVMatrice::orange() { return QColor::fromRgbF(1, 0.5, 0); }
-QColor OBPVMatrice::vert() { return QColor(Qt::green); }
-QColor OBPVMatrice::marron() { return QColor::fromRgbF(0.6, 0.4, 0.2); }
-QColor OBPVMatrice::jaune() { return QColor::fromRgbF(1, 1, 0); }
+QColor GrilleDeliberation::orange() { return QColor::fromRgbF(1, 0.5, 0); }
+QColor GrilleDeliberation::vert() { return QColor(Qt::green); }
+QColor GrilleDeliberation::marron() { return QColor::fromRgbF(0.6, 0.4, 0.2); }
+QColor GrilleDeliberation::jaune() { return QColor::fromRgbF(1, 1, 0); }
 
 OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
 {
@@ -255,7 +255,7 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
     panel_->installEventFilter(this);
     connect(form_->choixView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
     connect(form_->choixView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
-    calculs_ = new CalculsGrille(*this);
+    calculs_ = new CalculsGrille(*this, this);
     brancherSauvegarde();
     nettoyerConstantes();
 }
@@ -2068,6 +2068,15 @@ void OBPVMatrice::executerNotification(const foundation::Notification& n)
     }
     if (executerCalculPourColonne)
         executerCalculPourColonne(n);
+}
+
+void OBPVMatrice::marquerChangement()
+{
+    if (yaEuDevalidation)
+        return;
+    yaDuChangement = true;
+    activer(form_->validerButton, true);
+    form_->sessionPopUp->setEnabled(false);
 }
 
 void OBPVMatrice::positionnerMatrices()

@@ -1,7 +1,7 @@
 #include "CalculsGrille.h"
 
 #include "HackedMatrix.h"
-#include "OBPVMatrice.h"
+#include "GrilleDeliberation.h"
 #include "Superviseur.h"
 #include "foundation/NotificationCenter.h"
 
@@ -33,8 +33,8 @@ std::optional<Decimal> credits(const QString& entete)
 
 Etat etatDe(const QColor& fond)
 {
-    static const QColor orange = OBPVMatrice::orange(), vert = OBPVMatrice::vert(), marron = OBPVMatrice::marron(),
-                        jaune = OBPVMatrice::jaune();
+    static const QColor orange = GrilleDeliberation::orange(), vert = GrilleDeliberation::vert(), marron = GrilleDeliberation::marron(),
+                        jaune = GrilleDeliberation::jaune();
     if (fond == orange)
         return Etat::Exempte;
     if (fond == vert)
@@ -122,7 +122,7 @@ void surEdition(HackedMatrix* m, QObject* contexte, F f)
 
 } // namespace
 
-CalculsGrille::CalculsGrille(OBPVMatrice& grille) : QObject(&grille), g_(grille)
+CalculsGrille::CalculsGrille(GrilleDeliberation& grille, QObject* parent) : QObject(parent), g_(grille)
 {
     surEdition(g_.choixMatrix(), this, [this](int r, int c) {
         const ui::MatrixCell cellule = g_.choixMatrix()->cellAt(r, c);
@@ -179,8 +179,8 @@ Plan CalculsGrille::plan() const
     int regle = 0;
     for (int c = 0; c < n; ++c) {
         switch (tag(c)) {
-        case OBPVMatrice::ColonneUe:
-            if (tag(c + 1) == OBPVMatrice::ColonneUe && tag(c + 2) == OBPVMatrice::ColonneUe && tag(c + 3) == OBPVMatrice::ColonneUe) {
+        case GrilleDeliberation::ColonneUe:
+            if (tag(c + 1) == GrilleDeliberation::ColonneUe && tag(c + 2) == GrilleDeliberation::ColonneUe && tag(c + 3) == GrilleDeliberation::ColonneUe) {
                 Unite u;
                 u.code = texte(0, c);
                 u.comptee = ligneDe(texte(1, c), 1).toInt() == 1;
@@ -194,7 +194,7 @@ Plan CalculsGrille::plan() const
                 continue;
             }
             break;
-        case OBPVMatrice::ColonneEc:
+        case GrilleDeliberation::ColonneEc:
             if (!p.unites.isEmpty()) {
                 Element el;
                 el.code = ligneDe(texte(0, c), 0);
@@ -207,7 +207,7 @@ Plan CalculsGrille::plan() const
                 continue;
             }
             break;
-        case OBPVMatrice::CompensationResultat:
+        case GrilleDeliberation::CompensationResultat:
             if (p.debutRegles < 0)
                 p.debutRegles = c;
             // A rule whose units are not in the grid has columns but no units to weigh.
@@ -315,15 +315,6 @@ void CalculsGrille::ecrireLigne(const Plan& plan, int r, const Ligne& l)
     }
 }
 
-void CalculsGrille::marquerChangement()
-{
-    if (g_.yaEuDevalidation)
-        return;
-    g_.yaDuChangement = true;
-    g_.activer(g_.bouton("validerButton"), true);
-    g_.sessionPopUp()->setEnabled(false);
-}
-
 void CalculsGrille::ecrireMoyennes(const Plan& plan, int colonneC)
 {
     const int lignes = g_.choixMatrix()->numberOfRows();
@@ -337,7 +328,7 @@ void CalculsGrille::executerCalculPourLigne(int r, int c)
     const Plan p = plan();
     Ligne l = lireLigne(p, r);
     if (p.uniteDe(c) && p.genre(c) != Genre::UeA && p.genre(c) != Genre::UeB)
-        marquerChangement();
+        g_.marquerChangement();
     calculerCellule(p, l, c);
     ecrireLigne(p, r, l);
     const Unite* u = p.uniteDe(c);
@@ -346,7 +337,7 @@ void CalculsGrille::executerCalculPourLigne(int r, int c)
 
 void CalculsGrille::calculerSemestreDe(int r, bool chaine)
 {
-    marquerChangement();
+    g_.marquerChangement();
     const Plan p = plan();
     Ligne l = lireLigne(p, r);
     if (chaine)
@@ -378,7 +369,7 @@ void CalculsGrille::calculerTout()
     if (c < 0 || (p.genre(c) != Genre::UeC && p.genre(c) != Genre::Ec))
         return;
     if (p.genre(c) == Genre::Ec)
-        marquerChangement();
+        g_.marquerChangement();
     for (int r = 0; r < g_.choixMatrix()->numberOfRows(); ++r) {
         Ligne l = lireLigne(p, r);
         if (p.genre(c) == Genre::UeC)
@@ -405,7 +396,7 @@ void CalculsGrille::executerCalculPourColonne(const foundation::Notification& n)
         if (r < 0)
             continue;
         ui::MatrixCell cellule = g_.choixMatrix()->cellAt(r, c);
-        if (!cellule.isEditable() || (!g_.cestLeDetail && cellule.background() == OBPVMatrice::jaune()))
+        if (!cellule.isEditable() || (!g_.cestLeDetail && cellule.background() == GrilleDeliberation::jaune()))
             continue;
         cellule.setText(paire.value(1).toString());
         executerCalculPourLigne(r, c);

@@ -9,6 +9,7 @@
 // and the centre the same columns. Row r of each belongs to one student; the row header's tag is
 // his etudNumero, the counting tag's his idiplNumero.
 #include "ControleurMatrice.h"
+#include "GrilleDeliberation.h"
 #include "GrilleJury.h"
 #include "access/DisplayGroup.h"
 
@@ -45,14 +46,12 @@ namespace foundation {
 struct Notification;
 }
 
-class OBPVMatrice : public ControleurMatrice, public GrilleJury {
+class OBPVMatrice : public ControleurMatrice, public GrilleJury, public GrilleDeliberation {
     Q_OBJECT
 public:
     explicit OBPVMatrice(QObject* parent = nullptr);
     ~OBPVMatrice() override;
 
-    // Column kinds, the tag of a header cell of row 0.
-    enum Genre { Separateur = -1, ColonneUe = 1, ColonneEc = 2, CompensationResultat = -11, CompensationNote = -12 };
     // Tab cells of the tab matrix: rows x columns, of which the last two of the last row are fixed.
     static constexpr int kOngletLignes = 4;
     static constexpr int kOngletColonnes = 6;
@@ -168,6 +167,7 @@ public:
     QString regleDeColonne(int colonne) const;
     QPushButton* quitterButton() const;
     void executerNotification(const foundation::Notification& n);
+    void marquerChangement() override;
     void positionnerMatrices();
 
     // The state the session gives a control (by object name), whether or not its action is
@@ -182,7 +182,7 @@ public:
     void echangerLigne(int de, int vers);
     int classerMention(const QString& code) const;
     // The diploma year's mention floors, as the mention rule takes them.
-    QList<PlancherMention> planchers() const;
+    QList<PlancherMention> planchers() const override;
     QString chercherInformationsPourModule();
     QString chercherInformationsPourModule(int mrueKey);
     QString chercherInformationsPointsJury(int mrecKey);
@@ -192,23 +192,21 @@ public:
     // a diploma year this one takes over.
     int placementDeLigne(int ligne) const;
 
-    // Where the jury's computations plug in: run on a row (a cell of the row changed), on a column
-    // (a detail window returned its marks), on the semester cells and the bonuses. Empty until the
-    // computations are given to the grid.
+    // Where the jury's computations plug in: run on a row (a cell of the row changed). Empty until
+    // the computations are given to the grid.
     std::function<void(int ligne)> executerCalculPourLigne;
-    std::function<void(const foundation::Notification&)> executerCalculPourColonne;
     // The computations run on this grid's cells (made at load).
     CalculsGrille* calculs() const { return calculs_; }
 
     // Outlets.
     QDialog* oconstPanel() const { return panel_; }
-    HackedMatrix* ligneMatrix() const;
-    HackedMatrix* blocageTagMatrix() const;
-    HackedMatrix* comptageTagMatrix() const;
-    HackedMatrix* diplomeMatrix() const;
-    HackedMatrix* bonificationMatrix() const;
-    HackedMatrix* colonneMatrix() const;
-    HackedMatrix* choixMatrix() const;
+    HackedMatrix* ligneMatrix() const override;
+    HackedMatrix* blocageTagMatrix() const override;
+    HackedMatrix* comptageTagMatrix() const override;
+    HackedMatrix* diplomeMatrix() const override;
+    HackedMatrix* bonificationMatrix() const override;
+    HackedMatrix* colonneMatrix() const override;
+    HackedMatrix* choixMatrix() const override;
     ui::Matrix* ongletMatrix() const { return ongletMatrix_; }
     ui::Matrix* scrollMatrix() const { return scrollMatrix_; }
     ui::Matrix* comptageUeCodeMatrix() const { return comptageUeCodeMatrix_; }
@@ -221,8 +219,8 @@ public:
     QComboBox* sessionPopUp() const;
     QComboBox* triPopUp() const;
     QLabel* ueTLibelle() const;
-    QLineEdit* outil(const char* nom) const;
-    QPushButton* bouton(const char* nom) const;
+    QLineEdit* outil(const char* nom) const override;
+    QPushButton* bouton(const char* nom) const override;
     QScrollArea* choixView() const;
     QScrollArea* colonneView() const;
     QWidget* gaucheView() const;
@@ -234,10 +232,10 @@ public:
     orm::DisplayGroup& ecEOD() { return ecEOD_; }
     orm::DisplayGroup& compensationEOD() { return compensationEOD_; }
     const QList<orm::RecordPtr>& myMentionArray() const { return myMentionArray_; }
-    const QList<QVariantList>& myComptageSemArray() const { return myComptageSemArray_; }
-    const QList<QVariantList>& myComptageUeArray() const { return myComptageUeArray_; }
-    const QList<QVariantList>& myComptageEcArray() const { return myComptageEcArray_; }
-    const QList<QVariantList>& myCompensationArray() const { return myCompensationArray_; }
+    const QList<QVariantList>& myComptageSemArray() const override { return myComptageSemArray_; }
+    const QList<QVariantList>& myComptageUeArray() const override { return myComptageUeArray_; }
+    const QList<QVariantList>& myComptageEcArray() const override { return myComptageEcArray_; }
+    const QList<QVariantList>& myCompensationArray() const override { return myCompensationArray_; }
     const QList<int>& myALaCarteArray() const { return myALaCarteArray_; }
     const QList<int>& myAilleursArray() const { return myAilleursArray_; }
     const QList<int>& myConservationArray() const { return myConservationArray_; }
@@ -257,26 +255,16 @@ public:
     int colonneFin() const { return colonneFin_; }
 
     // Context.
-    QVariant myKey, myYear, myLevel;
     int mySemestre = 0, mySemestre2 = 0, myMsemKey = 0, myMrsemKey = 0, myMparKey = 0, myMrsemCom = 0, myMparCom = 0;
     bool estSemestriel = true, estMonoSemestre = true;
     int lePublic = 0, laPresentation = 0;
     // Semester constants.
     int lEtat = 10;
-    double leMaximum = 20.0, leMinimum = 10.0, lElimination = -1.0, lePalier = 0.0;
-    int estBonifiable = 0, estContraignant = 0;
-    bool yaCalculFinal = true, yaPossibiliteUe = false, yaCalculSpecifique = false, yaCalculExceptionnel = false;
     // Working state.
     int laSession = 0, leTri = 0, leDetail = 0;
-    bool cestLeDetail = false, yaDuChangement = false, yaEuSauvegarde = false, yaEuDevalidation = false;
-    int laCarte = 0;
+    bool yaDuChangement = false, yaEuSauvegarde = false, yaEuDevalidation = false;
     float myHRef = 460.0f;
 
-    // Cell colours the computations and the saving read back.
-    static QColor orange();
-    static QColor vert();
-    static QColor marron();
-    static QColor jaune();
 
 private:
     enum Champ { Etud, Clef, Unite, Dispense, Etat, Note1, Note2, Mention1, Mention2, Points1, Points2, Absence1, Absence2, Jury,
