@@ -2,6 +2,7 @@
 
 #include "HackedMatrix.h"
 #include "GrilleDeliberation.h"
+#include "GrilleJuryBase.h"
 #include "Superviseur.h"
 #include "foundation/NotificationCenter.h"
 
@@ -15,8 +16,6 @@ using namespace jury;
 
 namespace {
 
-QString ligneDe(const QString& texte, int n) { return texte.split(QLatin1Char('\n')).value(n); }
-// The numbers of a header's lines, in order.
 void lignes(const QString& texte, std::initializer_list<Decimal*> valeurs)
 {
     const QStringList l = texte.split(QLatin1Char('\n'));
@@ -27,7 +26,7 @@ void lignes(const QString& texte, std::initializer_list<Decimal*> valeurs)
 Decimal decimal(double v) { return Decimal::fromVariant(QVariant(v)).value_or(Decimal()); }
 std::optional<Decimal> credits(const QString& entete)
 {
-    const QString t = ligneDe(entete, 1);
+    const QString t = GrilleJuryBase::ligneDe(entete, 1);
     return t.isEmpty() ? std::nullopt : std::optional<Decimal>(nombre(t));
 }
 
@@ -102,40 +101,22 @@ QString moyenneDe(const Plan& plan, const HackedMatrix* m, int c, int lignes)
     return moyenne.texte();
 }
 
-void ecrire(ui::MatrixCell c, const QString& texte)
-{
-    if (c.text() != texte)
-        c.setText(texte);
-}
-
-// A change made by the user in a matrix: one cell committed by its editor (the grid's own writes
-// reach the views together, once per turn of the event loop).
-template <typename F>
-void surEdition(HackedMatrix* m, QObject* contexte, F f)
-{
-    QObject::connect(m->model(), &QAbstractItemModel::dataChanged, contexte,
-                     [m, f](const QModelIndex& a, const QModelIndex& b) {
-                         if (a == b && (m->numberOfRows() > 1 || m->numberOfColumns() > 1))
-                             f(a.row(), a.column());
-                     });
-}
-
 } // namespace
 
 CalculsGrille::CalculsGrille(GrilleDeliberation& grille, QObject* parent) : QObject(parent), g_(grille)
 {
-    surEdition(g_.choixMatrix(), this, [this](int r, int c) {
+    GrilleJuryBase::surEdition(g_.choixMatrix(), this, [this](int r, int c) {
         const ui::MatrixCell cellule = g_.choixMatrix()->cellAt(r, c);
         if (cellule.isEditable())
             executerCalculPourLigne(r, c);
     });
-    surEdition(g_.diplomeMatrix(), this, [this](int r, int c) {
+    GrilleJuryBase::surEdition(g_.diplomeMatrix(), this, [this](int r, int c) {
         if (c == Ligne::PointsJury)
             executerCalculPourSemestre(r);
         else if (c == Ligne::Note && !g_.yaCalculFinal)
             executerCalculPourSemestreSansCalcul(r);
     });
-    surEdition(g_.bonificationMatrix(), this, [this](int r, int c) { executerCalculPourBonification(r, c); });
+    GrilleJuryBase::surEdition(g_.bonificationMatrix(), this, [this](int r, int c) { executerCalculPourBonification(r, c); });
     QPushButton* calculer = g_.bouton("calculerButton");
     calculer->setProperty("branche", true);
     connect(calculer, &QPushButton::clicked, this, [this] { calculerTout(); });
@@ -183,8 +164,8 @@ Plan CalculsGrille::plan() const
             if (tag(c + 1) == GrilleDeliberation::ColonneUe && tag(c + 2) == GrilleDeliberation::ColonneUe && tag(c + 3) == GrilleDeliberation::ColonneUe) {
                 Unite u;
                 u.code = texte(0, c);
-                u.comptee = ligneDe(texte(1, c), 1).toInt() == 1;
-                u.bonifiable = ligneDe(texte(1, c + 1), 1).toInt() == 1;
+                u.comptee = GrilleJuryBase::ligneDe(texte(1, c), 1).toInt() == 1;
+                u.bonifiable = GrilleJuryBase::ligneDe(texte(1, c + 1), 1).toInt() == 1;
                 lignes(texte(1, c + 2), {&u.coefficient, &u.seuil, &u.base, &u.elimination});
                 u.credits = credits(texte(2, c));
                 p.ajouterUnite(u);
@@ -197,7 +178,7 @@ Plan CalculsGrille::plan() const
         case GrilleDeliberation::ColonneEc:
             if (!p.unites.isEmpty()) {
                 Element el;
-                el.code = ligneDe(texte(0, c), 0);
+                el.code = GrilleJuryBase::ligneDe(texte(0, c), 0);
                 const QString k = texte(1, c);
                 const int etoile = k.indexOf(QLatin1String(" * "));
                 el.compte = k.left(etoile).trimmed().toInt() == 1;
@@ -214,8 +195,8 @@ Plan CalculsGrille::plan() const
             if (!texte(1, c).isEmpty() && regle < g_.myCompensationArray().size() && c + 1 < n) {
                 Regle r;
                 const QString k = texte(1, c + 1).isEmpty() ? texte(1, c) : texte(1, c + 1);
-                r.seuil = nombre(ligneDe(k, 0));
-                r.base = nombre(ligneDe(k, 1));
+                r.seuil = nombre(GrilleJuryBase::ligneDe(k, 0));
+                r.base = nombre(GrilleJuryBase::ligneDe(k, 1));
                 r.finale = e->cellAt(1, c).tag() == 1;
                 r.obligatoire = texte(2, c) == QLatin1String("1");
                 for (const QVariant& v : g_.myCompensationArray()[regle++]) {
@@ -294,8 +275,7 @@ void CalculsGrille::ecrireLigne(const Plan& plan, int r, const Ligne& l)
     ui::CellMatrixModel* modele = m->matrixModel();
     for (int c = 0; c < n; ++c) {
         const Cellule& x = l.cellules[c];
-        if (modele->cell(r, c).text != x.texte)
-            m->cellAt(r, c).setText(x.texte);
+        GrilleJuryBase::ecrireSiChange(m, r, c, x.texte);
         // A computed mark keeps its exact value beside the text it shows.
         if (x.calculee()) {
             const ui::CellNumber* k = modele->number(r, c);
@@ -306,7 +286,7 @@ void CalculsGrille::ecrireLigne(const Plan& plan, int r, const Ligne& l)
         }
     }
     for (int i = 0; i < 3; ++i)
-        ecrire(g_.diplomeMatrix()->cellAt(r, i), l.semestre[i].texte);
+        GrilleJuryBase::ecrireSiChange(g_.diplomeMatrix(), r, i, l.semestre[i].texte);
     ui::MatrixCell bloc = g_.blocageTagMatrix()->cellAt(r, 0);
     const QColor fond = l.bloquee ? QColor(Qt::red) : QColor(Qt::white);
     if (bloc.tag() != int(l.bloquee) || bloc.background() != fond) {

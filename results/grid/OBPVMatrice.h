@@ -4,11 +4,11 @@
 // minutes window hands it its constants and runs its loading steps 0 to 7; the computations run on
 // what the steps leave in the cells (their texts, tags and colours).
 //
-// Seven matrices stay in step: the six row-aligned ones (blocked mark, counting tag, row header,
-// semester results, bonuses, centre) have the same rows in the same order, and the column header
-// and the centre the same columns. Row r of each belongs to one student; the row header's tag is
-// his etudNumero, the counting tag's his idiplNumero.
-#include "ControleurMatrice.h"
+// Seven matrices stay in step (the grid base keeps them): the six row-aligned ones (blocked mark,
+// counting tag, row header, semester results, bonuses, centre) have the same rows in the same
+// order, and the column header and the centre the same columns. Row r of each belongs to one
+// student; the row header's tag is his etudNumero, the counting tag's his idiplNumero.
+#include "GrilleJuryBase.h"
 #include "GrilleDeliberation.h"
 #include "GrilleJury.h"
 #include "access/DisplayGroup.h"
@@ -46,7 +46,7 @@ namespace foundation {
 struct Notification;
 }
 
-class OBPVMatrice : public ControleurMatrice, public GrilleJury, public GrilleDeliberation {
+class OBPVMatrice : public GrilleJuryBase, public GrilleJury, public GrilleDeliberation {
     Q_OBJECT
 public:
     explicit OBPVMatrice(QObject* parent = nullptr);
@@ -80,7 +80,6 @@ public:
     // The diploma year's keys without the main window's selection (the benchmark, the tests).
     void initialiserContexte(const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau,
                              const ConstantesJury& constantes);
-    void setDataBus(KVADataBusOC* bus) { bus_ = bus; }
 
     // Step 0.
     bool e0_ChercherMentionsPourDiplome();
@@ -168,7 +167,6 @@ public:
     QPushButton* quitterButton() const;
     void executerNotification(const foundation::Notification& n);
     void marquerChangement() override;
-    void positionnerMatrices();
 
     // The state the session gives a control (by object name), whether or not its action is
     // plugged in yet.
@@ -179,7 +177,6 @@ public:
 
     // Queries.
     bool comparerLigne(int i, int j);
-    void echangerLigne(int de, int vers);
     int classerMention(const QString& code) const;
     // The diploma year's mention floors, as the mention rule takes them.
     QList<PlancherMention> planchers() const override;
@@ -262,22 +259,19 @@ public:
     int lEtat = 10;
     // Working state.
     int laSession = 0, leTri = 0, leDetail = 0;
-    bool yaDuChangement = false, yaEuSauvegarde = false, yaEuDevalidation = false;
+    bool yaEuDevalidation = false;
     float myHRef = 460.0f;
 
 
 private:
+    // The registration fields the grid reads, in the order of their names given to the base.
     enum Champ { Etud, Clef, Unite, Dispense, Etat, Note1, Note2, Mention1, Mention2, Points1, Points2, Absence1, Absence2, Jury,
                  Ponderation, Base, Coeff, Idipl, NbChamps };
-    using Champs = std::array<int, NbChamps>;
     // One registration row, read from a record or straight from the database.
-    struct Ligne {
-        const QVariant* valeurs;
-        const Champs* champs;
-        const QVariant& operator[](Champ k) const;
-    };
-    const Champs& champs(const orm::Entity& e);
-    Ligne enLigne(const orm::RecordPtr& r);
+    using Ligne = Rangee;
+    // The steps 0 to 7.
+    int nombreDEtapes() const override { return 8; }
+    void executerEtape(int etape) override;
     void e4_ChercherResultats(const std::function<void(const Ligne&)>& placer);
     void parcourirLignes(const QString& entite, const orm::QualifierPtr& q, const QList<Champ>& lus,
                          const std::function<void(const Ligne&)>& placer);
@@ -297,15 +291,9 @@ private:
     void redimensionnerColonnes();
     CleTri cleTri(int ligne) const;
     bool avant(const CleTri& i, const CleTri& j) const;
-    void permuterLignes(const QList<int>& ordre);
-    KVADataBusOC* bus() const;
-    QString chaine(const QVariant& v) const;
-    QList<orm::RecordPtr> chercher(const QString& entite, const orm::QualifierPtr& q, bool avecMessage = false);
     orm::QualifierPtr qualifierUnites(const QString& cle) const;
     QList<orm::RecordPtr> substitutions() const;
-    void viderListes();
-    // Header and centre columns appended together; the new column's index.
-    int ajouterColonne();
+    void viderListes() override;
     void ecrireSeparateur(int c);
     void ecrireEntete(int c, int genre, const QStringList& textes, const QColor& fond, const QColor& texte, bool bloc);
     void ecrireBloc(int c, const orm::RecordPtr& r, int numero, const QColor& couleur, bool carte, int modalite);
@@ -322,13 +310,12 @@ private:
     void e7_ChercherInscriptionsCompensation(const std::function<void(const Ligne&, const QString& niveau)>& placer);
     // One saved result into the row's result and mark cells of a rule (its mark column).
     void e7_AffecterInscriptionsCompensation(const Ligne& r, int colonne);
-    QList<orm::RecordPtr> chercherInscriptions(const QString& entite, const orm::QualifierPtr& q);
     QString valeurSession(const Ligne& r, Champ session1);
     void afficherOnglets();
     void dimensionnerLignes();
     void selectionnerSession(int tag);
     // Steps 1 to 7 again on the students of step 0.
-    void reconstruire();
+    void reconstruire() { executerEtapes(1); }
     // Saving.
     void brancherSauvegarde();
     bool aDroitJury() const;
@@ -339,10 +326,8 @@ private:
     bool exclue(const QColor& fond) const;
     QList<int> lignesASauver();
     QList<QPair<QString, QVariantMap>> appels(const QList<int>& lignes, bool session, QStringList& libelles);
-    bool executer(const QList<QPair<QString, QVariantMap>>& appels, const QStringList& libelles);
     void auditer(const QString& action);
     bool sauver(bool session, const QString& action);
-    QString refus_;
     // The element jury points of a cell, by idiplNumero and element placement: as loaded, then as
     // the student detail sends them back.
     QHash<QPair<int, int>, QString> juryEc_;
@@ -364,7 +349,6 @@ private:
     ui::Matrix* comptageUeCodeMatrix_ = nullptr;
     ui::Matrix* comptageUeNoteMatrix_ = nullptr;
     ui::Matrix* comptageUeCoeffMatrix_ = nullptr;
-    KVADataBusOC* bus_ = nullptr;
 
     orm::DisplayGroup etudiantEOD_, ueEOD_, ecEOD_, compensationEOD_, iueEOD_, iecEOD_, icompensationEOD_;
     QList<orm::RecordPtr> myMentionArray_;
@@ -379,7 +363,6 @@ private:
     int rangDe(const Ligne& r) const;
     int carteColonne_ = -1, reglesColonne_ = -1;
     bool construitAilleurs_ = false;
-    QHash<QString, Champs> champs_;
     QHash<QString, bool> etats_;
     QFont police_;
     int pageOnglets_ = 0;
