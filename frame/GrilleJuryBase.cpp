@@ -32,15 +32,14 @@ bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauv
 // ---------------------------------------------------------------------------------------------
 // Matrices kept in step
 
-void GrilleJuryBase::declarerMatrices(const QList<MatriceAlignee>& alignees, HackedMatrix* entete, QScrollArea* vueEntete, int lignesEntete,
-                                      HackedMatrix* centre, QScrollArea* vueCentre)
+void GrilleJuryBase::declarerMatrices(const QList<MatriceAlignee>& lignes, const QList<MatriceAlignee>& colonnes, int lignesEntete,
+                                      const MatriceAlignee& centre)
 {
-    alignees_ = alignees;
-    entete_ = entete;
-    vueEntete_ = vueEntete;
+    alignees_ = lignes;
+    enColonnes_ = colonnes;
+    entete_ = colonnes.isEmpty() ? nullptr : colonnes.first().matrice;
     lignesEntete_ = lignesEntete;
     centre_ = centre;
-    vueCentre_ = vueCentre;
 }
 
 void GrilleJuryBase::ajouterLignes(int n)
@@ -97,14 +96,22 @@ void GrilleJuryBase::echangerLigne(int de, int vers)
 
 void GrilleJuryBase::positionnerMatrices()
 {
-    if (!vueCentre_)
+    if (!centre_.vue)
         return;
-    const int y = vueCentre_->verticalScrollBar()->value();
+    const int y = centre_.vue->verticalScrollBar()->value();
+    const int x = centre_.vue->horizontalScrollBar()->value();
     for (const MatriceAlignee& a : alignees_)
-        if (a.vue && a.vue != vueCentre_)
+        if (a.vue && a.vue != centre_.vue)
             a.vue->verticalScrollBar()->setValue(y);
-    if (vueEntete_)
-        vueEntete_->horizontalScrollBar()->setValue(vueCentre_->horizontalScrollBar()->value());
+    for (const MatriceAlignee& a : enColonnes_)
+        if (a.vue && a.vue != centre_.vue)
+            a.vue->horizontalScrollBar()->setValue(x);
+}
+
+void GrilleJuryBase::suivreDefilement()
+{
+    connect(centre_.vue->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
+    connect(centre_.vue->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
 }
 
 int GrilleJuryBase::ajouterColonne()
@@ -115,16 +122,21 @@ int GrilleJuryBase::ajouterColonne()
 
 void GrilleJuryBase::alignerColonnes()
 {
-    if (const int manque = entete_->numberOfColumns() - centre_->numberOfColumns(); manque > 0) {
-        centre_->addColumns(manque);
-        centre_->sizeToCells();
-    }
+    QList<HackedMatrix*> suivantes{centre_.matrice};
+    for (int i = 1; i < enColonnes_.size(); ++i)
+        suivantes << enColonnes_[i].matrice;
+    for (HackedMatrix* m : suivantes)
+        if (const int manque = entete_->numberOfColumns() - m->numberOfColumns(); manque > 0) {
+            m->addColumns(manque);
+            m->sizeToCells();
+        }
 }
 
 void GrilleJuryBase::retirerColonneAlignee(int c)
 {
-    entete_->removeColumn(c);
-    centre_->removeColumn(c);
+    for (const MatriceAlignee& a : enColonnes_)
+        a.matrice->removeColumn(c);
+    centre_.matrice->removeColumn(c);
 }
 
 // ---------------------------------------------------------------------------------------------

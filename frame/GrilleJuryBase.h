@@ -4,8 +4,9 @@
 //
 // - Row-aligned matrices (the row header, the tag columns, the result blocks and the centre) keep
 //   the same rows in the same order: row r of each belongs to one student, found by the key that a
-//   key matrix's cells carry as tags. They grow, are sorted and scroll together. The column header
-//   and the centre keep the same columns.
+//   key matrix's cells carry as tags. They grow, are sorted and scroll together. Column-aligned
+//   matrices (the column header, other header strips, a matrix parallel to the centre) keep the
+//   centre's columns and scroll sideways with it.
 // - Each header cell carries its column's kind as its tag and the column's constants as lines of
 //   its text, so that the computations read them where the user sees them.
 // - Loading runs numbered steps in order, the grid's working lists emptied first, so that a run
@@ -55,11 +56,13 @@ public:
         HackedMatrix* matrice = nullptr;
         QScrollArea* vue = nullptr;
     };
-    // The row-aligned matrices (the centre among them), the column header with its number of rows,
-    // and the centre; once, when the grid's form is made.
-    void declarerMatrices(const QList<MatriceAlignee>& alignees, HackedMatrix* entete, QScrollArea* vueEntete, int lignesEntete,
-                          HackedMatrix* centre, QScrollArea* vueCentre);
+    // Once, when the grid's form is made: the row-aligned matrices (the centre among them), the
+    // column-aligned ones (the column header first, with its number of rows; the centre not among
+    // them) and the centre.
+    void declarerMatrices(const QList<MatriceAlignee>& lignes, const QList<MatriceAlignee>& colonnes, int lignesEntete,
+                          const MatriceAlignee& centre);
     const QList<MatriceAlignee>& matricesAlignees() const { return alignees_; }
+    const QList<MatriceAlignee>& matricesEnColonnes() const { return enColonnes_; }
 
     // n rows more on every row-aligned matrix in one go, each sized once.
     void ajouterLignes(int n);
@@ -67,13 +70,15 @@ public:
     // (texts, tags, states, looks and computed numbers).
     void permuterLignes(const QList<int>& ordre);
     void echangerLigne(int de, int vers);
-    // The row-aligned views follow the centre up and down, the header sideways.
+    // The row-aligned views follow the centre up and down, the column-aligned ones sideways.
     void positionnerMatrices();
-    // A header column appended alone (the centre takes its columns in one step); its index.
+    // From now on, at every scroll of the centre.
+    void suivreDefilement();
+    // A header column appended alone (the others take theirs in one step); its index.
     int ajouterColonne();
-    // The centre takes the columns the header has more.
+    // The centre and the other column-aligned matrices take the columns the header has more.
     void alignerColonnes();
-    // A column out of the header and the centre together.
+    // A column out of the header, the centre and the other column-aligned matrices together.
     void retirerColonneAlignee(int c);
 
     // ---- Rows placed by key
@@ -174,11 +179,9 @@ public:
 private:
     static int entierLent(const QVariant& v);
 
-    QList<MatriceAlignee> alignees_;
+    QList<MatriceAlignee> alignees_, enColonnes_;
+    MatriceAlignee centre_;
     HackedMatrix* entete_ = nullptr;
-    HackedMatrix* centre_ = nullptr;
-    QScrollArea* vueEntete_ = nullptr;
-    QScrollArea* vueCentre_ = nullptr;
     int lignesEntete_ = 0;
     QStringList noms_;
     QHash<QString, IndexChamps> champs_;

@@ -36,7 +36,9 @@ public:
         matrice(resultats, vueResultats, 2, 1);
         matrice(centre, vueCentre, 1, 1);
         matrice(entete, vueEntete, 1, 2);
-        declarerMatrices({{cles, vueCles}, {resultats, vueResultats}, {centre, vueCentre}}, entete, vueEntete, 2, centre, vueCentre);
+        matrice(bandeau, vueBandeau, 1, 1);
+        declarerMatrices({{cles, vueCles}, {resultats, vueResultats}, {centre, vueCentre}}, {{entete, vueEntete}, {bandeau, vueBandeau}}, 2,
+                         {centre, vueCentre});
     }
 
     int nombreDEtapes() const override { return 3; }
@@ -52,8 +54,8 @@ public:
     }
 
     QWidget fenetre;
-    HackedMatrix *cles = nullptr, *resultats = nullptr, *centre = nullptr, *entete = nullptr;
-    QScrollArea *vueCles = nullptr, *vueResultats = nullptr, *vueCentre = nullptr, *vueEntete = nullptr;
+    HackedMatrix *cles = nullptr, *resultats = nullptr, *centre = nullptr, *entete = nullptr, *bandeau = nullptr;
+    QScrollArea *vueCles = nullptr, *vueResultats = nullptr, *vueCentre = nullptr, *vueEntete = nullptr, *vueBandeau = nullptr;
     QList<int> liste;
     QStringList journal;
 };
@@ -107,6 +109,7 @@ TEST(GrilleJuryBase, HeaderColumnsCarryTheirKindAndConstantsAndTheCentreFollows)
     EXPECT_EQ(g.centre->numberOfColumns(), 1) << "the centre takes its columns in one step";
     g.alignerColonnes();
     EXPECT_EQ(g.centre->numberOfColumns(), 3);
+    EXPECT_EQ(g.bandeau->numberOfColumns(), 3);
 
     g.ecrireEntete(c, 7, {QStringLiteral("UE1\n42"), QStringLiteral("1.50\n10.00\n20.00")}, Qt::white, Qt::black, QFont(), QFont());
     EXPECT_EQ(g.genreDeColonne(c), 7);
@@ -118,7 +121,29 @@ TEST(GrilleJuryBase, HeaderColumnsCarryTheirKindAndConstantsAndTheCentreFollows)
     g.retirerColonneAlignee(0);
     EXPECT_EQ(g.entete->numberOfColumns(), 2);
     EXPECT_EQ(g.centre->numberOfColumns(), 2);
+    EXPECT_EQ(g.bandeau->numberOfColumns(), 2);
     EXPECT_EQ(g.genreDeColonne(0), 7);
+}
+
+TEST(GrilleJuryBase, TheMatricesScrollWithTheCentre)
+{
+    GrilleEssai g;
+    g.suivreDefilement();
+    g.ajouterLignes(30);
+    for (int i = 0; i < 12; ++i)
+        g.ajouterColonne();
+    g.alignerColonnes();
+    for (HackedMatrix* m : {g.cles, g.resultats, g.centre, g.entete, g.bandeau})
+        m->sizeToCells();
+    g.fenetre.show();
+    QCoreApplication::processEvents();
+    g.vueCentre->verticalScrollBar()->setValue(100);
+    g.vueCentre->horizontalScrollBar()->setValue(70);
+    ASSERT_EQ(g.vueCentre->verticalScrollBar()->value(), 100);
+    for (QScrollArea* v : {g.vueCles, g.vueResultats})
+        EXPECT_EQ(v->verticalScrollBar()->value(), 100);
+    for (QScrollArea* v : {g.vueEntete, g.vueBandeau})
+        EXPECT_EQ(v->horizontalScrollBar()->value(), 70);
 }
 
 TEST(GrilleJuryBase, StepsRunInOrderFromEmptyLists)

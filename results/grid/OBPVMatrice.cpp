@@ -251,13 +251,12 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : GrilleJuryBase(parent)
     declarerMatrices({{form_->ligneMatrix, form_->ligneView}, {form_->blocageTagMatrix, form_->blocageTagView},
                       {form_->comptageTagMatrix, form_->comptageTagView}, {form_->diplomeMatrix, form_->diplomeView},
                       {form_->bonificationMatrix, form_->bonificationView}, {form_->choixMatrix, form_->choixView}},
-                     form_->colonneMatrix, form_->colonneView, 3, form_->choixMatrix, form_->choixView);
+                     {{form_->colonneMatrix, form_->colonneView}}, 3, {form_->choixMatrix, form_->choixView});
     QStringList noms;
     for (const char* nom : kNomsChamps)
         noms << QLatin1String(nom);
     declarerChamps(noms);
-    connect(form_->choixView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
-    connect(form_->choixView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
+    suivreDefilement();
     calculs_ = new CalculsGrille(*this, this);
     brancherSauvegarde();
     nettoyerConstantes();
@@ -2002,18 +2001,9 @@ void OBPVMatrice::quitterMatrice()
                        QStringLiteral("NON"))
         != ui::AlertAnswer::Default)
         return;
-    if (yaDuChangement) {
-        const ui::AlertAnswer r = ui::Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Voulez-vous Enregistrer les Changements avant de Quitter ?"),
-                                                 QStringLiteral("OUI"), QStringLiteral("NON"), QStringLiteral("Ne Plus Quitter"));
-        if (r == ui::AlertAnswer::Other)
-            return;
-        // A failed save keeps the grid open with its changes.
-        if (r == ui::AlertAnswer::Default) {
-            if (!sauverBilan())
-                return;
-            yaEuSauvegarde = true;
-        }
-    }
+    // A failed save keeps the grid open with its changes.
+    if (!quitterApresQuestion([this] { return sauverBilan(); }))
+        return;
     panel_->hide();
     foundation::NotificationCenter::defaultCenter().post(QStringLiteral("byOBPVMatriceToOBilanPV"), this, {});
 }
