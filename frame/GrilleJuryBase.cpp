@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -91,6 +92,16 @@ void GrilleJuryBase::echangerLigne(int de, int vers)
     QList<int> ordre(alignees_.first().matrice->numberOfRows());
     std::iota(ordre.begin(), ordre.end(), 0);
     ordre.move(de, vers);
+    permuterLignes(ordre);
+}
+
+void GrilleJuryBase::trierLignes(const std::function<bool(int, int)>& avant)
+{
+    if (alignees_.isEmpty())
+        return;
+    QList<int> ordre(alignees_.first().matrice->numberOfRows());
+    std::iota(ordre.begin(), ordre.end(), 0);
+    std::stable_sort(ordre.begin(), ordre.end(), avant);
     permuterLignes(ordre);
 }
 

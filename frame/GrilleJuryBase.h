@@ -70,6 +70,8 @@ public:
     // (texts, tags, states, looks and computed numbers).
     void permuterLignes(const QList<int>& ordre);
     void echangerLigne(int de, int vers);
+    // The rows in the order `avant` gives, equal rows kept in their order.
+    void trierLignes(const std::function<bool(int, int)>& avant);
     // The row-aligned views follow the centre up and down, the column-aligned ones sideways.
     void positionnerMatrices();
     // From now on, at every scroll of the centre.

@@ -98,6 +98,12 @@ TEST(GrilleJuryBase, RowsPlacedByKeyStayAlignedAcrossTheMatricesWhenReordered)
     verifier({10, 20, 30, 40});
     g.echangerLigne(3, 0);
     verifier({40, 10, 20, 30});
+    // Sorted on a key read once per row; equal keys keep their order.
+    QList<int> pairs;
+    for (int r = 0; r < 4; ++r)
+        pairs << g.cles->cellAt(r, 0).tag() / 20;
+    g.trierLignes([&pairs](int a, int b) { return pairs[a] < pairs[b]; });
+    verifier({10, 20, 30, 40});
 }
 
 TEST(GrilleJuryBase, HeaderColumnsCarryTheirKindAndConstantsAndTheCentreFollows)

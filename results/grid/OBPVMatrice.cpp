@@ -34,7 +34,6 @@
 #include <algorithm>
 #include <functional>
 #include <cstring>
-#include <numeric>
 
 using orm::Qualifier;
 using orm::QualifierPtr;
@@ -1693,10 +1692,7 @@ void OBPVMatrice::changerTri()
     QList<CleTri> cles;
     for (int r = 0; r < n; ++r)
         cles << cleTri(r);
-    QList<int> ordre(n);
-    std::iota(ordre.begin(), ordre.end(), 0);
-    std::stable_sort(ordre.begin(), ordre.end(), [&](int a, int b) { return avant(cles[a], cles[b]); });
-    permuterLignes(ordre);
+    trierLignes([&](int a, int b) { return avant(cles[a], cles[b]); });
 }
 
 // Floors rank above "RC" and "Aj" and among themselves by their floor mark, whatever their keys.
