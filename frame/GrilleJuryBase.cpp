@@ -119,6 +119,42 @@ void GrilleJuryBase::positionnerMatrices()
             a.vue->horizontalScrollBar()->setValue(x);
 }
 
+namespace {
+QWidget* contenu(const GrilleJuryBase::MatriceAlignee& a) { return a.matrice->parentWidget(); }
+} // namespace
+
+void GrilleJuryBase::nettoyerMatrices(float hauteur)
+{
+    for (const MatriceAlignee& a : alignees_)
+        if (a.matrice != centre_.matrice)
+            nettoyerMatriceLigne(a.matrice, contenu(a), hauteur, a.cellules);
+    nettoyerMatriceColonne(entete_, contenu(enColonnes_.first()), enColonnes_.first().cellules);
+    nettoyerMatriceCentrale(centre_.matrice, contenu(centre_), float(contenu(enColonnes_.first())->width()),
+                            float(contenu(alignees_.first())->height()), float(entete_->x()), float(alignees_.first().matrice->y()));
+}
+
+void GrilleJuryBase::dimensionnerLignes(float hauteur)
+{
+    for (const MatriceAlignee& a : alignees_)
+        if (a.matrice != centre_.matrice)
+            dimensionnerMatriceLigne(a.matrice, contenu(a), hauteur);
+    for (const MatriceAlignee& a : alignees_)
+        if (a.matrice != centre_.matrice)
+            rafraichirMatrice(a.matrice);
+}
+
+void GrilleJuryBase::dimensionnerEntete()
+{
+    for (const MatriceAlignee& a : enColonnes_)
+        dimensionnerMatriceColonne(a.matrice, contenu(a));
+}
+
+void GrilleJuryBase::dimensionnerCentre()
+{
+    dimensionnerMatriceCentrale(centre_.matrice, contenu(centre_), float(contenu(enColonnes_.first())->width()),
+                                float(contenu(alignees_.first())->height()), float(entete_->x()), float(alignees_.first().matrice->y()));
+}
+
 void GrilleJuryBase::suivreDefilement()
 {
     connect(centre_.vue->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });

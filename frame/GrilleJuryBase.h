@@ -51,10 +51,12 @@ public:
 
     // ---- Matrices kept in step
 
-    // A row-aligned matrix and the scroll area it lies in.
+    // A matrix and the scroll area it lies in (the matrix in its own view, the scroll area's
+    // widget); the cells of a row (of a column for the header) that a cleaning empties.
     struct MatriceAlignee {
         HackedMatrix* matrice = nullptr;
         QScrollArea* vue = nullptr;
+        int cellules = 1;
     };
     // Once, when the grid's form is made: the row-aligned matrices (the centre among them), the
     // column-aligned ones (the column header first, with its number of rows; the centre not among
@@ -72,6 +74,16 @@ public:
     void echangerLigne(int de, int vers);
     // The rows in the order `avant` gives, equal rows kept in their order.
     void trierLignes(const std::function<bool(int, int)>& avant);
+    // Every matrix back to one row (the header and the centre to one column), its first cells
+    // emptied; rows of the given height.
+    void nettoyerMatrices(float hauteur);
+    // The row-aligned matrices but the centre sized to their rows in their views, and redrawn.
+    void dimensionnerLignes(float hauteur);
+    // The column-aligned matrices sized to their columns in their views.
+    void dimensionnerEntete();
+    // The centre sized as the header is wide and the row header (the first row-aligned matrix)
+    // high, placed under the one and beside the other.
+    void dimensionnerCentre();
     // The row-aligned views follow the centre up and down, the column-aligned ones sideways.
     void positionnerMatrices();
     // From now on, at every scroll of the centre.

@@ -14,8 +14,10 @@
 
 namespace {
 
-// A jury grid of its own: a key column, a result block and the centre kept row-aligned under a
-// header of two rows; three loading steps that note what they find in the working list.
+// A jury grid of its own, laid out as the grid forms are (each matrix in its own view inside a
+// scroll area): a key column, a result block of two cells and the centre kept row-aligned, a
+// header of two rows and a strip kept column-aligned; three loading steps that note what they
+// find in the working list.
 class GrilleEssai : public GrilleJuryBase {
 public:
     GrilleEssai()
@@ -23,22 +25,25 @@ public:
         const auto matrice = [this](HackedMatrix*& m, QScrollArea*& z, int colonnes, int lignes) {
             z = new QScrollArea(&fenetre);
             z->setGeometry(0, 0, 120, 60);
-            m = new HackedMatrix;
+            z->setWidgetResizable(false);
+            auto* vue = new QWidget;
+            vue->resize(120, 60);
+            m = new HackedMatrix(vue);
             m->setCellSize({40, 18});
             while (m->numberOfColumns() < colonnes)
                 m->addColumn();
             while (m->numberOfRows() < lignes)
                 m->addRow();
             m->sizeToCells();
-            z->setWidget(m);
+            z->setWidget(vue);
         };
         matrice(cles, vueCles, 1, 1);
         matrice(resultats, vueResultats, 2, 1);
         matrice(centre, vueCentre, 1, 1);
         matrice(entete, vueEntete, 1, 2);
         matrice(bandeau, vueBandeau, 1, 1);
-        declarerMatrices({{cles, vueCles}, {resultats, vueResultats}, {centre, vueCentre}}, {{entete, vueEntete}, {bandeau, vueBandeau}}, 2,
-                         {centre, vueCentre});
+        declarerMatrices({{cles, vueCles, 1}, {resultats, vueResultats, 2}, {centre, vueCentre, 1}},
+                         {{entete, vueEntete, 2}, {bandeau, vueBandeau, 1}}, 2, {centre, vueCentre, 1});
     }
 
     int nombreDEtapes() const override { return 3; }
@@ -141,6 +146,11 @@ TEST(GrilleJuryBase, TheMatricesScrollWithTheCentre)
     g.alignerColonnes();
     for (HackedMatrix* m : {g.cles, g.resultats, g.centre, g.entete, g.bandeau})
         m->sizeToCells();
+    g.dimensionnerLignes(40);
+    g.dimensionnerEntete();
+    g.dimensionnerCentre();
+    EXPECT_EQ(g.centre->parentWidget()->size(), QSize(g.entete->parentWidget()->width(), g.cles->parentWidget()->height()))
+        << "the centre's view as wide as the header's, as high as the row header's";
     g.fenetre.show();
     QCoreApplication::processEvents();
     g.vueCentre->verticalScrollBar()->setValue(100);
@@ -150,6 +160,32 @@ TEST(GrilleJuryBase, TheMatricesScrollWithTheCentre)
         EXPECT_EQ(v->verticalScrollBar()->value(), 100);
     for (QScrollArea* v : {g.vueEntete, g.vueBandeau})
         EXPECT_EQ(v->horizontalScrollBar()->value(), 70);
+}
+
+TEST(GrilleJuryBase, ACleaningLeavesEveryMatrixOneEmptyRowOrColumn)
+{
+    GrilleEssai g;
+    g.ajouterLignes(5);
+    g.ajouterColonne();
+    g.ajouterColonne();
+    g.alignerColonnes();
+    for (HackedMatrix* m : {g.cles, g.resultats, g.centre, g.entete})
+        for (int r = 0; r < m->numberOfRows(); ++r)
+            for (int c = 0; c < m->numberOfColumns(); ++c) {
+                m->cellAt(r, c).setText(QStringLiteral("x"));
+                m->cellAt(r, c).setTag(3);
+            }
+    g.nettoyerMatrices(40);
+    for (HackedMatrix* m : {g.cles, g.resultats, g.centre})
+        EXPECT_EQ(m->numberOfRows(), 1);
+    for (HackedMatrix* m : {g.entete, g.centre})
+        EXPECT_EQ(m->numberOfColumns(), 1);
+    EXPECT_EQ(g.resultats->numberOfColumns(), 2) << "a row-aligned matrix keeps its columns";
+    for (const ui::MatrixCell c : {g.cles->cellAt(0, 0), g.resultats->cellAt(0, 0), g.resultats->cellAt(0, 1), g.centre->cellAt(0, 0),
+                                   g.entete->cellAt(0, 0), g.entete->cellAt(1, 0)}) {
+        EXPECT_EQ(c.text(), "");
+        EXPECT_EQ(c.tag(), 0);
+    }
 }
 
 TEST(GrilleJuryBase, StepsRunInOrderFromEmptyLists)

@@ -247,10 +247,10 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : GrilleJuryBase(parent)
     doubleAction(form_->colonneMatrix, [this](int r, int c) { afficherDetailEc(r, c); });
     doubleAction(form_->choixMatrix, [this](int, int) { afficherDetailEtudiant(); });
     panel_->installEventFilter(this);
-    declarerMatrices({{form_->ligneMatrix, form_->ligneView}, {form_->blocageTagMatrix, form_->blocageTagView},
-                      {form_->comptageTagMatrix, form_->comptageTagView}, {form_->diplomeMatrix, form_->diplomeView},
-                      {form_->bonificationMatrix, form_->bonificationView}, {form_->choixMatrix, form_->choixView}},
-                     {{form_->colonneMatrix, form_->colonneView}}, 3, {form_->choixMatrix, form_->choixView});
+    declarerMatrices({{form_->ligneMatrix, form_->ligneView, 1}, {form_->blocageTagMatrix, form_->blocageTagView, 1},
+                      {form_->comptageTagMatrix, form_->comptageTagView, 1}, {form_->diplomeMatrix, form_->diplomeView, 4},
+                      {form_->bonificationMatrix, form_->bonificationView, 2}, {form_->choixMatrix, form_->choixView, 1}},
+                     {{form_->colonneMatrix, form_->colonneView, 3}}, 3, {form_->choixMatrix, form_->choixView, 1});
     QStringList noms;
     for (const char* nom : kNomsChamps)
         noms << QLatin1String(nom);
@@ -633,17 +633,7 @@ void OBPVMatrice::e1_InitialiserSession()
     etudiantEOD_.setObjectArray(etudiantsLus_);
 }
 
-void OBPVMatrice::e1_NettoyerMatrices()
-{
-    nettoyerMatriceLigne(form_->ligneMatrix, form_->ligneVue, myHRef, 1);
-    nettoyerMatriceLigne(form_->blocageTagMatrix, form_->blocageTagVue, myHRef, 1);
-    nettoyerMatriceLigne(form_->comptageTagMatrix, form_->comptageTagVue, myHRef, 1);
-    nettoyerMatriceLigne(form_->diplomeMatrix, form_->diplomeVue, myHRef, 4);
-    nettoyerMatriceLigne(form_->bonificationMatrix, form_->bonificationVue, myHRef, 2);
-    nettoyerMatriceColonne(form_->colonneMatrix, form_->colonneVue, 3);
-    nettoyerMatriceCentrale(form_->choixMatrix, form_->choixVue, float(form_->colonneVue->width()), float(form_->ligneVue->height()),
-                            float(form_->colonneMatrix->x()), float(form_->ligneMatrix->y()));
-}
+void OBPVMatrice::e1_NettoyerMatrices() { nettoyerMatrices(myHRef); }
 
 void OBPVMatrice::e1_NettoyerOnglets()
 {
@@ -731,19 +721,7 @@ void OBPVMatrice::e2_InitialiserLignes()
     // Rows were added in bulk: each matrix takes the size of its cells once.
     for (HackedMatrix* m : lignes)
         m->sizeToCells();
-    dimensionnerLignes();
-}
-
-void OBPVMatrice::dimensionnerLignes()
-{
-    dimensionnerMatriceLigne(form_->ligneMatrix, form_->ligneVue, myHRef);
-    dimensionnerMatriceLigne(form_->blocageTagMatrix, form_->blocageTagVue, myHRef);
-    dimensionnerMatriceLigne(form_->comptageTagMatrix, form_->comptageTagVue, myHRef);
-    dimensionnerMatriceLigne(form_->diplomeMatrix, form_->diplomeVue, myHRef);
-    dimensionnerMatriceLigne(form_->bonificationMatrix, form_->bonificationVue, myHRef);
-    for (HackedMatrix* m : {form_->ligneMatrix, form_->blocageTagMatrix, form_->comptageTagMatrix, form_->diplomeMatrix,
-                            form_->bonificationMatrix})
-        rafraichirMatrice(m);
+    dimensionnerLignes(myHRef);
 }
 
 void OBPVMatrice::ecrireEntete(int c, int genre, const QStringList& textes, const QColor& fond, const QColor& texte, bool bloc)
@@ -829,7 +807,7 @@ void OBPVMatrice::e2_InitialiserColonnes(const QList<RecordPtr>& elements)
         ecrireEc(c, r, couleur);
     }
     form_->colonneMatrix->sizeToCells();
-    dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
+    dimensionnerEntete();
 }
 
 // The column A of each block carries the unit key two columns to its right.
@@ -899,7 +877,7 @@ void OBPVMatrice::e2_InitialiserColonnesEcALaCarte(int modalite)
         ecrireEc(ajouterColonne(), r.first(), couleur);
     }
     form_->colonneMatrix->sizeToCells();
-    dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
+    dimensionnerEntete();
 }
 
 void OBPVMatrice::e2_InitialiserColonnesAilleurs()
@@ -930,7 +908,7 @@ void OBPVMatrice::e2_InitialiserColonnesCompensation()
         ecrireEntete(ajouterColonne(), CompensationNote, {}, kCompensation2, Qt::black, false);
     }
     form_->colonneMatrix->sizeToCells();
-    dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
+    dimensionnerEntete();
     rafraichirMatrice(form_->colonneMatrix);
 }
 
@@ -963,8 +941,7 @@ void OBPVMatrice::e3_InitialiserMatriceCentrale()
 
 void OBPVMatrice::e3_DimensionnerMatriceCentrale()
 {
-    dimensionnerMatriceCentrale(form_->choixMatrix, form_->choixVue, float(form_->colonneVue->width()), float(form_->ligneVue->height()),
-                                float(form_->colonneMatrix->x()), float(form_->ligneMatrix->y()));
+    dimensionnerCentre();
     form_->choixVue->setCoordonnees(form_->choixMatrix);
     rafraichirMatrice(form_->choixMatrix);
 }
@@ -1314,7 +1291,7 @@ void OBPVMatrice::retirerColonne(int c)
 
 void OBPVMatrice::redimensionnerColonnes()
 {
-    dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
+    dimensionnerEntete();
     rafraichirMatrice(form_->colonneMatrix);
     e3_DimensionnerMatriceCentrale();
 }

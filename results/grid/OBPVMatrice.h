@@ -312,7 +312,6 @@ private:
     void e7_AffecterInscriptionsCompensation(const Ligne& r, int colonne);
     QString valeurSession(const Ligne& r, Champ session1);
     void afficherOnglets();
-    void dimensionnerLignes();
     void selectionnerSession(int tag);
     // Steps 1 to 7 again on the students of step 0.
     void reconstruire() { executerEtapes(1); }
