@@ -5,7 +5,6 @@
 #include "OIPedagogiqueFiche.h"
 
 #include "ModeleInscriptions.h"
-#include "OBReleveEdition.h"
 #include "ReglesReleves.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"

@@ -1,18 +1,8 @@
 #pragma once
 // The manager of the results module (tags 600 to 699): computation constants, jury minutes and
 // transcripts; it also answers whether jury minutes are open and the mention services.
+#include "OBilanPVJury.h"
 #include "OGestionModule.h"
-
-// What the manager asks of its jury-minutes window (the window forwards to its grid).
-class OBilanPVJury {
-public:
-    virtual ~OBilanPVJury() = default;
-    virtual bool lePvEstOuvert() const = 0;
-    virtual QString recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil,
-                                           const foundation::Decimal& base, bool compense) = 0;
-    virtual int construireMention(const QString& code) = 0;
-    virtual QVariantList recupererComptagePourEc(int ligne, int colonne) = 0;
-};
 
 class OGestionBilans : public OGestionModule {
     Q_OBJECT

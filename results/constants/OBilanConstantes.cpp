@@ -23,91 +23,50 @@ QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v
 
 } // namespace
 
-OBilanConstantes::OBilanConstantes(QObject* parent)
-    : OFenetre(parent), ui_(std::make_unique<Ui::OBilanConstantes>()), panel_(new QWidget(nullptr, Qt::Window))
+OBilanConstantes::OBilanConstantes(QObject* parent) : FenetreSemestreParcours(parent), ui_(std::make_unique<Ui::OBilanConstantes>())
 {
     ui_->setupUi(panel_);
-    semestres_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, ui_->oconstSemestreBox);
-    semestres_->setObjectName(QStringLiteral("oconstSemestre"));
-    semestres_->addCell(0, 0, QStringLiteral("Semestre"), 0);
-    semestres_->addCell(1, 0, QStringLiteral("Semestre"), 0);
-    semestres_->selectCellAtRow(0, 0);
-    ui_->semestreLayout->addWidget(semestres_);
-    onglet_ = new ui::TabMatrix({QStringLiteral("Constantes"), QStringLiteral("Mentions et compensations")}, ui_->oconstOngletBox);
-    onglet_->setObjectName(QStringLiteral("oconstOnglet"));
-    ui_->ongletBoxLayout->addWidget(onglet_);
+    installer({ui_->oconstSemestreBox, ui_->semestreLayout, QStringLiteral("oconstSemestre"), ui_->oconstOngletBox, ui_->ongletBoxLayout,
+               QStringLiteral("oconstOnglet"), {QStringLiteral("Constantes"), QStringLiteral("Mentions et compensations")},
+               ui_->oconstTParcours, ui_->oconstTDeliberation, ui_->oconstTTitre, ui_->oconstTLabel,
+               {ui_->oconstTLabel1, ui_->oconstTLabel2}, ui_->oconstSwapView});
     descriptif_ = std::make_unique<OBilanConstanteDescriptif>();
     compensation_ = std::make_unique<OBilanConstanteCompensation>();
-    connect(semestres_, &ui::Matrix::action, this, [this] { semestreWillChange(); });
-    connect(onglet_, &ui::Matrix::action, this, [this] { loadOngletBox(); });
-    connect(ui_->oconstTParcours, &QComboBox::activated, this, [this] {
-        if (comboDelegue_)
-            comboBoxSelectionDidChange();
-    });
-    panel_->installEventFilter(new FermetureDemandee(this, [this] { return windowShouldClose(); }));
 }
 
 OBilanConstantes::~OBilanConstantes()
 {
     // The panels' views live in the swap view; they go with it.
-    ui::ViewSwapper* swap = ui_->oconstSwapView;
-    for (QWidget* v : {descriptif_->view(), compensation_->view()})
-        if (v && swap->indexOfView(v) >= 0)
-            v->setParent(nullptr);
+    detacherVues();
     descriptif_.reset();
     compensation_.reset();
-    delete panel_;
 }
 
-QComboBox* OBilanConstantes::parcours() const { return ui_->oconstTParcours; }
-QLineEdit* OBilanConstantes::deliberation() const { return ui_->oconstTDeliberation; }
-QLineEdit* OBilanConstantes::titre() const { return ui_->oconstTTitre; }
-QLabel* OBilanConstantes::libelle() const { return ui_->oconstTLabel; }
-ui::ViewSwapper* OBilanConstantes::swapView() const { return ui_->oconstSwapView; }
+QList<QWidget*> OBilanConstantes::vuesDesOnglets() const { return {descriptif_->view(), compensation_->view()}; }
 
-void OBilanConstantes::load()
+void OBilanConstantes::chargerPanneaux()
 {
-    TVSetEnabled_ = true;
     descriptif_->load();
     compensation_->load();
     descriptif_->loadNotifications();
     compensation_->loadNotifications();
-    comboDelegue_ = true;
-    ui_->oconstTDeliberation->clear();
-    ui_->oconstTTitre->clear();
-    ui_->oconstTLabel->clear();
-    onglet_->selectCellAtRow(0, 0);
-    loadOngletBox();
-    myKey = myYear = myLevel = 0;
-    mySemestre = myCommun = 0;
-    aOrganisationSemestrielle = aDeliberationSemestrielle = aApplicationSemestrielle = true;
 }
 
-void OBilanConstantes::setTVEnabled(bool on)
+void OBilanConstantes::activerPanneaux(bool on)
 {
-    TVSetEnabled_ = on;
-    semestres_->setEnabled(on);
-    ui_->oconstTParcours->setEnabled(on);
-    onglet_->setEnabled(on);
     descriptif_->setTVEnabled(on);
     compensation_->setTVEnabled(on);
 }
 
-void OBilanConstantes::afficher()
+void OBilanConstantes::load()
 {
-    const orm::RecordPtr diplome = app() ? app()->diplomeReference() : nullptr;
-    if (!diplome || panel_->isVisible())
-        return;
-    myKey = diplome->valueForKey(QStringLiteral("fspnKey")).toInt();
-    myYear = diplome->valueForKey(QStringLiteral("fannKey")).toInt();
-    myLevel = diplome->valueForKeyPath(QStringLiteral("toVrelFormationHabilitation.fhabNiveau")).toInt();
-    selectionnerSemestres();
-    selectionnerEOD();
+    FenetreSemestreParcours::load();
+    aOrganisationSemestrielle = true;
+}
+
+void OBilanConstantes::geler()
+{
     app()->setTVEnabled(false);
-    setTVEnabled(true);
-    panel_->show();
-    panel_->raise();
-    panel_->activateWindow();
 }
 
 bool OBilanConstantes::windowShouldClose()
@@ -149,9 +108,7 @@ void OBilanConstantes::selectionnerSemestres()
         cell->setText(tags[i] > 0 ? QStringLiteral("Semestre %1").arg(tags[i]) : QString());
         ui::Matrix::setTag(cell, tags[i]);
     }
-    QAbstractButton* choisie = semestres_->selectedCell();
-    mySemestre = choisie ? ui::Matrix::tag(choisie) : 0;
-    ui_->oconstTTitre->setText(choisie ? choisie->text() : QString());
+    prendreSemestreChoisi();
 }
 
 QString OBilanConstantes::itemDeParcours(const QVariant& mrsemKey, const QVariant& msemKey, const QVariant& mparKey, const QString& libelle,
@@ -194,58 +151,11 @@ QStringList OBilanConstantes::itemsDeParcours(int fspnKey, int semestre, int fan
     return items;
 }
 
-void OBilanConstantes::selectionnerEOD()
-{
-    comboDelegue_ = false;
-    myCommun = remplirParcours(ui_->oconstTParcours, myKey, mySemestre, myYear);
-    if (ui_->oconstTParcours->count() > 0)
-        propagerItem(0);
-    else
-        propagerLaSelection(0, 0, 0, 0, 0, 0, 0, mySemestre);
-    comboDelegue_ = true;
-}
-
-void OBilanConstantes::propagerItem(int index)
-{
-    QComboBox* combo = ui_->oconstTParcours;
-    auto champ = [&](int i) { return ControlHelpers::recupererValeur(i, combo, index).toInt(); };
-    propagerLaSelection(myKey, myYear, myLevel, champ(0), champ(1), champ(2), myCommun, mySemestre);
-}
-
 void OBilanConstantes::propagerLaSelection(int fspnKey, int fannKey, int niveau, int mrsemKey, int msemKey, int mparKey, int commun, int semestre)
 {
     descriptif_->selectionnerEOD(fspnKey, fannKey, mrsemKey, commun, semestre, aDeliberationSemestrielle, aApplicationSemestrielle);
     compensation_->selectionnerEOD(fspnKey, fannKey, niveau, mrsemKey, msemKey, mparKey, commun, aDeliberationSemestrielle,
                                    aApplicationSemestrielle);
-}
-
-void OBilanConstantes::comboBoxSelectionDidChange()
-{
-    const int index = ui_->oconstTParcours->currentIndex();
-    if (index >= 0)
-        propagerItem(index);
-}
-
-void OBilanConstantes::semestreWillChange()
-{
-    if (ControlHelpers::choisirSemestre(semestres_, mySemestre, ui_->oconstTTitre))
-        selectionnerEOD();
-}
-
-void OBilanConstantes::loadOngletBox()
-{
-    ui::ViewSwapper* swap = ui_->oconstSwapView;
-    switch (onglet_->selectedColumn()) {
-    case 0:
-        swap->setContentView(descriptif_->view());
-        ui_->oconstTLabel->setText(ui_->oconstTLabel1->text());
-        break;
-    case 1:
-        swap->setContentView(compensation_->view());
-        ui_->oconstTLabel->setText(ui_->oconstTLabel2->text());
-        break;
-    default: break;
-    }
 }
 
 void OBilanConstantes::rafraichirElements(const QString& table)

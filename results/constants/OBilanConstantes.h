@@ -3,7 +3,7 @@
 // chosen diploma year, and two panels in a swap view, the constants (tab 0) and the mention floors
 // and compensation rules (tab 1). The window writes nothing; it tells the panels what is chosen
 // and passes the refreshes on. While it is on screen the rest of the application is off.
-#include "OGestionModule.h"
+#include "FenetreSemestreParcours.h"
 #include "access/Record.h"
 
 #include <memory>
@@ -22,7 +22,7 @@ class TabMatrix;
 class ViewSwapper;
 } // namespace ui
 
-class OBilanConstantes : public OFenetre {
+class OBilanConstantes : public FenetreSemestreParcours {
     Q_OBJECT
 public:
     explicit OBilanConstantes(QObject* parent = nullptr);
@@ -30,18 +30,13 @@ public:
 
     void load() override;
     void loadNotifications() override {}
-    void setTVEnabled(bool on) override;
-    void afficher() override;
     void rafraichirElements(const QString& table) override;
 
-    void selectionnerSemestres();
-    void selectionnerEOD();
-    void propagerLaSelection(int fspnKey, int fannKey, int niveau, int mrsemKey, int msemKey, int mparKey, int commun, int semestre);
-    void loadOngletBox();
-    void semestreWillChange();
-    void comboBoxSelectionDidChange();
+    void selectionnerSemestres() override;
+    void propagerLaSelection(int fspnKey, int fannKey, int niveau, int mrsemKey, int msemKey, int mparKey, int commun,
+                             int semestre) override;
     // Closing the window switches the application on again.
-    bool windowShouldClose();
+    bool windowShouldClose() override;
 
     // The item of a track-semester in the track list.
     static QString itemDeParcours(const QVariant& mrsemKey, const QVariant& msemKey, const QVariant& mparKey, const QString& libelle,
@@ -51,31 +46,19 @@ public:
     // abbreviation (nothing when none).
     static QStringList itemsDeParcours(int fspnKey, int semestre, int fannKey, orm::RecordPtr* commun);
 
-    QWidget* panel() const { return panel_; }
-    ui::Matrix* semestres() const { return semestres_; }
-    ui::TabMatrix* onglet() const { return onglet_; }
-    QComboBox* parcours() const;
-    QLineEdit* deliberation() const;
-    QLineEdit* titre() const;
-    QLabel* libelle() const;
-    ui::ViewSwapper* swapView() const;
     OBilanConstanteDescriptif* toOCsteDescriptif() const { return descriptif_.get(); }
     OBilanConstanteCompensation* toOCsteCompensation() const { return compensation_.get(); }
 
-    int myKey = 0, myYear = 0, myLevel = 0;
-    int mySemestre = 0, myCommun = 0;
-    bool aOrganisationSemestrielle = true, aDeliberationSemestrielle = true, aApplicationSemestrielle = true;
-    bool isTVEnabled() const { return TVSetEnabled_; }
+    bool aOrganisationSemestrielle = true;
+
+protected:
+    QList<QWidget*> vuesDesOnglets() const override;
+    void chargerPanneaux() override;
+    void activerPanneaux(bool on) override;
+    void geler() override;
 
 private:
     std::unique_ptr<Ui::OBilanConstantes> ui_;
-    QWidget* panel_;
-    ui::Matrix* semestres_;
-    ui::TabMatrix* onglet_;
     std::unique_ptr<OBilanConstanteDescriptif> descriptif_;
     std::unique_ptr<OBilanConstanteCompensation> compensation_;
-    bool TVSetEnabled_ = false;
-    bool comboDelegue_ = false;
-
-    void propagerItem(int index);
 };

@@ -30,22 +30,6 @@ bool fermetureRefusee(QObject* panel, QObject* watched, QEvent* event)
     return event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
 }
 
-bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauver, bool& yaEuSauvegarde)
-{
-    if (!yaDuChangement)
-        return true;
-    const ui::AlertAnswer r = ui::Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Voulez-vous Enregistrer les Changements avant de Quitter ?"),
-                                             QStringLiteral("OUI"), QStringLiteral("NON"), QStringLiteral("Ne Plus Quitter"));
-    if (r == ui::AlertAnswer::Other)
-        return false;
-    if (r == ui::AlertAnswer::Default) {
-        if (!sauver())
-            return false;
-        yaEuSauvegarde = true;
-    }
-    return true;
-}
-
 void titrerSemestresJury(ui::Matrix* semestres, int niveau, bool deliberationAnnuelle, bool monoSemestre, int position)
 {
     int premier = 2 * niveau - 1, second = 2 * niveau;

@@ -1,6 +1,7 @@
 #include "OBPVDetailExamen.h"
 
 #include "FenetresJury.h"
+#include "GrilleJuryBase.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "foundation/Value.h"

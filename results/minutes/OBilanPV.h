@@ -5,7 +5,8 @@
 // the grid, releases the lock and tells the other modules. While it is on screen the application
 // does not quit.
 #include "GrilleJury.h"
-#include "OGestionBilans.h"
+#include "OBilanPVJury.h"
+#include "OGestionModule.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "HackedMatrix.h"
 #include "KVAConversions.h"
 #include "KVADataBusOC.h"
-#include "OBPVMatrice.h"
+#include "GrilleDeliberation.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "documents/Spreadsheet.h"
@@ -36,7 +36,7 @@ bool estAjourne(const QString& mention) { return mention.isEmpty() || mention ==
 
 } // namespace
 
-OBPVExportation::OBPVExportation(OBPVMatrice& grille) : g_(grille) {}
+OBPVExportation::OBPVExportation(GrilleDeliberation& grille) : g_(grille) {}
 
 KVADataBusOC* OBPVExportation::bus() const
 {
@@ -156,11 +156,11 @@ QString OBPVExportation::construireDonneesEntete(Disposition d)
     const int n = e->numberOfColumns();
     for (int c = 0; c < n; ++c) {
         switch (e->cellAt(0, c).tag()) {
-        case OBPVMatrice::Separateur:
+        case GrilleDeliberation::Separateur:
             l1 += QLatin1Char('\t');
             l2 += QLatin1Char('\t');
             break;
-        case OBPVMatrice::ColonneUe: {
+        case GrilleDeliberation::ColonneUe: {
             const QString credits = QStringLiteral("\tCredits - (%1 credits)").arg(ligneDe(texte(2, c), 1));
             const QString coefficient = pourBase(ligneDe(texte(1, c + 2), 0));
             if (d == Preparer) {
@@ -174,7 +174,7 @@ QString OBPVExportation::construireDonneesEntete(Disposition d)
             c += 3;
             break;
         }
-        case OBPVMatrice::ColonneEc: {
+        case GrilleDeliberation::ColonneEc: {
             const int mrecKey = ligneDe(texte(0, c), 1).toInt();
             l1 += QStringLiteral("\t%1 - (%2 credits) - %3").arg(ligneDe(texte(0, c), 0), ligneDe(texte(2, c), 1), chercherLibelleEcPourCle(mrecKey));
             l2 += QLatin1Char('\t') + pourBase(ligneDe(texte(1, c).section(QStringLiteral(" * "), 1), 1));
@@ -193,11 +193,11 @@ QString OBPVExportation::construireDonneesEntete(Disposition d)
             }
             break;
         }
-        case OBPVMatrice::CompensationResultat:
+        case GrilleDeliberation::CompensationResultat:
             l1 += QLatin1Char('\t') + texte(0, c);
             l2 += QLatin1Char('\t');
             break;
-        case OBPVMatrice::CompensationNote:
+        case GrilleDeliberation::CompensationNote:
             l1 += QStringLiteral("\tPoints");
             l2 += QLatin1Char('\t');
             break;
@@ -225,7 +225,7 @@ QString OBPVExportation::mentionDUnite(int r, int a) const
 {
     const ui::MatrixCell cellA = g_.choixMatrix()->cellAt(r, a);
     const QString mention = g_.choixMatrix()->cellAt(r, a + 1).text();
-    if (cellA.background() == OBPVMatrice::orange())
+    if (cellA.background() == GrilleDeliberation::orange())
         return mention;
     return estAjourne(mention) ? QString() : mention;
 }
@@ -256,11 +256,11 @@ QString OBPVExportation::ligne(int r, Disposition d)
     const int n = qMin(e->numberOfColumns(), m->numberOfColumns());
     for (int c = 0; c < n; ++c) {
         switch (e->cellAt(0, c).tag()) {
-        case OBPVMatrice::Separateur: t += QLatin1Char('\t'); break;
-        case OBPVMatrice::ColonneUe: {
+        case GrilleDeliberation::Separateur: t += QLatin1Char('\t'); break;
+        case GrilleDeliberation::ColonneUe: {
             const ui::MatrixCell a = cellule(c);
             const bool inscrit = a.tag() != 0;
-            const bool exempte = a.background() == OBPVMatrice::orange() || a.background() == OBPVMatrice::marron();
+            const bool exempte = a.background() == GrilleDeliberation::orange() || a.background() == GrilleDeliberation::marron();
             if (d == Preparer) {
                 sansRattrapage = !inscrit || exempte || !estAjourne(cellule(c + 1).text());
                 t += sansRattrapage ? QStringLiteral("\tX\tX\tX") : QStringLiteral("\t#\t%1\t%2").arg(valeur(c + 2), valeur(c + 3));
@@ -275,7 +275,7 @@ QString OBPVExportation::ligne(int r, Disposition d)
             c += 3;
             break;
         }
-        case OBPVMatrice::ColonneEc: {
+        case GrilleDeliberation::ColonneEc: {
             const bool inscrit = cellule(c).tag() != 0;
             if (d == Preparer) {
                 t += QLatin1Char('\t') + (sansRattrapage ? QStringLiteral("X") : construireSessionUvPourRow(r, c, false));
@@ -311,8 +311,8 @@ QString OBPVExportation::ligne(int r, Disposition d)
             ++colonneEc;
             break;
         }
-        case OBPVMatrice::CompensationResultat: t += QLatin1Char('\t') + cellule(c).text(); break;
-        case OBPVMatrice::CompensationNote: t += QLatin1Char('\t') + valeur(c); break;
+        case GrilleDeliberation::CompensationResultat: t += QLatin1Char('\t') + cellule(c).text(); break;
+        case GrilleDeliberation::CompensationNote: t += QLatin1Char('\t') + valeur(c); break;
         default: break;
         }
     }
@@ -322,7 +322,7 @@ QString OBPVExportation::ligne(int r, Disposition d)
 QString OBPVExportation::construireSessionUvPourRow(int ligne, int colonne, bool aRepasser)
 {
     const ui::MatrixCell cellule = g_.choixMatrix()->cellAt(ligne, colonne);
-    if (cellule.background() == OBPVMatrice::orange() || cellule.background() == OBPVMatrice::marron())
+    if (cellule.background() == GrilleDeliberation::orange() || cellule.background() == GrilleDeliberation::marron())
         return QStringLiteral("X");
     Superviseur* s = Superviseur::superviseur();
     const QString absence = s ? s->abreviationAbsence() : QStringLiteral("ABI");

@@ -2,6 +2,7 @@
 
 #include "KVAConversions.h"
 #include "FenetresJury.h"
+#include "GrilleJuryBase.h"
 #include "Superviseur.h"
 #include "UtilFormules.h"
 #include "UtilPhoto.h"

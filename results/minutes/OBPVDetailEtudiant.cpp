@@ -3,7 +3,7 @@
 #include "CalculDetailEc.h"
 #include "KVAConversions.h"
 #include "OBPVDetailEc.h"
-#include "FenetresJury.h"
+#include "GrilleJuryBase.h"
 #include "Superviseur.h"
 #include "UtilFormules.h"
 #include "UtilPhoto.h"

@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-class OBPVMatrice;
+class GrilleDeliberation;
 namespace foundation {
 struct Notification;
 }
@@ -15,7 +15,7 @@ class CalculsGrille : public QObject {
     Q_OBJECT
 public:
     // Listens to the edits of the grid's matrices and to its compute button.
-    explicit CalculsGrille(OBPVMatrice& grille);
+    CalculsGrille(GrilleDeliberation& grille, QObject* parent);
 
     jury::Plan plan() const;
     jury::Ligne lireLigne(const jury::Plan& plan, int ligne) const;
@@ -39,10 +39,9 @@ public:
 private:
     // Into a row read before: its buffers are kept.
     void lireLigne(const jury::Plan& plan, int ligne, jury::Ligne& dans) const;
-    void marquerChangement();
     void calculerSemestreDe(int ligne, bool chaine);
     void ecrireMoyennes(const jury::Plan& plan, int colonneC);
     jury::Constantes constantes() const;
 
-    OBPVMatrice& g_;
+    GrilleDeliberation& g_;
 };

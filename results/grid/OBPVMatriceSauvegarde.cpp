@@ -5,7 +5,7 @@
 #include "OBPVMatrice.h"
 
 #include "CalculsGrille.h"
-#include "FenetresJury.h"
+#include "GrilleJuryBase.h"
 #include "HackedMatrix.h"
 #include "KVAConversions.h"
 #include "KVADataBusOC.h"
@@ -24,17 +24,6 @@ using ui::AlertAnswer;
 namespace {
 
 const QString kTable = QStringLiteral("VREL_BILAN_MATRICE");
-
-QString ligneDe(const QString& texte, int n) { return texte.split(QLatin1Char('\n')).value(n); }
-
-// A record: every field followed by "$".
-QString enregistrement(const QStringList& valeurs)
-{
-    QString r;
-    for (const QString& v : valeurs)
-        r += v + QLatin1Char('$');
-    return r;
-}
 
 bool confirmer(const QString& titre, const QString& message)
 {
@@ -71,7 +60,7 @@ bool OBPVMatrice::aDroitJury() const
 
 QString OBPVMatrice::abreviationAbsence(bool justifiee) const
 {
-    Superviseur* s = bus_ ? nullptr : Superviseur::superviseur();
+    Superviseur* s = busDonne() ? nullptr : Superviseur::superviseur();
     if (justifiee)
         return s ? s->abreviationAbsenceJustifiee() : QStringLiteral("ABJ");
     return s ? s->abreviationAbsence() : QStringLiteral("ABI");
@@ -103,8 +92,7 @@ QString OBPVMatrice::noteDeCellule(int ligne, const QString& texte, bool absence
         static const KVAConversions conversions;
         return conversions.recupererNotePourBase(t);
     }
-    if (refus_.isEmpty())
-        refus_ = QStringLiteral("Ligne %1 : \"%2\" n'est pas une note !").arg(form_->ligneMatrix->cellAt(ligne, 0).text(), t);
+    refuser(QStringLiteral("Ligne %1 : \"%2\" n'est pas une note !").arg(form_->ligneMatrix->cellAt(ligne, 0).text(), t));
     return {};
 }
 
@@ -182,8 +170,8 @@ QString OBPVMatrice::juryDeCellule(int r, int c) const
 QString OBPVMatrice::construireBilanCompensationPourRow(int r, int c)
 {
     const QString resultat = form_->choixMatrix->cellAt(r, c - 1).text().trimmed();
-    if (resultat.contains(QLatin1Char('$')) && refus_.isEmpty())
-        refus_ = QStringLiteral("Ligne %1 : \"%2\" n'est pas un resultat !").arg(form_->ligneMatrix->cellAt(r, 0).text(), resultat);
+    if (resultat.contains(QLatin1Char('$')))
+        refuser(QStringLiteral("Ligne %1 : \"%2\" n'est pas un resultat !").arg(form_->ligneMatrix->cellAt(r, 0).text(), resultat));
     return enregistrement({QString::number(form_->comptageTagMatrix->cellAt(r, 0).tag()), regleDeColonne(c),
                    noteDeCellule(r, form_->choixMatrix->cellAt(r, c).text(), false), resultat});
 }
@@ -314,19 +302,6 @@ QList<QPair<QString, QVariantMap>> OBPVMatrice::appels(const QList<int>& lignes,
     return out;
 }
 
-bool OBPVMatrice::executer(const QList<QPair<QString, QVariantMap>>& a, const QStringList& libelles)
-{
-    if (!refus_.isEmpty()) {
-        ui::Alert::run(QStringLiteral("ATTENTION"), refus_, QStringLiteral("OK"));
-        refus_.clear();
-        return false;
-    }
-    if (a.isEmpty())
-        return true;
-    KVADataBusOC* b = bus();
-    return b && b->executerProcedures(a, libelles);
-}
-
 void OBPVMatrice::auditer(const QString& action)
 {
     if (Superviseur* s = Superviseur::superviseur())
@@ -338,10 +313,10 @@ bool OBPVMatrice::sauver(bool session, const QString& action)
 {
     if (!aDroitJury())
         return false;
-    refus_.clear();
+    oublierRefus();
     QStringList libelles;
     const auto a = appels(lignesASauver(), session, libelles);
-    if (!executer(a, libelles))
+    if (!envoyer(a, libelles))
         return false;
     if (!a.isEmpty())
         auditer(action);
@@ -372,18 +347,7 @@ bool OBPVMatrice::peutEtreAbandonnee()
                        QStringLiteral("OK"));
         return false;
     }
-    return quitterApresQuestion(yaDuChangement, [this] { return sauverBilan(); }, yaEuSauvegarde);
-}
-
-void OBPVMatrice::reconstruire()
-{
-    validerEtape1();
-    validerEtape2();
-    validerEtape3();
-    validerEtape4();
-    validerEtape5();
-    validerEtape6();
-    validerEtape7();
+    return quitterApresQuestion([this] { return sauverBilan(); });
 }
 
 void OBPVMatrice::validerSession()
@@ -460,10 +424,10 @@ void OBPVMatrice::revaliderEtudiant()
         return;
     // The row's results and what it passes go together: a failure leaves the row as validated
     // before it was reopened.
-    refus_.clear();
+    oublierRefus();
     QStringList libelles;
     const auto a = appels({r}, false, libelles) + appels({r}, true, libelles);
-    if (!executer(a, libelles))
+    if (!envoyer(a, libelles))
         return;
     auditer(QStringLiteral("ENREGISTRER"));
     auditer(QStringLiteral("VALIDER SESSION %1").arg(laSession));

@@ -1,7 +1,6 @@
 #pragma once
 // What the results windows share about closing: a window's close button that asks its controller
-// first, the detail panels that only their quit button closes, and the question before quitting a
-// detail with unsaved changes.
+// first, the detail panels that only their quit button closes.
 #include <QObject>
 
 #include <functional>
@@ -24,11 +23,6 @@ private:
 
 // For a detail panel's event filter: true (the event is eaten) for the close box and Escape.
 bool fermetureRefusee(QObject* panel, QObject* watched, QEvent* event);
-
-// With changes, "Voulez-vous Enregistrer les Changements avant de Quitter ?": "OUI" saves (a
-// failure stays), "NON" goes on, "Ne Plus Quitter" stays. False when the detail stays open;
-// yaEuSauvegarde is set by a save made here.
-bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauver, bool& yaEuSauvegarde);
 
 // The two semester cells of a level (tags and titles "Semestre %d") by the diploma's flags: a
 // single-semester level by its position (1 odd, 2 even, 3 both; any other leaves the cells as

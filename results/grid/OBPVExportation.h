@@ -12,14 +12,14 @@
 #include <QString>
 
 class KVADataBusOC;
-class OBPVMatrice;
+class GrilleDeliberation;
 class QSaveFile;
 
 class OBPVExportation {
 public:
     enum Disposition { Afficher, Deliberer, Visualiser, Preparer };
 
-    explicit OBPVExportation(OBPVMatrice& grille);
+    explicit OBPVExportation(GrilleDeliberation& grille);
 
     void load() { TVSetEnabled = true; }
     void loadNotifications() {}
@@ -67,5 +67,5 @@ private:
     QString ligne(int r, Disposition d);
     QString mentionDUnite(int r, int a) const;
 
-    OBPVMatrice& g_;
+    GrilleDeliberation& g_;
 };

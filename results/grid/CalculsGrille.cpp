@@ -1,7 +1,8 @@
 #include "CalculsGrille.h"
 
 #include "HackedMatrix.h"
-#include "OBPVMatrice.h"
+#include "GrilleDeliberation.h"
+#include "GrilleJuryBase.h"
 #include "Superviseur.h"
 #include "foundation/NotificationCenter.h"
 
@@ -15,8 +16,6 @@ using namespace jury;
 
 namespace {
 
-QString ligneDe(const QString& texte, int n) { return texte.split(QLatin1Char('\n')).value(n); }
-// The numbers of a header's lines, in order.
 void lignes(const QString& texte, std::initializer_list<Decimal*> valeurs)
 {
     const QStringList l = texte.split(QLatin1Char('\n'));
@@ -27,14 +26,14 @@ void lignes(const QString& texte, std::initializer_list<Decimal*> valeurs)
 Decimal decimal(double v) { return Decimal::fromVariant(QVariant(v)).value_or(Decimal()); }
 std::optional<Decimal> credits(const QString& entete)
 {
-    const QString t = ligneDe(entete, 1);
+    const QString t = GrilleJuryBase::ligneDe(entete, 1);
     return t.isEmpty() ? std::nullopt : std::optional<Decimal>(nombre(t));
 }
 
 Etat etatDe(const QColor& fond)
 {
-    static const QColor orange = OBPVMatrice::orange(), vert = OBPVMatrice::vert(), marron = OBPVMatrice::marron(),
-                        jaune = OBPVMatrice::jaune();
+    static const QColor orange = GrilleDeliberation::orange(), vert = GrilleDeliberation::vert(), marron = GrilleDeliberation::marron(),
+                        jaune = GrilleDeliberation::jaune();
     if (fond == orange)
         return Etat::Exempte;
     if (fond == vert)
@@ -102,40 +101,22 @@ QString moyenneDe(const Plan& plan, const HackedMatrix* m, int c, int lignes)
     return moyenne.texte();
 }
 
-void ecrire(ui::MatrixCell c, const QString& texte)
-{
-    if (c.text() != texte)
-        c.setText(texte);
-}
-
-// A change made by the user in a matrix: one cell committed by its editor (the grid's own writes
-// reach the views together, once per turn of the event loop).
-template <typename F>
-void surEdition(HackedMatrix* m, QObject* contexte, F f)
-{
-    QObject::connect(m->model(), &QAbstractItemModel::dataChanged, contexte,
-                     [m, f](const QModelIndex& a, const QModelIndex& b) {
-                         if (a == b && (m->numberOfRows() > 1 || m->numberOfColumns() > 1))
-                             f(a.row(), a.column());
-                     });
-}
-
 } // namespace
 
-CalculsGrille::CalculsGrille(OBPVMatrice& grille) : QObject(&grille), g_(grille)
+CalculsGrille::CalculsGrille(GrilleDeliberation& grille, QObject* parent) : QObject(parent), g_(grille)
 {
-    surEdition(g_.choixMatrix(), this, [this](int r, int c) {
+    GrilleJuryBase::surEdition(g_.choixMatrix(), this, [this](int r, int c) {
         const ui::MatrixCell cellule = g_.choixMatrix()->cellAt(r, c);
         if (cellule.isEditable())
             executerCalculPourLigne(r, c);
     });
-    surEdition(g_.diplomeMatrix(), this, [this](int r, int c) {
+    GrilleJuryBase::surEdition(g_.diplomeMatrix(), this, [this](int r, int c) {
         if (c == Ligne::PointsJury)
             executerCalculPourSemestre(r);
         else if (c == Ligne::Note && !g_.yaCalculFinal)
             executerCalculPourSemestreSansCalcul(r);
     });
-    surEdition(g_.bonificationMatrix(), this, [this](int r, int c) { executerCalculPourBonification(r, c); });
+    GrilleJuryBase::surEdition(g_.bonificationMatrix(), this, [this](int r, int c) { executerCalculPourBonification(r, c); });
     QPushButton* calculer = g_.bouton("calculerButton");
     calculer->setProperty("branche", true);
     connect(calculer, &QPushButton::clicked, this, [this] { calculerTout(); });
@@ -179,12 +160,12 @@ Plan CalculsGrille::plan() const
     int regle = 0;
     for (int c = 0; c < n; ++c) {
         switch (tag(c)) {
-        case OBPVMatrice::ColonneUe:
-            if (tag(c + 1) == OBPVMatrice::ColonneUe && tag(c + 2) == OBPVMatrice::ColonneUe && tag(c + 3) == OBPVMatrice::ColonneUe) {
+        case GrilleDeliberation::ColonneUe:
+            if (tag(c + 1) == GrilleDeliberation::ColonneUe && tag(c + 2) == GrilleDeliberation::ColonneUe && tag(c + 3) == GrilleDeliberation::ColonneUe) {
                 Unite u;
                 u.code = texte(0, c);
-                u.comptee = ligneDe(texte(1, c), 1).toInt() == 1;
-                u.bonifiable = ligneDe(texte(1, c + 1), 1).toInt() == 1;
+                u.comptee = GrilleJuryBase::ligneDe(texte(1, c), 1).toInt() == 1;
+                u.bonifiable = GrilleJuryBase::ligneDe(texte(1, c + 1), 1).toInt() == 1;
                 lignes(texte(1, c + 2), {&u.coefficient, &u.seuil, &u.base, &u.elimination});
                 u.credits = credits(texte(2, c));
                 p.ajouterUnite(u);
@@ -194,10 +175,10 @@ Plan CalculsGrille::plan() const
                 continue;
             }
             break;
-        case OBPVMatrice::ColonneEc:
+        case GrilleDeliberation::ColonneEc:
             if (!p.unites.isEmpty()) {
                 Element el;
-                el.code = ligneDe(texte(0, c), 0);
+                el.code = GrilleJuryBase::ligneDe(texte(0, c), 0);
                 const QString k = texte(1, c);
                 const int etoile = k.indexOf(QLatin1String(" * "));
                 el.compte = k.left(etoile).trimmed().toInt() == 1;
@@ -207,15 +188,15 @@ Plan CalculsGrille::plan() const
                 continue;
             }
             break;
-        case OBPVMatrice::CompensationResultat:
+        case GrilleDeliberation::CompensationResultat:
             if (p.debutRegles < 0)
                 p.debutRegles = c;
             // A rule whose units are not in the grid has columns but no units to weigh.
             if (!texte(1, c).isEmpty() && regle < g_.myCompensationArray().size() && c + 1 < n) {
                 Regle r;
                 const QString k = texte(1, c + 1).isEmpty() ? texte(1, c) : texte(1, c + 1);
-                r.seuil = nombre(ligneDe(k, 0));
-                r.base = nombre(ligneDe(k, 1));
+                r.seuil = nombre(GrilleJuryBase::ligneDe(k, 0));
+                r.base = nombre(GrilleJuryBase::ligneDe(k, 1));
                 r.finale = e->cellAt(1, c).tag() == 1;
                 r.obligatoire = texte(2, c) == QLatin1String("1");
                 for (const QVariant& v : g_.myCompensationArray()[regle++]) {
@@ -294,8 +275,7 @@ void CalculsGrille::ecrireLigne(const Plan& plan, int r, const Ligne& l)
     ui::CellMatrixModel* modele = m->matrixModel();
     for (int c = 0; c < n; ++c) {
         const Cellule& x = l.cellules[c];
-        if (modele->cell(r, c).text != x.texte)
-            m->cellAt(r, c).setText(x.texte);
+        GrilleJuryBase::ecrireSiChange(m, r, c, x.texte);
         // A computed mark keeps its exact value beside the text it shows.
         if (x.calculee()) {
             const ui::CellNumber* k = modele->number(r, c);
@@ -306,22 +286,13 @@ void CalculsGrille::ecrireLigne(const Plan& plan, int r, const Ligne& l)
         }
     }
     for (int i = 0; i < 3; ++i)
-        ecrire(g_.diplomeMatrix()->cellAt(r, i), l.semestre[i].texte);
+        GrilleJuryBase::ecrireSiChange(g_.diplomeMatrix(), r, i, l.semestre[i].texte);
     ui::MatrixCell bloc = g_.blocageTagMatrix()->cellAt(r, 0);
     const QColor fond = l.bloquee ? QColor(Qt::red) : QColor(Qt::white);
     if (bloc.tag() != int(l.bloquee) || bloc.background() != fond) {
         bloc.setAppearance(bloc.font(), fond, bloc.textColor(), bloc.isEditable(), bloc.wraps());
         bloc.setTag(int(l.bloquee));
     }
-}
-
-void CalculsGrille::marquerChangement()
-{
-    if (g_.yaEuDevalidation)
-        return;
-    g_.yaDuChangement = true;
-    g_.activer(g_.bouton("validerButton"), true);
-    g_.sessionPopUp()->setEnabled(false);
 }
 
 void CalculsGrille::ecrireMoyennes(const Plan& plan, int colonneC)
@@ -337,7 +308,7 @@ void CalculsGrille::executerCalculPourLigne(int r, int c)
     const Plan p = plan();
     Ligne l = lireLigne(p, r);
     if (p.uniteDe(c) && p.genre(c) != Genre::UeA && p.genre(c) != Genre::UeB)
-        marquerChangement();
+        g_.marquerChangement();
     calculerCellule(p, l, c);
     ecrireLigne(p, r, l);
     const Unite* u = p.uniteDe(c);
@@ -346,7 +317,7 @@ void CalculsGrille::executerCalculPourLigne(int r, int c)
 
 void CalculsGrille::calculerSemestreDe(int r, bool chaine)
 {
-    marquerChangement();
+    g_.marquerChangement();
     const Plan p = plan();
     Ligne l = lireLigne(p, r);
     if (chaine)
@@ -378,7 +349,7 @@ void CalculsGrille::calculerTout()
     if (c < 0 || (p.genre(c) != Genre::UeC && p.genre(c) != Genre::Ec))
         return;
     if (p.genre(c) == Genre::Ec)
-        marquerChangement();
+        g_.marquerChangement();
     for (int r = 0; r < g_.choixMatrix()->numberOfRows(); ++r) {
         Ligne l = lireLigne(p, r);
         if (p.genre(c) == Genre::UeC)
@@ -405,7 +376,7 @@ void CalculsGrille::executerCalculPourColonne(const foundation::Notification& n)
         if (r < 0)
             continue;
         ui::MatrixCell cellule = g_.choixMatrix()->cellAt(r, c);
-        if (!cellule.isEditable() || (!g_.cestLeDetail && cellule.background() == OBPVMatrice::jaune()))
+        if (!cellule.isEditable() || (!g_.cestLeDetail && cellule.background() == GrilleDeliberation::jaune()))
             continue;
         cellule.setText(paire.value(1).toString());
         executerCalculPourLigne(r, c);

@@ -339,21 +339,6 @@ QString OBReleveEdition::constructReportPDF(const QString& modele)
                            ControlHelpers::recupererValeur(0, langue_));
 }
 
-orm::RecordPtr diplomeDuReleve(Superviseur& app, int fspnKey, int niveau, const QVariant& annee, int mrsemKey)
-{
-    orm::RecordPtr diplome = app.diplomeReference();
-    for (const auto& s : app.substitutionsReferenceAvecSens(QStringLiteral("FROM"), fspnKey, niveau, mrsemKey)) {
-        const auto droits = app.superDataBus()->fetchArray(
-            QStringLiteral("VVrelDroitHabilitation"),
-            QStringLiteral("toVrelDroitDiplome.dlogKey = %d and fannKey = %@ and fspnKey = %@ and toVrelFormationHabilitation.fhabNiveau = %@"),
-            {app.agent(), annee, s->valueForKey(QStringLiteral("fspnKeyTo")), s->valueForKey(QStringLiteral("fhabNiveauTo"))}, {});
-        // Without the user's rights row on the target, the diploma held so far names the transcript.
-        if (!droits.isEmpty())
-            diplome = droits.first();
-    }
-    return diplome;
-}
-
 QString OBReleveEdition::construireDiplome()
 {
     const QString parametre = chaine(app()->getStringValue(QStringLiteral("VREL_RELEVE_DIPLOME_%1").arg(myKey))).trimmed();

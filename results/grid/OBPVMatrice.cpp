@@ -34,7 +34,6 @@
 #include <algorithm>
 #include <functional>
 #include <cstring>
-#include <numeric>
 
 using orm::Qualifier;
 using orm::QualifierPtr;
@@ -84,17 +83,6 @@ QString deuxDecimales(const QVariant& v, double parDefaut = 0.0)
 {
     return QString::asprintf("%.2f", foundation::isEmptyValue(v) ? parDefaut : v.toDouble());
 }
-int entier(const QVariant& v)
-{
-    // Keys and codes come from the database as 64-bit integers: read in place, not converted.
-    if (v.metaType() == QMetaType::fromType<qlonglong>())
-        return int(*static_cast<const qlonglong*>(v.constData()));
-    return foundation::isEmptyValue(v) ? 0 : v.toInt();
-}
-
-// Line n (from 0) of a header text.
-QString ligneDe(const QString& texte, int n) { return texte.split(QLatin1Char('\n')).value(n); }
-
 // The grid's window: Escape and the close box go to the grid's own quit, which hides it when
 // the user confirms.
 class PanneauGrille : public QDialog {
@@ -109,12 +97,18 @@ public:
 
 } // namespace
 
-QColor OBPVMatrice::orange() { return QColor::fromRgbF(1, 0.5, 0); }
-QColor OBPVMatrice::vert() { return QColor(Qt::green); }
-QColor OBPVMatrice::marron() { return QColor::fromRgbF(0.6, 0.4, 0.2); }
-QColor OBPVMatrice::jaune() { return QColor::fromRgbF(1, 1, 0); }
+namespace {
+const char* const kNomsChamps[] = {"etudNumero", "laClef", "lUnite", "laDispense", "lEtat", "laNote1", "laNote2", "laMention1",
+                                   "laMention2", "lesPoints1", "lesPoints2", "lAbsence1", "lAbsence2", "lePointJury",
+                                   "laPonderation", "laBase", "leCoeff", "idiplNumero"};
+} // namespace
 
-OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
+QColor GrilleDeliberation::orange() { return QColor::fromRgbF(1, 0.5, 0); }
+QColor GrilleDeliberation::vert() { return QColor(Qt::green); }
+QColor GrilleDeliberation::marron() { return QColor::fromRgbF(0.6, 0.4, 0.2); }
+QColor GrilleDeliberation::jaune() { return QColor::fromRgbF(1, 1, 0); }
+
+OBPVMatrice::OBPVMatrice(QObject* parent) : GrilleJuryBase(parent)
 {
     form_ = std::make_unique<Ui::OBPVMatrice>();
     auto* panneau = new PanneauGrille;
@@ -253,9 +247,16 @@ OBPVMatrice::OBPVMatrice(QObject* parent) : ControleurMatrice(parent)
     doubleAction(form_->colonneMatrix, [this](int r, int c) { afficherDetailEc(r, c); });
     doubleAction(form_->choixMatrix, [this](int, int) { afficherDetailEtudiant(); });
     panel_->installEventFilter(this);
-    connect(form_->choixView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
-    connect(form_->choixView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { positionnerMatrices(); });
-    calculs_ = new CalculsGrille(*this);
+    declarerMatrices({{form_->ligneMatrix, form_->ligneView, 1}, {form_->blocageTagMatrix, form_->blocageTagView, 1},
+                      {form_->comptageTagMatrix, form_->comptageTagView, 1}, {form_->diplomeMatrix, form_->diplomeView, 4},
+                      {form_->bonificationMatrix, form_->bonificationView, 2}, {form_->choixMatrix, form_->choixView, 1}},
+                     {{form_->colonneMatrix, form_->colonneView, 3}}, 3, {form_->choixMatrix, form_->choixView, 1});
+    QStringList noms;
+    for (const char* nom : kNomsChamps)
+        noms << QLatin1String(nom);
+    declarerChamps(noms);
+    suivreDefilement();
+    calculs_ = new CalculsGrille(*this, this);
     brancherSauvegarde();
     nettoyerConstantes();
 }
@@ -289,86 +290,12 @@ ui::ViewSwapper* OBPVMatrice::swapViewGauche() const { return form_->swapGauche;
 ui::ViewSwapper* OBPVMatrice::swapViewDroite() const { return form_->swapDroite; }
 bool OBPVMatrice::estAffichee() const { return panel_->isVisible(); }
 
-KVADataBusOC* OBPVMatrice::bus() const
-{
-    if (bus_)
-        return bus_;
-    Superviseur* s = Superviseur::superviseur();
-    return s ? s->superDataBus() : nullptr;
-}
-
-QString OBPVMatrice::chaine(const QVariant& v) const
-{
-    static const KVAConversions conversions;
-    if (v.metaType() != QMetaType::fromType<double>())
-        return conversions.recupererChaine(v);
-    // A grid shows a few hundred different marks, each written tens of thousands of times.
-    static QHash<quint64, QString> textes;
-    const double x = *static_cast<const double*>(v.constData());
-    quint64 bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    if (const auto i = textes.constFind(bits); i != textes.cend())
-        return *i;
-    if (textes.size() > 10000)
-        textes.clear();
-    return *textes.insert(bits, conversions.recupererChaine(v));
-}
-
-QList<RecordPtr> OBPVMatrice::chercher(const QString& entite, const QualifierPtr& q, bool avecMessage)
-{
-    KVADataBusOC* b = bus();
-    if (!b)
-        return {};
-    return avecMessage ? b->fetchEntityName(entite, q, {}) : b->fetchSansMessageEntityName(entite, q, {});
-}
-
-// Registration rows are one per registration key: no need to ask the database to make them distinct.
-QList<RecordPtr> OBPVMatrice::chercherInscriptions(const QString& entite, const QualifierPtr& q)
-{
-    KVADataBusOC* b = bus();
-    return b ? b->fetchArrayWithEOC(b->dataBusEditingContext(), entite, q, {}, false) : QList<RecordPtr>();
-}
-
-namespace {
-const char* const kNomsChamps[] = {"etudNumero", "laClef", "lUnite", "laDispense", "lEtat", "laNote1", "laNote2", "laMention1",
-                                   "laMention2", "lesPoints1", "lesPoints2", "lAbsence1", "lAbsence2", "lePointJury",
-                                   "laPonderation", "laBase", "leCoeff", "idiplNumero"};
-} // namespace
-
-// The registration attributes by position, looked up once per kind of row.
-const OBPVMatrice::Champs& OBPVMatrice::champs(const orm::Entity& e)
-{
-    auto it = champs_.find(e.name);
-    if (it != champs_.end())
-        return *it;
-    Champs c{};
-    for (int i = 0; i < NbChamps; ++i)
-        c[i] = e.attributeIndex(QLatin1String(kNomsChamps[i]));
-    return *champs_.insert(e.name, c);
-}
-
-const QVariant& OBPVMatrice::Ligne::operator[](Champ k) const
-{
-    static const QVariant rien;
-    const int i = (*champs)[k];
-    return i >= 0 ? valeurs[i] : rien;
-}
-
-OBPVMatrice::Ligne OBPVMatrice::enLigne(const RecordPtr& r) { return {&r->attributeValue(0), &champs(r->entity())}; }
-
 // Streams rows of a registration view straight to `placer`, no record made; only the fields
 // given are read (all of them when none is).
 void OBPVMatrice::parcourirLignes(const QString& entite, const QualifierPtr& q, const QList<Champ>& lus,
                                   const std::function<void(const Ligne&)>& placer)
 {
-    KVADataBusOC* b = bus();
-    if (!b)
-        return;
-    const Champs& c = champs(b->dataBusModel().entityOrThrow(entite));
-    QStringList attributs;
-    for (Champ k : lus)
-        attributs << QLatin1String(kNomsChamps[k]);
-    b->parcourirEntityName(entite, q, [&](const QVariant* valeurs) { placer(Ligne{valeurs, &c}); }, attributs);
+    parcourirRangees(entite, q, QList<int>(lus.begin(), lus.end()), placer);
 }
 
 // The registrations of one kind for every unit of the track, in one fetch: each row goes to the
@@ -395,7 +322,7 @@ int OBPVMatrice::rangDe(const Ligne& r) const
 QList<RecordPtr> OBPVMatrice::substitutions() const
 {
     Superviseur* s = Superviseur::superviseur();
-    if (!s || bus_ || !s->toDiplomes())
+    if (!s || busDonne() || !s->toDiplomes())
         return {};
     return s->substitutionsReferenceAvecSens(QStringLiteral("TO"), myKey.toInt(), myLevel.toInt(), myMrsemKey);
 }
@@ -514,6 +441,21 @@ void OBPVMatrice::nettoyerConstantes()
     comptagePanel_->hide();
 }
 
+void OBPVMatrice::executerEtape(int etape)
+{
+    switch (etape) {
+    case 0: validerEtape0(); break;
+    case 1: validerEtape1(); break;
+    case 2: validerEtape2(); break;
+    case 3: validerEtape3(); break;
+    case 4: validerEtape4(); break;
+    case 5: validerEtape5(); break;
+    case 6: validerEtape6(); break;
+    case 7: validerEtape7(); break;
+    default: break;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Step 0
 
@@ -524,7 +466,7 @@ bool OBPVMatrice::validerEtape0()
     form_->swapDroite->selectItemWithIdentifier(laPresentation == 1 ? QStringLiteral("droiteListeView") : QStringLiteral("droiteOngletView"));
     laSession = leTri = leDetail = 0;
     yaEuSauvegarde = yaDuChangement = yaEuDevalidation = false;
-    if (Superviseur* s = bus_ ? nullptr : Superviseur::superviseur()) {
+    if (Superviseur* s = busDonne() ? nullptr : Superviseur::superviseur()) {
         yaPossibiliteUe = s->aDroitPourSaisieUe();
         yaCalculSpecifique = s->calculSpecifique();
         yaCalculExceptionnel = s->calculExceptionnel();
@@ -691,17 +633,7 @@ void OBPVMatrice::e1_InitialiserSession()
     etudiantEOD_.setObjectArray(etudiantsLus_);
 }
 
-void OBPVMatrice::e1_NettoyerMatrices()
-{
-    nettoyerMatriceLigne(form_->ligneMatrix, form_->ligneVue, myHRef, 1);
-    nettoyerMatriceLigne(form_->blocageTagMatrix, form_->blocageTagVue, myHRef, 1);
-    nettoyerMatriceLigne(form_->comptageTagMatrix, form_->comptageTagVue, myHRef, 1);
-    nettoyerMatriceLigne(form_->diplomeMatrix, form_->diplomeVue, myHRef, 4);
-    nettoyerMatriceLigne(form_->bonificationMatrix, form_->bonificationVue, myHRef, 2);
-    nettoyerMatriceColonne(form_->colonneMatrix, form_->colonneVue, 3);
-    nettoyerMatriceCentrale(form_->choixMatrix, form_->choixVue, float(form_->colonneVue->width()), float(form_->ligneVue->height()),
-                            float(form_->colonneMatrix->x()), float(form_->ligneMatrix->y()));
-}
+void OBPVMatrice::e1_NettoyerMatrices() { nettoyerMatrices(myHRef); }
 
 void OBPVMatrice::e1_NettoyerOnglets()
 {
@@ -734,10 +666,7 @@ void OBPVMatrice::validerEtape2()
     e2_InitialiserColonnesConservation();
     e2_InitialiserColonnesCompensation();
     form_->colonneMatrix->sizeToCells();
-    if (const int manque = form_->colonneMatrix->numberOfColumns() - form_->choixMatrix->numberOfColumns(); manque > 0) {
-        form_->choixMatrix->addColumns(manque);
-        form_->choixMatrix->sizeToCells();
-    }
+    alignerColonnes();
 }
 
 void OBPVMatrice::e2_InitialiserLignes()
@@ -748,8 +677,7 @@ void OBPVMatrice::e2_InitialiserLignes()
     const QFont& police = police_;
     // The rows in one go: the first student takes the row the matrices keep.
     if (!etudiants.isEmpty())
-        for (HackedMatrix* m : lignes)
-            m->addRows(int(etudiants.size()) - (form_->ligneMatrix->numberOfRows() == 0 ? 0 : 1));
+        ajouterLignes(int(etudiants.size()) - (form_->ligneMatrix->numberOfRows() == 0 ? 0 : 1));
     // Each key looked up once for all the students.
     const orm::KeyReader versFiche(QStringLiteral("toVrelInscriptionEtudiant")), numero(QStringLiteral("etudNumero")),
         nom(QStringLiteral("adrNom")), prenom(QStringLiteral("adrPrenom")), dispenses(QStringLiteral("imrsemDispense")),
@@ -793,37 +721,12 @@ void OBPVMatrice::e2_InitialiserLignes()
     // Rows were added in bulk: each matrix takes the size of its cells once.
     for (HackedMatrix* m : lignes)
         m->sizeToCells();
-    dimensionnerLignes();
-}
-
-void OBPVMatrice::dimensionnerLignes()
-{
-    dimensionnerMatriceLigne(form_->ligneMatrix, form_->ligneVue, myHRef);
-    dimensionnerMatriceLigne(form_->blocageTagMatrix, form_->blocageTagVue, myHRef);
-    dimensionnerMatriceLigne(form_->comptageTagMatrix, form_->comptageTagVue, myHRef);
-    dimensionnerMatriceLigne(form_->diplomeMatrix, form_->diplomeVue, myHRef);
-    dimensionnerMatriceLigne(form_->bonificationMatrix, form_->bonificationVue, myHRef);
-    for (HackedMatrix* m : {form_->ligneMatrix, form_->blocageTagMatrix, form_->comptageTagMatrix, form_->diplomeMatrix,
-                            form_->bonificationMatrix})
-        rafraichirMatrice(m);
-}
-
-// The header alone, sized when its view is: the central matrix takes its columns in one step at
-// the end of step 2.
-int OBPVMatrice::ajouterColonne()
-{
-    form_->colonneMatrix->addColumn();
-    return form_->colonneMatrix->numberOfColumns() - 1;
+    dimensionnerLignes(myHRef);
 }
 
 void OBPVMatrice::ecrireEntete(int c, int genre, const QStringList& textes, const QColor& fond, const QColor& texte, bool bloc)
 {
-    for (int r = 0; r < 3; ++r) {
-        ui::MatrixCell cellule = form_->colonneMatrix->cellAt(r, c);
-        initialiserCellule(cellule, bloc ? helvetica(r == 0 ? 9 : 8, r == 0) : helvetica(8), fond, texte, false, true);
-        cellule.setText(textes.value(r));
-        cellule.setTag(genre);
-    }
+    GrilleJuryBase::ecrireEntete(c, genre, textes, fond, texte, bloc ? helvetica(9, true) : helvetica(8), helvetica(8));
 }
 
 void OBPVMatrice::ecrireSeparateur(int c) { ecrireEntete(c, Separateur, {}, Qt::black, Qt::black, false); }
@@ -904,7 +807,7 @@ void OBPVMatrice::e2_InitialiserColonnes(const QList<RecordPtr>& elements)
         ecrireEc(c, r, couleur);
     }
     form_->colonneMatrix->sizeToCells();
-    dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
+    dimensionnerEntete();
 }
 
 // The column A of each block carries the unit key two columns to its right.
@@ -974,7 +877,7 @@ void OBPVMatrice::e2_InitialiserColonnesEcALaCarte(int modalite)
         ecrireEc(ajouterColonne(), r.first(), couleur);
     }
     form_->colonneMatrix->sizeToCells();
-    dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
+    dimensionnerEntete();
 }
 
 void OBPVMatrice::e2_InitialiserColonnesAilleurs()
@@ -1005,7 +908,7 @@ void OBPVMatrice::e2_InitialiserColonnesCompensation()
         ecrireEntete(ajouterColonne(), CompensationNote, {}, kCompensation2, Qt::black, false);
     }
     form_->colonneMatrix->sizeToCells();
-    dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
+    dimensionnerEntete();
     rafraichirMatrice(form_->colonneMatrix);
 }
 
@@ -1038,8 +941,7 @@ void OBPVMatrice::e3_InitialiserMatriceCentrale()
 
 void OBPVMatrice::e3_DimensionnerMatriceCentrale()
 {
-    dimensionnerMatriceCentrale(form_->choixMatrix, form_->choixVue, float(form_->colonneVue->width()), float(form_->ligneVue->height()),
-                                float(form_->colonneMatrix->x()), float(form_->ligneMatrix->y()));
+    dimensionnerCentre();
     form_->choixVue->setCoordonnees(form_->choixMatrix);
     rafraichirMatrice(form_->choixMatrix);
 }
@@ -1085,27 +987,7 @@ QString OBPVMatrice::valeurSession(const Ligne& r, Champ session1)
     return chaine(r[Champ(session1 + (deux ? 1 : 0))]);
 }
 
-int OBPVMatrice::ligneDeEtudiant(int etudNumero) const
-{
-    HackedMatrix* m = form_->ligneMatrix;
-    for (int r = 0; r < m->numberOfRows(); ++r)
-        if (m->cellAt(r, 0).tag() == etudNumero)
-            return r;
-    return -1;
-}
-
-namespace {
-// The rows by the tag of a row matrix's cells (the row header's etudNumero, the counting
-// matrix's idiplNumero), read once per pass.
-QHash<int, int> lignesParEtudiant(HackedMatrix* m)
-{
-    QHash<int, int> h;
-    h.reserve(m->numberOfRows());
-    for (int r = 0; r < m->numberOfRows(); ++r)
-        h.insert(m->cellAt(r, 0).tag(), r);
-    return h;
-}
-} // namespace
+int OBPVMatrice::ligneDeEtudiant(int etudNumero) const { return ligneDeCle(form_->ligneMatrix, etudNumero); }
 
 // The stored results of the track's students, streamed: one row per student, no record made.
 void OBPVMatrice::e4_ChercherResultats(const std::function<void(const Ligne&)>& placer)
@@ -1122,7 +1004,7 @@ QString OBPVMatrice::chercherAbsence(const Ligne& r, const QString& note)
 {
     const int absence = entier(r[laSession == 2 ? Absence2 : Absence1]);
     if (absence == 1 || absence == 2) {
-        Superviseur* s = bus_ ? nullptr : Superviseur::superviseur();
+        Superviseur* s = busDonne() ? nullptr : Superviseur::superviseur();
         if (absence == 1)
             return s ? s->abreviationAbsence() : QStringLiteral("ABI");
         return s ? s->abreviationAbsenceJustifiee() : QStringLiteral("ABJ");
@@ -1134,7 +1016,7 @@ void OBPVMatrice::validerEtape4() { e4_InitialiserResultats(); }
 
 void OBPVMatrice::e4_InitialiserResultats()
 {
-    const QHash<int, int> lignes = lignesParEtudiant(form_->ligneMatrix);
+    const QHash<int, int> lignes = lignesParCle(form_->ligneMatrix);
     // The session's values by position, not by name: one row per student.
     const int s = laSession == 2 ? 1 : 0;
     e4_ChercherResultats([&](const Ligne& r) {
@@ -1191,9 +1073,9 @@ QList<OBPVMatrice::Champ> OBPVMatrice::deuxiemeSession(const QList<Champ>& champ
 OBPVMatrice::ParUnite OBPVMatrice::inscriptions(const QString& entite, const QString& annee)
 {
     ParUnite h;
-    for (const RecordPtr& r : chercherInscriptions(entite, Qualifier::andOf({Qualifier::parse(annee, {myYear, mySemestre % 2, mySemestre2 % 2}),
+    for (const RecordPtr& r : chercherSansDoublons(entite, Qualifier::andOf({Qualifier::parse(annee, {myYear, mySemestre % 2, mySemestre2 % 2}),
                                                                            qualifierUnites({})})))
-        h[entier(enLigne(r)[Unite])] << r;
+        h[entier(enRangee(r)[Unite])] << r;
     return h;
 }
 
@@ -1204,8 +1086,8 @@ void OBPVMatrice::e5_InitialiserInscriptionsUe()
     HackedMatrix* entete = form_->colonneMatrix;
     const int n = entete->numberOfColumns();
     const auto genre = [entete](int c) { return entete->cellAt(0, c).tag(); };
-    lignes_ = lignesParEtudiant(form_->ligneMatrix);
-    lignesIdipl_ = lignesParEtudiant(form_->comptageTagMatrix);
+    lignes_ = lignesParCle(form_->ligneMatrix);
+    lignesIdipl_ = lignesParCle(form_->comptageTagMatrix);
     // Column C of every block, by unit key: the curriculum's, and those from laCarte on.
     QHash<int, QList<int>> regulieres;
     QList<int> autres;
@@ -1241,7 +1123,7 @@ void OBPVMatrice::e5_InitialiserInscriptionsUe()
             ? ailleurs.value(cle)
             : carte.value(cle) + conservees.value(cle) + elements.value(-cle);
         for (const RecordPtr& r : lignes)
-            placerInscriptionUe(enLigne(r), c);
+            placerInscriptionUe(enRangee(r), c);
     }
 }
 
@@ -1320,8 +1202,8 @@ void OBPVMatrice::e6_InitialiserInscriptionsEc()
     juryEc_.clear();
     HackedMatrix* entete = form_->colonneMatrix;
     const int n = entete->numberOfColumns();
-    lignes_ = lignesParEtudiant(form_->ligneMatrix);
-    lignesIdipl_ = lignesParEtudiant(form_->comptageTagMatrix);
+    lignes_ = lignesParCle(form_->ligneMatrix);
+    lignesIdipl_ = lignesParCle(form_->comptageTagMatrix);
     QHash<int, QList<int>> regulieres;
     QList<int> autres;
     for (int c = 0; c < n; ++c)
@@ -1347,7 +1229,7 @@ void OBPVMatrice::e6_InitialiserInscriptionsEc()
         if (lignes.isEmpty())
             lignes = conservees.value(cle);
         for (const RecordPtr& r : lignes)
-            placerInscriptionEc(enLigne(r), c);
+            placerInscriptionEc(enRangee(r), c);
     }
 }
 
@@ -1402,15 +1284,14 @@ bool OBPVMatrice::colonneVide(int c) const
 
 void OBPVMatrice::retirerColonne(int c)
 {
-    form_->colonneMatrix->removeColumn(c);
-    form_->choixMatrix->removeColumn(c);
+    retirerColonneAlignee(c);
     if (c <= laCarte)
         --laCarte;
 }
 
 void OBPVMatrice::redimensionnerColonnes()
 {
-    dimensionnerMatriceColonne(form_->colonneMatrix, form_->colonneVue);
+    dimensionnerEntete();
     rafraichirMatrice(form_->colonneMatrix);
     e3_DimensionnerMatriceCentrale();
 }
@@ -1649,8 +1530,8 @@ void OBPVMatrice::e7_InitialiserInscriptionsCompensation()
         }
     if (colonnes.isEmpty())
         return;
-    lignes_ = lignesParEtudiant(form_->ligneMatrix);
-    lignesIdipl_ = lignesParEtudiant(form_->comptageTagMatrix);
+    lignes_ = lignesParCle(form_->ligneMatrix);
+    lignesIdipl_ = lignesParCle(form_->comptageTagMatrix);
     e7_ChercherInscriptionsCompensation([&](const Ligne& r, const QString& niveau) {
         const int c = colonnes.value(niveau, -1);
         if (c > 0)
@@ -1788,53 +1669,7 @@ void OBPVMatrice::changerTri()
     QList<CleTri> cles;
     for (int r = 0; r < n; ++r)
         cles << cleTri(r);
-    QList<int> ordre(n);
-    std::iota(ordre.begin(), ordre.end(), 0);
-    std::stable_sort(ordre.begin(), ordre.end(), [&](int a, int b) { return avant(cles[a], cles[b]); });
-    permuterLignes(ordre);
-}
-
-// Row k of every row-aligned matrix becomes the old row ordre[k], cells kept as they were.
-void OBPVMatrice::permuterLignes(const QList<int>& ordre)
-{
-    for (HackedMatrix* m : {form_->ligneMatrix, form_->blocageTagMatrix, form_->comptageTagMatrix, form_->diplomeMatrix,
-                            form_->bonificationMatrix, form_->choixMatrix}) {
-        ui::CellMatrixModel* modele = m->matrixModel();
-        const int colonnes = modele->columns();
-        std::vector<ui::CellData> cellules;
-        std::vector<ui::CellStyle> styles;
-        std::vector<std::pair<size_t, ui::CellNumber>> nombres; // the computed marks' exact values
-        QStringList touches;
-        cellules.reserve(size_t(ordre.size()) * size_t(colonnes));
-        for (int r : ordre)
-            for (int c = 0; c < colonnes; ++c) {
-                if (const ui::CellNumber* n = modele->number(r, c))
-                    nombres.emplace_back(cellules.size(), *n);
-                cellules.push_back(modele->cell(r, c));
-                styles.push_back(modele->style(r, c));
-                touches << modele->keyEquivalent(r, c);
-            }
-        for (int k = 0; k < ordre.size(); ++k)
-            for (int c = 0; c < colonnes; ++c) {
-                const size_t i = size_t(k) * size_t(colonnes) + size_t(c);
-                modele->setText(k, c, cellules[i].text);
-                modele->setTag(k, c, cellules[i].tag);
-                modele->setState(k, c, cellules[i].state);
-                modele->setKeyEquivalent(k, c, touches[qsizetype(i)]);
-                modele->setStyle(k, c, styles[i]);
-            }
-        for (const auto& [i, n] : nombres)
-            modele->setNumber(int(i / size_t(colonnes)), int(i % size_t(colonnes)), n);
-        rafraichirMatrice(m);
-    }
-}
-
-void OBPVMatrice::echangerLigne(int de, int vers)
-{
-    QList<int> ordre(form_->ligneMatrix->numberOfRows());
-    std::iota(ordre.begin(), ordre.end(), 0);
-    ordre.move(de, vers);
-    permuterLignes(ordre);
+    trierLignes([&](int a, int b) { return avant(cles[a], cles[b]); });
 }
 
 // Floors rank above "RC" and "Aj" and among themselves by their floor mark, whatever their keys.
@@ -2070,12 +1905,13 @@ void OBPVMatrice::executerNotification(const foundation::Notification& n)
         executerCalculPourColonne(n);
 }
 
-void OBPVMatrice::positionnerMatrices()
+void OBPVMatrice::marquerChangement()
 {
-    const int y = form_->choixView->verticalScrollBar()->value();
-    for (QScrollArea* v : {form_->ligneView, form_->blocageTagView, form_->comptageTagView, form_->diplomeView, form_->bonificationView})
-        v->verticalScrollBar()->setValue(y);
-    form_->colonneView->horizontalScrollBar()->setValue(form_->choixView->horizontalScrollBar()->value());
+    if (yaEuDevalidation)
+        return;
+    yaDuChangement = true;
+    activer(form_->validerButton, true);
+    form_->sessionPopUp->setEnabled(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -2138,18 +1974,9 @@ void OBPVMatrice::quitterMatrice()
                        QStringLiteral("NON"))
         != ui::AlertAnswer::Default)
         return;
-    if (yaDuChangement) {
-        const ui::AlertAnswer r = ui::Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Voulez-vous Enregistrer les Changements avant de Quitter ?"),
-                                                 QStringLiteral("OUI"), QStringLiteral("NON"), QStringLiteral("Ne Plus Quitter"));
-        if (r == ui::AlertAnswer::Other)
-            return;
-        // A failed save keeps the grid open with its changes.
-        if (r == ui::AlertAnswer::Default) {
-            if (!sauverBilan())
-                return;
-            yaEuSauvegarde = true;
-        }
-    }
+    // A failed save keeps the grid open with its changes.
+    if (!quitterApresQuestion([this] { return sauverBilan(); }))
+        return;
     panel_->hide();
     foundation::NotificationCenter::defaultCenter().post(QStringLiteral("byOBPVMatriceToOBilanPV"), this, {});
 }

@@ -18,10 +18,6 @@ class Matrix;
 
 class Superviseur;
 
-// The diploma year that names a transcript: the one chosen in the main window, or else the last
-// of its substitutions (taken from it) on which the user holds rights.
-orm::RecordPtr diplomeDuReleve(Superviseur& app, int fspnKey, int niveau, const QVariant& annee, int mrsemKey);
-
 class OBReleveEdition : public OBilanRelevesOnglet {
     Q_OBJECT
 public:

@@ -4,10 +4,15 @@
 // print. Plain functions over rows (maps of field name to value; relationships may be held as
 // records or maps and are read by key path), used by the transcripts window and by the
 // registration sheet's editions. Nothing here is saved: the rows live only for the print.
+// The diploma that names a transcript, at the end, asks the database.
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+
+#include "access/Record.h"
+
+class Superviseur;
 
 namespace releves {
 
@@ -67,3 +72,7 @@ void reglesAvant(Ligne& ligne);
 QList<Ligne> reecrireAvant(QList<Ligne> lignes);
 
 } // namespace releves
+
+// The diploma year that names a transcript: the one chosen in the main window, or else the last
+// of its substitutions (taken from it) on which the user holds rights.
+orm::RecordPtr diplomeDuReleve(Superviseur& app, int fspnKey, int niveau, const QVariant& annee, int mrsemKey);

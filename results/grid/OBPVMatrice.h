@@ -4,11 +4,12 @@
 // minutes window hands it its constants and runs its loading steps 0 to 7; the computations run on
 // what the steps leave in the cells (their texts, tags and colours).
 //
-// Seven matrices stay in step: the six row-aligned ones (blocked mark, counting tag, row header,
-// semester results, bonuses, centre) have the same rows in the same order, and the column header
-// and the centre the same columns. Row r of each belongs to one student; the row header's tag is
-// his etudNumero, the counting tag's his idiplNumero.
-#include "ControleurMatrice.h"
+// Seven matrices stay in step (the grid base keeps them): the six row-aligned ones (blocked mark,
+// counting tag, row header, semester results, bonuses, centre) have the same rows in the same
+// order, and the column header and the centre the same columns. Row r of each belongs to one
+// student; the row header's tag is his etudNumero, the counting tag's his idiplNumero.
+#include "GrilleJuryBase.h"
+#include "GrilleDeliberation.h"
 #include "GrilleJury.h"
 #include "access/DisplayGroup.h"
 
@@ -45,14 +46,12 @@ namespace foundation {
 struct Notification;
 }
 
-class OBPVMatrice : public ControleurMatrice, public GrilleJury {
+class OBPVMatrice : public GrilleJuryBase, public GrilleJury, public GrilleDeliberation {
     Q_OBJECT
 public:
     explicit OBPVMatrice(QObject* parent = nullptr);
     ~OBPVMatrice() override;
 
-    // Column kinds, the tag of a header cell of row 0.
-    enum Genre { Separateur = -1, ColonneUe = 1, ColonneEc = 2, CompensationResultat = -11, CompensationNote = -12 };
     // Tab cells of the tab matrix: rows x columns, of which the last two of the last row are fixed.
     static constexpr int kOngletLignes = 4;
     static constexpr int kOngletColonnes = 6;
@@ -81,7 +80,6 @@ public:
     // The diploma year's keys without the main window's selection (the benchmark, the tests).
     void initialiserContexte(const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau,
                              const ConstantesJury& constantes);
-    void setDataBus(KVADataBusOC* bus) { bus_ = bus; }
 
     // Step 0.
     bool e0_ChercherMentionsPourDiplome();
@@ -168,7 +166,7 @@ public:
     QString regleDeColonne(int colonne) const;
     QPushButton* quitterButton() const;
     void executerNotification(const foundation::Notification& n);
-    void positionnerMatrices();
+    void marquerChangement() override;
 
     // The state the session gives a control (by object name), whether or not its action is
     // plugged in yet.
@@ -179,10 +177,9 @@ public:
 
     // Queries.
     bool comparerLigne(int i, int j);
-    void echangerLigne(int de, int vers);
     int classerMention(const QString& code) const;
     // The diploma year's mention floors, as the mention rule takes them.
-    QList<PlancherMention> planchers() const;
+    QList<PlancherMention> planchers() const override;
     QString chercherInformationsPourModule();
     QString chercherInformationsPourModule(int mrueKey);
     QString chercherInformationsPointsJury(int mrecKey);
@@ -192,23 +189,21 @@ public:
     // a diploma year this one takes over.
     int placementDeLigne(int ligne) const;
 
-    // Where the jury's computations plug in: run on a row (a cell of the row changed), on a column
-    // (a detail window returned its marks), on the semester cells and the bonuses. Empty until the
-    // computations are given to the grid.
+    // Where the jury's computations plug in: run on a row (a cell of the row changed). Empty until
+    // the computations are given to the grid.
     std::function<void(int ligne)> executerCalculPourLigne;
-    std::function<void(const foundation::Notification&)> executerCalculPourColonne;
     // The computations run on this grid's cells (made at load).
     CalculsGrille* calculs() const { return calculs_; }
 
     // Outlets.
     QDialog* oconstPanel() const { return panel_; }
-    HackedMatrix* ligneMatrix() const;
-    HackedMatrix* blocageTagMatrix() const;
-    HackedMatrix* comptageTagMatrix() const;
-    HackedMatrix* diplomeMatrix() const;
-    HackedMatrix* bonificationMatrix() const;
-    HackedMatrix* colonneMatrix() const;
-    HackedMatrix* choixMatrix() const;
+    HackedMatrix* ligneMatrix() const override;
+    HackedMatrix* blocageTagMatrix() const override;
+    HackedMatrix* comptageTagMatrix() const override;
+    HackedMatrix* diplomeMatrix() const override;
+    HackedMatrix* bonificationMatrix() const override;
+    HackedMatrix* colonneMatrix() const override;
+    HackedMatrix* choixMatrix() const override;
     ui::Matrix* ongletMatrix() const { return ongletMatrix_; }
     ui::Matrix* scrollMatrix() const { return scrollMatrix_; }
     ui::Matrix* comptageUeCodeMatrix() const { return comptageUeCodeMatrix_; }
@@ -221,8 +216,8 @@ public:
     QComboBox* sessionPopUp() const;
     QComboBox* triPopUp() const;
     QLabel* ueTLibelle() const;
-    QLineEdit* outil(const char* nom) const;
-    QPushButton* bouton(const char* nom) const;
+    QLineEdit* outil(const char* nom) const override;
+    QPushButton* bouton(const char* nom) const override;
     QScrollArea* choixView() const;
     QScrollArea* colonneView() const;
     QWidget* gaucheView() const;
@@ -234,10 +229,10 @@ public:
     orm::DisplayGroup& ecEOD() { return ecEOD_; }
     orm::DisplayGroup& compensationEOD() { return compensationEOD_; }
     const QList<orm::RecordPtr>& myMentionArray() const { return myMentionArray_; }
-    const QList<QVariantList>& myComptageSemArray() const { return myComptageSemArray_; }
-    const QList<QVariantList>& myComptageUeArray() const { return myComptageUeArray_; }
-    const QList<QVariantList>& myComptageEcArray() const { return myComptageEcArray_; }
-    const QList<QVariantList>& myCompensationArray() const { return myCompensationArray_; }
+    const QList<QVariantList>& myComptageSemArray() const override { return myComptageSemArray_; }
+    const QList<QVariantList>& myComptageUeArray() const override { return myComptageUeArray_; }
+    const QList<QVariantList>& myComptageEcArray() const override { return myComptageEcArray_; }
+    const QList<QVariantList>& myCompensationArray() const override { return myCompensationArray_; }
     const QList<int>& myALaCarteArray() const { return myALaCarteArray_; }
     const QList<int>& myAilleursArray() const { return myAilleursArray_; }
     const QList<int>& myConservationArray() const { return myConservationArray_; }
@@ -257,39 +252,26 @@ public:
     int colonneFin() const { return colonneFin_; }
 
     // Context.
-    QVariant myKey, myYear, myLevel;
     int mySemestre = 0, mySemestre2 = 0, myMsemKey = 0, myMrsemKey = 0, myMparKey = 0, myMrsemCom = 0, myMparCom = 0;
     bool estSemestriel = true, estMonoSemestre = true;
     int lePublic = 0, laPresentation = 0;
     // Semester constants.
     int lEtat = 10;
-    double leMaximum = 20.0, leMinimum = 10.0, lElimination = -1.0, lePalier = 0.0;
-    int estBonifiable = 0, estContraignant = 0;
-    bool yaCalculFinal = true, yaPossibiliteUe = false, yaCalculSpecifique = false, yaCalculExceptionnel = false;
     // Working state.
     int laSession = 0, leTri = 0, leDetail = 0;
-    bool cestLeDetail = false, yaDuChangement = false, yaEuSauvegarde = false, yaEuDevalidation = false;
-    int laCarte = 0;
+    bool yaEuDevalidation = false;
     float myHRef = 460.0f;
 
-    // Cell colours the computations and the saving read back.
-    static QColor orange();
-    static QColor vert();
-    static QColor marron();
-    static QColor jaune();
 
 private:
+    // The registration fields the grid reads, in the order of their names given to the base.
     enum Champ { Etud, Clef, Unite, Dispense, Etat, Note1, Note2, Mention1, Mention2, Points1, Points2, Absence1, Absence2, Jury,
                  Ponderation, Base, Coeff, Idipl, NbChamps };
-    using Champs = std::array<int, NbChamps>;
     // One registration row, read from a record or straight from the database.
-    struct Ligne {
-        const QVariant* valeurs;
-        const Champs* champs;
-        const QVariant& operator[](Champ k) const;
-    };
-    const Champs& champs(const orm::Entity& e);
-    Ligne enLigne(const orm::RecordPtr& r);
+    using Ligne = Rangee;
+    // The steps 0 to 7.
+    int nombreDEtapes() const override { return 8; }
+    void executerEtape(int etape) override;
     void e4_ChercherResultats(const std::function<void(const Ligne&)>& placer);
     void parcourirLignes(const QString& entite, const orm::QualifierPtr& q, const QList<Champ>& lus,
                          const std::function<void(const Ligne&)>& placer);
@@ -309,15 +291,9 @@ private:
     void redimensionnerColonnes();
     CleTri cleTri(int ligne) const;
     bool avant(const CleTri& i, const CleTri& j) const;
-    void permuterLignes(const QList<int>& ordre);
-    KVADataBusOC* bus() const;
-    QString chaine(const QVariant& v) const;
-    QList<orm::RecordPtr> chercher(const QString& entite, const orm::QualifierPtr& q, bool avecMessage = false);
     orm::QualifierPtr qualifierUnites(const QString& cle) const;
     QList<orm::RecordPtr> substitutions() const;
-    void viderListes();
-    // Header and centre columns appended together; the new column's index.
-    int ajouterColonne();
+    void viderListes() override;
     void ecrireSeparateur(int c);
     void ecrireEntete(int c, int genre, const QStringList& textes, const QColor& fond, const QColor& texte, bool bloc);
     void ecrireBloc(int c, const orm::RecordPtr& r, int numero, const QColor& couleur, bool carte, int modalite);
@@ -334,13 +310,11 @@ private:
     void e7_ChercherInscriptionsCompensation(const std::function<void(const Ligne&, const QString& niveau)>& placer);
     // One saved result into the row's result and mark cells of a rule (its mark column).
     void e7_AffecterInscriptionsCompensation(const Ligne& r, int colonne);
-    QList<orm::RecordPtr> chercherInscriptions(const QString& entite, const orm::QualifierPtr& q);
     QString valeurSession(const Ligne& r, Champ session1);
     void afficherOnglets();
-    void dimensionnerLignes();
     void selectionnerSession(int tag);
     // Steps 1 to 7 again on the students of step 0.
-    void reconstruire();
+    void reconstruire() { executerEtapes(1); }
     // Saving.
     void brancherSauvegarde();
     bool aDroitJury() const;
@@ -351,10 +325,8 @@ private:
     bool exclue(const QColor& fond) const;
     QList<int> lignesASauver();
     QList<QPair<QString, QVariantMap>> appels(const QList<int>& lignes, bool session, QStringList& libelles);
-    bool executer(const QList<QPair<QString, QVariantMap>>& appels, const QStringList& libelles);
     void auditer(const QString& action);
     bool sauver(bool session, const QString& action);
-    QString refus_;
     // The element jury points of a cell, by idiplNumero and element placement: as loaded, then as
     // the student detail sends them back.
     QHash<QPair<int, int>, QString> juryEc_;
@@ -376,7 +348,6 @@ private:
     ui::Matrix* comptageUeCodeMatrix_ = nullptr;
     ui::Matrix* comptageUeNoteMatrix_ = nullptr;
     ui::Matrix* comptageUeCoeffMatrix_ = nullptr;
-    KVADataBusOC* bus_ = nullptr;
 
     orm::DisplayGroup etudiantEOD_, ueEOD_, ecEOD_, compensationEOD_, iueEOD_, iecEOD_, icompensationEOD_;
     QList<orm::RecordPtr> myMentionArray_;
@@ -391,7 +362,6 @@ private:
     int rangDe(const Ligne& r) const;
     int carteColonne_ = -1, reglesColonne_ = -1;
     bool construitAilleurs_ = false;
-    QHash<QString, Champs> champs_;
     QHash<QString, bool> etats_;
     QFont police_;
     int pageOnglets_ = 0;
