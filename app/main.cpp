@@ -4,7 +4,7 @@
 #include "database/core/FirstStart.h"
 #include "database/core/ImportEtudiants.h"
 #include "database/core/InitDatabase.h"
-#include "services/SetPassword.h"
+#include "database/core/SetPassword.h"
 #include "ui/MouseWheel.h"
 
 #include <QApplication>

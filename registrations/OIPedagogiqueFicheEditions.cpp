@@ -5,6 +5,7 @@
 #include "OIPedagogiqueFiche.h"
 
 #include "ModeleInscriptions.h"
+#include "DiplomeDuReleve.h"
 #include "ReglesReleves.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"

@@ -1,6 +1,6 @@
 #include "ServiceClients.h"
 
-#include "services/PLIVClient.h"
+#include "database/core/PLIVClient.h"
 #include "services/ZWAppDockClient.h"
 
 ServicePLIVClient::ServicePLIVClient(QString address) : address_(std::move(address)) {}

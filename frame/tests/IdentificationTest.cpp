@@ -5,7 +5,7 @@
 #include "TestBackends.h"
 #include "database/core/FirstStart.h"
 #include "database/core/Schema.h"
-#include "services/PLIVClient.h"
+#include "database/core/PLIVClient.h"
 #include "ui/ScriptedAlerts.h"
 #include "ui_PanneauIdentification.h"
 #include "ui_PanneauLogin.h"

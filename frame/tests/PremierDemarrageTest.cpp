@@ -8,8 +8,8 @@
 #include "database/core/ReferenceData.h"
 #include "database/core/Schema.h"
 #include "foundation/SystemUser.h"
-#include "services/PLIVClient.h"
-#include "services/SetPassword.h"
+#include "database/core/PLIVClient.h"
+#include "database/core/SetPassword.h"
 #include "ui/ScriptedAlerts.h"
 
 #include <gtest/gtest.h>

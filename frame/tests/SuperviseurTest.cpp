@@ -6,7 +6,7 @@
 #include "database/core/FirstStart.h"
 #include "database/core/Schema.h"
 #include "foundation/PlatformLog.h"
-#include "services/PLIVClient.h"
+#include "database/core/PLIVClient.h"
 #include "ui/ScriptedAlerts.h"
 #include "ui_PanneauIdentification.h"
 #include "ui_PanneauLogin.h"

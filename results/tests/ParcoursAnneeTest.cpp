@@ -30,7 +30,7 @@
 #include "database/core/InitDatabase.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
-#include "services/SetPassword.h"
+#include "database/core/SetPassword.h"
 #include "ui/Matrix.h"
 
 #include <QBuffer>

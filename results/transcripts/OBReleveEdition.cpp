@@ -1,6 +1,7 @@
 #include "OBReleveEdition.h"
 
 #include "ControlHelpers.h"
+#include "DiplomeDuReleve.h"
 #include "Superviseur.h"
 #include "documents/RowSource.h"
 #include "ui/Alert.h"

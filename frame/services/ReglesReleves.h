@@ -12,7 +12,6 @@
 
 #include "access/Record.h"
 
-class Superviseur;
 
 namespace releves {
 
@@ -72,7 +71,3 @@ void reglesAvant(Ligne& ligne);
 QList<Ligne> reecrireAvant(QList<Ligne> lignes);
 
 } // namespace releves
-
-// The diploma year that names a transcript: the one chosen in the main window, or else the last
-// of its substitutions (taken from it) on which the user holds rights.
-orm::RecordPtr diplomeDuReleve(Superviseur& app, int fspnKey, int niveau, const QVariant& annee, int mrsemKey);

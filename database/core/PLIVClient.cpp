@@ -1,4 +1,4 @@
-#include "services/PLIVClient.h"
+#include "database/core/PLIVClient.h"
 
 #include "database/Database.h"
 #include "database/Procedures.h"

@@ -1,6 +1,6 @@
-#include "services/SetPassword.h"
+#include "database/core/SetPassword.h"
 
-#include "services/PLIVClient.h"
+#include "database/core/PLIVClient.h"
 
 #include <QFile>
 #include <QIODevice>

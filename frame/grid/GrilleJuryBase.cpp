@@ -3,7 +3,7 @@
 #include "HackedMatrix.h"
 #include "KVAConversions.h"
 #include "KVADataBusOC.h"
-#include "Superviseur.h"
+#include "ContexteApplication.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 
@@ -266,7 +266,7 @@ KVADataBusOC* GrilleJuryBase::bus() const
 {
     if (bus_)
         return bus_;
-    Superviseur* s = Superviseur::superviseur();
+    ContexteApplication* s = ContexteApplication::session();
     return s ? s->superDataBus() : nullptr;
 }
 

@@ -1,8 +1,8 @@
 #include "TestBackends.h"
 #include "foundation/PlatformLog.h"
 #include "foundation/Value.h"
-#include "services/PLIVClient.h"
-#include "services/SetPassword.h"
+#include "database/core/PLIVClient.h"
+#include "database/core/SetPassword.h"
 
 #include <QBuffer>
 #include <QSettings>

@@ -1,0 +1,10 @@
+#pragma once
+#include "access/Record.h"
+
+#include <QVariant>
+
+class Superviseur;
+
+// The diploma year that names a transcript: the one chosen in the main window, or else the last
+// of its substitutions (taken from it) on which the user holds rights.
+orm::RecordPtr diplomeDuReleve(Superviseur& app, int fspnKey, int niveau, const QVariant& annee, int mrsemKey);
