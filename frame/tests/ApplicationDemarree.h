@@ -17,31 +17,14 @@
 
 class ApplicationDemarree : public ::testing::Test {
 public:
-    void SetUp() override
-    {
-        registerModules();
-        ASSERT_TRUE(ressources.isValid() && temporaire.isValid());
-        db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
-        orvanel::seedNewDatabase(*db, "jdupont", "2.4");
-        ASSERT_TRUE(testing_support::writeTestConfig(ressources.path(), testing_support::standardTestConfig()));
-    }
+    ApplicationDemarree();
+    ~ApplicationDemarree() override;
+    void SetUp() override;
     void TearDown() override { app.reset(); }
 
-    void parametre(const QString& key, const QString& value)
-    {
-        db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = ?", {key});
-        db->insertRow("Parametres", {{"paramKey", key}, {"paramValue", value}});
-    }
+    void parametre(const QString& key, const QString& value);
 
-    Superviseur& demarrer()
-    {
-        ApplicationEnvironment env = testing_support::testEnvironment(ressources.path(), db.get(),
-                                                                      [] { ADD_FAILURE() << "the program ended"; });
-        env.temporaryFolder = temporaire.path();
-        app = std::make_unique<Superviseur>(env);
-        EXPECT_TRUE(app->openAdaptor());
-        return *app;
-    }
+    Superviseur& demarrer();
 
     ui::ScriptedAlerts alerts{[](const QString& f) { ADD_FAILURE() << f.toStdString(); }};
     QTemporaryDir ressources, temporaire;

@@ -18,35 +18,15 @@
 
 class FacultyApp : public ::testing::Test {
 public:
-    void SetUp() override
-    {
-        registerModules();
-        db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
-        orvanel::seedNewDatabase(*db, "jdupont", "2.4");
-        faculty = testing_support::loadFacultyFixture(*db, "jdupont");
-        ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
-    }
-    void TearDown() override
-    {
-        foundation::NotificationCenter::defaultCenter().removeObserver(this);
-        app.reset();
-    }
+    FacultyApp();
+    ~FacultyApp() override;
+    void SetUp() override;
+    void TearDown() override;
 
-    Superviseur& start()
-    {
-        app = std::make_unique<Superviseur>(testing_support::testEnvironment(dir.path(), db.get()));
-        EXPECT_TRUE(app->openAdaptor());
-        return *app;
-    }
+    Superviseur& start();
 
     // Keeps the user-info of every notification of that name.
-    QList<QVariantMap>& observe(const QString& name)
-    {
-        QList<QVariantMap>& seen = notes[name];
-        foundation::NotificationCenter::defaultCenter().addObserver(this, name, nullptr,
-                                                                    [&seen](const auto& n) { seen << n.userInfo; });
-        return seen;
-    }
+    QList<QVariantMap>& observe(const QString& name);
 
     ui::ScriptedAlerts alerts{[](const QString& f) { ADD_FAILURE() << f.toStdString(); }};
     QTemporaryDir dir;

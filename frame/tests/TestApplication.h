@@ -9,34 +9,11 @@
 
 namespace testing_support {
 
-inline ApplicationEnvironment testEnvironment(const QString& folder, database::Database* db,
-                                              std::function<void()> exitProcess = [] {})
-{
-    ApplicationEnvironment env;
-    env.resourceFolders = {folder};
-    env.dataFolder = folder;
-    env.operatingSystemUser = QStringLiteral("jdupont");
-    env.hostName = QStringLiteral("poste1");
-    env.database = db;
-    env.exitProcess = std::move(exitProcess);
-    return env;
-}
+ApplicationEnvironment testEnvironment(const QString& folder, database::Database* db, std::function<void()> exitProcess = [] {});
 
 // Writes the configuration file "Application.config" of the folder; false when it cannot.
-inline bool writeTestConfig(const QString& folder, const QVariantMap& entries)
-{
-    QFile f(folder + QStringLiteral("/Application.config"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        f.write(QStringLiteral("\"%1\" = \"%2\";\n").arg(it.key(), it.value().toString()).toUtf8());
-    return true;
-}
+bool writeTestConfig(const QString& folder, const QVariantMap& entries);
 
-inline const QVariantMap& standardTestConfig()
-{
-    static const QVariantMap config{{"DEFAULT_TITLE", "ORVANEL"}, {"DEFAULT_PREFIXE", "VREL"}, {"APP_ID", "ORVANEL"}, {"APP_ALIAS", "ORVANEL"}};
-    return config;
-}
+const QVariantMap& standardTestConfig();
 
 } // namespace testing_support

@@ -17,43 +17,17 @@
 class FicheEcoutee : public OIPedagogiqueFiche {
 public:
     using OIPedagogiqueFiche::OIPedagogiqueFiche;
-    void rafraichirElements(const QString& table) override
-    {
-        recus << table;
-        OIPedagogiqueFiche::rafraichirElements(table);
-    }
+    void rafraichirElements(const QString& table) override;
     QStringList recus;
 };
 
 class FicheInscriptionsApp : public EtudiantsFixture {
 public:
-    void SetUp() override
-    {
-        EtudiantsFixture::SetUp();
-        enregistrerFenetre(QStringLiteral("OIPedagogiqueFiche"),
-                           [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<FicheEcoutee>(g); });
-        ins = testing_support::chargerInscriptions(*db, faculty);
-        // The fixture's track is the students' own.
-        db->exec("UPDATE VREL_MAQUETTE_PARCOURS SET MPAR_ABREVIATION = 'GEN' WHERE MPAR_KEY = ?", {ins.parcours});
-    }
-    void TearDown() override
-    {
-        alerts.verify();
-        EtudiantsFixture::TearDown();
-    }
+    void SetUp() override;
+    void TearDown() override;
 
     // Starts the program, chooses the diploma year and opens the sheet.
-    void ouvrir()
-    {
-        start();
-        choisirLicenceInfo(1);
-        gestion = app->toOutils()->manager("OGestionIPedagogiques");
-        ASSERT_TRUE(gestion);
-        w = dynamic_cast<FicheEcoutee*>(gestion->fenetre("OIPedagogiqueFiche"));
-        ASSERT_TRUE(w);
-        gestion->load(211);
-        ASSERT_TRUE(w->oconstPanel()->isVisible());
-    }
+    void ouvrir();
 
     Ui::OIPedagogiqueFiche& f() { return *w->ui(); }
 
@@ -63,29 +37,12 @@ public:
     void ue(const QString& code) { choisir(f().iueTBV, "mueCode", code); }
     void ec(const QString& code) { choisir(f().iecTBV, "toVrelMaquetteRepartitionEc.toVrelMaquetteEc.mecCode", code); }
     void carte(const QString& code) { choisir(f().icarteTBV, "toVrelMaquetteRepartitionEc.toVrelMaquetteEc.mecCode", code); }
-    void semestre(int cellule)
-    {
-        w->oconstTSemestre()->cellAtRow(0, cellule)->click();
-    }
-    void dispense(QComboBox* combo, int code)
-    {
-        ControlHelpers::selectionnerValeur(QString::number(code), combo);
-        ASSERT_GE(combo->currentIndex(), 0) << code;
-    }
+    void semestre(int cellule);
+    void dispense(QComboBox* combo, int code);
 
-    QStringList colonne(const orm::DisplayGroup& g, const char* cle)
-    {
-        QStringList out;
-        for (const auto& r : g.displayedObjects())
-            out << foundation::displayText(r->valueForKeyPath(QLatin1String(cle)));
-        return out;
-    }
+    QStringList colonne(const orm::DisplayGroup& g, const char* cle);
     int audits() { return db->rows("SELECT COUNT(*) FROM VREL_DROIT_MOUCHARD").first().first().toInt(); }
-    QVariantList dernierAudit()
-    {
-        const auto r = db->rows("SELECT DMOU_OPERATION, DMOU_TABLE, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD ORDER BY DMOU_KEY DESC");
-        return r.isEmpty() ? QVariantList{} : r.first();
-    }
+    QVariantList dernierAudit();
 
     testing_support::Inscriptions ins;
     OGestionModule* gestion = nullptr;
