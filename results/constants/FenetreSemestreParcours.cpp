@@ -16,6 +16,19 @@ namespace {
 Superviseur* app() { return Superviseur::superviseur(); }
 } // namespace
 
+OrganisationDuDiplome organisationDuDiplome(const orm::RecordPtr& diplome)
+{
+    auto drapeau = [&diplome](const char* cle) {
+        const QVariant v = diplome ? diplome->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.") + QLatin1String(cle)) : QVariant();
+        return app() ? app()->recupererChaine(v) : v.toString();
+    };
+    OrganisationDuDiplome o;
+    o.deliberationAnnuelle = drapeau("fdipDeliberation") == QLatin1String("N");
+    o.organisationSemestrielle = drapeau("fdipSemestrialisation") != QLatin1String("N");
+    o.applicationSemestrielle = drapeau("fdipMonoSemestre") == QLatin1String("O");
+    return o;
+}
+
 FenetreSemestreParcours::FenetreSemestreParcours(QObject* parent) : OFenetre(parent), panel_(new QWidget(nullptr, Qt::Window)) {}
 
 FenetreSemestreParcours::~FenetreSemestreParcours() { delete panel_; }

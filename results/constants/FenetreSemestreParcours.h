@@ -5,6 +5,7 @@
 // to the panels; a window says what its panels are, how it shows itself and whether it may close.
 // While such a window is on screen the rest of the application is off.
 #include "OGestionModule.h"
+#include "access/Record.h"
 
 #include <QStringList>
 
@@ -18,6 +19,15 @@ class Matrix;
 class TabMatrix;
 class ViewSwapper;
 } // namespace ui
+
+// How a diploma organises its year, read from its flags as the diploma-year tabs read them: a
+// missing flag is a diploma of both semesters, organised and deliberated by semester.
+struct OrganisationDuDiplome {
+    bool deliberationAnnuelle = false;
+    bool organisationSemestrielle = true;
+    bool applicationSemestrielle = false; // one semester only
+};
+OrganisationDuDiplome organisationDuDiplome(const orm::RecordPtr& diplome);
 
 class FenetreSemestreParcours : public OFenetre {
     Q_OBJECT

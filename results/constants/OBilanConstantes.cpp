@@ -79,16 +79,12 @@ bool OBilanConstantes::windowShouldClose()
 void OBilanConstantes::selectionnerSemestres()
 {
     const orm::RecordPtr diplome = app() ? app()->diplomeReference() : nullptr;
-    auto drapeau = [&diplome](const char* cle) {
-        return diplome ? chaine(diplome->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.") + QLatin1String(cle))) : QString();
-    };
-    const bool deliberationAnnuelle = drapeau("fdipDeliberation") == QLatin1String("N");
-    aOrganisationSemestrielle = drapeau("fdipSemestrialisation") != QLatin1String("N");
+    const OrganisationDuDiplome organisation = organisationDuDiplome(diplome);
+    const bool deliberationAnnuelle = organisation.deliberationAnnuelle;
+    aOrganisationSemestrielle = organisation.organisationSemestrielle;
     aDeliberationSemestrielle = !deliberationAnnuelle;
+    aApplicationSemestrielle = organisation.applicationSemestrielle;
     ui_->oconstTDeliberation->setText(deliberationAnnuelle ? QStringLiteral("DELIBERATION ANNUELLE") : QStringLiteral("DELIBERATION SEMESTRIELLE"));
-    // A one-semester diploma says so; a missing flag is a diploma of both semesters, as the
-    // diploma-year tabs read it.
-    aApplicationSemestrielle = drapeau("fdipMonoSemestre") == QLatin1String("O");
 
     const int L = myLevel;
     int premier = 2 * L - 1, second = 2 * L;

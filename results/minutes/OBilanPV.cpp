@@ -1,5 +1,7 @@
 #include "OBilanPV.h"
 
+#include "FenetreSemestreParcours.h"
+
 #include "ControlHelpers.h"
 #include "GrilleJuryAttente.h"
 #include "KVADataBusOC.h"
@@ -170,14 +172,11 @@ void OBilanPV::initialiserBoutons()
 void OBilanPV::selectionnerSemestres()
 {
     const orm::RecordPtr diplome = app() ? app()->diplomeReference() : nullptr;
-    auto drapeau = [&diplome](const char* cle) {
-        return diplome ? chaine(diplome->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.") + QLatin1String(cle))) : QString();
-    };
-    const bool deliberationAnnuelle = drapeau("fdipDeliberation") == QLatin1String("N");
-    aOrganisationSemestrielle = drapeau("fdipSemestrialisation") != QLatin1String("N");
+    const OrganisationDuDiplome organisation = organisationDuDiplome(diplome);
+    const bool deliberationAnnuelle = organisation.deliberationAnnuelle;
+    aOrganisationSemestrielle = organisation.organisationSemestrielle;
     aDeliberationSemestrielle = !deliberationAnnuelle;
-    // A missing flag is a diploma of both semesters, as the diploma-year tabs read it.
-    aApplicationSemestrielle = drapeau("fdipMonoSemestre") == QLatin1String("O");
+    aApplicationSemestrielle = organisation.applicationSemestrielle;
     ui_->obpvTDeliberation->setText(deliberationAnnuelle ? QStringLiteral("DELIBERATION ANNUELLE") : QStringLiteral("DELIBERATION SEMESTRIELLE"));
 
     // The minutes follow the deliberation: an annual one opens on the odd semester, which takes
