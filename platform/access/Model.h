@@ -41,6 +41,27 @@ struct Relationship {
     QList<Join> joins;
 };
 
+// Who may write the rows of a table on a shared database, declared by "guard" lines in the
+// entity; with several lines, any one allows. The server enforces them; the embedded database,
+// whose one user has every right, does not need them.
+struct EntityGuard {
+    enum class Kind {
+        Read,      // "guard read": users only read it (outside applications' tables, accounts, rights)
+        Audit,     // "guard audit": users add rows, never change or delete them; the server names the user
+        Any,       // "guard any": every login of the application writes it
+        Own,       // "guard own PATH": PATH reaches the login key (dlogKey) of the user
+        Person,    // "guard person PATH": PATH reaches a persId that is the user's own person
+        Parameter, // "guard parameter KEY": the logins listed in the parameter KEY (VREL_HABILITATION...)
+        Right,     // "guard FLAG PATH": FLAG of VrelDroitDiplome (ddipBilan...) on the diploma years PATH reaches
+    };
+    Kind kind = Kind::Read;
+    QString right; // Right: the flag attribute; Parameter: the parameter key
+    // A key path from the entity. For Right it ends with fhabKey (a diploma year), fspnKey (a
+    // speciality: its diploma years), fannKey (any diploma year of that academic year), mecKey or
+    // mueKey (an element or a unit: the diploma years that use it; open to all when none does).
+    QString path;
+};
+
 struct Entity {
     QString name;        // VrelFormationAnnee
     QString nameSpace;   // vrelarite or palst
@@ -51,6 +72,7 @@ struct Entity {
     QList<Relationship> relationships;
     QList<QStringList> uniqueGroups; // attribute names; an attribute flagged unique is a group of one
     QList<QStringList> indexes;
+    QList<EntityGuard> guards;
 
     const Attribute* attribute(const QString& name) const;
     const Relationship* relationship(const QString& name) const;

@@ -61,6 +61,11 @@ QString texteRefus(Refus refus, const QString& detail)
     case Refus::TropLong: sens = "une valeur est trop longue pour sa colonne"; break;
     case Refus::NombreInvalide: sens = "une valeur n'est pas un nombre valide"; break;
     case Refus::AucuneDonnee: sens = "la ligne n'existe pas ou plus"; break;
+    case Refus::Occupee:
+        sens = "la base est occupée : un autre utilisateur modifie ces données en ce moment, réessayez dans un instant";
+        break;
+    case Refus::TropLongue: sens = "l'opération a duré trop longtemps et a été annulée"; break;
+    case Refus::Privileges: sens = "Vous n'avez pas les droits !"; break;
     }
     return QStringLiteral("ORA-%1: %2 (%3)").arg(int(refus), 5, 10, QLatin1Char('0')).arg(QString::fromUtf8(sens), detail);
 }
@@ -75,6 +80,14 @@ QString oraTextFor(const QString& driverText, const QString& nativeCode, Stateme
     if (ora >= 0)
         return t.mid(ora);
     auto has = [&](const char* s) { return t.contains(QLatin1String(s), Qt::CaseInsensitive); };
+    // Waiting on another user: PostgreSQL's lock timeout, SQLite's busy or locked file.
+    if (nativeCode == QLatin1String("55P03") || nativeCode == QLatin1String("5") || nativeCode == QLatin1String("6")
+        || has("database is locked"))
+        return texteRefus(Refus::Occupee, t);
+    if (nativeCode == QLatin1String("57014"))
+        return texteRefus(Refus::TropLongue, t);
+    if (nativeCode == QLatin1String("42501"))
+        return texteRefus(Refus::Privileges, t);
     if (nativeCode == QLatin1String("23505") || has("UNIQUE constraint failed") || has("PRIMARY KEY must be unique"))
         return texteRefus(Refus::Unique, t);
     if (nativeCode == QLatin1String("23503") || has("FOREIGN KEY constraint failed")) {

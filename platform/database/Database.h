@@ -57,6 +57,9 @@ enum class Refus {
     TropLong = 12899,        // ORA-12899
     NombreInvalide = 1722,   // ORA-01722
     AucuneDonnee = 1403,     // ORA-01403
+    Occupee = 54,            // ORA-00054: waited too long for another user's lock or a busy file
+    TropLongue = 1013,       // ORA-01013: the statement ran past its time limit
+    Privileges = 1031,       // ORA-01031: the database grants this login no such write
 };
 QString texteRefus(Refus refus, const QString& detail);
 
