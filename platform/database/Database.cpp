@@ -181,9 +181,18 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
         const bool memory = settings.path == QLatin1String(":memory:") || settings.path.isEmpty();
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
-        exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, settings.busyTimeoutMs)));
+        // A transaction writes the main and the attached file: only the rollback journal commits
+        // the two at once (through its super-journal); in WAL each file commits on its own. A file
+        // left in WAL by an older version is checkpointed into the database as it changes mode.
+        auto journalEnRetour = [this](const QString& schema) {
+            const auto mode = rows(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema));
+            if (mode.value(0).value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                throw DatabaseError(texteRefus(Refus::Occupee, QStringLiteral("journal_mode %1").arg(schema)));
+            exec(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(schema));
+        };
         if (!memory) {
-            rows(QStringLiteral("PRAGMA journal_mode = WAL"));
+            journalEnRetour(QStringLiteral("main"));
             // The grids read whole faculties: keep the file in memory rather than re-read pages.
             exec(QStringLiteral("PRAGMA cache_size = -65536"));
             rows(QStringLiteral("PRAGMA mmap_size = 268435456"));
@@ -198,7 +207,7 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
             }
             exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(ns), {file});
             if (!memory)
-                rows(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(ns));
+                journalEnRetour(ns);
         }
     } else {
         for (const QString& ns : model_->nameSpaces())
@@ -228,8 +237,7 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
 
 Database::~Database()
 {
-    if (inTransaction_)
-        db_.rollback();
+    rollbackTransaction();
     if (dialect_ == SqlDialect::SQLite) {
         QSqlQuery q(db_);
         q.exec(QStringLiteral("PRAGMA optimize")); // keeps the planner's statistics fresh
@@ -403,8 +411,14 @@ void Database::beginTransaction()
 {
     if (inTransaction_)
         return;
-    if (!db_.transaction())
+    if (dialect_ == SqlDialect::SQLite) {
+        // Qt's transaction() is a deferred BEGIN: two writers would both read, then one would be
+        // refused at its first write without waiting. IMMEDIATE takes the write lock at once,
+        // waiting out the busy timeout for another connection's.
+        run(db_, QStringLiteral("BEGIN IMMEDIATE"), {});
+    } else if (!db_.transaction()) {
         throw DatabaseError(oraTextFor(db_.lastError().text(), db_.lastError().nativeErrorCode(), StatementKind::Other));
+    }
     inTransaction_ = true;
 }
 
@@ -413,6 +427,16 @@ void Database::commitTransaction()
     if (!inTransaction_)
         return;
     inTransaction_ = false;
+    if (dialect_ == SqlDialect::SQLite) {
+        try {
+            run(db_, QStringLiteral("COMMIT"), {});
+        } catch (const DatabaseError&) {
+            // A COMMIT refused (a reader kept the file busy) leaves the transaction open.
+            QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        return;
+    }
     if (!db_.commit()) {
         const QSqlError e = db_.lastError();
         db_.rollback();
@@ -425,7 +449,10 @@ void Database::rollbackTransaction()
     if (!inTransaction_)
         return;
     inTransaction_ = false;
-    db_.rollback();
+    if (dialect_ == SqlDialect::SQLite)
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    else
+        db_.rollback();
 }
 
 QString Database::columnDefinition(const Entity& e, const Attribute& a, bool inlineKey) const

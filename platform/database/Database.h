@@ -35,6 +35,7 @@ struct ConnectionSettings {
     QString databaseName;
     QString user;
     QString password; // given at run time from a setting or the environment, never stored
+    int busyTimeoutMs = 5000; // SQLite: how long a statement waits for a busy file before refusing
 };
 
 // The settings of an address "sqlite:PATH" or "postgresql://USER@HOST[:PORT]/DB"; nothing for
