@@ -19,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <memory>
 
 namespace database {
@@ -155,6 +156,21 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& bi
 
 QAtomicInt connectionCounter;
 
+// Runs its action when the scope is left by an exception.
+class OnThrow {
+public:
+    explicit OnThrow(std::function<void()> action) : action_(std::move(action)) {}
+    ~OnThrow()
+    {
+        if (std::uncaught_exceptions() > pending_)
+            action_();
+    }
+
+private:
+    std::function<void()> action_;
+    int pending_ = std::uncaught_exceptions();
+};
+
 } // namespace
 
 Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model, const SchemaUpgrade& upgrade,
@@ -180,6 +196,14 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
         QSqlDatabase::removeDatabase(connectionName_);
         throw DatabaseError(QStringLiteral("ORA-12541: cannot open the database (%1)").arg(text));
     }
+    // A refused opening leaves no connection behind.
+    const OnThrow closes([this] {
+        if (inTransaction_)
+            db_.rollback();
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+    });
     if (dialect_ == SqlDialect::SQLite) {
         const bool memory = settings.path == QLatin1String(":memory:") || settings.path.isEmpty();
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -204,6 +228,10 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
                 rows(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(ns));
         }
     } else {
+        exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // Waiting behind another user's open write ends with a plain refusal rather than a frozen window.
+        exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, settings.lockTimeoutMs)));
+        exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, settings.statementTimeoutMs)));
         // A start never changes a shared schema: only the making opening may create its namespaces.
         if (mode == SchemaMode::Make)
             for (const QString& ns : model_->nameSpaces())
@@ -211,10 +239,6 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
         QStringList path = model_->nameSpaces();
         path << QStringLiteral("public");
         exec(QStringLiteral("SET search_path TO %1").arg(path.join(QStringLiteral(", "))));
-        exec(QStringLiteral("SET client_min_messages TO WARNING"));
-        // Waiting behind another user's open write ends with a plain refusal rather than a frozen window.
-        exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, settings.lockTimeoutMs)));
-        exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, settings.statementTimeoutMs)));
     }
     if (mode == SchemaMode::Expect) {
         if (dialect_ == SqlDialect::SQLite)

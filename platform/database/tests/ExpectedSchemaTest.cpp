@@ -147,7 +147,9 @@ TEST_P(ExpectedSchema, AnotherSchemaIsRefusedUntilUpgraded)
 
     // Made by another version: its fingerprint differs.
     ouvrir(database::SchemaMode::Upgrade)->exec(QStringLiteral("UPDATE %1.VREL_VERSION_SCHEMA SET VSCH_EMPREINTE = 'abcdef0123456789'").arg(ns));
+    const auto connexions = QSqlDatabase::connectionNames().size();
     QString texte = refus();
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), connexions) << "a refused opening leaves no connection behind";
     EXPECT_TRUE(texte.startsWith("ORA-20000: le schéma de la base n'est pas celui de cette version du programme (empreinte de la base : abcdef012345"))
         << texte.toStdString();
     EXPECT_TRUE(texte.contains("un administrateur la met à jour avec : orvanel --upgrade-database --url ")) << texte.toStdString();
