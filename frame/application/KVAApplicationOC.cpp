@@ -193,6 +193,14 @@ bool KVAApplicationOC::openDatabase()
     }
     const QString url = connectionDictionary_.value(QStringLiteral("URL")).toString();
     database::ConnectionSettings s;
+    // Milliseconds; 0 lifts the limit.
+    QSettings reglages;
+    for (const auto& [cle, duree] : {std::pair{"database/lockTimeout", &s.lockTimeoutMs}, std::pair{"database/statementTimeout", &s.statementTimeoutMs}}) {
+        bool ok = false;
+        const int valeur = reglages.value(QLatin1String(cle)).toInt(&ok);
+        if (ok && valeur >= 0)
+            *duree = valeur;
+    }
     try {
         if (url.startsWith(QLatin1String("sqlite:"))) {
             s.path = url.mid(7);
@@ -210,7 +218,10 @@ bool KVAApplicationOC::openDatabase()
             s.databaseName = u.path().mid(1);
             s.user = connectionDictionary_.value(QStringLiteral("userName"), connectionDictionary_.value(QStringLiteral("username"))).toString();
             s.password = connectionDictionary_.value(QStringLiteral("password")).toString();
-            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), orvanel::standardUpgrade());
+            // A shared schema is changed by its owner's --upgrade-database, never by a start: the
+            // start only checks it is the one this program was built for.
+            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), database::SchemaUpgrade{},
+                                                                database::SchemaMode::Expect);
         }
     } catch (const database::DatabaseError& e) {
         ownDatabase_.reset();
