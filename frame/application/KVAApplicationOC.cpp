@@ -173,8 +173,6 @@ void KVAApplicationOC::resetAllModels()
         const QString user = qEnvironmentVariable("ORVANEL_DB_USER", settings.value(QStringLiteral("database/user"), QUrl(url).userName()).toString());
         if (!user.isEmpty())
             own.insert(QStringLiteral("userName"), user);
-        if (qEnvironmentVariableIsSet("ORVANEL_DB_PASSWORD"))
-            own.insert(QStringLiteral("password"), qEnvironmentVariable("ORVANEL_DB_PASSWORD"));
     }
     const QString user = own.value(QStringLiteral("userName"), own.value(QStringLiteral("username"))).toString();
     if (!user.isEmpty()) {
@@ -185,12 +183,48 @@ void KVAApplicationOC::resetAllModels()
     connectionDictionary_ = resetDictionary(own, given);
 }
 
+bool KVAApplicationOC::connexionParLogin()
+{
+    if (env_.database)
+        return false;
+    resetAllModels();
+    return connectionDictionary_.value(QStringLiteral("URL")).toString().startsWith(QLatin1String("postgresql:"));
+}
+
+bool KVAApplicationOC::ouvrirBaseComme(const QString& login, const QString& motDePasse, QString* refus)
+{
+    const QUrl u(connectionDictionary_.value(QStringLiteral("URL")).toString());
+    database::ConnectionSettings s;
+    s.kind = database::ConnectionSettings::Kind::PostgreSQL;
+    s.host = u.host();
+    s.port = u.port(5432);
+    s.databaseName = u.path().mid(1);
+    s.user = login;
+    s.password = motDePasse;
+    try {
+        if (ownDatabase_ && database_ == ownDatabase_.get())
+            ownDatabase_->changerUtilisateur(login, motDePasse);
+        else
+            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel());
+    } catch (const database::DatabaseError& e) {
+        s.password.fill(QChar(0));
+        if (refus)
+            *refus = e.text();
+        return false;
+    }
+    s.password.fill(QChar(0));
+    database_ = ownDatabase_.get();
+    return true;
+}
+
 bool KVAApplicationOC::openDatabase()
 {
     if (env_.database) {
         database_ = env_.database;
         return true;
     }
+    if (database_)
+        return true; // opened as the login typed
     const QString url = connectionDictionary_.value(QStringLiteral("URL")).toString();
     database::ConnectionSettings s;
     try {

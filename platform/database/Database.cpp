@@ -203,10 +203,7 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
     } else {
         for (const QString& ns : model_->nameSpaces())
             exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(ns));
-        QStringList path = model_->nameSpaces();
-        path << QStringLiteral("public");
-        exec(QStringLiteral("SET search_path TO %1").arg(path.join(QStringLiteral(", "))));
-        exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        prepareConnection();
     }
     if (!upgrade.before && !upgrade.after) {
         createSchema();
@@ -224,6 +221,14 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
         rollbackTransaction();
         throw;
     }
+}
+
+void Database::prepareConnection()
+{
+    QStringList path = model_->nameSpaces();
+    path << QStringLiteral("public");
+    exec(QStringLiteral("SET search_path TO %1").arg(path.join(QStringLiteral(", "))));
+    exec(QStringLiteral("SET client_min_messages TO WARNING"));
 }
 
 Database::~Database()
@@ -418,6 +423,31 @@ void Database::commitTransaction()
         db_.rollback();
         throw DatabaseError(oraTextFor(e.text(), e.nativeErrorCode(), StatementKind::Other));
     }
+}
+
+void Database::changerUtilisateur(const QString& user, const QString& password)
+{
+    if (dialect_ != SqlDialect::PostgreSQL || inTransaction_)
+        throw DatabaseError(QStringLiteral("ORA-20106: la connexion ne peut pas changer d'utilisateur maintenant"));
+    const QString name = QStringLiteral("orvanel-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(db_, name);
+        other.setUserName(user);
+        other.setPassword(password);
+        if (!other.open()) {
+            const QString text = other.lastError().text();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DatabaseError(QStringLiteral("ORA-12541: cannot open the database (%1)").arg(text));
+        }
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        db_ = other;
+    }
+    connectionName_ = name;
+    settings_.user = user;
+    prepareConnection();
 }
 
 void Database::rollbackTransaction()

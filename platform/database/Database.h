@@ -99,6 +99,10 @@ public:
     void commitTransaction();
     void rollbackTransaction();
 
+    // PostgreSQL: the same database, connected from now on as another login. Throws DatabaseError,
+    // keeping the present connection, when the server refuses it.
+    void changerUtilisateur(const QString& user, const QString& password);
+
     // Inserts one row of a table entity by attribute names; answers the generated key, if any.
     // For first-start data and test fixtures; the program itself writes through procedures.
     QVariant insertRow(const QString& entityName, const QVariantMap& values);
@@ -125,6 +129,8 @@ private:
     QSqlDatabase db_;
     bool inTransaction_ = false;
 
+    // What every PostgreSQL connection sets for itself.
+    void prepareConnection();
     void createSchema();
     void createViews();
     void createUniqueIndexes(const orm::Entity& e, bool newTable);
