@@ -85,10 +85,10 @@ protected:
         faculty = testing_support::loadFacultyFixture(*proprietaire, jury);
         charger(*proprietaire, faculty);
         orvanel::preparerDroitsServeur(*proprietaire);
-        // The reader: registrations on the same diploma year, no jury right.
+        // The reader: the curriculum of the same diploma year, no jury right.
         const QVariant cle = proprietaire->insertRow("VrelDroitLogin", {{"dlogLogin", lecteur}, {"dlogValide", "O"}});
         proprietaire->insertRow("VrelDroitDiplome", {{"dlogKey", cle}, {"fannKey", faculty.anneeCourante}, {"fhabKey", faculty.habLicenceInfo1},
-                                                     {"ddipIpedagogiques", "A"}, {"ddipBilan", "N"}, {"ddipMaquettes", "N"}});
+                                                     {"ddipMaquettes", "A"}, {"ddipBilan", "N"}, {"ddipIpedagogiques", "N"}, {"ddipExamens", "N"}});
         for (const QString& login : {jury, lecteur}) {
             orvanel::creerLoginServeur(*proprietaire, login);
             QByteArray motDePasse = ("mdp-" + login).toUtf8();
