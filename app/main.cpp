@@ -27,7 +27,7 @@ void nameApplication()
 bool isCommand(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        for (const char* commande : {"--set-password", "--init-database", "--import-students", "--grant"})
+        for (const char* commande : {"--set-password", "--init-database", "--upgrade-database", "--import-students", "--grant"})
             if (std::strcmp(argv[i], commande) == 0)
                 return true;
     return false;
@@ -59,6 +59,8 @@ int runCommand(int argc, char** argv)
         return rapporter(orvanel::runImportStudents);
     if (args.contains(QStringLiteral("--grant")))
         return rapporter(orvanel::runGrant);
+    if (args.contains(QStringLiteral("--upgrade-database")))
+        return rapporter(orvanel::runUpgradeDatabase);
     return orvanel::runInitDatabase(args, messages, QCoreApplication::applicationVersion());
 }
 

@@ -8,6 +8,9 @@
 
 #include <QRegularExpression>
 
+#include <memory>
+#include <optional>
+
 namespace orvanel {
 
 namespace {
@@ -18,14 +21,57 @@ QString usage()
                           "[--login LOGIN] (mot de passe de la base dans ORVANEL_DB_PASSWORD)");
 }
 
-} // namespace
+QString usageUpgrade()
+{
+    return QStringLiteral("Usage : orvanel --upgrade-database [--url postgresql://PROPRIETAIRE@HOTE/BASE | --url sqlite:FICHIER] "
+                          "(mot de passe de la base dans ORVANEL_DB_PASSWORD)");
+}
 
-int runInitDatabase(const QStringList& args, QTextStream& messages, const QString& programVersion)
+// The owner's connection: the address from --url or ORVANEL_DB_URL, its password only from the environment.
+std::optional<database::ConnectionSettings> adresseProprietaire(const QStringList& args)
 {
     QString address = argumentApres(args, QStringLiteral("--url"));
     if (address.isEmpty())
         address = qEnvironmentVariable("ORVANEL_DB_URL");
-    const auto settings = database::settingsFromAddress(address, qEnvironmentVariable("ORVANEL_DB_PASSWORD"));
+    return database::settingsFromAddress(address, qEnvironmentVariable("ORVANEL_DB_PASSWORD"));
+}
+
+} // namespace
+
+int runUpgradeDatabase(const QStringList& args, QTextStream& messages)
+{
+    auto settings = adresseProprietaire(args);
+    if (!settings) {
+        messages << usageUpgrade() << Qt::endl;
+        return 2;
+    }
+    // Copying the rows of a reshaped table may take its time; waiting on users' locks may not.
+    settings->statementTimeoutMs = 0;
+    std::unique_ptr<database::Database> db;
+    try {
+        db = std::make_unique<database::Database>(*settings, standardModel(), database::SchemaUpgrade{}, database::SchemaMode::Upgrade);
+        db->upgradeSchema(standardUpgrade());
+    } catch (const std::exception& e) {
+        if (db)
+            for (const QString& fait : db->schemaChanges())
+                messages << QStringLiteral("Fait : %1").arg(fait) << Qt::endl;
+        messages << QStringLiteral("La base n'a pas pu etre mise a jour : %1").arg(QString::fromUtf8(e.what())) << Qt::endl
+                 << QStringLiteral("Ce qui est fait reste fait ; relancez la commande quand la base est moins occupee.") << Qt::endl;
+        return 1;
+    }
+    if (db->schemaChanges().isEmpty()) {
+        messages << QStringLiteral("Le schema de la base est deja celui de cette version : rien n'est change.") << Qt::endl;
+        return 0;
+    }
+    for (const QString& fait : db->schemaChanges())
+        messages << QStringLiteral("Fait : %1").arg(fait) << Qt::endl;
+    messages << QStringLiteral("Schema de la base mis a jour.") << Qt::endl;
+    return 0;
+}
+
+int runInitDatabase(const QStringList& args, QTextStream& messages, const QString& programVersion)
+{
+    const auto settings = adresseProprietaire(args);
     if (!settings) {
         messages << usage() << Qt::endl;
         return 2;

@@ -11,4 +11,10 @@ namespace orvanel {
 // only from ORVANEL_DB_PASSWORD. Answers the process's exit code.
 int runInitDatabase(const QStringList& args, QTextStream& messages, const QString& programVersion);
 
+// orvanel --upgrade-database [--url ADDRESS]: brings the schema of a database made by another
+// version of the program to this one's (tables, columns, indexes, reshaping steps, views) and
+// records its fingerprint, which the program's start on a shared database expects. On the owner's
+// connection, same address and password as --init-database; says what it did. Answers the exit code.
+int runUpgradeDatabase(const QStringList& args, QTextStream& messages);
+
 } // namespace orvanel

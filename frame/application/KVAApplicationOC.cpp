@@ -227,10 +227,20 @@ bool KVAApplicationOC::openDatabase()
         return true; // opened as the login typed
     const QString url = connectionDictionary_.value(QStringLiteral("URL")).toString();
     database::ConnectionSettings s;
+    // Milliseconds; 0 lifts the limit.
+    QSettings reglages;
+    for (const auto& [cle, duree] : {std::pair{"database/lockTimeout", &s.lockTimeoutMs}, std::pair{"database/statementTimeout", &s.statementTimeoutMs}}) {
+        bool ok = false;
+        const int valeur = reglages.value(QLatin1String(cle)).toInt(&ok);
+        if (ok && valeur >= 0)
+            *duree = valeur;
+    }
     try {
         if (url.startsWith(QLatin1String("sqlite:"))) {
             s.path = url.mid(7);
             QDir().mkpath(QFileInfo(s.path).absolutePath());
+            if (!verrouillerBase(s.path))
+                return false;
             ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), orvanel::standardUpgrade());
             const QString login = env_.operatingSystemUser.toLower();
             orvanel::prepareDatabase(*ownDatabase_, login, orvanel::versionDuProgramme(), true);
@@ -242,15 +252,52 @@ bool KVAApplicationOC::openDatabase()
             s.databaseName = u.path().mid(1);
             s.user = connectionDictionary_.value(QStringLiteral("userName"), connectionDictionary_.value(QStringLiteral("username"))).toString();
             s.password = connectionDictionary_.value(QStringLiteral("password")).toString();
-            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), orvanel::standardUpgrade());
+            // A shared schema is changed by its owner's --upgrade-database, never by a start: the
+            // start only checks it is the one this program was built for.
+            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), database::SchemaUpgrade{},
+                                                                database::SchemaMode::Expect);
         }
     } catch (const database::DatabaseError& e) {
+        ownDatabase_.reset();
+        verrouBase_.reset();
         foundation::platformLog(e.text());
         ui::Alert::run(QStringLiteral("ERREUR..."), KVADataBusOC::messageUtilisateur(e.text()), QStringLiteral("OK"));
         return false;
     }
     database_ = ownDatabase_.get();
     return true;
+}
+
+bool KVAApplicationOC::verrouillerBase(const QString& path)
+{
+    const QString lockPath = QFileInfo(path).absoluteFilePath() + QStringLiteral(".lock");
+    if (verrouBase_ && verrouBase_->fileName() == lockPath && verrouBase_->isLocked())
+        return true;
+    verrouBase_.reset();
+    // Two programs on one file would each believe their window shows the data as it stands. The
+    // lock is held for the program's lifetime; a lock left by a program that died is taken over.
+    auto verrou = std::make_unique<QLockFile>(lockPath);
+    verrou->setStaleLockTime(0);
+    if (verrou->tryLock(0)) {
+        verrouBase_ = std::move(verrou);
+        return true;
+    }
+    QString message;
+    qint64 pid = 0;
+    QString hote, programme;
+    if (verrou->error() == QLockFile::LockFailedError) {
+        message = QStringLiteral("La base de données %1 est déjà ouverte par un autre exemplaire du programme").arg(QDir::toNativeSeparators(path));
+        if (verrou->getLockInfo(&pid, &hote, &programme))
+            message += hote.isEmpty() ? QStringLiteral(" (processus %1)").arg(pid)
+                                      : QStringLiteral(" (processus %1 sur la machine %2)").arg(pid).arg(hote);
+        message += QStringLiteral(".\nFermez-le avant de démarrer celui-ci.");
+    } else {
+        message = QStringLiteral("La base de données %1 ne peut pas être réservée à ce programme : le fichier %2 ne peut pas être écrit.")
+                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(lockPath));
+    }
+    foundation::platformLog(message);
+    ui::Alert::run(QStringLiteral("ERREUR..."), message, QStringLiteral("OK"));
+    return false;
 }
 
 bool KVAApplicationOC::initAccesBase()

@@ -6,6 +6,7 @@
 #include "KVADataBusOC.h"
 #include "documents/Printing.h"
 
+#include <QLockFile>
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
@@ -181,6 +182,8 @@ protected:
     QTimeZone timeZone_;
     QPointer<QMainWindow> myWindow_;
     QString localTitle_;
+    // The embedded file is this program's alone while it runs (declared first: released last).
+    std::unique_ptr<QLockFile> verrouBase_;
     std::unique_ptr<database::Database> ownDatabase_;
     database::Database* database_ = nullptr;
     std::unique_ptr<KVADataBusOC> dataBus_;
@@ -193,4 +196,6 @@ protected:
 
     QString resourcePath(const QString& name, const QString& type) const;
     bool openDatabase();
+    // Takes the embedded file for this program, or says which other program has it.
+    bool verrouillerBase(const QString& path);
 };

@@ -18,7 +18,11 @@
 #include <QDate>
 #include <QTemporaryDir>
 
+#include <QLockFile>
+
 #include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -151,6 +155,68 @@ TEST_F(BaseEmbarquee, LeProprietaireADesDroitsSurToutesLesAnneesDeDiplome)
     }
     auto app = demarrer();
     EXPECT_EQ(app->superAdaptor()->rows(droits, {compteCourant().toLower()}).value(0).value(0).toInt(), 3);
+}
+
+// One program per embedded file: a second start on the same data folder is told which program
+// holds the file and opens nothing; once the first is closed, or has died, a start opens it again.
+TEST_F(BaseEmbarquee, UnSecondProgrammeSurLeMemeFichierEstRefuse)
+{
+    ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
+    const QString fichier = dir.filePath("orvanel.db");
+    auto refuse = [&](qint64 pid) {
+        alerts.expect("ERREUR...");
+        auto env = testing_support::testEnvironment(dir.path(), nullptr);
+        env.operatingSystemUser = compteCourant();
+        KVAApplicationOC second(env);
+        EXPECT_FALSE(second.initAccesBase());
+        EXPECT_EQ(second.superAdaptor(), nullptr);
+        ASSERT_EQ(alerts.pending(), 0);
+        const QString message = alerts.seen().last().message;
+        const QString attendu = QString::fromUtf8("La base de données %1 est déjà ouverte par un autre exemplaire du programme "
+                                                  "(processus %2 sur la machine ")
+                                    .arg(fichier)
+                                    .arg(pid);
+        EXPECT_TRUE(message.startsWith(attendu)) << message.toStdString();
+    };
+    {
+        auto premier = demarrer();
+        refuse(getpid());
+        EXPECT_EQ(lignes(*premier, "SELECT COUNT(*) FROM VREL_FORMATION_ANNEE").value(0).value(0).toInt(), 7);
+    }
+    EXPECT_NE(demarrer()->superAdaptor(), nullptr);
+
+    // Another process holds the file, then dies without a word: its lock is taken over.
+    int tube[2];
+    ASSERT_EQ(pipe(tube), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        QLockFile verrou(fichier + ".lock");
+        const char pris = verrou.tryLock(0) ? 'o' : 'n';
+        if (write(tube[1], &pris, 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    struct Fin {
+        pid_t pid;
+        ~Fin()
+        {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } fin{pid};
+    char pris = 0;
+    ASSERT_EQ(read(tube[0], &pris, 1), 1);
+    ASSERT_EQ(pris, 'o');
+    refuse(pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    fin.pid = 0;
+    auto apres = demarrer();
+    EXPECT_NE(apres->superAdaptor(), nullptr);
 }
 
 TEST(BasePartagee, LesDroitsRestentCeuxQueLesAdministrateursDonnent)

@@ -6,17 +6,20 @@
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextStream>
 #include <QUrl>
 #include <QVarLengthArray>
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <memory>
 
 namespace database {
@@ -153,9 +156,25 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& bi
 
 QAtomicInt connectionCounter;
 
+// Runs its action when the scope is left by an exception.
+class OnThrow {
+public:
+    explicit OnThrow(std::function<void()> action) : action_(std::move(action)) {}
+    ~OnThrow()
+    {
+        if (std::uncaught_exceptions() > pending_)
+            action_();
+    }
+
+private:
+    std::function<void()> action_;
+    int pending_ = std::uncaught_exceptions();
+};
+
 } // namespace
 
-Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model, const SchemaUpgrade& upgrade)
+Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model, const SchemaUpgrade& upgrade,
+                   SchemaMode mode)
     : settings_(settings), model_(std::move(model)),
       dialect_(settings.kind == ConnectionSettings::Kind::SQLite ? SqlDialect::SQLite : SqlDialect::PostgreSQL)
 {
@@ -177,13 +196,30 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
         QSqlDatabase::removeDatabase(connectionName_);
         throw DatabaseError(QStringLiteral("ORA-12541: cannot open the database (%1)").arg(text));
     }
+    // A refused opening leaves no connection behind.
+    const OnThrow closes([this] {
+        if (inTransaction_)
+            db_.rollback();
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+    });
     if (dialect_ == SqlDialect::SQLite) {
         const bool memory = settings.path == QLatin1String(":memory:") || settings.path.isEmpty();
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
-        exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, settings.busyTimeoutMs)));
+        // A transaction writes the main and the attached file: only the rollback journal commits
+        // the two at once (through its super-journal); in WAL each file commits on its own. A file
+        // left in WAL by an older version is checkpointed into the database as it changes mode.
+        auto journalEnRetour = [this](const QString& schema) {
+            const auto mode = rows(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema));
+            if (mode.value(0).value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                throw DatabaseError(texteRefus(Refus::Occupee, QStringLiteral("journal_mode %1").arg(schema)));
+            exec(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(schema));
+        };
         if (!memory) {
-            rows(QStringLiteral("PRAGMA journal_mode = WAL"));
+            journalEnRetour(QStringLiteral("main"));
             // The grids read whole faculties: keep the file in memory rather than re-read pages.
             exec(QStringLiteral("PRAGMA cache_size = -65536"));
             rows(QStringLiteral("PRAGMA mmap_size = 268435456"));
@@ -198,15 +234,26 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
             }
             exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(ns), {file});
             if (!memory)
-                rows(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(ns));
+                journalEnRetour(ns);
         }
     } else {
-        for (const QString& ns : model_->nameSpaces())
-            exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(ns));
         prepareConnection();
+        // A start never changes a shared schema: only the making opening may create its namespaces.
+        if (mode == SchemaMode::Make)
+            for (const QString& ns : model_->nameSpaces())
+                exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(ns));
     }
+    if (mode == SchemaMode::Expect) {
+        if (dialect_ == SqlDialect::SQLite)
+            createViews(); // temporary, this connection's own
+        expectSchema();
+        return;
+    }
+    if (mode == SchemaMode::Upgrade)
+        return;
     if (!upgrade.before && !upgrade.after) {
         createSchema();
+        recordFingerprint();
         return;
     }
     beginTransaction();
@@ -216,6 +263,7 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
         createSchema();
         if (upgrade.after)
             upgrade.after(*this);
+        recordFingerprint();
         commitTransaction();
     } catch (...) {
         rollbackTransaction();
@@ -225,16 +273,18 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
 
 void Database::prepareConnection()
 {
+    exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    // Waiting behind another user's open write ends with a plain refusal rather than a frozen window.
+    exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, settings_.lockTimeoutMs)));
+    exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, settings_.statementTimeoutMs)));
     QStringList path = model_->nameSpaces();
     path << QStringLiteral("public");
     exec(QStringLiteral("SET search_path TO %1").arg(path.join(QStringLiteral(", "))));
-    exec(QStringLiteral("SET client_min_messages TO WARNING"));
 }
 
 Database::~Database()
 {
-    if (inTransaction_)
-        db_.rollback();
+    rollbackTransaction();
     if (dialect_ == SqlDialect::SQLite) {
         QSqlQuery q(db_);
         q.exec(QStringLiteral("PRAGMA optimize")); // keeps the planner's statistics fresh
@@ -408,8 +458,14 @@ void Database::beginTransaction()
 {
     if (inTransaction_)
         return;
-    if (!db_.transaction())
+    if (dialect_ == SqlDialect::SQLite) {
+        // Qt's transaction() is a deferred BEGIN: two writers would both read, then one would be
+        // refused at its first write without waiting. IMMEDIATE takes the write lock at once,
+        // waiting out the busy timeout for another connection's.
+        run(db_, QStringLiteral("BEGIN IMMEDIATE"), {});
+    } else if (!db_.transaction()) {
         throw DatabaseError(oraTextFor(db_.lastError().text(), db_.lastError().nativeErrorCode(), StatementKind::Other));
+    }
     inTransaction_ = true;
 }
 
@@ -418,6 +474,16 @@ void Database::commitTransaction()
     if (!inTransaction_)
         return;
     inTransaction_ = false;
+    if (dialect_ == SqlDialect::SQLite) {
+        try {
+            run(db_, QStringLiteral("COMMIT"), {});
+        } catch (const DatabaseError&) {
+            // A COMMIT refused (a reader kept the file busy) leaves the transaction open.
+            QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        return;
+    }
     if (!db_.commit()) {
         const QSqlError e = db_.lastError();
         db_.rollback();
@@ -455,7 +521,10 @@ void Database::rollbackTransaction()
     if (!inTransaction_)
         return;
     inTransaction_ = false;
-    db_.rollback();
+    if (dialect_ == SqlDialect::SQLite)
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    else
+        db_.rollback();
 }
 
 QString Database::columnDefinition(const Entity& e, const Attribute& a, bool inlineKey) const
@@ -508,18 +577,26 @@ void Database::setTableAside(const QString& entityName, const QString& asideTabl
     const Entity& e = model_->entityOrThrow(entityName);
     const QString ns = qualifierFor(e.nameSpace);
     const QString prefix = QStringLiteral("IX_%1_").arg(e.table);
+    for (const QString& index : existingIndexes(e))
+        if (index.startsWith(prefix, Qt::CaseInsensitive))
+            exec(QStringLiteral("DROP INDEX %1.%2").arg(ns, index));
+    exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(ns, e.table, asideTable));
+    setAside_ << entityName;
+    changes_ << QStringLiteral("table %1 mise de cote en %2 pour etre refaite").arg(e.table, asideTable);
+}
+
+QStringList Database::existingIndexes(const Entity& e)
+{
     QStringList indexes;
     if (dialect_ == SqlDialect::SQLite) {
-        for (const auto& r : rows(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND tbl_name = ?").arg(ns), {e.table}))
+        for (const auto& r : rows(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND tbl_name = ?").arg(qualifierFor(e.nameSpace)),
+                                  {e.table}))
             indexes << r.value(0).toString();
     } else {
         for (const auto& r : rows(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = ? AND tablename = ?"), {e.nameSpace, e.table.toLower()}))
             indexes << r.value(0).toString();
     }
-    for (const QString& index : indexes)
-        if (index.startsWith(prefix, Qt::CaseInsensitive))
-            exec(QStringLiteral("DROP INDEX %1.%2").arg(ns, index));
-    exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(ns, e.table, asideTable));
+    return indexes;
 }
 
 void Database::moveIdentityPastRows(const QString& entityName)
@@ -530,73 +607,86 @@ void Database::moveIdentityPastRows(const QString& entityName)
 
 void Database::createSchema()
 {
-    const bool pg = dialect_ == SqlDialect::PostgreSQL;
-    QStringList foreignKeys;
+    QList<PendingKey> keys;
     for (const QString& name : model_->entityNames()) {
         const Entity& e = model_->entityOrThrow(name);
-        if (e.isView)
-            continue;
-        const QString ns = qualifierFor(e.nameSpace);
-        const QStringList existing = existingColumns(e);
-        const auto keys = e.primaryKeys();
-        const bool inlineKey = keys.size() == 1 && keys.first()->generated && keys.first()->type == AttributeType::Integer;
-        if (existing.isEmpty()) {
-            QStringList defs;
-            for (const auto& a : e.attributes)
-                defs << columnDefinition(e, a, inlineKey && a.primaryKey);
-            if (!keys.isEmpty() && !inlineKey) {
-                QStringList kc;
-                for (const auto* k : keys)
-                    kc << k->column;
-                defs << QStringLiteral("PRIMARY KEY (%1)").arg(kc.join(QStringLiteral(", ")));
-            }
-            for (const auto& r : e.relationships) {
-                if (r.toMany || !r.foreignKey)
-                    continue;
-                const Entity* d = model_->entity(r.destination);
-                if (!d || d->isView || d->nameSpace != e.nameSpace)
-                    continue; // SQLite enforces keys only inside one database file
-                QStringList src, dst;
-                for (const auto& j : r.joins) {
-                    src << e.attribute(j.sourceAttribute)->column;
-                    dst << d->attribute(j.destinationAttribute)->column;
-                }
-                const QString fk = QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)")
-                                       .arg(src.join(QStringLiteral(", ")),
-                                            pg ? ns + QLatin1Char('.') + d->table : d->table, dst.join(QStringLiteral(", ")));
-                // PostgreSQL needs the referenced table to exist: its keys are added once all are made.
-                if (pg)
-                    foreignKeys << QStringLiteral("ALTER TABLE %1.%2 ADD %3").arg(ns, e.table, fk);
-                else
-                    defs << fk;
-            }
-            exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(ns, e.table, defs.join(QStringLiteral(", "))));
-            createUniqueIndexes(e, true);
-        } else {
-            // A newer model may add columns to a database made by an older one.
-            for (const auto& a : e.attributes)
-                if (!existing.contains(a.column.toUpper()) && !a.primaryKey) {
-                    Attribute relaxed = a;
-                    relaxed.allowsNull = true;
-                    exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(ns, e.table, columnDefinition(e, relaxed, false)));
-                }
-            createUniqueIndexes(e, false);
-        }
-        int n = 0;
-        for (const auto& idx : e.indexes) {
-            QStringList ic;
-            for (const auto& a : idx)
-                ic << e.attribute(a)->column;
-            const QString idxName = QStringLiteral("IX_%1_%2").arg(e.table).arg(++n);
-            if (pg)
-                exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2.%3 (%4)").arg(idxName, ns, e.table, ic.join(QStringLiteral(", "))));
-            else
-                exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)").arg(ns, idxName, e.table, ic.join(QStringLiteral(", "))));
-        }
+        if (!e.isView)
+            makeOrCompleteTable(e, keys);
     }
-    for (const QString& fk : foreignKeys)
-        exec(fk);
+    for (const auto& k : keys)
+        exec(k.sql);
     createViews();
+}
+
+void Database::makeOrCompleteTable(const Entity& e, QList<PendingKey>& foreignKeys)
+{
+    const bool pg = dialect_ == SqlDialect::PostgreSQL;
+    const QString ns = qualifierFor(e.nameSpace);
+    const QStringList existing = existingColumns(e);
+    const auto keys = e.primaryKeys();
+    const bool inlineKey = keys.size() == 1 && keys.first()->generated && keys.first()->type == AttributeType::Integer;
+    const bool newTable = existing.isEmpty();
+    if (newTable) {
+        QStringList defs;
+        for (const auto& a : e.attributes)
+            defs << columnDefinition(e, a, inlineKey && a.primaryKey);
+        if (!keys.isEmpty() && !inlineKey) {
+            QStringList kc;
+            for (const auto* k : keys)
+                kc << k->column;
+            defs << QStringLiteral("PRIMARY KEY (%1)").arg(kc.join(QStringLiteral(", ")));
+        }
+        for (const auto& r : e.relationships) {
+            if (r.toMany || !r.foreignKey)
+                continue;
+            const Entity* d = model_->entity(r.destination);
+            if (!d || d->isView || d->nameSpace != e.nameSpace)
+                continue; // SQLite enforces keys only inside one database file
+            QStringList src, dst;
+            for (const auto& j : r.joins) {
+                src << e.attribute(j.sourceAttribute)->column;
+                dst << d->attribute(j.destinationAttribute)->column;
+            }
+            const QString fk = QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)")
+                                   .arg(src.join(QStringLiteral(", ")),
+                                        pg ? ns + QLatin1Char('.') + d->table : d->table, dst.join(QStringLiteral(", ")));
+            // PostgreSQL needs the referenced table to exist: its keys are added once all are made.
+            if (pg)
+                foreignKeys << PendingKey{d->name, QStringLiteral("ALTER TABLE %1.%2 ADD %3").arg(ns, e.table, fk)};
+            else
+                defs << fk;
+        }
+        exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(ns, e.table, defs.join(QStringLiteral(", "))));
+        changes_ << QStringLiteral("table %1 creee").arg(e.table);
+        createUniqueIndexes(e, true);
+    } else {
+        // A newer model may add columns to a database made by an older one.
+        for (const auto& a : e.attributes)
+            if (!existing.contains(a.column.toUpper()) && !a.primaryKey) {
+                Attribute relaxed = a;
+                relaxed.allowsNull = true;
+                exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(ns, e.table, columnDefinition(e, relaxed, false)));
+                changes_ << QStringLiteral("colonne %1.%2 ajoutee").arg(e.table, a.column);
+            }
+        createUniqueIndexes(e, false);
+    }
+    // An index that exists is left alone: even CREATE INDEX IF NOT EXISTS waits for every open write.
+    const QStringList indexes = newTable ? QStringList() : existingIndexes(e);
+    int n = 0;
+    for (const auto& idx : e.indexes) {
+        QStringList ic;
+        for (const auto& a : idx)
+            ic << e.attribute(a)->column;
+        const QString idxName = QStringLiteral("IX_%1_%2").arg(e.table).arg(++n);
+        if (indexes.contains(idxName, Qt::CaseInsensitive))
+            continue;
+        if (pg)
+            exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2.%3 (%4)").arg(idxName, ns, e.table, ic.join(QStringLiteral(", "))));
+        else
+            exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)").arg(ns, idxName, e.table, ic.join(QStringLiteral(", "))));
+        if (!newTable)
+            changes_ << QStringLiteral("index %1 cree").arg(idxName);
+    }
 }
 
 // Unique groups are indexes rather than table constraints, so that a database made before a group
@@ -631,10 +721,12 @@ void Database::createUniqueIndexes(const Entity& e, bool newTable)
                         v << foundation::displayText(r.value(i));
                     values << v.join(QLatin1Char('/'));
                 }
-                foundation::platformLog(QStringLiteral("%1 (%2) : %3 valeur(s) en double (%4), index unique remis au demarrage qui suivra leur correction")
-                                            .arg(e.table, uc.join(QStringLiteral(", ")))
-                                            .arg(doubles.size())
-                                            .arg(values.join(QStringLiteral(", "))));
+                const QString note = QStringLiteral("%1 (%2) : %3 valeur(s) en double (%4), index unique remis a la mise a jour qui suivra leur correction")
+                                         .arg(e.table, uc.join(QStringLiteral(", ")))
+                                         .arg(doubles.size())
+                                         .arg(values.join(QStringLiteral(", ")));
+                foundation::platformLog(note);
+                changes_ << note;
                 continue;
             }
         }
@@ -646,6 +738,8 @@ void Database::createUniqueIndexes(const Entity& e, bool newTable)
             exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2.%3 (%4)").arg(name, ns, e.table, uc.join(QStringLiteral(", "))));
         else
             exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)").arg(ns, name, e.table, uc.join(QStringLiteral(", "))));
+        if (!newTable)
+            changes_ << QStringLiteral("index unique %1 cree").arg(name);
     }
 }
 
@@ -741,6 +835,167 @@ void Database::ensureIdentityAfterFixture(const Entity& e)
             rows(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT COALESCE(MAX(%1), 0) + 1 FROM %2.%3), false)")
                      .arg(k->column, e.nameSpace, e.table),
                  {QStringLiteral("%1.%2").arg(e.nameSpace, e.table.toLower()), k->column.toLower()});
+}
+
+namespace {
+
+// The one-row table that records the fingerprint of the schema a database was made for.
+const QLatin1String kSchemaEntity("VrelVersionSchema");
+
+} // namespace
+
+QString schemaFingerprint(const orm::Model& model)
+{
+    // One line per fact, entities in name order, so that the text depends on the schema only.
+    QStringList names = model.entityNames();
+    names.sort();
+    QString text;
+    QTextStream out(&text);
+    for (const QString& name : names) {
+        const Entity& e = model.entityOrThrow(name);
+        out << (e.isView ? "view " : "table ") << e.nameSpace << '.' << e.table << '\n';
+        if (e.isView) {
+            out << "  sql " << e.viewSql << '\n';
+            continue;
+        }
+        for (const auto& a : e.attributes)
+            out << "  column " << a.column << ' ' << orm::attributeTypeName(a.type) << ' ' << a.width << ' ' << a.precision << ' '
+                << a.scale << (a.allowsNull ? " null" : " notnull") << (a.primaryKey ? " key" : "") << (a.generated ? " generated" : "")
+                << '\n';
+        for (const auto& group : e.uniqueGroups)
+            out << "  unique " << group.join(QLatin1Char(',')) << '\n';
+        for (const auto& index : e.indexes)
+            out << "  index " << index.join(QLatin1Char(',')) << '\n';
+        for (const auto& r : e.relationships) {
+            if (r.toMany || !r.foreignKey)
+                continue;
+            const Entity* d = model.entity(r.destination);
+            out << "  fk " << (d ? d->nameSpace + QLatin1Char('.') + d->table : r.destination);
+            for (const auto& j : r.joins)
+                out << ' ' << j.sourceAttribute << '=' << j.destinationAttribute;
+            out << '\n';
+        }
+        for (const auto& g : e.guards)
+            out << "  guard " << int(g.kind) << ' ' << g.right << ' ' << g.path << '\n';
+    }
+    out.flush();
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString Database::recordedFingerprint()
+{
+    const Entity* e = model_->entity(kSchemaEntity);
+    if (!e)
+        return {};
+    const Attribute* empreinte = e->attribute(QStringLiteral("vschEmpreinte"));
+    if (!empreinte || !existingColumns(*e).contains(empreinte->column.toUpper()))
+        return {};
+    const auto r = rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 DESC")
+                            .arg(empreinte->column, tableFor(kSchemaEntity), e->attribute(QStringLiteral("vschKey"))->column));
+    return r.isEmpty() ? QString() : foundation::displayText(r.first().value(0));
+}
+
+void Database::recordFingerprint()
+{
+    if (!model_->entity(kSchemaEntity))
+        return;
+    exec(QStringLiteral("DELETE FROM %1").arg(tableFor(kSchemaEntity)));
+    insertRow(kSchemaEntity, {{QStringLiteral("vschEmpreinte"), schemaFingerprint(*model_)},
+                              {QStringLiteral("vschDate"), QDateTime::currentDateTime()}});
+}
+
+void Database::expectSchema()
+{
+    const QString attendue = schemaFingerprint(*model_);
+    const QString trouvee = recordedFingerprint();
+    if (trouvee == attendue)
+        return;
+    const QString adresse = dialect_ == SqlDialect::SQLite
+                                ? QStringLiteral("sqlite:%1").arg(settings_.path)
+                                : QStringLiteral("postgresql://PROPRIETAIRE@%1:%2/%3").arg(settings_.host).arg(settings_.port).arg(settings_.databaseName);
+    throw DatabaseError(QStringLiteral("ORA-20000: le schéma de la base n'est pas celui de cette version du programme "
+                                       "(empreinte de la base : %1, attendue : %2) ; un administrateur la met à jour avec : "
+                                       "orvanel --upgrade-database --url %3")
+                            .arg(trouvee.isEmpty() ? QStringLiteral("aucune") : trouvee.left(12), attendue.left(12), adresse));
+}
+
+void Database::inTransaction(const std::function<void()>& step)
+{
+    const qsizetype noted = changes_.size();
+    beginTransaction();
+    try {
+        step();
+        commitTransaction();
+    } catch (...) {
+        rollbackTransaction();
+        changes_.resize(noted); // undone: not to be reported
+        throw;
+    }
+}
+
+void Database::upgradeSchema(const SchemaUpgrade& upgrade)
+{
+    const qsizetype before = changes_.size();
+    if (dialect_ == SqlDialect::PostgreSQL)
+        for (const QString& ns : model_->nameSpaces())
+            if (rows(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {ns}).isEmpty()) {
+                exec(QStringLiteral("CREATE SCHEMA %1").arg(ns));
+                changes_ << QStringLiteral("schema %1 cree").arg(ns);
+            }
+    const auto hasTable = [&](const QString& entity) { return !existingColumns(model_->entityOrThrow(entity)).isEmpty(); };
+    QList<PendingKey> waiting;
+    // A foreign key whose referenced table is not made yet waits for the end.
+    const auto addKeys = [&](const QList<PendingKey>& keys) {
+        for (const auto& k : keys) {
+            if (hasTable(k.destination))
+                exec(k.sql);
+            else
+                waiting << k;
+        }
+    };
+    QStringList done;
+    bool afterDone = !upgrade.after;
+    if (upgrade.before) {
+        setAside_.clear();
+        // Reshaping, the tables it makes anew and the copy of their rows: all or nothing.
+        inTransaction([&] {
+            upgrade.before(*this);
+            if (setAside_.isEmpty())
+                return;
+            QList<PendingKey> keys;
+            for (const QString& name : std::as_const(setAside_))
+                makeOrCompleteTable(model_->entityOrThrow(name), keys);
+            addKeys(keys);
+            if (upgrade.after)
+                upgrade.after(*this);
+            afterDone = true;
+        });
+        done = setAside_;
+    }
+    for (const QString& name : model_->entityNames()) {
+        const Entity& e = model_->entityOrThrow(name);
+        if (e.isView || done.contains(name))
+            continue;
+        inTransaction([&] {
+            QList<PendingKey> keys;
+            makeOrCompleteTable(e, keys);
+            addKeys(keys);
+        });
+    }
+    for (const auto& k : std::as_const(waiting))
+        inTransaction([&] { exec(k.sql); });
+    if (!afterDone)
+        inTransaction([&] { upgrade.after(*this); });
+    if (changes_.size() == before && recordedFingerprint() == schemaFingerprint(*model_))
+        return;
+    inTransaction([&] {
+        createViews();
+        changes_ << QStringLiteral("vues refaites");
+    });
+    inTransaction([&] {
+        recordFingerprint();
+        changes_ << QStringLiteral("empreinte du schema enregistree : %1").arg(schemaFingerprint(*model_));
+    });
 }
 
 } // namespace database

@@ -35,6 +35,11 @@ struct ConnectionSettings {
     QString databaseName;
     QString user;
     QString password; // given at run time from a setting or the environment, never stored
+    int busyTimeoutMs = 5000; // SQLite: how long a statement waits for a busy file before refusing
+    // PostgreSQL, in milliseconds (0: none): how long a statement waits for another user's lock
+    // before it says the base is busy, and how long it may run before it is cancelled.
+    int lockTimeoutMs = 5000;
+    int statementTimeoutMs = 120000;
 };
 
 // The settings of an address "sqlite:PATH" or "postgresql://USER@HOST[:PORT]/DB"; nothing for
@@ -72,10 +77,22 @@ struct SchemaUpgrade {
     std::function<void(Database&)> after;
 };
 
+// What an opening does with the schema.
+enum class SchemaMode {
+    Make,    // makes or completes it, then records its fingerprint (embedded file, first set-up, tests)
+    Expect,  // changes nothing and refuses a database whose recorded fingerprint is not the model's
+    Upgrade, // changes nothing yet: upgradeSchema() then completes it in short transactions
+};
+
+// The SHA-256 (hex) of the schema the model makes: tables, columns, keys, indexes, foreign keys,
+// views and write guards. A database records the one it was made for.
+QString schemaFingerprint(const orm::Model& model);
+
 class Database : public orm::DataSource {
 public:
-    // Opens the connection and makes or completes the schema. Throws DatabaseError.
-    Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model, const SchemaUpgrade& upgrade = {});
+    // Opens the connection and treats the schema as the mode says. Throws DatabaseError.
+    Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model, const SchemaUpgrade& upgrade = {},
+             SchemaMode mode = SchemaMode::Make);
     ~Database() override;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -121,6 +138,16 @@ public:
     // After rows were copied with their keys: the next generated key follows the largest one.
     void moveIdentityPastRows(const QString& entityName);
 
+    // Makes or completes the schema one change at a time, each in a transaction of its own (a
+    // table, the foreign keys of a table, the views, the fingerprint last), so that other users
+    // wait on one table at most; the reshaping steps run in one transaction with the tables they
+    // reshape. Throws DatabaseError; what was done before stays done and is in schemaChanges().
+    void upgradeSchema(const SchemaUpgrade& upgrade);
+    // What making or upgrading the schema changed, in words.
+    const QStringList& schemaChanges() const { return changes_; }
+    // The fingerprint the database records; empty when it records none.
+    QString recordedFingerprint();
+
 private:
     ConnectionSettings settings_;
     std::shared_ptr<const orm::Model> model_;
@@ -128,10 +155,22 @@ private:
     QString connectionName_;
     QSqlDatabase db_;
     bool inTransaction_ = false;
+    QStringList changes_;
+    QStringList setAside_; // entities set aside by the reshaping steps
 
     // What every PostgreSQL connection sets for itself.
     void prepareConnection();
+    // A foreign key to add once its referenced table exists.
+    struct PendingKey {
+        QString destination; // entity
+        QString sql;
+    };
     void createSchema();
+    void makeOrCompleteTable(const orm::Entity& e, QList<PendingKey>& keys);
+    QStringList existingIndexes(const orm::Entity& e);
+    void recordFingerprint();
+    void expectSchema();
+    void inTransaction(const std::function<void()>& step);
     void createViews();
     void createUniqueIndexes(const orm::Entity& e, bool newTable);
     // The column sets (upper case, sorted) of the unique indexes and keys the table has.

@@ -105,6 +105,27 @@ TEST_P(UpgradeTest, EachAttachmentBecomesABlockOfItsOwnOnce)
     EXPECT_EQ(rows(*db, "SELECT COUNT(*) FROM NS.VREL_MAQUETTE_SEMESTRE").first().first().toInt(), 3);
 }
 
+// The administrator's upgrade does the same, the reshaping in one transaction with the tables it
+// makes anew, and leaves a database the program's start accepts.
+TEST_P(UpgradeTest, TheUpgradeCommandReshapesAndRecordsTheSchema)
+{
+    ancienneBase();
+    {
+        database::Database db(settings, orvanel::standardModel(), {}, database::SchemaMode::Upgrade);
+        db.upgradeSchema(orvanel::standardUpgrade());
+        const QStringList faits = db.schemaChanges();
+        for (const char* attendu : {"table VREL_MAQUETTE_REPARTITION_UE mise de cote en VREL_MAQUETTE_REPARTITION_UE_AVANT pour etre refaite",
+                                    "table VREL_MAQUETTE_SEMESTRE creee", "vues refaites"})
+            EXPECT_TRUE(faits.contains(attendu)) << attendu << "\n" << faits.join('\n').toStdString();
+        EXPECT_EQ(disposition(db), (QStringList{"P1 block 10 sem 3: 20 UE1 x2", "P2 block 11 sem 3: 21 UE1 x5", "P2 block 11 sem 3: 22 UE2 x1"}));
+    }
+    database::Database db(settings, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM V_VREL_UE_ARBRE WHERE NIVEAU = 2").first().first().toInt(), 3);
+    // Keys of the copied rows are followed, and the reshaped tables keep their keys to the others.
+    EXPECT_GT(db.insertRow("VrelMaquetteRepartitionUe", {{"msemKey", 10}, {"mueKey", ue2}, {"fannKey", 2025}}).toLongLong(), 22);
+    EXPECT_ANY_THROW(db.insertRow("VrelMaquetteRepartitionUe", {{"msemKey", 999}, {"mueKey", ue2}, {"fannKey", 2025}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, UpgradeTest, ::testing::ValuesIn(testing_support::backends()),
                          [](const auto& info) { return info.param.toStdString(); });
 
