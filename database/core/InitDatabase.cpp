@@ -51,6 +51,8 @@ int runUpgradeDatabase(const QStringList& args, QTextStream& messages)
     try {
         db = std::make_unique<database::Database>(*settings, standardModel(), database::SchemaUpgrade{}, database::SchemaMode::Upgrade);
         db->upgradeSchema(standardUpgrade());
+        // The logins' grants and policies follow the model's guards.
+        preparerDroitsServeur(*db);
     } catch (const std::exception& e) {
         if (db)
             for (const QString& fait : db->schemaChanges())

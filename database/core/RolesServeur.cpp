@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 
+#include <functional>
+
 #include <libpq-fe.h>
 #include <sodium.h>
 
@@ -240,9 +242,23 @@ void preparerDroitsServeur(database::Database& proprietaire)
     const QString g = identifiant(groupe);
     const QString base = identifiant(proprietaire.rows(QStringLiteral("SELECT current_database()")).value(0).value(0).toString());
     const QString nsDroits = model.entityOrThrow(QStringLiteral("VrelDroitLogin")).nameSpace;
+    // Each table in a short transaction of its own: users wait on one table at a time at most.
     const bool ouverte = proprietaire.inTransaction();
-    proprietaire.beginTransaction();
-    try {
+    const auto etape = [&](const std::function<void()>& f) {
+        if (ouverte) {
+            f();
+            return;
+        }
+        proprietaire.beginTransaction();
+        try {
+            f();
+            proprietaire.commitTransaction();
+        } catch (...) {
+            proprietaire.rollbackTransaction();
+            throw;
+        }
+    };
+    etape([&] {
         if (proprietaire.rows(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {groupe}).isEmpty())
             proprietaire.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(g));
         // Nobody else connects or makes temporary tables unless the group lets them.
@@ -260,20 +276,20 @@ void preparerDroitsServeur(database::Database& proprietaire)
                               .arg(nsDroits, QLatin1String(kRefus)));
         for (const QString& nom : model.entityNames()) {
             const Entity& e = model.entityOrThrow(nom);
-            if (e.isView) {
-                proprietaire.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(tableDe(e)));
-                proprietaire.exec(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(tableDe(e), g));
+            if (!e.isView)
                 continue;
-            }
-            for (const QString& s : instructionsDeGarde(model, e, groupe))
-                proprietaire.exec(s);
+            proprietaire.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(tableDe(e)));
+            proprietaire.exec(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(tableDe(e), g));
         }
-        if (!ouverte)
-            proprietaire.commitTransaction();
-    } catch (...) {
-        if (!ouverte)
-            proprietaire.rollbackTransaction();
-        throw;
+    });
+    for (const QString& nom : model.entityNames()) {
+        const Entity& e = model.entityOrThrow(nom);
+        if (e.isView)
+            continue;
+        etape([&] {
+            for (const QString& sql : instructionsDeGarde(model, e, groupe))
+                proprietaire.exec(sql);
+        });
     }
 }
 

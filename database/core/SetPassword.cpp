@@ -159,7 +159,7 @@ int runSetPassword(const QStringList& args)
     if (server && server->kind == database::ConnectionSettings::Kind::PostgreSQL) {
         int code = 1;
         try {
-            database::Database db(*server, orvanel::standardModel());
+            database::Database db(*server, orvanel::standardModel(), database::SchemaUpgrade{}, database::SchemaMode::Upgrade);
             code = storeOnServer(*login, password, messages, db);
         } catch (const database::DatabaseError& e) {
             messages << QStringLiteral("Base inaccessible : %1").arg(e.text()) << Qt::endl;

@@ -191,21 +191,42 @@ bool KVAApplicationOC::connexionParLogin()
     return connectionDictionary_.value(QStringLiteral("URL")).toString().startsWith(QLatin1String("postgresql:"));
 }
 
-bool KVAApplicationOC::ouvrirBaseComme(const QString& login, const QString& motDePasse, QString* refus)
+database::ConnectionSettings KVAApplicationOC::reglagesConnexion() const
 {
-    const QUrl u(connectionDictionary_.value(QStringLiteral("URL")).toString());
     database::ConnectionSettings s;
+    // Milliseconds; 0 lifts the limit.
+    QSettings reglages;
+    for (const auto& [cle, duree] : {std::pair{"database/lockTimeout", &s.lockTimeoutMs}, std::pair{"database/statementTimeout", &s.statementTimeoutMs}}) {
+        bool ok = false;
+        const int valeur = reglages.value(QLatin1String(cle)).toInt(&ok);
+        if (ok && valeur >= 0)
+            *duree = valeur;
+    }
+    const QString url = connectionDictionary_.value(QStringLiteral("URL")).toString();
+    if (url.startsWith(QLatin1String("sqlite:"))) {
+        s.path = url.mid(7);
+        return s;
+    }
+    const QUrl u(url);
     s.kind = database::ConnectionSettings::Kind::PostgreSQL;
     s.host = u.host();
     s.port = u.port(5432);
     s.databaseName = u.path().mid(1);
+    return s;
+}
+
+bool KVAApplicationOC::ouvrirBaseComme(const QString& login, const QString& motDePasse, QString* refus)
+{
+    database::ConnectionSettings s = reglagesConnexion();
     s.user = login;
     s.password = motDePasse;
     try {
         if (ownDatabase_ && database_ == ownDatabase_.get())
             ownDatabase_->changerUtilisateur(login, motDePasse);
         else
-            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel());
+            // The start changes no shared schema: it only checks it is this program's.
+            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), database::SchemaUpgrade{},
+                                                                database::SchemaMode::Expect);
     } catch (const database::DatabaseError& e) {
         s.password.fill(QChar(0));
         if (refus)
@@ -226,18 +247,9 @@ bool KVAApplicationOC::openDatabase()
     if (database_)
         return true; // opened as the login typed
     const QString url = connectionDictionary_.value(QStringLiteral("URL")).toString();
-    database::ConnectionSettings s;
-    // Milliseconds; 0 lifts the limit.
-    QSettings reglages;
-    for (const auto& [cle, duree] : {std::pair{"database/lockTimeout", &s.lockTimeoutMs}, std::pair{"database/statementTimeout", &s.statementTimeoutMs}}) {
-        bool ok = false;
-        const int valeur = reglages.value(QLatin1String(cle)).toInt(&ok);
-        if (ok && valeur >= 0)
-            *duree = valeur;
-    }
+    database::ConnectionSettings s = reglagesConnexion();
     try {
         if (url.startsWith(QLatin1String("sqlite:"))) {
-            s.path = url.mid(7);
             QDir().mkpath(QFileInfo(s.path).absolutePath());
             if (!verrouillerBase(s.path))
                 return false;
@@ -245,11 +257,6 @@ bool KVAApplicationOC::openDatabase()
             const QString login = env_.operatingSystemUser.toLower();
             orvanel::prepareDatabase(*ownDatabase_, login, orvanel::versionDuProgramme(), true);
         } else {
-            const QUrl u(url);
-            s.kind = database::ConnectionSettings::Kind::PostgreSQL;
-            s.host = u.host();
-            s.port = u.port(5432);
-            s.databaseName = u.path().mid(1);
             s.user = connectionDictionary_.value(QStringLiteral("userName"), connectionDictionary_.value(QStringLiteral("username"))).toString();
             s.password = connectionDictionary_.value(QStringLiteral("password")).toString();
             // A shared schema is changed by its owner's --upgrade-database, never by a start: the

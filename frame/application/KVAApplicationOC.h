@@ -86,6 +86,8 @@ public:
     bool connexionParLogin();
     // Opens the shared database as that login; false with the reason when the server refuses.
     bool ouvrirBaseComme(const QString& login, const QString& motDePasse, QString* refus);
+    // The connection's settings from the address and the user's settings, without user or password.
+    database::ConnectionSettings reglagesConnexion() const;
     QVariantMap connectionDictionaryForID(const QString& identifier);
     QVariantMap defaultConnectionDictionary();
     static QVariantMap resetDictionary(const QVariantMap& first, const QVariantMap& second);

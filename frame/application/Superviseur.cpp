@@ -221,15 +221,18 @@ bool Superviseur::connecterAuServeur(const QString& login, QString& password, QL
         champ->clear();
         return true;
     }
-    // The server's words name the login, never the password; a server that does not answer ends
-    // the attempt at once.
-    const bool injoignable = !refus.isEmpty() && !refus.contains(QLatin1String("authentication failed"))
-                             && !refus.contains(QLatin1String("does not exist")) && !refus.contains(QLatin1String("permission denied"));
+    // The server's words name the login, never the password. A server that does not answer, or a
+    // schema of another version, ends the attempt at once.
+    const bool refuse = refus.contains(QLatin1String("authentication failed")) || refus.contains(QLatin1String("does not exist"))
+                        || refus.contains(QLatin1String("permission denied"));
+    const bool injoignable = !refus.isEmpty() && !refuse;
     foundation::platformLog(refus);
-    ui::Alert::run(QString(),
-                   injoignable ? QStringLiteral("ERREUR 2 : la base ne repond pas (%1)...").arg(KVADataBusOC::messageUtilisateur(refus))
-                               : QStringLiteral("ERREUR 1 : login ou mot de passe refuse par la base..."),
-                   QStringLiteral("OK"));
+    QString message = QStringLiteral("ERREUR 1 : login ou mot de passe refuse par la base...");
+    if (injoignable)
+        message = refus.startsWith(QLatin1String("ORA-12541"))
+                      ? QStringLiteral("ERREUR 2 : la base ne repond pas (%1)...").arg(KVADataBusOC::messageUtilisateur(refus))
+                      : QStringLiteral("ERREUR 2 : %1").arg(KVADataBusOC::messageUtilisateur(refus));
+    ui::Alert::run(QString(), message, QStringLiteral("OK"));
     champ->selectAll();
     ++cptPasswd_;
     if (injoignable || cptPasswd_ >= 3 || champ->text().isEmpty()) {
