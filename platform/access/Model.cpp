@@ -145,6 +145,8 @@ void Model::validate() const
             for (const auto& a : group)
                 if (!e->attribute(a))
                     throw ModelError(QStringLiteral("%1: unknown attribute %2 in an index").arg(e->name, a).toStdString());
+        for (const auto& g : e->guards)
+            validateGuard(*e, g);
     }
     for (const auto& p : procedures_) {
         if (p->kind == ProcedureKind::Logic)
@@ -155,6 +157,51 @@ void Model::validate() const
         for (const auto& a : p->arguments)
             if (!e->attribute(a.attribute))
                 throw ModelError(QStringLiteral("%1: unknown attribute %2").arg(p->name, a.attribute).toStdString());
+    }
+}
+
+QString Model::guardPathEnd(const Entity& from, const QString& path) const
+{
+    const QStringList hops = path.split(QLatin1Char('.'));
+    const Entity* e = &from;
+    for (int i = 0; i + 1 < hops.size(); ++i) {
+        const Relationship* r = e->relationship(hops[i]);
+        if (!r)
+            return QStringLiteral("no relationship %1 in %2").arg(hops[i], e->name);
+        e = entity(r->destination);
+        if (!e)
+            return QStringLiteral("unknown entity %1").arg(r->destination);
+    }
+    if (!e->attribute(hops.last()))
+        return QStringLiteral("no attribute %1 in %2").arg(hops.last(), e->name);
+    return {};
+}
+
+void Model::validateGuard(const Entity& e, const EntityGuard& g) const
+{
+    auto fail = [&](const QString& why) {
+        throw ModelError(QStringLiteral("%1: entity %2: guard: %3").arg(g.origin, e.name, why).toStdString());
+    };
+    using Kind = EntityGuard::Kind;
+    if (g.kind == Kind::Read || g.kind == Kind::Audit || g.kind == Kind::Any || g.kind == Kind::Parameter)
+        return;
+    const QString why = guardPathEnd(e, g.path);
+    if (!why.isEmpty())
+        fail(why);
+    const QString last = g.path.section(QLatin1Char('.'), -1);
+    if (g.kind == Kind::Own && last != QLatin1String("dlogKey"))
+        fail(QStringLiteral("own needs a path to dlogKey, not ") + g.path);
+    if (g.kind == Kind::Person && last != QLatin1String("persId"))
+        fail(QStringLiteral("person needs a path to persId, not ") + g.path);
+    if (g.kind == Kind::Right) {
+        static const QStringList ends{QStringLiteral("fhabKey"), QStringLiteral("fspnKey"), QStringLiteral("fannKey"),
+                                      QStringLiteral("mecKey"), QStringLiteral("mueKey")};
+        if (!ends.contains(last))
+            fail(QStringLiteral("a right needs a path to fhabKey, fspnKey, fannKey, mecKey or mueKey, not ") + g.path);
+        const Entity* droits = entity(QStringLiteral("VrelDroitDiplome"));
+        const Attribute* flag = droits ? droits->attribute(g.right) : nullptr;
+        if (!flag || flag->type != AttributeType::Text)
+            fail(QStringLiteral("unknown right ") + g.right);
     }
 }
 
@@ -205,6 +252,45 @@ int indentOf(const QString& line)
     return i;
 }
 
+// guard read | audit | any | own PATH | person PATH | parameter KEY | ddipFLAG PATH
+template <typename Fail>
+EntityGuard parseGuard(const QStringList& w, const Fail& fail)
+{
+    using Kind = EntityGuard::Kind;
+    static const QRegularExpression pathRe(QStringLiteral(R"(^[A-Za-z]\w*(\.[A-Za-z]\w*)*$)"));
+    static const QRegularExpression keyRe(QStringLiteral(R"(^[A-Z][A-Z0-9_]*$)"));
+    EntityGuard g;
+    const QString kind = w.value(1);
+    if (kind == QLatin1String("read") || kind == QLatin1String("audit") || kind == QLatin1String("any")) {
+        if (w.size() != 2)
+            fail(QStringLiteral("guard %1 takes nothing more").arg(kind));
+        g.kind = kind == QLatin1String("read") ? Kind::Read : kind == QLatin1String("audit") ? Kind::Audit : Kind::Any;
+        return g;
+    }
+    if (w.size() != 3)
+        fail(QStringLiteral("guard needs: read, audit, any, own PATH, person PATH, parameter KEY or a ddip flag and a PATH"));
+    if (kind == QLatin1String("parameter")) {
+        if (!keyRe.match(w[2]).hasMatch())
+            fail(QStringLiteral("bad parameter key ") + w[2]);
+        g.kind = Kind::Parameter;
+        g.right = w[2];
+        return g;
+    }
+    if (kind == QLatin1String("own"))
+        g.kind = Kind::Own;
+    else if (kind == QLatin1String("person"))
+        g.kind = Kind::Person;
+    else if (kind.startsWith(QLatin1String("ddip")) && kind.size() > 4) {
+        g.kind = Kind::Right;
+        g.right = kind;
+    } else
+        fail(QStringLiteral("unknown guard ") + kind);
+    if (!pathRe.match(w[2]).hasMatch())
+        fail(QStringLiteral("bad guard path ") + w[2]);
+    g.path = w[2];
+    return g;
+}
+
 } // namespace
 
 // Model file format (one file per schema area):
@@ -216,6 +302,7 @@ int indentOf(const QString& line)
 //     toVrelYs ->> VrelY a=b                   to-many relationship
 //     unique a b / index a b                   unique: no two rows with the same values (nulls aside)
 //     sql                                      views: the SELECT follows, indented deeper
+//     guard ddipBilan toVrelX.fhabKey          tables: who may write the rows (see EntityGuard)
 //   procedure pLmdInsX insert|update|delete Entity      declared: arguments "name in|out|key attribute"
 //   procedure pLmdX logic / function fLmdX              with logic: arguments "name in|out|inout type"
 void Model::loadText(const QString& text, const QString& origin)
@@ -295,6 +382,23 @@ void Model::loadText(const QString& text, const QString& origin)
         if (entity) {
             if (w[0] == QLatin1String("sql") && w.size() == 1) {
                 inSql = true;
+                continue;
+            }
+            if (w[0] == QLatin1String("guard")) {
+                auto failGuard = [&](const QString& why) { fail(QStringLiteral("entity %1: %2").arg(entity->name, why)); };
+                if (entity->isView)
+                    failGuard(QStringLiteral("a view has no guard"));
+                entity->guards << parseGuard(w, failGuard);
+                entity->guards.last().origin = QStringLiteral("%1:%2").arg(origin).arg(lineNo);
+                const auto& all = entity->guards;
+                for (int i = 0; i + 1 < all.size(); ++i)
+                    if (all[i].kind == all.last().kind && all[i].right == all.last().right && all[i].path == all.last().path)
+                        failGuard(QStringLiteral("guard declared twice: ") + line);
+                // "read" and "audit" say what users may do with the whole table: nothing else adds to them.
+                if (all.size() > 1)
+                    for (const auto& g : all)
+                        if (g.kind == EntityGuard::Kind::Read || g.kind == EntityGuard::Kind::Audit)
+                            failGuard(QStringLiteral("guard read or audit stands alone"));
                 continue;
             }
             if (w[0] == QLatin1String("unique") || w[0] == QLatin1String("index")) {

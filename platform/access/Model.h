@@ -59,7 +59,12 @@ struct EntityGuard {
     // A key path from the entity. For Right it ends with fhabKey (a diploma year), fspnKey (a
     // speciality: its diploma years), fannKey (any diploma year of that academic year), mecKey or
     // mueKey (an element or a unit: the diploma years that use it; open to all when none does).
+    // Its hops are relationships, to-one as a rule. A to-many hop (a semester block shared by
+    // tracks, the responsible persons of an element) reaches every related row: the row then has
+    // what any of them reaches; for Right, a row whose to-many hop reaches none is open to all, as
+    // an element that no diploma uses; for Own and Person it allows nobody.
     QString path;
+    QString origin; // "file:line" of the declaration, for errors found once the whole model is read
 };
 
 struct Entity {
@@ -122,10 +127,15 @@ public:
     QStringList procedureNames() const;
     QStringList nameSpaces() const;
 
-    // Checks that relationships and procedures name what exists.
+    // Checks that relationships and procedures name what exists, and that guards' paths and
+    // flags resolve.
     void validate() const;
 
 private:
+    // Empty when PATH leads from the entity through relationships to an attribute; otherwise why not.
+    QString guardPathEnd(const Entity& from, const QString& path) const;
+    void validateGuard(const Entity& e, const EntityGuard& g) const;
+
     std::vector<std::unique_ptr<Entity>> entities_;
     QHash<QString, Entity*> byName_;
     std::vector<std::unique_ptr<Procedure>> procedures_;

@@ -1,0 +1,142 @@
+#include "access/Model.h"
+
+#include <gtest/gtest.h>
+
+using namespace orm;
+
+namespace {
+
+// A diploma year, its rights, an element, a registration and a mark hanging from them.
+const char* const kBase = R"(namespace vrelarite
+entity VrelDroitDiplome
+  ddipKey int key
+  dlogKey int
+  fhabKey int
+  ddipBilan text(1)
+  ddipExamens text(1)
+  toVrelFormationHabilitation -> VrelFormationHabilitation fhabKey=fhabKey
+entity VrelFormationHabilitation
+  fhabKey int key
+  fspnKey int
+  fannKey int
+entity VrelInscriptionEtudiant
+  idiplNumero int key
+  fannKey int
+  persId int
+  toVrelFormationHabilitation -> VrelFormationHabilitation fannKey=fannKey
+  toVrelNotes ->> VrelNote idiplNumero=idiplNumero
+view VVrelNote
+  noteKey int key
+  sql
+    SELECT 1 AS NOTE_KEY
+entity VrelPreference
+  prefKey int key
+  dlogKey int
+)";
+
+struct GuardCase {
+    const char* lines; // under "entity VrelNote", after its attributes
+    bool good;
+    const char* errorPart; // a piece of the error text
+};
+
+Model load(const QString& guardLines, const QString& entityLines = {})
+{
+    Model m;
+    m.loadText(QString::fromLatin1(kBase), QStringLiteral("base.model"));
+    m.loadText(QStringLiteral("entity VrelNote\n"
+                              "  noteKey int key\n"
+                              "  idiplNumero int\n"
+                              "  mecKey int\n"
+                              "  dlogKey int\n"
+                              "  toVrelInscriptionEtudiant -> VrelInscriptionEtudiant idiplNumero=idiplNumero\n")
+                   + entityLines + guardLines,
+               QStringLiteral("notes.model"));
+    m.validate();
+    return m;
+}
+
+TEST(ModelGuard, GoodAndBadLines)
+{
+    const std::vector<GuardCase> cases = {
+        {"  guard read\n", true, ""},
+        {"  guard audit\n", true, ""},
+        {"  guard any\n", true, ""},
+        {"  guard own dlogKey\n", true, ""},
+        {"  guard person toVrelInscriptionEtudiant.persId\n", true, ""},
+        {"  guard parameter VREL_HABILITATION\n", true, ""},
+        {"  guard ddipBilan toVrelInscriptionEtudiant.toVrelFormationHabilitation.fhabKey\n", true, ""},
+        {"  guard ddipBilan toVrelInscriptionEtudiant.fannKey\n", true, ""},
+        {"  guard ddipExamens mecKey\n  guard person toVrelInscriptionEtudiant.persId\n", true, ""},
+        // wrong words
+        {"  guard\n", false, "guard needs"},
+        {"  guard write toVrelInscriptionEtudiant.fannKey\n", false, "unknown guard write"},
+        {"  guard read dlogKey\n", false, "takes nothing more"},
+        {"  guard own\n", false, "guard needs"},
+        {"  guard parameter vrel_habilitation\n", false, "bad parameter key"},
+        {"  guard ddipBilan toVrelInscriptionEtudiant..fannKey\n", false, "bad guard path"},
+        {"  guard ddipBilan toVrelInscriptionEtudiant.fannKey extra\n", false, "guard needs"},
+        {"  guard any\n  guard any\n", false, "declared twice"},
+        {"  guard read\n  guard any\n", false, "stands alone"},
+        {"  guard ddipBilan mecKey\n  guard audit\n", false, "stands alone"},
+        // paths that do not resolve against the model
+        {"  guard ddipBilan toVrelInconnue.fannKey\n", false, "no relationship toVrelInconnue in VrelNote"},
+        {"  guard ddipBilan toVrelInscriptionEtudiant.fannKee\n", false, "no attribute fannKee in VrelInscriptionEtudiant"},
+        // a to-many hop reaches every related row
+        {"  guard ddipBilan toVrelInscriptionEtudiant.toVrelNotes.mecKey\n", true, ""},
+        {"  guard ddipBilan toVrelInscriptionEtudiant.toVrelNotes.fannKey\n", false, "no attribute fannKey in VrelNote"},
+        {"  guard ddipBilan toVrelInscriptionEtudiant.persId\n", false, "fhabKey, fspnKey, fannKey, mecKey or mueKey"},
+        {"  guard ddipInconnu mecKey\n", false, "unknown right ddipInconnu"},
+        {"  guard ddipKey mecKey\n", false, "unknown right ddipKey"}, // a key, not a flag
+        {"  guard own idiplNumero\n", false, "own needs a path to dlogKey"},
+        {"  guard person dlogKey\n", false, "person needs a path to persId"},
+        {"  guard own toVrelInscriptionEtudiant.dlogKey\n", false, "no attribute dlogKey"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        try {
+            load(QString::fromLatin1(c.lines));
+            EXPECT_TRUE(c.good) << "accepted";
+        } catch (const ModelError& e) {
+            EXPECT_FALSE(c.good) << e.what();
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.errorPart), std::string::npos) << what;
+            // The error names the file, its line and the entity.
+            EXPECT_NE(what.find("notes.model:"), std::string::npos) << what;
+            EXPECT_NE(what.find("entity VrelNote"), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(ModelGuard, ParsedGuardsKeepKindRightAndPath)
+{
+    const Model m = load(QStringLiteral("  guard ddipBilan toVrelInscriptionEtudiant.fannKey\n"
+                                        "  guard person toVrelInscriptionEtudiant.persId\n"
+                                        "  guard parameter VREL_C2I\n"));
+    const auto& g = m.entityOrThrow(QStringLiteral("VrelNote")).guards;
+    ASSERT_EQ(g.size(), 3);
+    EXPECT_EQ(g[0].kind, EntityGuard::Kind::Right);
+    EXPECT_EQ(g[0].right, QStringLiteral("ddipBilan"));
+    EXPECT_EQ(g[0].path, QStringLiteral("toVrelInscriptionEtudiant.fannKey"));
+    EXPECT_EQ(g[0].origin, QStringLiteral("notes.model:7"));
+    EXPECT_EQ(g[1].kind, EntityGuard::Kind::Person);
+    EXPECT_EQ(g[1].path, QStringLiteral("toVrelInscriptionEtudiant.persId"));
+    EXPECT_EQ(g[2].kind, EntityGuard::Kind::Parameter);
+    EXPECT_EQ(g[2].right, QStringLiteral("VREL_C2I"));
+    EXPECT_TRUE(g[2].path.isEmpty());
+}
+
+TEST(ModelGuard, AViewHasNoGuard)
+{
+    Model m;
+    try {
+        m.loadText(QStringLiteral("view VVrelX\n  xKey int key\n  guard any\n  sql\n    SELECT 1 AS X_KEY\n"), QStringLiteral("vues.model"));
+        FAIL() << "a guarded view was accepted";
+    } catch (const ModelError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("vues.model:3"), std::string::npos) << what;
+        EXPECT_NE(what.find("VVrelX"), std::string::npos) << what;
+    }
+}
+
+} // namespace
