@@ -31,39 +31,56 @@ bool loginValable(const QString& login)
     return plain.match(login).hasMatch();
 }
 
-// The value a key path reaches from a row, as SQL: the row's column itself, or a subquery per
-// relationship followed. `ligne` qualifies the row's columns ("OLD." in a trigger, the table's
-// name in a policy, so that a subquery's columns of the same name do not hide them).
-QString valeurDuChemin(const Model& model, const Entity& depart, const QString& chemin, const QString& ligne)
+// The values a key path reaches from a row, as SQL. `test` is the membership to append to an
+// expression (" = ROW.COL", or " IN (SELECT ...)" through the relationships followed, to-many
+// ones included: the row reaches whatever any related row reaches); `vide` is true (SQL) when a
+// to-many hop reaches nothing. `ligne` qualifies the row's columns ("OLD." in a trigger, the
+// table's name in a policy, so that a subquery's columns of the same name do not hide them).
+struct Chemin {
+    QString test;
+    QString vide = QStringLiteral("false");
+};
+
+Chemin cheminDe(const Model& model, const Entity& depart, const QString& chemin, const QString& ligne)
 {
     const QStringList pas = chemin.split(QLatin1Char('.'));
     const Entity* e = &depart;
     QString prefixe = ligne;
-    QStringList ouvertures;
-    int niveau = 0;
+    QStringList from, where;
+    bool plusieurs = false;
     for (int i = 0; i < pas.size() - 1; ++i) {
         const orm::Relationship* r = e->relationship(pas[i]);
-        if (!r || r->toMany)
-            throw orm::ModelError(QStringLiteral("guard path %1 of %2: no to-one relationship %3").arg(chemin, depart.name, pas[i]).toStdString());
+        if (!r)
+            throw orm::ModelError(QStringLiteral("guard path %1 of %2: no relationship %3").arg(chemin, depart.name, pas[i]).toStdString());
+        plusieurs = plusieurs || r->toMany;
         const Entity& d = model.entityOrThrow(r->destination);
-        const QString alias = QStringLiteral("g%1").arg(++niveau);
+        const QString alias = QStringLiteral("g%1").arg(i + 1);
         QStringList conditions;
         for (const auto& j : r->joins)
             conditions << QStringLiteral("%1.%2 = %3%4").arg(alias, d.attribute(j.destinationAttribute)->column, prefixe,
                                                           e->attribute(j.sourceAttribute)->column);
-        ouvertures << QStringLiteral("(SELECT %1 FROM ") + tableDe(d) + QLatin1Char(' ') + alias
-                          + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1)");
+        if (from.isEmpty()) {
+            from << tableDe(d) + QLatin1Char(' ') + alias;
+            where << conditions;
+        } else {
+            from << QStringLiteral("JOIN %1 %2 ON %3").arg(tableDe(d), alias, conditions.join(QStringLiteral(" AND ")));
+        }
         prefixe = alias + QLatin1Char('.');
         e = &d;
     }
     const orm::Attribute* a = e->attribute(pas.last());
     if (!a)
         throw orm::ModelError(QStringLiteral("guard path %1 of %2: no attribute %3").arg(chemin, depart.name, pas.last()).toStdString());
-    // Innermost first: each subquery answers what the next step reaches.
-    QString valeur = prefixe + a->column;
-    for (int i = ouvertures.size() - 1; i >= 0; --i)
-        valeur = ouvertures[i].arg(valeur);
-    return valeur;
+    Chemin c;
+    if (from.isEmpty()) {
+        c.test = QStringLiteral(" = ") + prefixe + a->column;
+        return c;
+    }
+    const QString corps = QStringLiteral("FROM %1 WHERE %2").arg(from.join(QLatin1Char(' ')), where.join(QStringLiteral(" AND ")));
+    c.test = QStringLiteral(" IN (SELECT %1%2 %3)").arg(prefixe, a->column, corps);
+    if (plusieurs)
+        c.vide = QStringLiteral("NOT EXISTS (SELECT 1 %1)").arg(corps);
+    return c;
 }
 
 QString droitsDuLogin(const Model& model)
@@ -75,7 +92,6 @@ QString droitsDuLogin(const Model& model)
 // True when the current user may write a row by one guard.
 QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard& g, const QString& ligne)
 {
-    const auto droitLogin = [&] { return droitsDuLogin(model); };
     switch (g.kind) {
     case EntityGuard::Kind::Read:
         return QStringLiteral("false");
@@ -83,11 +99,11 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
     case EntityGuard::Kind::Any:
         return QStringLiteral("true");
     case EntityGuard::Kind::Own:
-        return QStringLiteral("EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_KEY = %2)")
-            .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))), valeurDuChemin(model, e, g.path, ligne));
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_KEY%2)")
+            .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))), cheminDe(model, e, g.path, ligne).test);
     case EntityGuard::Kind::Person:
-        return QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE lower(c.CPT_LOGIN) = current_user AND c.PERS_ID = %2)")
-            .arg(tableDe(model.entityOrThrow(QStringLiteral("PalstCompte"))), valeurDuChemin(model, e, g.path, ligne));
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE lower(c.CPT_LOGIN) = current_user AND c.PERS_ID%2)")
+            .arg(tableDe(model.entityOrThrow(QStringLiteral("PalstCompte"))), cheminDe(model, e, g.path, ligne).test);
     case EntityGuard::Kind::Parameter:
         return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.PARAM_KEY = %2 AND lower(p.PARAM_VALUE) = current_user)")
             .arg(tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(g.right));
@@ -98,27 +114,32 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
     const orm::Attribute* drapeau = droits.attribute(g.right);
     if (!drapeau)
         throw orm::ModelError(QStringLiteral("guard of %1: no right %2").arg(e.name, g.right).toStdString());
-    const QString valeur = valeurDuChemin(model, e, g.path, ligne);
+    const Chemin c = cheminDe(model, e, g.path, ligne);
     const QString fin = g.path.section(QLatin1Char('.'), -1);
+    const QString droitLogin = droitsDuLogin(model);
     const QString accorde = QStringLiteral("dd.%1 = 'A'").arg(drapeau->column);
     const QString habilitations = tableDe(model.entityOrThrow(QStringLiteral("VrelFormationHabilitation")));
+    QString condition;
     if (fin == QLatin1String("fhabKey"))
-        return QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FHAB_KEY = %3)").arg(droitLogin(), accorde, valeur);
-    if (fin == QLatin1String("fannKey"))
-        return QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FANN_KEY = %3)").arg(droitLogin(), accorde, valeur);
-    if (fin == QLatin1String("fspnKey"))
-        return QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %3 h WHERE h.FSPN_KEY = %4))")
-            .arg(droitLogin(), accorde, habilitations, valeur);
-    if (fin == QLatin1String("mecKey") || fin == QLatin1String("mueKey")) {
+        condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FHAB_KEY%3)").arg(droitLogin, accorde, c.test);
+    else if (fin == QLatin1String("fannKey"))
+        condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FANN_KEY%3)").arg(droitLogin, accorde, c.test);
+    else if (fin == QLatin1String("fspnKey"))
+        condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %3 h WHERE h.FSPN_KEY%4))")
+                        .arg(droitLogin, accorde, habilitations, c.test);
+    else if (fin == QLatin1String("mecKey") || fin == QLatin1String("mueKey")) {
         // An element or a unit: the diploma years whose tracks use it; open to all when none does.
         const Entity& recherche = model.entityOrThrow(fin == QLatin1String("mecKey") ? QStringLiteral("VVrelRechercheEc") : QStringLiteral("VVrelRechercheUe"));
         const QString colonne = fin == QLatin1String("mecKey") ? QStringLiteral("MEC_KEY") : QStringLiteral("MUE_KEY");
-        return QStringLiteral("(NOT EXISTS (SELECT 1 FROM %1 r WHERE r.%2 = %3 AND r.FSPN_KEY > 0) OR EXISTS (SELECT 1 %4 AND %5 AND "
-                              "dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %1 r JOIN %6 h ON h.FSPN_KEY = r.FSPN_KEY AND h.FHAB_NIVEAU = "
-                              "r.FHAB_NIVEAU AND h.FANN_KEY = r.FANN_KEY WHERE r.%2 = %3)))")
-            .arg(tableDe(recherche), colonne, valeur, droitLogin(), accorde, habilitations);
+        condition = QStringLiteral("(NOT EXISTS (SELECT 1 FROM %1 r WHERE r.%2%3 AND r.FSPN_KEY > 0) OR EXISTS (SELECT 1 %4 AND %5 AND "
+                                   "dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %1 r JOIN %6 h ON h.FSPN_KEY = r.FSPN_KEY AND h.FHAB_NIVEAU = "
+                                   "r.FHAB_NIVEAU AND h.FANN_KEY = r.FANN_KEY WHERE r.%2%3)))")
+                        .arg(tableDe(recherche), colonne, c.test, droitLogin, accorde, habilitations);
+    } else {
+        throw orm::ModelError(QStringLiteral("guard path %1 of %2 does not reach a diploma year").arg(g.path, e.name).toStdString());
     }
-    throw orm::ModelError(QStringLiteral("guard path %1 of %2 does not reach a diploma year").arg(g.path, e.name).toStdString());
+    // A to-many hop that reaches nothing yet (a block before its first track) is open to all.
+    return c.vide == QLatin1String("false") ? condition : QStringLiteral("(%1) OR %2").arg(c.vide, condition);
 }
 
 QString conditionDesGardes(const Model& model, const Entity& e, const QString& ligne)

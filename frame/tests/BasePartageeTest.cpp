@@ -7,6 +7,7 @@
 #include "TestApplication.h"
 #include "TestBackends.h"
 #include "VariableEnvironnement.h"
+#include "database/core/FirstStart.h"
 #include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
 #include "FacultyFixture.h"

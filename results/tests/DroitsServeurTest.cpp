@@ -153,6 +153,29 @@ TEST_F(DroitsServeurTest, LeServeurRefuseCeQueLesFenetresRefusent)
     EXPECT_NE(j.executer("DELETE FROM vrelarite.VREL_DROIT_MOUCHARD"), "");
 }
 
+// The jury's own procedure, called on the login's own connection as the program would.
+TEST_F(DroitsServeurTest, LaProcedureDuJuryRefuseUnLoginSansLeDroitDuJury)
+{
+    const auto appeler = [&](const QString& login) {
+        database::ConnectionSettings s = reglages;
+        s.user = login;
+        s.password = "mdp-" + login;
+        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+        database::ProcedureRunner runner(base, orvanel::standardProcedures());
+        const QString semestre = QStringLiteral("%1$%2$30$0$2$12,5$1$$1$$").arg(idipl).arg(mrs1);
+        const QString compensation = QStringLiteral("%1$1$45,00$Admis$$").arg(idipl);
+        return runner.call("pLmdInsBpv", {{"bilsession", 1}, {"isemchaine", semestre}, {"iuechaine", ""}, {"iecchaine", ""},
+                                          {"icochaine", compensation}, {"fannkey", faculty.anneeCourante}});
+    };
+    const auto refus = appeler(lecteur);
+    EXPECT_FALSE(refus.ok);
+    EXPECT_TRUE(refus.error.startsWith(kJuryRefus)) << refus.error.toStdString();
+    EXPECT_TRUE(proprietaire->rows("SELECT 1 FROM vrelarite.VREL_INSCRIPTION_COMPENSATION").isEmpty());
+    const auto accepte = appeler(jury);
+    EXPECT_TRUE(accepte.ok) << accepte.error.toStdString();
+    EXPECT_EQ(proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_INSCRIPTION_COMPENSATION").value(0).value(0).toInt(), 1);
+}
+
 TEST_F(DroitsServeurTest, UnMauvaisMotDePasseNOuvreRien)
 {
     Session s(reglages, lecteur, "faux");
