@@ -2,17 +2,26 @@
 // compensation rule and four mention floors, loaded through the grid's steps 0 to 7 (offscreen)
 // and every row computed, against the same registration and result rows read through the sqlite3
 // C API into plain arrays. The last line is the grid against the raw read; the peak memory of the
-// run is printed before it.
+// run is printed before it. With ORVANEL_TEST_PG=1 (server from PGHOST, PGPORT, PGUSER,
+// PGPASSWORD) the same rows are copied to a PostgreSQL database under its row-level security,
+// and the grid opened by a login of the application is measured against libpq reading them into
+// plain arrays; that ratio is printed first.
 #include "CalculsGrille.h"
 #include "HackedMatrix.h"
 #include "KVADataBusOC.h"
 #include "OBPVMatrice.h"
+#include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
 
 #include "Rapporteur.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -115,6 +124,106 @@ Base& base()
     return b;
 }
 
+// The same rows on PostgreSQL, read by a login of the application (which owns nothing) through
+// the policies the shared database has.
+struct BasePg {
+    QString nom, login, motDePasse = QStringLiteral("banc-d-essai");
+    database::ConnectionSettings reglages;
+    std::unique_ptr<database::Database> db; // the login's connection
+    std::string conninfo;
+
+    static database::ConnectionSettings serveur(const QString& base)
+    {
+        database::ConnectionSettings s;
+        s.kind = database::ConnectionSettings::Kind::PostgreSQL;
+        s.host = qEnvironmentVariable("PGHOST", QStringLiteral("127.0.0.1"));
+        s.port = qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt();
+        s.user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
+        s.password = qEnvironmentVariable("PGPASSWORD");
+        s.databaseName = base;
+        return s;
+    }
+    static void administrer(const QString& sql)
+    {
+        const auto s = serveur(QStringLiteral("postgres"));
+        {
+            QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("banc-admin"));
+            a.setHostName(s.host);
+            a.setPort(s.port);
+            a.setUserName(s.user);
+            a.setPassword(s.password);
+            a.setDatabaseName(s.databaseName);
+            if (a.open())
+                QSqlQuery(a).exec(sql);
+            a.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("banc-admin"));
+    }
+
+    explicit BasePg(database::Database& source)
+    {
+        const QString jeton = QUuid::createUuid().toString(QUuid::Id128).left(12);
+        nom = QStringLiteral("orvanel_banc_") + jeton;
+        login = QStringLiteral("banc") + jeton;
+        administrer(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").arg(nom));
+        reglages = serveur(nom);
+        database::Database proprietaire(reglages, orvanel::standardModel());
+        copier(source, proprietaire);
+        proprietaire.exec("ANALYZE");
+        orvanel::preparerDroitsServeur(proprietaire);
+        orvanel::creerLoginServeur(proprietaire, login);
+        QByteArray mdp = motDePasse.toUtf8();
+        orvanel::definirMotDePasseServeur(proprietaire, login, mdp);
+        database::ConnectionSettings du = reglages;
+        du.user = login;
+        du.password = motDePasse;
+        db = std::make_unique<database::Database>(du, orvanel::standardModel(), database::SchemaUpgrade{}, database::SchemaMode::Expect);
+        conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                       .arg(du.host).arg(du.port).arg(nom, login, motDePasse).toStdString();
+    }
+    ~BasePg()
+    {
+        db.reset();
+        administrer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nom));
+        administrer(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(login));
+        administrer(QStringLiteral("DROP ROLE IF EXISTS \"%1_utilisateurs\"").arg(nom));
+    }
+
+    // Every table the grid reads, row by row, in statements of a few hundred rows.
+    static void copier(database::Database& de, database::Database& vers)
+    {
+        vers.beginTransaction();
+        for (const char* t : {"VREL_MAQUETTE_PARCOURS", "VREL_MAQUETTE_SEMESTRE", "VREL_MAQUETTE_REPARTITION_SEM", "VREL_BILAN_CALCUL",
+                              "VREL_CONSTANTE_MENTION", "VREL_MAQUETTE_MENTION", "VREL_MAQUETTE_UE", "VREL_MAQUETTE_REPARTITION_UE",
+                              "VREL_MAQUETTE_EC", "VREL_MAQUETTE_REPARTITION_EC", "VREL_MAQUETTE_COMPENSATION", "VREL_INSCRIPTION_ETUDIANT",
+                              "VREL_INSCRIPTION_SEMESTRE", "VREL_INSCRIPTION_UE", "VREL_INSCRIPTION_EC"}) {
+            const QString table = QLatin1String(t);
+            QStringList colonnes;
+            for (const auto& c : de.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+                colonnes << c.value(1).toString();
+            const auto lignes = de.rows(QStringLiteral("SELECT %1 FROM %2").arg(colonnes.join(','), table));
+            const QString une = QLatin1Char('(') + QStringList(colonnes.size(), QStringLiteral("?")).join(',') + QLatin1Char(')');
+            for (qsizetype debut = 0; debut < lignes.size(); debut += 400) {
+                const qsizetype n = std::min<qsizetype>(400, lignes.size() - debut);
+                QVariantList valeurs;
+                for (qsizetype i = debut; i < debut + n; ++i)
+                    valeurs << lignes[i];
+                vers.exec(QStringLiteral("INSERT INTO vrelarite.%1 (%2) VALUES %3")
+                              .arg(table, colonnes.join(','), QStringList(n, une).join(',')),
+                          valeurs);
+            }
+        }
+        vers.commitTransaction();
+    }
+};
+
+BasePg* basePg()
+{
+    static std::unique_ptr<BasePg> b = qEnvironmentVariable("ORVANEL_TEST_PG") == QLatin1String("1")
+                                           ? std::make_unique<BasePg>(*base().db) : nullptr;
+    return b.get();
+}
+
 ConstantesJury constantes()
 {
     ConstantesJury c;
@@ -126,9 +235,8 @@ ConstantesJury constantes()
     return c;
 }
 
-void BM_Grille(benchmark::State& state)
+void grille(benchmark::State& state, database::Database* db)
 {
-    Base& b = base();
     std::unique_ptr<KVADataBusOC> bus, precedent;
     OBPVMatrice grille;
     grille.load();
@@ -137,7 +245,7 @@ void BM_Grille(benchmark::State& state)
         // A data bus of its own each time: no record is left in memory from the run before.
         precedent = std::move(bus);
         bus = std::make_unique<KVADataBusOC>();
-        bus->initDataBusWithModel(b.db.get(), &orvanel::standardProcedures());
+        bus->initDataBusWithModel(db, &orvanel::standardProcedures());
         grille.setDataBus(bus.get());
         grille.initialiserContexte(Specialite, Annee, Niveau, constantes());
         QElapsedTimer chrono;
@@ -170,7 +278,19 @@ void BM_Grille(benchmark::State& state)
     state.counters["lignes"] = grille.choixMatrix()->numberOfRows();
     state.counters["colonnes"] = grille.choixMatrix()->numberOfColumns();
 }
+void BM_Grille(benchmark::State& state) { grille(state, base().db.get()); }
 BENCHMARK(BM_Grille)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+void BM_GrillePostgres(benchmark::State& state)
+{
+    if (!basePg()) {
+        state.SkipWithError("no PostgreSQL server configured");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    grille(state, basePg()->db.get());
+}
+BENCHMARK(BM_GrillePostgres)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The rows as plain arrays.
 struct Semestriel {
@@ -244,6 +364,67 @@ void BM_Brut(benchmark::State& state)
 }
 BENCHMARK(BM_Brut)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same three queries through libpq, each value parsed into the plain arrays.
+template <class T, class F>
+void lirePg(PGconn* c, const char* sql, std::vector<T>& out, F ligne)
+{
+    const std::string annee = std::to_string(Annee);
+    const char* valeurs[] = {annee.c_str()};
+    PGresult* r = PQexecParams(c, sql, 1, nullptr, valeurs, nullptr, nullptr, 0);
+    const int n = PQntuples(r);
+    out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        out.push_back(ligne(r, i));
+    PQclear(r);
+}
+int entier(PGresult* r, int i, int j) { return std::atoi(PQgetvalue(r, i, j)); }
+double reel(PGresult* r, int i, int j) { return std::strtod(PQgetvalue(r, i, j), nullptr); }
+std::string chaine(PGresult* r, int i, int j) { return PQgetvalue(r, i, j); }
+Inscription inscriptionPg(PGresult* r, int i)
+{
+    return {entier(r, i, 0), entier(r, i, 1), entier(r, i, 2), entier(r, i, 3), entier(r, i, 4), reel(r, i, 5), reel(r, i, 6), reel(r, i, 7), reel(r, i, 8),
+            chaine(r, i, 9)};
+}
+
+void BM_BrutPostgres(benchmark::State& state)
+{
+    BasePg* b = basePg();
+    if (!b) {
+        state.SkipWithError("no PostgreSQL server configured");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    for (auto _ : state) {
+        PGconn* c = PQconnectdb(b->conninfo.c_str());
+        std::vector<Semestriel> semestres;
+        std::vector<Inscription> ues, ecs;
+        lirePg(c,
+               "SELECT s.IMRSEM_KEY, i.ETUD_NUMERO, s.IDIPL_NUMERO, s.IMRSEM_DISPENSE, s.IMRSEM_ETAT, i.ADR_NOM, i.ADR_PRENOM, s.IMRSEM_OBTENTION, "
+               "s.IMRSEM_SESSION1, s.IMRSEM_POINTS FROM vrelarite.VREL_INSCRIPTION_SEMESTRE s JOIN vrelarite.VREL_INSCRIPTION_ETUDIANT i "
+               "ON i.IDIPL_NUMERO = s.IDIPL_NUMERO WHERE s.FANN_KEY = $1",
+               semestres, [](PGresult* r, int i) {
+                   return Semestriel{entier(r, i, 0), entier(r, i, 1), entier(r, i, 2), entier(r, i, 3), entier(r, i, 4),
+                                     chaine(r, i, 5), chaine(r, i, 6), chaine(r, i, 7), reel(r, i, 8), reel(r, i, 9)};
+               });
+        lirePg(c,
+               "SELECT r.IMRUE_KEY, i.ETUD_NUMERO, r.MRUE_KEY, r.IMRUE_DISPENSE, r.IMRUE_ETAT, r.IMRUE_SESSION1, r.IMRUE_POINTS, r.IMRUE_NOTE_BASE, "
+               "r.IMRUE_COEFFICIENT, r.IMRUE_OBTENTION FROM vrelarite.VREL_INSCRIPTION_UE r JOIN vrelarite.VREL_INSCRIPTION_ETUDIANT i "
+               "ON i.IDIPL_NUMERO = r.IDIPL_NUMERO WHERE r.FANN_KEY = $1",
+               ues, inscriptionPg);
+        lirePg(c,
+               "SELECT r.IMREC_KEY, i.ETUD_NUMERO, r.MREC_KEY, r.IMREC_DISPENSE, r.IMREC_ETAT, r.IMREC_SESSION1, r.IMREC_POINTS, r.IMREC_NOTE_BASE, "
+               "r.IMREC_COEFFICIENT, r.IMREC_OBTENTION FROM vrelarite.VREL_INSCRIPTION_EC r JOIN vrelarite.VREL_INSCRIPTION_ETUDIANT i "
+               "ON i.IDIPL_NUMERO = r.IDIPL_NUMERO WHERE r.FANN_KEY = $1",
+               ecs, inscriptionPg);
+        PQfinish(c);
+        if (semestres.size() != size_t(Etudiants) || ues.size() != size_t(Etudiants * Unites))
+            state.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(ecs.data());
+    }
+}
+BENCHMARK(BM_BrutPostgres)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -253,11 +434,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     base();
+    basePg();
     Rapporteur rapporteur;
     benchmark::RunSpecifiedBenchmarks(&rapporteur);
     benchmark::Shutdown();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+    if (basePg()) {
+        std::printf("PostgreSQL, grid opened by a login under row-level security against libpq, ");
+        rapporteur.ratio("BM_GrillePostgres", "BM_BrutPostgres");
+    }
     return rapporteur.ratio("BM_Grille", "BM_Brut");
 }

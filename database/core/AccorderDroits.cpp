@@ -1,4 +1,5 @@
 #include "database/core/AccorderDroits.h"
+#include "database/core/RolesServeur.h"
 
 #include "database/core/CommandeAdministration.h"
 #include "foundation/Value.h"
@@ -189,6 +190,13 @@ BilanDroits accorderDroits(database::Database& db, const DemandeDroits& d)
                 db.exec(QStringLiteral("UPDATE %1 SET DLOG_VALIDE = 'O' WHERE DLOG_KEY = ?").arg(table("VrelDroitLogin")), {dlogKey});
                 b.lignes << QStringLiteral("Login %1 de nouveau valide.").arg(d.login);
             }
+        }
+        // On a shared database the login is a role of the server, made in the same transaction.
+        if (db.dialect() == orm::SqlDialect::PostgreSQL) {
+            const bool existait = !db.rows(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {d.login}).isEmpty();
+            creerLoginServeur(db, d.login);
+            if (!existait)
+                b.lignes << QStringLiteral("Role %1 cree sur le serveur : donnez-lui un mot de passe avec orvanel --set-password %1.").arg(d.login);
         }
         // The account the authentication service checks the password of.
         if (db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE CPT_LOGIN = ?").arg(table("PalstCompte")), {d.login}).isEmpty()) {

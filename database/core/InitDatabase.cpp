@@ -2,6 +2,7 @@
 
 #include "database/core/CommandeAdministration.h"
 #include "database/core/FirstStart.h"
+#include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
 #include "foundation/SystemUser.h"
 
@@ -50,6 +51,8 @@ int runUpgradeDatabase(const QStringList& args, QTextStream& messages)
     try {
         db = std::make_unique<database::Database>(*settings, standardModel(), database::SchemaUpgrade{}, database::SchemaMode::Upgrade);
         db->upgradeSchema(standardUpgrade());
+        // The logins' grants and policies follow the model's guards.
+        preparerDroitsServeur(*db);
     } catch (const std::exception& e) {
         if (db)
             for (const QString& fait : db->schemaChanges())
@@ -97,6 +100,9 @@ int runInitDatabase(const QStringList& args, QTextStream& messages, const QStrin
         if (db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE CPT_LOGIN = ?").arg(db.tableFor(QStringLiteral("PalstCompte"))), {login})
                 .isEmpty())
             db.insertRow(QStringLiteral("PalstCompte"), {{QStringLiteral("cptLogin"), login}});
+        // A shared database: the logins' group role and what it may do, and the creator's role.
+        preparerDroitsServeur(db);
+        creerLoginServeur(db, login);
         if (!nouvelle) {
             messages << QStringLiteral("La base avait deja ses parametres : rien n'est change, sinon l'annee courante si elle manquait.")
                      << Qt::endl;

@@ -1,6 +1,8 @@
 #include "database/core/SetPassword.h"
 
 #include "database/core/PLIVClient.h"
+#include "database/core/RolesServeur.h"
+#include "database/core/Schema.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -56,6 +58,24 @@ QByteArray readWithoutEcho(QIODevice& input, QTextStream& messages, const QStrin
     return line;
 }
 
+// A shared database authenticates its logins itself: the password becomes the role's.
+int storeOnServer(const QString& login, QByteArray& password, QTextStream& messages, database::Database& db)
+{
+    if (password.isEmpty()) {
+        messages << QStringLiteral("Mot de passe vide : rien n'est change.") << Qt::endl;
+        return 1;
+    }
+    try {
+        orvanel::definirMotDePasseServeur(db, login, password);
+    } catch (const database::DatabaseError& e) {
+        clear(password);
+        messages << e.text() << Qt::endl;
+        return 1;
+    }
+    messages << QStringLiteral("Mot de passe enregistre pour %1.").arg(login) << Qt::endl;
+    return 0;
+}
+
 int store(const QString& login, QByteArray& password, QTextStream& messages, PLIVClient& client)
 {
     if (password.isEmpty()) {
@@ -86,6 +106,11 @@ int runSetPassword(const QStringList& args, QIODevice& input, QTextStream& messa
         return 2;
     }
     QByteArray password = readLine(input);
+    if (accounts.dialect() == orm::SqlDialect::PostgreSQL) {
+        const int code = storeOnServer(*login, password, messages, accounts);
+        clear(password);
+        return code;
+    }
     PLIVClient client(&accounts);
     const int code = store(*login, password, messages, client);
     clear(password);
@@ -103,6 +128,8 @@ int runSetPassword(const QStringList& args)
         return 2;
     }
     QString address = qEnvironmentVariable(kAddressVariable);
+    if (address.isEmpty())
+        address = qEnvironmentVariable("ORVANEL_DB_URL");
     const qsizetype u = args.indexOf(QStringLiteral("--url"));
     if (u >= 0 && u + 1 < args.size())
         address = args[u + 1];
@@ -126,6 +153,19 @@ int runSetPassword(const QStringList& args)
         }
     } else {
         password = readLine(in);
+    }
+    // A shared database: the owner's connection sets the role's password.
+    const auto server = database::settingsFromAddress(address, qEnvironmentVariable("ORVANEL_DB_PASSWORD"));
+    if (server && server->kind == database::ConnectionSettings::Kind::PostgreSQL) {
+        int code = 1;
+        try {
+            database::Database db(*server, orvanel::standardModel(), database::SchemaUpgrade{}, database::SchemaMode::Upgrade);
+            code = storeOnServer(*login, password, messages, db);
+        } catch (const database::DatabaseError& e) {
+            messages << QStringLiteral("Base inaccessible : %1").arg(e.text()) << Qt::endl;
+        }
+        clear(password);
+        return code;
     }
     PLIVClient client;
     // The address is not repeated: it may hold what should not be shown.

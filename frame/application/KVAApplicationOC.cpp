@@ -173,8 +173,6 @@ void KVAApplicationOC::resetAllModels()
         const QString user = qEnvironmentVariable("ORVANEL_DB_USER", settings.value(QStringLiteral("database/user"), QUrl(url).userName()).toString());
         if (!user.isEmpty())
             own.insert(QStringLiteral("userName"), user);
-        if (qEnvironmentVariableIsSet("ORVANEL_DB_PASSWORD"))
-            own.insert(QStringLiteral("password"), qEnvironmentVariable("ORVANEL_DB_PASSWORD"));
     }
     const QString user = own.value(QStringLiteral("userName"), own.value(QStringLiteral("username"))).toString();
     if (!user.isEmpty()) {
@@ -185,13 +183,16 @@ void KVAApplicationOC::resetAllModels()
     connectionDictionary_ = resetDictionary(own, given);
 }
 
-bool KVAApplicationOC::openDatabase()
+bool KVAApplicationOC::connexionParLogin()
 {
-    if (env_.database) {
-        database_ = env_.database;
-        return true;
-    }
-    const QString url = connectionDictionary_.value(QStringLiteral("URL")).toString();
+    if (env_.database)
+        return false;
+    resetAllModels();
+    return connectionDictionary_.value(QStringLiteral("URL")).toString().startsWith(QLatin1String("postgresql:"));
+}
+
+database::ConnectionSettings KVAApplicationOC::reglagesConnexion() const
+{
     database::ConnectionSettings s;
     // Milliseconds; 0 lifts the limit.
     QSettings reglages;
@@ -201,9 +202,54 @@ bool KVAApplicationOC::openDatabase()
         if (ok && valeur >= 0)
             *duree = valeur;
     }
+    const QString url = connectionDictionary_.value(QStringLiteral("URL")).toString();
+    if (url.startsWith(QLatin1String("sqlite:"))) {
+        s.path = url.mid(7);
+        return s;
+    }
+    const QUrl u(url);
+    s.kind = database::ConnectionSettings::Kind::PostgreSQL;
+    s.host = u.host();
+    s.port = u.port(5432);
+    s.databaseName = u.path().mid(1);
+    return s;
+}
+
+bool KVAApplicationOC::ouvrirBaseComme(const QString& login, const QString& motDePasse, QString* refus)
+{
+    database::ConnectionSettings s = reglagesConnexion();
+    s.user = login;
+    s.password = motDePasse;
+    try {
+        if (ownDatabase_ && database_ == ownDatabase_.get())
+            ownDatabase_->changerUtilisateur(login, motDePasse);
+        else
+            // The start changes no shared schema: it only checks it is this program's.
+            ownDatabase_ = std::make_unique<database::Database>(s, orvanel::standardModel(), database::SchemaUpgrade{},
+                                                                database::SchemaMode::Expect);
+    } catch (const database::DatabaseError& e) {
+        s.password.fill(QChar(0));
+        if (refus)
+            *refus = e.text();
+        return false;
+    }
+    s.password.fill(QChar(0));
+    database_ = ownDatabase_.get();
+    return true;
+}
+
+bool KVAApplicationOC::openDatabase()
+{
+    if (env_.database) {
+        database_ = env_.database;
+        return true;
+    }
+    if (database_)
+        return true; // opened as the login typed
+    const QString url = connectionDictionary_.value(QStringLiteral("URL")).toString();
+    database::ConnectionSettings s = reglagesConnexion();
     try {
         if (url.startsWith(QLatin1String("sqlite:"))) {
-            s.path = url.mid(7);
             QDir().mkpath(QFileInfo(s.path).absolutePath());
             if (!verrouillerBase(s.path))
                 return false;
@@ -211,11 +257,6 @@ bool KVAApplicationOC::openDatabase()
             const QString login = env_.operatingSystemUser.toLower();
             orvanel::prepareDatabase(*ownDatabase_, login, orvanel::versionDuProgramme(), true);
         } else {
-            const QUrl u(url);
-            s.kind = database::ConnectionSettings::Kind::PostgreSQL;
-            s.host = u.host();
-            s.port = u.port(5432);
-            s.databaseName = u.path().mid(1);
             s.user = connectionDictionary_.value(QStringLiteral("userName"), connectionDictionary_.value(QStringLiteral("username"))).toString();
             s.password = connectionDictionary_.value(QStringLiteral("password")).toString();
             // A shared schema is changed by its owner's --upgrade-database, never by a start: the

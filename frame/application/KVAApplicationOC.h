@@ -81,6 +81,13 @@ public:
     // Answers false (after an alert) when the database cannot be opened.
     bool initAccesBase();
     void resetAllModels();
+    // A shared database named by its address authenticates each login itself: the program opens
+    // it with the login and password typed, and holds no other password.
+    bool connexionParLogin();
+    // Opens the shared database as that login; false with the reason when the server refuses.
+    bool ouvrirBaseComme(const QString& login, const QString& motDePasse, QString* refus);
+    // The connection's settings from the address and the user's settings, without user or password.
+    database::ConnectionSettings reglagesConnexion() const;
     QVariantMap connectionDictionaryForID(const QString& identifier);
     QVariantMap defaultConnectionDictionary();
     static QVariantMap resetDictionary(const QVariantMap& first, const QVariantMap& second);

@@ -81,12 +81,21 @@ bool Superviseur::openAdaptor()
     myWindow_->setWindowTitle(QStringLiteral("Initialisation de l'application ORVANEL - Version L.M.D...."));
     myWindow_->show();
     myWindow_->activateWindow();
+    // A shared database named by its address checks the login itself, before anything is read.
+    const bool parLeServeur = connexionParLogin();
+    if (parLeServeur) {
+        cptPasswd_ = 0;
+        localUser_ = env_.operatingSystemUser.toLower();
+        openIdentification();
+        if (terminated_)
+            return false;
+    }
     if (!initAccesBase()) {
         terminate();
         return false;
     }
     initTitle();
-    if (!initIdentification())
+    if (!parLeServeur && !initIdentification())
         return false;
     setTVEnabled(true);
     delegate_ = false;
@@ -178,6 +187,8 @@ void Superviseur::validerIdentification()
 bool Superviseur::verifierMotDePasse(const QString& login, QLineEdit* champ, QDialog* panneau)
 {
     QString password = champ->text();
+    if (connexionParLogin())
+        return connecterAuServeur(login, password, champ, panneau);
     const QVariantMap verdict = KVAApplicationOC::initIdentification(login, password);
     const bool judged = verdict.contains(QStringLiteral("errno"));
     if (judged && verdict.value(QStringLiteral("errno")).toInt() <= 0) {
@@ -198,6 +209,37 @@ bool Superviseur::verifierMotDePasse(const QString& login, QLineEdit* champ, QDi
         terminate();
     }
     password.fill(QChar(0));
+    return false;
+}
+
+bool Superviseur::connecterAuServeur(const QString& login, QString& password, QLineEdit* champ, QDialog* panneau)
+{
+    QString refus;
+    const bool ouverte = !password.isEmpty() && ouvrirBaseComme(login, password, &refus);
+    password.fill(QChar(0));
+    if (ouverte) {
+        champ->clear();
+        return true;
+    }
+    // The server's words name the login, never the password. A server that does not answer, or a
+    // schema of another version, ends the attempt at once.
+    const bool refuse = refus.contains(QLatin1String("authentication failed")) || refus.contains(QLatin1String("does not exist"))
+                        || refus.contains(QLatin1String("permission denied"));
+    const bool injoignable = !refus.isEmpty() && !refuse;
+    foundation::platformLog(refus);
+    QString message = QStringLiteral("ERREUR 1 : login ou mot de passe refuse par la base...");
+    if (injoignable)
+        message = refus.startsWith(QLatin1String("ORA-12541"))
+                      ? QStringLiteral("ERREUR 2 : la base ne repond pas (%1)...").arg(KVADataBusOC::messageUtilisateur(refus))
+                      : QStringLiteral("ERREUR 2 : %1").arg(KVADataBusOC::messageUtilisateur(refus));
+    ui::Alert::run(QString(), message, QStringLiteral("OK"));
+    champ->selectAll();
+    ++cptPasswd_;
+    if (injoignable || cptPasswd_ >= 3 || champ->text().isEmpty()) {
+        stopModal(0);
+        panneau->hide();
+        terminate();
+    }
     return false;
 }
 

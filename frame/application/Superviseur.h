@@ -237,4 +237,6 @@ private:
     // The authentication service's verdict on the password of the field; a refusal is told,
     // counted, and at the third (or for an empty password) ends the program.
     bool verifierMotDePasse(const QString& login, QLineEdit* champ, QDialog* panneau);
+    // The shared database's own check: a connection as that login.
+    bool connecterAuServeur(const QString& login, QString& password, QLineEdit* champ, QDialog* panneau);
 };

@@ -237,17 +237,11 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
                 journalEnRetour(ns);
         }
     } else {
-        exec(QStringLiteral("SET client_min_messages TO WARNING"));
-        // Waiting behind another user's open write ends with a plain refusal rather than a frozen window.
-        exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, settings.lockTimeoutMs)));
-        exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, settings.statementTimeoutMs)));
+        prepareConnection();
         // A start never changes a shared schema: only the making opening may create its namespaces.
         if (mode == SchemaMode::Make)
             for (const QString& ns : model_->nameSpaces())
                 exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(ns));
-        QStringList path = model_->nameSpaces();
-        path << QStringLiteral("public");
-        exec(QStringLiteral("SET search_path TO %1").arg(path.join(QStringLiteral(", "))));
     }
     if (mode == SchemaMode::Expect) {
         if (dialect_ == SqlDialect::SQLite)
@@ -275,6 +269,17 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
         rollbackTransaction();
         throw;
     }
+}
+
+void Database::prepareConnection()
+{
+    exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    // Waiting behind another user's open write ends with a plain refusal rather than a frozen window.
+    exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, settings_.lockTimeoutMs)));
+    exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, settings_.statementTimeoutMs)));
+    QStringList path = model_->nameSpaces();
+    path << QStringLiteral("public");
+    exec(QStringLiteral("SET search_path TO %1").arg(path.join(QStringLiteral(", "))));
 }
 
 Database::~Database()
@@ -484,6 +489,31 @@ void Database::commitTransaction()
         db_.rollback();
         throw DatabaseError(oraTextFor(e.text(), e.nativeErrorCode(), StatementKind::Other));
     }
+}
+
+void Database::changerUtilisateur(const QString& user, const QString& password)
+{
+    if (dialect_ != SqlDialect::PostgreSQL || inTransaction_)
+        throw DatabaseError(QStringLiteral("ORA-20106: la connexion ne peut pas changer d'utilisateur maintenant"));
+    const QString name = QStringLiteral("orvanel-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(db_, name);
+        other.setUserName(user);
+        other.setPassword(password);
+        if (!other.open()) {
+            const QString text = other.lastError().text();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DatabaseError(QStringLiteral("ORA-12541: cannot open the database (%1)").arg(text));
+        }
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        db_ = other;
+    }
+    connectionName_ = name;
+    settings_.user = user;
+    prepareConnection();
 }
 
 void Database::rollbackTransaction()

@@ -116,6 +116,10 @@ public:
     void commitTransaction();
     void rollbackTransaction();
 
+    // PostgreSQL: the same database, connected from now on as another login. Throws DatabaseError,
+    // keeping the present connection, when the server refuses it.
+    void changerUtilisateur(const QString& user, const QString& password);
+
     // Inserts one row of a table entity by attribute names; answers the generated key, if any.
     // For first-start data and test fixtures; the program itself writes through procedures.
     QVariant insertRow(const QString& entityName, const QVariantMap& values);
@@ -154,6 +158,8 @@ private:
     QStringList changes_;
     QStringList setAside_; // entities set aside by the reshaping steps
 
+    // What every PostgreSQL connection sets for itself.
+    void prepareConnection();
     // A foreign key to add once its referenced table exists.
     struct PendingKey {
         QString destination; // entity

@@ -66,6 +66,18 @@ struct ProcessDatabase {
             QSqlDatabase admin = rawConnection(QStringLiteral("orvanel-admin"), QStringLiteral("postgres"));
             QSqlQuery q(admin);
             q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            // The server's roles outlive the database: its logins that serve no other, then its group.
+            const QString groupe = name.toLower() + QStringLiteral("_utilisateurs");
+            QStringList logins;
+            q.prepare(QStringLiteral("SELECT r.rolname FROM pg_roles r JOIN pg_auth_members m ON m.member = r.oid JOIN pg_roles g ON g.oid = m.roleid "
+                                     "WHERE g.rolname = ? AND NOT EXISTS (SELECT 1 FROM pg_auth_members o WHERE o.member = r.oid AND o.roleid <> g.oid)"));
+            q.addBindValue(groupe);
+            if (q.exec())
+                while (q.next())
+                    logins << q.value(0).toString();
+            for (const QString& login : logins)
+                q.exec(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(login));
+            q.exec(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(groupe));
             admin.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("orvanel-admin"));

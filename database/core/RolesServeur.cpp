@@ -1,0 +1,376 @@
+#include "database/core/RolesServeur.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+
+#include <functional>
+
+#include <libpq-fe.h>
+#include <sodium.h>
+
+namespace orvanel {
+
+using orm::Entity;
+using orm::EntityGuard;
+using orm::Model;
+
+namespace {
+
+// The refusal the windows give, raised by the server for a row the user may not write.
+const char* const kRefus = "Vous n''avez pas les droits !";
+
+QString identifiant(const QString& nom) { return QLatin1Char('"') + QString(nom).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+
+QString litteral(const QString& texte) { return QLatin1Char('\'') + QString(texte).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+QString tableDe(const Entity& e) { return e.nameSpace + QLatin1Char('.') + e.table; }
+
+bool loginValable(const QString& login)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9][a-z0-9._-]{0,49}$"));
+    return plain.match(login).hasMatch();
+}
+
+// The values a key path reaches from a row, as SQL. `test` is the membership to append to an
+// expression (" = ROW.COL", or " IN (SELECT ...)" through the relationships followed, to-many
+// ones included: the row reaches whatever any related row reaches); `vide` is true (SQL) when a
+// to-many hop reaches nothing. `ligne` qualifies the row's columns ("OLD." in a trigger, the
+// table's name in a policy, so that a subquery's columns of the same name do not hide them).
+struct Chemin {
+    QString test;
+    QString vide = QStringLiteral("false");
+};
+
+Chemin cheminDe(const Model& model, const Entity& depart, const QString& chemin, const QString& ligne)
+{
+    const QStringList pas = chemin.split(QLatin1Char('.'));
+    const Entity* e = &depart;
+    QString prefixe = ligne;
+    QStringList from, where;
+    bool plusieurs = false;
+    for (int i = 0; i < pas.size() - 1; ++i) {
+        const orm::Relationship* r = e->relationship(pas[i]);
+        if (!r)
+            throw orm::ModelError(QStringLiteral("guard path %1 of %2: no relationship %3").arg(chemin, depart.name, pas[i]).toStdString());
+        plusieurs = plusieurs || r->toMany;
+        const Entity& d = model.entityOrThrow(r->destination);
+        const QString alias = QStringLiteral("g%1").arg(i + 1);
+        QStringList conditions;
+        for (const auto& j : r->joins)
+            conditions << QStringLiteral("%1.%2 = %3%4").arg(alias, d.attribute(j.destinationAttribute)->column, prefixe,
+                                                          e->attribute(j.sourceAttribute)->column);
+        if (from.isEmpty()) {
+            from << tableDe(d) + QLatin1Char(' ') + alias;
+            where << conditions;
+        } else {
+            from << QStringLiteral("JOIN %1 %2 ON %3").arg(tableDe(d), alias, conditions.join(QStringLiteral(" AND ")));
+        }
+        prefixe = alias + QLatin1Char('.');
+        e = &d;
+    }
+    const orm::Attribute* a = e->attribute(pas.last());
+    if (!a)
+        throw orm::ModelError(QStringLiteral("guard path %1 of %2: no attribute %3").arg(chemin, depart.name, pas.last()).toStdString());
+    Chemin c;
+    if (from.isEmpty()) {
+        c.test = QStringLiteral(" = ") + prefixe + a->column;
+        return c;
+    }
+    const QString corps = QStringLiteral("FROM %1 WHERE %2").arg(from.join(QLatin1Char(' ')), where.join(QStringLiteral(" AND ")));
+    c.test = QStringLiteral(" IN (SELECT %1%2 %3)").arg(prefixe, a->column, corps);
+    if (plusieurs)
+        c.vide = QStringLiteral("NOT EXISTS (SELECT 1 %1)").arg(corps);
+    return c;
+}
+
+QString droitsDuLogin(const Model& model)
+{
+    return QStringLiteral("FROM %1 dd JOIN %2 dl ON dl.DLOG_KEY = dd.DLOG_KEY WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_VALIDE = 'O'")
+        .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitDiplome"))), tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
+}
+
+// True when the current user may write a row by one guard.
+QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard& g, const QString& ligne)
+{
+    switch (g.kind) {
+    case EntityGuard::Kind::Read:
+        return QStringLiteral("false");
+    case EntityGuard::Kind::Audit:
+    case EntityGuard::Kind::Any:
+        return QStringLiteral("true");
+    case EntityGuard::Kind::Own:
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_KEY%2)")
+            .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))), cheminDe(model, e, g.path, ligne).test);
+    case EntityGuard::Kind::Person:
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE lower(c.CPT_LOGIN) = current_user AND c.PERS_ID%2)")
+            .arg(tableDe(model.entityOrThrow(QStringLiteral("PalstCompte"))), cheminDe(model, e, g.path, ligne).test);
+    case EntityGuard::Kind::Parameter:
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.PARAM_KEY = %2 AND lower(p.PARAM_VALUE) = current_user)")
+            .arg(tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(g.right));
+    case EntityGuard::Kind::Right:
+        break;
+    }
+    const Entity& droits = model.entityOrThrow(QStringLiteral("VrelDroitDiplome"));
+    const orm::Attribute* drapeau = droits.attribute(g.right);
+    if (!drapeau)
+        throw orm::ModelError(QStringLiteral("guard of %1: no right %2").arg(e.name, g.right).toStdString());
+    const Chemin c = cheminDe(model, e, g.path, ligne);
+    const QString fin = g.path.section(QLatin1Char('.'), -1);
+    const QString droitLogin = droitsDuLogin(model);
+    const QString accorde = QStringLiteral("dd.%1 = 'A'").arg(drapeau->column);
+    const QString habilitations = tableDe(model.entityOrThrow(QStringLiteral("VrelFormationHabilitation")));
+    QString condition;
+    if (fin == QLatin1String("fhabKey"))
+        condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FHAB_KEY%3)").arg(droitLogin, accorde, c.test);
+    else if (fin == QLatin1String("fannKey"))
+        condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FANN_KEY%3)").arg(droitLogin, accorde, c.test);
+    else if (fin == QLatin1String("fspnKey"))
+        condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %3 h WHERE h.FSPN_KEY%4))")
+                        .arg(droitLogin, accorde, habilitations, c.test);
+    else if (fin == QLatin1String("mecKey") || fin == QLatin1String("mueKey")) {
+        // An element or a unit: the diploma years whose tracks use it; open to all when none does.
+        const Entity& recherche = model.entityOrThrow(fin == QLatin1String("mecKey") ? QStringLiteral("VVrelRechercheEc") : QStringLiteral("VVrelRechercheUe"));
+        const QString colonne = fin == QLatin1String("mecKey") ? QStringLiteral("MEC_KEY") : QStringLiteral("MUE_KEY");
+        condition = QStringLiteral("(NOT EXISTS (SELECT 1 FROM %1 r WHERE r.%2%3 AND r.FSPN_KEY > 0) OR EXISTS (SELECT 1 %4 AND %5 AND "
+                                   "dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %1 r JOIN %6 h ON h.FSPN_KEY = r.FSPN_KEY AND h.FHAB_NIVEAU = "
+                                   "r.FHAB_NIVEAU AND h.FANN_KEY = r.FANN_KEY WHERE r.%2%3)))")
+                        .arg(tableDe(recherche), colonne, c.test, droitLogin, accorde, habilitations);
+    } else {
+        throw orm::ModelError(QStringLiteral("guard path %1 of %2 does not reach a diploma year").arg(g.path, e.name).toStdString());
+    }
+    // A to-many hop that reaches nothing yet (a block before its first track) is open to all.
+    return c.vide == QLatin1String("false") ? condition : QStringLiteral("(%1) OR %2").arg(c.vide, condition);
+}
+
+QString conditionDesGardes(const Model& model, const Entity& e, const QString& ligne)
+{
+    QStringList ou;
+    for (const auto& g : e.guards)
+        if (g.kind != EntityGuard::Kind::Read)
+            ou << conditionDeGarde(model, e, g, ligne);
+    return ou.isEmpty() ? QStringLiteral("false") : QLatin1Char('(') + ou.join(QStringLiteral(") OR (")) + QLatin1Char(')');
+}
+
+bool ecritureOuverte(const Entity& e)
+{
+    for (const auto& g : e.guards)
+        if (g.kind != EntityGuard::Kind::Read)
+            return true;
+    return false;
+}
+
+bool journal(const Entity& e)
+{
+    for (const auto& g : e.guards)
+        if (g.kind == EntityGuard::Kind::Audit)
+            return true;
+    return false;
+}
+
+QString fonctionDe(const Entity& e, const char* role) { return QStringLiteral("%1.orvanel_%2_%3").arg(e.nameSpace, QLatin1String(role), e.table.toLower()); }
+
+PGconn* connexionPostgres(database::Database& db)
+{
+    const QVariant h = db.connection().driver()->handle();
+    // The driver names libpq's connection by its structure's name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+} // namespace
+
+QString roleDesUtilisateurs(database::Database& proprietaire)
+{
+    QString base = proprietaire.rows(QStringLiteral("SELECT current_database()")).value(0).value(0).toString().toLower();
+    // A role's name has at most 63 bytes.
+    return base.left(50) + QStringLiteral("_utilisateurs");
+}
+
+QStringList instructionsDeGarde(const Model& model, const Entity& e, const QString& groupe)
+{
+    const QString table = tableDe(e);
+    const QString g = identifiant(groupe);
+    QStringList sql;
+    sql << QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(table) << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(table, g);
+    if (e.name == QLatin1String("PalstCompte")) {
+        // The accounts without their hashes.
+        QStringList colonnes;
+        for (const auto& a : e.attributes)
+            if (a.name != QLatin1String("cptHash"))
+                colonnes << a.column;
+        sql << QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(colonnes.join(QStringLiteral(", ")), table, g);
+    } else {
+        sql << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, g);
+    }
+    for (const char* p : {"lecture", "ajout", "modification", "suppression"})
+        sql << QStringLiteral("DROP POLICY IF EXISTS orvanel_%1 ON %2").arg(QLatin1String(p), table);
+    sql << QStringLiteral("DROP TRIGGER IF EXISTS orvanel_garde ON %1").arg(table)
+        << QStringLiteral("DROP TRIGGER IF EXISTS orvanel_journal ON %1").arg(table);
+    if (!ecritureOuverte(e)) {
+        sql << QStringLiteral("ALTER TABLE %1 DISABLE ROW LEVEL SECURITY").arg(table);
+        return sql;
+    }
+    sql << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table)
+        << QStringLiteral("CREATE POLICY orvanel_lecture ON %1 FOR SELECT TO %2 USING (true)").arg(table, g);
+    if (journal(e)) {
+        // Rows are added, never changed or deleted; the server writes who added them.
+        const orm::Attribute* login = e.attribute(QStringLiteral("dlogKey"));
+        QString corps = QStringLiteral("BEGIN\n");
+        for (const auto& a : e.attributes)
+            if (a.name.endsWith(QLatin1String("Utilisateur")))
+                corps += QStringLiteral("  NEW.%1 := current_user;\n").arg(a.column);
+        if (login)
+            corps += QStringLiteral("  IF pg_has_role(%1, 'MEMBER') THEN\n    NEW.%2 := (SELECT dl.DLOG_KEY FROM %3 dl WHERE lower(dl.DLOG_LOGIN) = "
+                                    "current_user ORDER BY dl.DLOG_KEY LIMIT 1);\n  END IF;\n")
+                         .arg(litteral(groupe), login->column, tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
+        corps += QStringLiteral("  RETURN NEW;\nEND");
+        sql << QStringLiteral("CREATE POLICY orvanel_ajout ON %1 FOR INSERT TO %2 WITH CHECK (true)").arg(table, g)
+            << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $orvanel$\n%2\n$orvanel$")
+                   .arg(fonctionDe(e, "journal"), corps)
+            << QStringLiteral("CREATE TRIGGER orvanel_journal BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION %2()")
+                   .arg(table, fonctionDe(e, "journal"))
+            << QStringLiteral("GRANT INSERT ON %1 TO %2").arg(table, g);
+        return sql;
+    }
+    const QString nom = litteral(e.table);
+    const QString nouvelle = QStringLiteral("%1.orvanel_autorise(%2, %3)")
+                                 .arg(model.entityOrThrow(QStringLiteral("VrelDroitLogin")).nameSpace,
+                                      conditionDesGardes(model, e, e.table + QLatin1Char('.')), nom);
+    sql << QStringLiteral("CREATE POLICY orvanel_ajout ON %1 FOR INSERT TO %2 WITH CHECK (%3)").arg(table, g, nouvelle)
+        << QStringLiteral("CREATE POLICY orvanel_modification ON %1 FOR UPDATE TO %2 USING (true) WITH CHECK (%3)").arg(table, g, nouvelle)
+        << QStringLiteral("CREATE POLICY orvanel_suppression ON %1 FOR DELETE TO %2 USING (true)").arg(table, g);
+    // A policy cannot refuse an old row without hiding it (a silent no-op): a trigger checks the
+    // rows really changed or deleted, and refuses aloud.
+    sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $orvanel$\nBEGIN\n"
+                          "  IF pg_has_role(%2, 'MEMBER') AND NOT (%3) THEN\n"
+                          "    RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-20100: %4 (' || %5 || ')';\n  END IF;\n"
+                          "  IF TG_OP = 'DELETE' THEN RETURN OLD; END IF;\n  RETURN NEW;\nEND\n$orvanel$")
+               .arg(fonctionDe(e, "garde"), litteral(groupe), conditionDesGardes(model, e, QStringLiteral("OLD.")),
+                    QLatin1String(kRefus), nom)
+        << QStringLiteral("CREATE TRIGGER orvanel_garde BEFORE UPDATE OR DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()")
+               .arg(table, fonctionDe(e, "garde"))
+        << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, g);
+    return sql;
+}
+
+void preparerDroitsServeur(database::Database& proprietaire)
+{
+    if (proprietaire.dialect() != orm::SqlDialect::PostgreSQL)
+        return;
+    const Model& model = proprietaire.model();
+    const QString groupe = roleDesUtilisateurs(proprietaire);
+    const QString g = identifiant(groupe);
+    const QString base = identifiant(proprietaire.rows(QStringLiteral("SELECT current_database()")).value(0).value(0).toString());
+    const QString nsDroits = model.entityOrThrow(QStringLiteral("VrelDroitLogin")).nameSpace;
+    // Each table in a short transaction of its own: users wait on one table at a time at most.
+    const bool ouverte = proprietaire.inTransaction();
+    const auto etape = [&](const std::function<void()>& f) {
+        if (ouverte) {
+            f();
+            return;
+        }
+        proprietaire.beginTransaction();
+        try {
+            f();
+            proprietaire.commitTransaction();
+        } catch (...) {
+            proprietaire.rollbackTransaction();
+            throw;
+        }
+    };
+    etape([&] {
+        if (proprietaire.rows(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {groupe}).isEmpty())
+            proprietaire.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(g));
+        // Nobody else connects or makes temporary tables unless the group lets them.
+        proprietaire.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(base));
+        proprietaire.exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2").arg(base, g));
+        for (const QString& ns : model.nameSpaces()) {
+            proprietaire.exec(QStringLiteral("REVOKE ALL ON SCHEMA %1 FROM PUBLIC").arg(ns));
+            proprietaire.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(ns, g));
+            proprietaire.exec(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(ns, g));
+        }
+        proprietaire.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1.orvanel_autorise(accorde boolean, nom_table text) RETURNS boolean "
+                                         "LANGUAGE plpgsql STABLE AS $orvanel$\nBEGIN\n  IF accorde IS NOT TRUE THEN\n"
+                                         "    RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-20100: %2 (' || nom_table || ')';\n"
+                                         "  END IF;\n  RETURN true;\nEND\n$orvanel$")
+                              .arg(nsDroits, QLatin1String(kRefus)));
+        for (const QString& nom : model.entityNames()) {
+            const Entity& e = model.entityOrThrow(nom);
+            if (!e.isView)
+                continue;
+            proprietaire.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(tableDe(e)));
+            proprietaire.exec(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(tableDe(e), g));
+        }
+    });
+    for (const QString& nom : model.entityNames()) {
+        const Entity& e = model.entityOrThrow(nom);
+        if (e.isView)
+            continue;
+        etape([&] {
+            for (const QString& sql : instructionsDeGarde(model, e, groupe))
+                proprietaire.exec(sql);
+        });
+    }
+}
+
+void creerLoginServeur(database::Database& proprietaire, const QString& login)
+{
+    if (proprietaire.dialect() != orm::SqlDialect::PostgreSQL)
+        return;
+    if (!loginValable(login))
+        throw database::DatabaseError(QStringLiteral("ORA-20101: login non valable : %1").arg(login));
+    const QString groupe = roleDesUtilisateurs(proprietaire);
+    if (proprietaire.rows(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {groupe}).isEmpty())
+        throw database::DatabaseError(QStringLiteral("ORA-20103: la base n'a pas de rôle %1 : préparez-la avec --init-database").arg(groupe));
+    // A login of another database of the server may become one of this one too; a role with
+    // powers of its own (an administrator's, the owner's) never does.
+    const auto role = proprietaire.rows(QStringLiteral("SELECT rolsuper OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls "
+                                                       "OR NOT rolcanlogin OR rolname = current_user OR rolname = session_user "
+                                                       "FROM pg_roles WHERE rolname = ?"),
+                                        {login});
+    if (!role.isEmpty() && role.first().value(0).toBool())
+        throw database::DatabaseError(
+            QStringLiteral("ORA-20102: le rôle %1 existe déjà sur le serveur et n'est pas un simple login : il ne devient pas un login de cette base").arg(login));
+    // Two commands may make the same login at once: the second joins the role the first made.
+    proprietaire.exec(QStringLiteral("DO $orvanel$ BEGIN\n"
+                                     "  CREATE ROLE %1 LOGIN INHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE;\n"
+                                     "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;\nEND $orvanel$")
+                          .arg(identifiant(login)));
+    // The group's grants reach the login through its membership (INHERIT).
+    proprietaire.exec(QStringLiteral("GRANT %1 TO %2").arg(identifiant(groupe), identifiant(login)));
+}
+
+void definirMotDePasseServeur(database::Database& proprietaire, const QString& login, QByteArray& motDePasse)
+{
+    const auto effacer = [&] { sodium_memzero(motDePasse.data(), size_t(motDePasse.size())); };
+    if (!loginValable(login)) {
+        effacer();
+        throw database::DatabaseError(QStringLiteral("ORA-20101: login non valable : %1").arg(login));
+    }
+    const QString groupe = roleDesUtilisateurs(proprietaire);
+    const auto role = proprietaire.rows(QStringLiteral("SELECT pg_has_role(r.oid, g.oid, 'MEMBER') FROM pg_roles r, pg_roles g "
+                                                       "WHERE r.rolname = ? AND g.rolname = ?"),
+                                        {login, groupe});
+    if (role.isEmpty() || !role.first().value(0).toBool()) {
+        effacer();
+        throw database::DatabaseError(QStringLiteral("ORA-20104: %1 n'est pas un login de cette base : donnez-lui d'abord ses droits (--grant)").arg(login));
+    }
+    PGconn* conn = connexionPostgres(proprietaire);
+    if (!conn) {
+        effacer();
+        throw database::DatabaseError(QStringLiteral("ORA-20105: la connexion au serveur ne permet pas de chiffrer le mot de passe"));
+    }
+    const QByteArray nom = login.toUtf8();
+    motDePasse.append('\0');
+    char* verificateur = PQencryptPasswordConn(conn, motDePasse.constData(), nom.constData(), "scram-sha-256");
+    effacer();
+    if (!verificateur)
+        throw database::DatabaseError(QStringLiteral("ORA-20105: le mot de passe n'a pas pu être chiffré : %1").arg(QString::fromUtf8(PQerrorMessage(conn))));
+    const QString texte = QString::fromLatin1(verificateur);
+    PQfreemem(verificateur);
+    // The verifier is not the password: it may pass as a literal (ALTER ROLE takes no bound value).
+    proprietaire.exec(QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(identifiant(login), litteral(texte)));
+}
+
+} // namespace orvanel
