@@ -8,7 +8,7 @@ ScriptedAlerts::Probe& probeHolder()
     static ScriptedAlerts::Probe p;
     return p;
 }
-QString& probeMoment()
+QString& momentHolder()
 {
     static QString m;
     return m;
@@ -18,10 +18,11 @@ QString& probeMoment()
 void ScriptedAlerts::setProbe(Probe probe, const QString& moment)
 {
     probeHolder() = std::move(probe);
-    probeMoment() = moment;
+    momentHolder() = moment;
 }
 
 ScriptedAlerts::Probe ScriptedAlerts::probe() { return probeHolder(); }
+QString ScriptedAlerts::probeMoment() { return momentHolder(); }
 
 ScriptedAlerts::ScriptedAlerts(std::function<void(const QString&)> failure) : failure_(std::move(failure))
 {
@@ -29,7 +30,7 @@ ScriptedAlerts::ScriptedAlerts(std::function<void(const QString&)> failure) : fa
         seen_ << r;
         if (probeHolder() && probeHolder()())
             failure_(QStringLiteral("alert \"%1\": \"%2\" shown %3")
-                         .arg(r.title, r.message, probeMoment().isEmpty() ? QStringLiteral("at a forbidden moment") : probeMoment()));
+                         .arg(r.title, r.message, momentHolder().isEmpty() ? QStringLiteral("at a forbidden moment") : momentHolder()));
         if (expected_.isEmpty()) {
             failure_(QStringLiteral("unexpected alert \"%1\": \"%2\"").arg(r.title, r.message));
             return AlertAnswer::Default;

@@ -38,6 +38,7 @@ public:
     using Probe = std::function<bool()>;
     static void setProbe(Probe probe, const QString& moment = {});
     static Probe probe();
+    static QString probeMoment();
 
 private:
     QList<Expected> expected_;
