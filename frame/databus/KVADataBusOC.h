@@ -104,8 +104,8 @@ public:
                                 const Sort& withSort, bool selectionnePremier);
 
     bool executerProcedure(const QString& name, const QVariantMap& avec);
-    // Several procedures for one action, in one transaction: all of them or, after the alert of
-    // the first that fails, none.
+    // Several procedures for one action, in one transaction: all of them or none, and then the
+    // alert of the first that failed.
     bool executerProcedures(const QList<QPair<QString, QVariantMap>>& appels);
     // The same, the alert of a failing call headed by its label (the row it writes, ...).
     bool executerProcedures(const QList<QPair<QString, QVariantMap>>& appels, const QStringList& libelles);
