@@ -50,7 +50,7 @@ bool KVADataBusOC::fetchFailed(const QString& entity, const std::exception& e)
     stopWait();
     const QString reason = QString::fromUtf8(e.what());
     foundation::platformLog(QStringLiteral("%1 : %2").arg(entity, reason));
-    ui::Alert::run(QStringLiteral("ERREUR..."), QStringLiteral("%1 : %2").arg(entity, messageUtilisateur(reason)), QStringLiteral("OK"));
+    alerter(QStringLiteral("ERREUR..."), QStringLiteral("%1 : %2").arg(entity, messageUtilisateur(reason)));
     return false;
 }
 
@@ -219,8 +219,23 @@ void KVADataBusOC::alerterErreur(const QString& contexte, const QString& reason)
     // The code is for whoever reads the log; the user reads the message.
     foundation::platformLog(contexte.isEmpty() ? reason : contexte + QStringLiteral(" : ") + reason);
     const QString message = messageUtilisateur(reason);
-    ui::Alert::run(QStringLiteral("ERREUR..."), libelleAppel_.isEmpty() ? message : libelleAppel_ + QLatin1Char('\n') + message,
-                   QStringLiteral("OK"));
+    alerter(QStringLiteral("ERREUR..."), libelleAppel_.isEmpty() ? message : libelleAppel_ + QLatin1Char('\n') + message);
+}
+
+void KVADataBusOC::alerter(const QString& titre, const QString& message)
+{
+    alertesDifferees_ << qMakePair(titre, message);
+    alerterDifferees();
+}
+
+void KVADataBusOC::alerterDifferees()
+{
+    if (db_ && db_->inTransaction())
+        return;
+    while (!alertesDifferees_.isEmpty()) {
+        const auto [titre, message] = alertesDifferees_.takeFirst();
+        ui::Alert::run(titre, message, QStringLiteral("OK"));
+    }
 }
 
 void KVADataBusOC::beginTransaction()
@@ -232,15 +247,20 @@ void KVADataBusOC::beginTransaction()
     }
 }
 
-void KVADataBusOC::rollbackTransaction() { db_->rollbackTransaction(); }
+void KVADataBusOC::rollbackTransaction()
+{
+    db_->rollbackTransaction();
+    alerterDifferees();
+}
 
 void KVADataBusOC::commitTransaction()
 {
     try {
         db_->commitTransaction();
     } catch (const database::DatabaseError& e) {
-        alerterErreur({}, e.text());
+        alerterErreur({}, e.text()); // after those of the calls, once the failed commit has rolled back
     }
+    alerterDifferees();
 }
 
 bool KVADataBusOC::executeProcedure(const QString& name, const QVariantMap& arguments)
@@ -460,11 +480,13 @@ bool KVADataBusOC::executerProcedures(const QList<QPair<QString, QVariantMap>>& 
         const bool ok = executeProcedure(appels[i].first, appels[i].second);
         libelleAppel_.clear();
         if (!ok) {
-            db_->rollbackTransaction();
+            rollbackTransaction(); // then the call's alert
             return false;
         }
     }
-    return transaction(&database::Database::commitTransaction);
+    const bool ok = transaction(&database::Database::commitTransaction);
+    alerterDifferees();
+    return ok;
 }
 
 qlonglong KVADataBusOC::executerIntFonction(const QString& name, const QVariantMap& avec)

@@ -66,6 +66,9 @@ public:
     RecordPtr fetchObject(const QString& entity, QualifierPtr qualifier);
     RecordPtr fetchObjectWithEOC(orm::EditingContext* ec, const QString& entity, QualifierPtr qualifier);
 
+    // Inside a transaction opened here, error alerts wait for its end: a panel waiting for the
+    // user must not hold the locks that every other user waits on. They come, in their order,
+    // once it is rolled back or committed.
     void beginTransaction();
     void rollbackTransaction();
     void commitTransaction();
@@ -101,8 +104,8 @@ public:
                                 const Sort& withSort, bool selectionnePremier);
 
     bool executerProcedure(const QString& name, const QVariantMap& avec);
-    // Several procedures for one action, in one transaction: all of them or, after the alert of
-    // the first that fails, none.
+    // Several procedures for one action, in one transaction: all of them or none, and then the
+    // alert of the first that failed.
     bool executerProcedures(const QList<QPair<QString, QVariantMap>>& appels);
     // The same, the alert of a failing call headed by its label (the row it writes, ...).
     bool executerProcedures(const QList<QPair<QString, QVariantMap>>& appels, const QStringList& libelles);
@@ -131,8 +134,14 @@ private:
     int myError_ = 1;
     QString libelleAppel_;
 
+    QList<QPair<QString, QString>> alertesDifferees_; // title, message
+
     // The error alert of a failed call; the full reason, code included, goes to the platform log.
     void alerterErreur(const QString& contexte, const QString& reason);
+    // An alert now or, with a transaction open, once it ends.
+    void alerter(const QString& titre, const QString& message);
+    // The alerts that waited for the transaction's end, when it has ended.
+    void alerterDifferees();
     void startWait();
     void stopWait();
     bool fetchFailed(const QString& entity, const std::exception& e);

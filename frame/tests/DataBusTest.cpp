@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
 using orm::Qualifier;
 using orm::SortOrdering;
 
@@ -84,6 +88,95 @@ TEST_P(DataBusTest, CallsOfOneActionWriteAllOrNothing)
     ASSERT_TRUE(bus.executerProcedure("pInsSpecialite", {{"dipcode", "L1"}, {"spelibelle", "Seul"}}));
     EXPECT_FALSE(db->inTransaction());
     EXPECT_EQ(count("Specialite"), before + 3);
+}
+
+// Another user's connection (PostgreSQL): what it writes while an alert is up must not wait on ours.
+class AutreUtilisateur {
+public:
+    explicit AutreUtilisateur(const database::ConnectionSettings& s)
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", nom);
+        c.setHostName(s.host);
+        c.setPort(s.port);
+        c.setUserName(s.user);
+        c.setPassword(s.password);
+        c.setDatabaseName(s.databaseName);
+        if (c.open())
+            QSqlQuery(c).exec("SET lock_timeout = '2s'"); // a wait on our locks fails instead of hanging
+    }
+    ~AutreUtilisateur() { QSqlDatabase::removeDatabase(nom); }
+    bool ecrire(const QString& sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(nom, false));
+        const bool ok = q.exec(sql);
+        erreur = q.lastError().text();
+        return ok;
+    }
+
+    QString erreur;
+
+private:
+    const QString nom = "autre-utilisateur";
+};
+
+TEST_P(DataBusTest, TheAlertOfAFailedBulkActionComesAfterItsRollback)
+{
+    const bool pg = db->dialect() == orm::SqlDialect::PostgreSQL;
+    const int before = count("Specialite");
+    std::unique_ptr<AutreUtilisateur> autre;
+    if (pg)
+        autre = std::make_unique<AutreUtilisateur>(db->settings());
+    bool ouverte = true;
+    int pendant = -1;
+    bool autreAEcrit = false;
+    alerts.expect("ERREUR...").whileShown([&] {
+        ouverte = testing_support::transactionOpen();
+        if (autre) // the very row the first call had changed
+            autreAEcrit = autre->ecrire("UPDATE " + db->tableFor("Specialite") + " SET SPE_LIBELLE = 'Autre' WHERE SPE_KEY = 1");
+        pendant = count("Specialite");
+    });
+    EXPECT_FALSE(bus.executerProcedures({{"pUpdSpecialite", {{"spekey", 1}, {"spelibelle", "Premier"}}},
+                                         {"pInsDeuxSpecialites", {{"dipcode", "L1"}, {"echec", "refus"}}}},
+                                        {"Informatique", "Second"}));
+    EXPECT_FALSE(ouverte) << "the alert came with the transaction still open";
+    EXPECT_EQ(pendant, before) << "nothing of the action is visible while its alert is up";
+    EXPECT_EQ(alerts.seen().size(), 1);
+    EXPECT_EQ(alerts.seen().value(0).message, "Second\nRefus du second ORA-00001 de suite");
+    EXPECT_EQ(bus.myExecutedProcResult().value("Erreur").toString(), "ORA-20101");
+    const QString libelle = bus.fetchObject("Specialite", "speKey = %@", {1})->valueForKey("speLibelle").toString();
+    if (pg) {
+        EXPECT_TRUE(autreAEcrit) << "another user waited on the locks of a transaction left open behind the alert: "
+                                 << autre->erreur.toStdString();
+        EXPECT_EQ(libelle, "Autre");
+    } else {
+        EXPECT_EQ(libelle, "Informatique");
+    }
+
+    // A transaction opened on the bus: a failed call's alert waits for its end, whichever it is.
+    for (const bool annuler : {true, false}) {
+        SCOPED_TRACE(annuler ? "rollback" : "commit");
+        ouverte = true;
+        alerts.expect("ERREUR...").whileShown([&] { ouverte = testing_support::transactionOpen(); });
+        bus.beginTransaction();
+        ASSERT_TRUE(bus.executerProcedure("pUpdSpecialite", {{"spekey", 3}, {"spelibelle", annuler ? "Annulé" : "Gardé"}}));
+        EXPECT_FALSE(bus.executerProcedure("pInsSpecialite", {{"dipcode", "ZZ"}}));
+        EXPECT_EQ(alerts.pending(), 1) << "no alert while the transaction is open";
+        const auto vu = alerts.seen().size();
+        // PostgreSQL refuses to commit a transaction that failed a statement: that alert comes second.
+        if (!annuler && pg)
+            alerts.expect("ERREUR...");
+        if (annuler)
+            bus.rollbackTransaction();
+        else
+            bus.commitTransaction();
+        EXPECT_EQ(alerts.pending(), 0);
+        EXPECT_FALSE(ouverte);
+        ASSERT_GT(alerts.seen().size(), vu);
+        EXPECT_TRUE(alerts.seen().value(vu).message.startsWith("la ligne à laquelle celle-ci se rattache n'existe pas"))
+            << "the call's alert first";
+    }
+    if (!pg)
+        EXPECT_EQ(bus.fetchObject("Specialite", "speKey = %@", {3})->valueForKey("speLibelle").toString(), "Gardé");
 }
 
 TEST_P(DataBusTest, ErrorTextSplitsIntoErreurAndMessage)

@@ -1,10 +1,16 @@
 #include "TestBackends.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <sqlite3.h>
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -140,6 +146,44 @@ QString emptyPostgresAddress(std::shared_ptr<const orm::Model> model)
 {
     const auto s = pgSettings(emptiedProcessDatabase(*model));
     return QStringLiteral("postgresql://%1@%2:%3/%4").arg(s.user, s.host, QString::number(s.port), s.databaseName);
+}
+
+namespace {
+
+// libpq as the PostgreSQL driver loaded it (the build needs no libpq headers of its own).
+int pgTransactionStatus(const QVariant& handle)
+{
+    using Status = int (*)(const void*);
+    static Status status = [] {
+        void* lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        return lib ? reinterpret_cast<Status>(dlsym(lib, "PQtransactionStatus")) : nullptr;
+    }();
+    if (!status || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return 0;
+    return status(*static_cast<void* const*>(handle.constData()));
+}
+
+} // namespace
+
+bool transactionOpen()
+{
+    static const QRegularExpression programs(QStringLiteral("^orvanel-\\d+$"));
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (!programs.match(name).hasMatch())
+            continue;
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen() || !db.driver())
+            continue;
+        const QVariant h = db.driver()->handle();
+        if (qstrcmp(h.typeName(), "sqlite3*") == 0) {
+            sqlite3* s = *static_cast<sqlite3* const*>(h.constData());
+            if (s && !sqlite3_get_autocommit(s))
+                return true;
+        } else if (const int status = pgTransactionStatus(h); status == 2 || status == 3) {
+            return true; // PQTRANS_INTRANS, PQTRANS_INERROR
+        }
+    }
+    return false;
 }
 
 } // namespace testing_support

@@ -22,6 +22,10 @@ std::unique_ptr<database::Database> freshDatabase(const QString& backend, std::s
 // the model's schemas, for tests of what opens a database by its address.
 QString emptyPostgresAddress(std::shared_ptr<const orm::Model> model);
 
+// Whether a connection of the program's (a database::Database) has a transaction open, as its
+// engine says: no alert may be shown then. Every test's alert responder asks it.
+bool transactionOpen();
+
 // Drops what the process made on the database server.
 void cleanup();
 
