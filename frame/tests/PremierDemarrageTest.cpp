@@ -280,9 +280,25 @@ TEST_P(InitialisationBase, UneBaseNeuveRecoitCeQueRecoitLaBaseEmbarquee)
     entree.setData("premier-mot-de-passe\n");
     entree.open(QIODevice::ReadOnly);
     ASSERT_EQ(services::runSetPassword({"orvanel", "--set-password", "secretariat"}, entree, messages, *db), 0) << sortie.toStdString();
-    services::PLIVClient service(db.get());
-    const QVariantMap verdict = services::PLIVClient::toDictionary(service.requestDecryptedUserInfo("secretariat", "premier-mot-de-passe", {})).toMap();
-    EXPECT_EQ(verdict.value("errno").toInt(), services::PLIVAccepted);
+    if (GetParam() == "sqlite") {
+        services::PLIVClient service(db.get());
+        const QVariantMap verdict = services::PLIVClient::toDictionary(service.requestDecryptedUserInfo("secretariat", "premier-mot-de-passe", {})).toMap();
+        EXPECT_EQ(verdict.value("errno").toInt(), services::PLIVAccepted);
+        return;
+    }
+    // A shared database: the creator is a role of the server, in the logins' group, which now
+    // connects with that password and no other; no hash is kept.
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.member JOIN pg_roles g ON g.oid = m.roleid "
+                             "WHERE r.rolname = 'secretariat' AND g.rolname = current_database() || '_utilisateurs'")),
+              1);
+    EXPECT_EQ(compte(QString("SELECT COUNT(*) FROM %1.PALST_COMPTE WHERE CPT_HASH IS NOT NULL").arg(p)), 0);
+    auto reglages = *database::settingsFromAddress(adresse, QString());
+    reglages.user = "secretariat";
+    reglages.password = "premier-mot-de-passe";
+    database::Database creatrice(reglages, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+    EXPECT_EQ(creatrice.rows("SELECT current_user").value(0).value(0).toString(), "secretariat");
+    reglages.password = "autre";
+    EXPECT_THROW(database::Database(reglages, orvanel::standardModel(), {}, database::SchemaMode::Expect), database::DatabaseError);
 }
 
 // A command started without the program's name and version still records the program's version.
