@@ -48,6 +48,9 @@ std::unique_ptr<database::Database> ouvrirBaseAdministration(const QStringList& 
         return nullptr;
     }
     try {
+        // A shared schema changes only through --upgrade-database, which renews the logins' policies.
+        if (settings->kind == database::ConnectionSettings::Kind::PostgreSQL)
+            return std::make_unique<database::Database>(*settings, standardModel(), database::SchemaUpgrade{}, database::SchemaMode::Expect);
         return std::make_unique<database::Database>(*settings, standardModel(), standardUpgrade());
     } catch (const std::exception& e) {
         // The driver's text names the server, never the password.

@@ -14,6 +14,10 @@ void designerProprietaire(database::Database& db, const QString& login)
 
 int accorderDroitsProprietaire(database::Database& db)
 {
+    // A shared database names no owner, and its logins may not write rights at all.
+    if (db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE PARAM_KEY = ?").arg(db.tableFor(QStringLiteral("Parametres"))), {parametreProprietaire()})
+            .isEmpty())
+        return 0;
     const QString sql = QStringLiteral(
                             "INSERT INTO %1 (DLOG_KEY, FANN_KEY, FHAB_KEY, DDIP_MAQUETTES, DDIP_COMPLEMENTS, DDIP_CHARGES, "
                             "DDIP_IPEDAGOGIQUES, DDIP_EXAMENS, DDIP_BILAN, DDIP_STATISTIQUES) "

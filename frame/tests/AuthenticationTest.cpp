@@ -97,6 +97,8 @@ TEST_P(AccountsTest, WithoutAccountsDatabaseNoAttemptIsAccepted)
 
 TEST_P(AccountsTest, SetPasswordStoresAnArgon2idHashOnly)
 {
+    if (GetParam() != "sqlite")
+        GTEST_SKIP() << "a shared database authenticates its own roles: --set-password sets the role's password, no hash";
     QString messages;
     EXPECT_EQ(setPassword({"orvanel", "--set-password", "durand"}, "n0uveau mot\n", &messages), 0) << messages.toStdString();
     const QString hash = storedHash("durand");

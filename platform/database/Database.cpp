@@ -778,7 +778,13 @@ void Database::createViews()
     const bool pg = dialect_ == SqlDialect::PostgreSQL;
     // SQLite views may not reach into an attached database unless they are temporary ones;
     // they are made anew on every connection.
+    QList<QVariantList> grants;
     if (pg) {
+        // A view made anew keeps the readers its owner had granted it.
+        grants = rows(QStringLiteral("SELECT DISTINCT p.table_schema, p.table_name, p.grantee FROM information_schema.table_privileges p "
+                                     "JOIN information_schema.views v ON v.table_schema = p.table_schema AND v.table_name = p.table_name "
+                                     "WHERE p.privilege_type = 'SELECT' AND p.grantee NOT IN (current_user, 'PUBLIC') AND p.table_schema = ANY (?)"),
+                      {QStringLiteral("{%1}").arg(model_->nameSpaces().join(QLatin1Char(',')))});
         const QStringList names = model_->entityNames();
         for (auto it = names.rbegin(); it != names.rend(); ++it) {
             const Entity& e = model_->entityOrThrow(*it);
@@ -794,6 +800,15 @@ void Database::createViews()
             exec(QStringLiteral("CREATE VIEW %1.%2 AS %3").arg(e.nameSpace, e.table, e.viewSql));
         else
             exec(QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS %2").arg(e.table, e.viewSql));
+    }
+    for (const auto& g : grants) {
+        const QString view = g.value(1).toString();
+        // Only the views the model still has; names come from the catalogue, quoted as identifiers.
+        if (!rows(QStringLiteral("SELECT 1 FROM information_schema.views WHERE table_schema = ? AND table_name = ?"), {g.value(0), view}).isEmpty())
+            exec(QStringLiteral("GRANT SELECT ON %1.%2 TO %3")
+                     .arg(db_.driver()->escapeIdentifier(g.value(0).toString(), QSqlDriver::TableName),
+                          db_.driver()->escapeIdentifier(view, QSqlDriver::TableName),
+                          db_.driver()->escapeIdentifier(g.value(2).toString(), QSqlDriver::TableName)));
     }
 }
 

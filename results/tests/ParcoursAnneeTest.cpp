@@ -34,6 +34,7 @@
 #include "ui/Matrix.h"
 
 #include <QBuffer>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -68,31 +69,29 @@ public:
             return PremiersPas::demarrer();
         }
         adresse = testing_support::emptyPostgresAddress(orvanel::standardModel());
+        // The server's roles are shared by every database of the server: a login of this test alone.
+        login = QStringLiteral("secretariat") + QUuid::createUuid().toString(QUuid::Id128).left(8);
         QString sortie;
         QTextStream messages(&sortie);
-        EXPECT_EQ(orvanel::runInitDatabase({"orvanel", "--init-database", "--url", adresse, "--login", "secretariat"}, messages, "2.4"), 0)
+        EXPECT_EQ(orvanel::runInitDatabase({"orvanel", "--init-database", "--url", adresse, "--login", login}, messages, "2.4"), 0)
             << sortie.toStdString();
-        partage = std::make_unique<database::Database>(*database::settingsFromAddress(adresse, qEnvironmentVariable("PGPASSWORD")),
-                                                       orvanel::standardModel());
+        const auto reglages = *database::settingsFromAddress(adresse, qEnvironmentVariable("PGPASSWORD"));
+        partage = std::make_unique<database::Database>(reglages, orvanel::standardModel(), database::SchemaUpgrade{}, database::SchemaMode::Expect);
         QBuffer entree;
         entree.setData("mot-de-passe-du-secretariat\n");
         entree.open(QIODevice::ReadOnly);
-        EXPECT_EQ(services::runSetPassword({"orvanel", "--set-password", "secretariat"}, entree, messages, *partage), 0) << sortie.toStdString();
-        // The program's own configuration, with the service that checks the password.
-        QFile interne(":/resources/Application.config");
-        EXPECT_TRUE(interne.open(QIODevice::ReadOnly));
-        QFile config(QDir(donnees.path()).filePath("Application.config"));
-        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(interne.readAll() + "\n\"PLIV_URL\" = \"" + adresse.toUtf8() + "\";\n");
-        config.close();
+        EXPECT_EQ(services::runSetPassword({"orvanel", "--set-password", login}, entree, messages, *partage), 0) << sortie.toStdString();
+        // The program opens the address, which names no user: the login panel gives it, and the
+        // program works as that login, which owns nothing.
+        url = std::make_unique<Variable>("ORVANEL_DB_URL",
+                                         QStringLiteral("postgresql://%1:%2/%3").arg(reglages.host).arg(reglages.port).arg(reglages.databaseName).toUtf8());
 
         ApplicationEnvironment env;
         env.resourceFolders = {donnees.path(), QStringLiteral(":/resources")};
         env.dataFolder = donnees.path();
         env.temporaryFolder = temporaire.path();
-        env.operatingSystemUser = QStringLiteral("secretariat");
+        env.operatingSystemUser = login;
         env.hostName = QStringLiteral("poste1");
-        env.database = partage.get();
         env.exitProcess = [] { ADD_FAILURE() << "the program ended"; };
         app = std::make_unique<Superviseur>(env);
         // The login panel runs modally: the password typed once it shows.
@@ -110,7 +109,7 @@ public:
     {
         if (!partagee())
             return;
-        const QString sortie = commande(orvanel::runGrant, {"--grant", "secretariat", "--diploma", "LINF", "--rights",
+        const QString sortie = commande(orvanel::runGrant, {"--grant", login, "--diploma", "LINF", "--rights",
                                                             "maquettes,complements,charges,ipedagogiques,examens,bilan,statistiques"});
         EXPECT_TRUE(sortie.contains("LINF niveau 1")) << sortie.toStdString();
         QComboBox* annees = app->toDiplomes()->view()->findChild<QComboBox*>("dipAnnee");
@@ -179,7 +178,9 @@ public:
     void parcourir();
 
     QString adresse;
-    std::unique_ptr<database::Database> partage;
+    std::unique_ptr<database::Database> partage; // the owner's connection, the administrator's
+    QString login = QStringLiteral("secretariat");
+    std::unique_ptr<Variable> url;
 };
 
 void ParcoursAnnee::parcourir()
