@@ -167,6 +167,15 @@ bool journal(const Entity& e)
     return false;
 }
 
+// True (SQL) when the current user is one of the application's logins: a direct member of its
+// group. The owner, and a superuser (a member of every role for pg_has_role), are not.
+QString estUnLogin(const QString& groupe)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid JOIN pg_roles r ON r.oid = m.member "
+                          "WHERE g.rolname = %1 AND r.rolname = current_user)")
+        .arg(litteral(groupe));
+}
+
 QString fonctionDe(const Entity& e, const char* role) { return QStringLiteral("%1.orvanel_%2_%3").arg(e.nameSpace, QLatin1String(role), e.table.toLower()); }
 
 PGconn* connexionPostgres(database::Database& db)
@@ -221,9 +230,9 @@ QStringList instructionsDeGarde(const Model& model, const Entity& e, const QStri
             if (a.name.endsWith(QLatin1String("Utilisateur")))
                 corps += QStringLiteral("  NEW.%1 := current_user;\n").arg(a.column);
         if (login)
-            corps += QStringLiteral("  IF pg_has_role(%1, 'MEMBER') THEN\n    NEW.%2 := (SELECT dl.DLOG_KEY FROM %3 dl WHERE lower(dl.DLOG_LOGIN) = "
+            corps += QStringLiteral("  IF %1 THEN\n    NEW.%2 := (SELECT dl.DLOG_KEY FROM %3 dl WHERE lower(dl.DLOG_LOGIN) = "
                                     "current_user ORDER BY dl.DLOG_KEY LIMIT 1);\n  END IF;\n")
-                         .arg(litteral(groupe), login->column, tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
+                         .arg(estUnLogin(groupe), login->column, tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
         corps += QStringLiteral("  RETURN NEW;\nEND");
         sql << QStringLiteral("CREATE POLICY orvanel_ajout ON %1 FOR INSERT TO %2 WITH CHECK (true)").arg(table, g)
             << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $orvanel$\n%2\n$orvanel$")
@@ -243,10 +252,10 @@ QStringList instructionsDeGarde(const Model& model, const Entity& e, const QStri
     // A policy cannot refuse an old row without hiding it (a silent no-op): a trigger checks the
     // rows really changed or deleted, and refuses aloud.
     sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $orvanel$\nBEGIN\n"
-                          "  IF pg_has_role(%2, 'MEMBER') AND NOT (%3) THEN\n"
+                          "  IF %2 AND NOT (%3) THEN\n"
                           "    RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-20100: %4 (' || %5 || ')';\n  END IF;\n"
                           "  IF TG_OP = 'DELETE' THEN RETURN OLD; END IF;\n  RETURN NEW;\nEND\n$orvanel$")
-               .arg(fonctionDe(e, "garde"), litteral(groupe), conditionDesGardes(model, e, QStringLiteral("OLD.")),
+               .arg(fonctionDe(e, "garde"), estUnLogin(groupe), conditionDesGardes(model, e, QStringLiteral("OLD.")),
                     QLatin1String(kRefus), nom)
         << QStringLiteral("CREATE TRIGGER orvanel_garde BEFORE UPDATE OR DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()")
                .arg(table, fonctionDe(e, "garde"))
@@ -349,10 +358,12 @@ void definirMotDePasseServeur(database::Database& proprietaire, const QString& l
         throw database::DatabaseError(QStringLiteral("ORA-20101: login non valable : %1").arg(login));
     }
     const QString groupe = roleDesUtilisateurs(proprietaire);
-    const auto role = proprietaire.rows(QStringLiteral("SELECT pg_has_role(r.oid, g.oid, 'MEMBER') FROM pg_roles r, pg_roles g "
-                                                       "WHERE r.rolname = ? AND g.rolname = ?"),
+    // A direct member of the group with no power of its own: never an administrator's role.
+    const auto role = proprietaire.rows(QStringLiteral("SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid JOIN pg_roles r ON r.oid = m.member "
+                                                       "WHERE r.rolname = ? AND g.rolname = ? AND NOT (r.rolsuper OR r.rolcreaterole OR r.rolcreatedb "
+                                                       "OR r.rolreplication OR r.rolbypassrls) AND r.rolname <> current_user"),
                                         {login, groupe});
-    if (role.isEmpty() || !role.first().value(0).toBool()) {
+    if (role.isEmpty()) {
         effacer();
         throw database::DatabaseError(QStringLiteral("ORA-20104: %1 n'est pas un login de cette base : donnez-lui d'abord ses droits (--grant)").arg(login));
     }

@@ -178,6 +178,11 @@ TEST_F(DroitsServeurTest, LaProcedureDuJuryRefuseUnLoginSansLeDroitDuJury)
 
 TEST_F(DroitsServeurTest, UnMauvaisMotDePasseNOuvreRien)
 {
+    // The owner's command sets only the password of a login of the application.
+    for (const QString role : {QStringLiteral("postgres"), orvanel::roleDesUtilisateurs(*proprietaire), QStringLiteral("personne")}) {
+        QByteArray mdp("x");
+        EXPECT_THROW(orvanel::definirMotDePasseServeur(*proprietaire, role, mdp), database::DatabaseError) << role.toStdString();
+    }
     Session s(reglages, lecteur, "faux");
     EXPECT_FALSE(s.ouverte());
     Session inconnu(reglages, "personne", "mdp");
