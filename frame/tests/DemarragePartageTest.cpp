@@ -10,6 +10,9 @@
 #include "database/core/Schema.h"
 #include "ui/ScriptedAlerts.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -206,16 +209,33 @@ TEST_F(DemarragePartage, UneEcritureRetenueTropLongtempsDitQueLaBaseEstOccupee)
     EXPECT_EQ(app->superAdaptor()->rows("SHOW lock_timeout").value(0).value(0).toString(), "300ms");
     EXPECT_EQ(app->superAdaptor()->rows("SHOW statement_timeout").value(0).value(0).toString(), "20s");
 
-    auto autre = connexion();
-    autre->exec("INSERT INTO vrelarite.VREL_FORMATION_FILIERE (FFIL_CODE, FFIL_LIBELLE) VALUES ('SCI', 'Sciences')");
-    autre->beginTransaction();
-    autre->exec("UPDATE vrelarite.VREL_FORMATION_FILIERE SET FFIL_LIBELLE = 'Sciences et techniques' WHERE FFIL_CODE = 'SCI'");
+    // The other user's session holds its lock through the alert: a connection of its own, not the program's.
+    const auto reglages = *database::settingsFromAddress(adresse, qEnvironmentVariable("PGPASSWORD"));
+    QSqlDatabase autre = QSqlDatabase::addDatabase("QPSQL", "autre-utilisateur");
+    autre.setHostName(reglages.host);
+    autre.setPort(reglages.port);
+    autre.setDatabaseName(reglages.databaseName);
+    autre.setUserName(reglages.user);
+    autre.setPassword(reglages.password);
+    ASSERT_TRUE(autre.open());
+    struct Fermee {
+        QSqlDatabase& db;
+        ~Fermee()
+        {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase("autre-utilisateur");
+        }
+    } fermee{autre};
+    ASSERT_TRUE(QSqlQuery(autre).exec("INSERT INTO vrelarite.VREL_FORMATION_FILIERE (FFIL_CODE, FFIL_LIBELLE) VALUES ('SCI', 'Sciences')"));
+    ASSERT_TRUE(autre.transaction());
+    ASSERT_TRUE(QSqlQuery(autre).exec("UPDATE vrelarite.VREL_FORMATION_FILIERE SET FFIL_LIBELLE = 'Sciences et techniques' WHERE FFIL_CODE = 'SCI'"));
     alerts.expect("ERREUR...");
     QElapsedTimer montre;
     montre.start();
     EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdFfiliere", {{"ffilcode", "SCI"}, {"ffillibelle", "Sciences exactes"}}));
     EXPECT_LT(montre.elapsed(), 2000);
-    autre->rollbackTransaction();
+    autre.rollback();
     ASSERT_EQ(alerts.seen().size(), 1);
     const QString message = alerts.seen().first().message;
     EXPECT_TRUE(message.contains("la base est occupée : un autre utilisateur modifie ces données en ce moment, réessayez dans un instant"))
