@@ -192,6 +192,8 @@ struct BasePg {
     // Every table the grid reads, row by row, in statements of a few hundred rows.
     static void copier(database::Database& de, database::Database& vers)
     {
+        // The rows name a speciality the bench does not make, as the SQLite file allows.
+        vers.exec("SET session_replication_role = replica");
         vers.beginTransaction();
         for (const char* t : {"VREL_MAQUETTE_PARCOURS", "VREL_MAQUETTE_SEMESTRE", "VREL_MAQUETTE_REPARTITION_SEM", "VREL_BILAN_CALCUL",
                               "VREL_CONSTANTE_MENTION", "VREL_MAQUETTE_MENTION", "VREL_MAQUETTE_UE", "VREL_MAQUETTE_REPARTITION_UE",
@@ -214,6 +216,7 @@ struct BasePg {
             }
         }
         vers.commitTransaction();
+        vers.exec("SET session_replication_role = DEFAULT");
     }
 };
 
@@ -395,8 +398,9 @@ void BM_BrutPostgres(benchmark::State& state)
         }
         return;
     }
+    // One connection, as the grid's: the login's authentication is not what is measured.
+    PGconn* c = PQconnectdb(b->conninfo.c_str());
     for (auto _ : state) {
-        PGconn* c = PQconnectdb(b->conninfo.c_str());
         std::vector<Semestriel> semestres;
         std::vector<Inscription> ues, ecs;
         lirePg(c,
@@ -417,11 +421,11 @@ void BM_BrutPostgres(benchmark::State& state)
                "r.IMREC_COEFFICIENT, r.IMREC_OBTENTION FROM vrelarite.VREL_INSCRIPTION_EC r JOIN vrelarite.VREL_INSCRIPTION_ETUDIANT i "
                "ON i.IDIPL_NUMERO = r.IDIPL_NUMERO WHERE r.FANN_KEY = $1",
                ecs, inscriptionPg);
-        PQfinish(c);
         if (semestres.size() != size_t(Etudiants) || ues.size() != size_t(Etudiants * Unites))
             state.SkipWithError("rows missing");
         benchmark::DoNotOptimize(ecs.data());
     }
+    PQfinish(c);
 }
 BENCHMARK(BM_BrutPostgres)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
