@@ -14,6 +14,7 @@
 #include "database/core/Schema.h"
 
 #include "Rapporteur.h"
+#include "TestBackends.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -132,28 +133,11 @@ struct BasePg {
     std::unique_ptr<database::Database> db; // the login's connection
     std::string conninfo;
 
-    static database::ConnectionSettings serveur(const QString& base)
-    {
-        database::ConnectionSettings s;
-        s.kind = database::ConnectionSettings::Kind::PostgreSQL;
-        s.host = qEnvironmentVariable("PGHOST", QStringLiteral("127.0.0.1"));
-        s.port = qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt();
-        s.user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
-        s.password = qEnvironmentVariable("PGPASSWORD");
-        s.databaseName = base;
-        return s;
-    }
     static void administrer(const QString& sql)
     {
-        const auto s = serveur(QStringLiteral("postgres"));
         {
-            QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("banc-admin"));
-            a.setHostName(s.host);
-            a.setPort(s.port);
-            a.setUserName(s.user);
-            a.setPassword(s.password);
-            a.setDatabaseName(s.databaseName);
-            if (a.open())
+            QSqlDatabase a = testing_support::sideConnection(QStringLiteral("banc-admin"), testing_support::postgresSettings(QStringLiteral("postgres")));
+            if (a.isOpen())
                 QSqlQuery(a).exec(sql);
             a.close();
         }
@@ -166,7 +150,7 @@ struct BasePg {
         nom = QStringLiteral("orvanel_banc_") + jeton;
         login = QStringLiteral("banc") + jeton;
         administrer(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").arg(nom));
-        reglages = serveur(nom);
+        reglages = testing_support::postgresSettings(nom);
         database::Database proprietaire(reglages, orvanel::standardModel());
         copier(source, proprietaire);
         proprietaire.exec("ANALYZE");

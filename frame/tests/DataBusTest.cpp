@@ -95,13 +95,8 @@ class AutreUtilisateur {
 public:
     explicit AutreUtilisateur(const database::ConnectionSettings& s)
     {
-        QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", nom);
-        c.setHostName(s.host);
-        c.setPort(s.port);
-        c.setUserName(s.user);
-        c.setPassword(s.password);
-        c.setDatabaseName(s.databaseName);
-        if (c.open())
+        QSqlDatabase c = testing_support::sideConnection(nom, s);
+        if (c.isOpen())
             QSqlQuery(c).exec("SET lock_timeout = '2s'"); // a wait on our locks fails instead of hanging
     }
     ~AutreUtilisateur() { QSqlDatabase::removeDatabase(nom); }

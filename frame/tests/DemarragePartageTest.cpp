@@ -211,13 +211,8 @@ TEST_F(DemarragePartage, UneEcritureRetenueTropLongtempsDitQueLaBaseEstOccupee)
 
     // The other user's session holds its lock through the alert: a connection of its own, not the program's.
     const auto reglages = *database::settingsFromAddress(adresse, qEnvironmentVariable("PGPASSWORD"));
-    QSqlDatabase autre = QSqlDatabase::addDatabase("QPSQL", "autre-utilisateur");
-    autre.setHostName(reglages.host);
-    autre.setPort(reglages.port);
-    autre.setDatabaseName(reglages.databaseName);
-    autre.setUserName(reglages.user);
-    autre.setPassword(reglages.password);
-    ASSERT_TRUE(autre.open());
+    QSqlDatabase autre = testing_support::sideConnection("autre-utilisateur", reglages);
+    ASSERT_TRUE(autre.isOpen());
     struct Fermee {
         QSqlDatabase& db;
         ~Fermee()

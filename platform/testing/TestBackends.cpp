@@ -17,9 +17,7 @@
 
 namespace testing_support {
 
-namespace {
-
-database::ConnectionSettings pgSettings(const QString& dbName)
+database::ConnectionSettings postgresSettings(const QString& dbName)
 {
     database::ConnectionSettings s;
     s.kind = database::ConnectionSettings::Kind::PostgreSQL;
@@ -31,6 +29,20 @@ database::ConnectionSettings pgSettings(const QString& dbName)
     return s;
 }
 
+QSqlDatabase sideConnection(const QString& name, const database::ConnectionSettings& s)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(s.host);
+    db.setPort(s.port);
+    db.setUserName(s.user);
+    db.setPassword(s.password);
+    db.setDatabaseName(s.databaseName);
+    db.open();
+    return db;
+}
+
+namespace {
+
 void run(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
@@ -40,14 +52,8 @@ void run(QSqlDatabase& db, const QString& sql)
 
 QSqlDatabase rawConnection(const QString& name, const QString& dbName)
 {
-    const auto s = pgSettings(dbName);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(s.host);
-    db.setPort(s.port);
-    db.setUserName(s.user);
-    db.setPassword(s.password);
-    db.setDatabaseName(dbName);
-    if (!db.open())
+    QSqlDatabase db = sideConnection(name, postgresSettings(dbName));
+    if (!db.isOpen())
         throw std::runtime_error(("cannot reach PostgreSQL: " + db.lastError().text()).toStdString());
     run(db, QStringLiteral("SET client_min_messages TO WARNING"));
     return db;
@@ -139,12 +145,12 @@ std::unique_ptr<database::Database> freshDatabase(const QString& backend, std::s
     if (backend == QLatin1String("sqlite"))
         return std::make_unique<database::Database>(database::ConnectionSettings{}, std::move(model));
     const QString dbName = emptiedProcessDatabase(*model);
-    return std::make_unique<database::Database>(pgSettings(dbName), std::move(model));
+    return std::make_unique<database::Database>(postgresSettings(dbName), std::move(model));
 }
 
 QString emptyPostgresAddress(std::shared_ptr<const orm::Model> model)
 {
-    const auto s = pgSettings(emptiedProcessDatabase(*model));
+    const auto s = postgresSettings(emptiedProcessDatabase(*model));
     return QStringLiteral("postgresql://%1@%2:%3/%4").arg(s.user, s.host, QString::number(s.port), s.databaseName);
 }
 

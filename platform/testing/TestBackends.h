@@ -4,6 +4,7 @@
 // database made from a model.
 #include "database/Database.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,13 @@ QString emptyPostgresAddress(std::shared_ptr<const orm::Model> model);
 // Whether a connection of the program's (a database::Database) has a transaction open, as its
 // engine says: no alert may be shown then. Every test's alert responder asks it.
 bool transactionOpen();
+
+// The server's settings for a database of that name (PGHOST, PGPORT, PGUSER, PGPASSWORD).
+database::ConnectionSettings postgresSettings(const QString& databaseName);
+
+// A PostgreSQL connection of the test's own, not one of the program's (another user's session,
+// psql's): opened unless the server refuses it; removed by QSqlDatabase::removeDatabase(name).
+QSqlDatabase sideConnection(const QString& name, const database::ConnectionSettings& s);
 
 // Drops what the process made on the database server.
 void cleanup();

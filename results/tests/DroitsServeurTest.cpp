@@ -23,13 +23,11 @@ public:
     Session(const database::ConnectionSettings& s, const QString& login, const QString& motDePasse)
         : nom_(QStringLiteral("session-") + login)
     {
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nom_);
-        db_.setHostName(s.host);
-        db_.setPort(s.port);
-        db_.setDatabaseName(s.databaseName);
-        db_.setUserName(login);
-        db_.setPassword(motDePasse);
-        ouverte_ = db_.open();
+        database::ConnectionSettings du = s;
+        du.user = login;
+        du.password = motDePasse;
+        db_ = testing_support::sideConnection(nom_, du);
+        ouverte_ = db_.isOpen();
         erreur_ = db_.lastError().text();
     }
     ~Session()
