@@ -1,6 +1,7 @@
 #include "database/Database.h"
 
 #include "access/Record.h"
+#include "foundation/Decimal.h"
 #include "foundation/PlatformLog.h"
 #include "foundation/Value.h"
 
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <QVarLengthArray>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <exception>
@@ -395,6 +397,125 @@ void selectSqlite(sqlite3* h, const orm::SqlStatement& st, const std::function<v
         raiseSqlite(h);
 }
 
+PGconn* postgresHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver names libpq's connection by its structure's name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+// The statement's "?" marks as libpq's "$1", "$2"... (none stands inside a quoted text).
+QByteArray numberedPlaceholders(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    bool quoted = false;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('\'') )
+            quoted = !quoted;
+        if (c == QLatin1Char('?') && !quoted)
+            out += QLatin1Char('$') + QString::number(++n);
+        else
+            out += c;
+    }
+    return out.toUtf8();
+}
+
+// A value bound as text with the type a literal of it would have, as the driver would send it.
+std::pair<Oid, std::optional<QByteArray>> postgresParameter(const QVariant& v)
+{
+    const int type = v.typeId();
+    Oid oid = 0; // unknown: the server infers it, as for a quoted literal
+    switch (type) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: oid = 20; break;
+    case QMetaType::Double: case QMetaType::Float: oid = 701; break;
+    case QMetaType::Bool: oid = 16; break;
+    case QMetaType::QDate: oid = 1082; break;
+    case QMetaType::QDateTime: oid = 1114; break;
+    case QMetaType::QByteArray: oid = 17; break;
+    default:
+        if (type == qMetaTypeId<foundation::Decimal>())
+            oid = 1700;
+        break;
+    }
+    if (!v.isValid() || v.isNull() || foundation::isNullValue(v))
+        return {oid, std::nullopt};
+    switch (type) {
+    case QMetaType::Bool: return {oid, QByteArray(v.toBool() ? "t" : "f")};
+    case QMetaType::QDate: return {oid, v.toDate().toString(Qt::ISODate).toUtf8()};
+    case QMetaType::QDateTime: return {oid, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8()};
+    case QMetaType::Double: case QMetaType::Float: return {oid, QByteArray::number(v.toDouble(), 'g', 17)};
+    case QMetaType::QByteArray: {
+        // Text form of bytea: "\x" and the hexadecimal digits.
+        return {oid, QByteArray("\\x") + v.toByteArray().toHex()};
+    }
+    default: return {oid, v.toString().toUtf8()};
+    }
+}
+
+// Straight through libpq: the driver makes every value a string first, which a grid's hundred
+// thousand values pay for. The values are those the driver gives (numbers as doubles, as the
+// statements ask).
+void selectPostgres(PGconn* c, const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
+{
+    const QByteArray sql = numberedPlaceholders(st.sql);
+    const int nb = int(st.binds.size());
+    std::vector<Oid> types(static_cast<size_t>(nb), 0);
+    std::vector<std::optional<QByteArray>> textes(static_cast<size_t>(nb));
+    std::vector<const char*> valeurs(static_cast<size_t>(nb), nullptr);
+    for (int i = 0; i < nb; ++i) {
+        auto [oid, texte] = postgresParameter(st.binds[i]);
+        types[size_t(i)] = oid;
+        textes[size_t(i)] = std::move(texte);
+        valeurs[size_t(i)] = textes[size_t(i)] ? textes[size_t(i)]->constData() : nullptr;
+    }
+    std::unique_ptr<PGresult, void (*)(PGresult*)> r(
+        PQexecParams(c, sql.constData(), nb, types.data(), valeurs.data(), nullptr, nullptr, 0), PQclear);
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+        const char* etat = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        const QString texte = QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c)).trimmed();
+        throw orm::AccessError(oraTextFor(texte, QString::fromLatin1(etat ? etat : ""), StatementKind::Select).toStdString());
+    }
+    const int n = PQnfields(r.get());
+    std::vector<Oid> colonnes(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j)
+        colonnes[size_t(j)] = PQftype(r.get(), j);
+    QVarLengthArray<QVariant, 64> values(n);
+    static const QVariant nul = foundation::null();
+    const int lignes = PQntuples(r.get());
+    for (int i = 0; i < lignes; ++i) {
+        for (int j = 0; j < n; ++j) {
+            if (PQgetisnull(r.get(), i, j)) {
+                values[j] = nul;
+                continue;
+            }
+            const char* t = PQgetvalue(r.get(), i, j);
+            const int longueur = PQgetlength(r.get(), i, j);
+            switch (colonnes[size_t(j)]) {
+            case 20: values[j].setValue(qlonglong(std::strtoll(t, nullptr, 10))); break;
+            case 21: case 23: values[j].setValue(int(std::strtol(t, nullptr, 10))); break;
+            case 26: values[j].setValue(uint(std::strtoul(t, nullptr, 10))); break;
+            case 700: case 701: case 1700: values[j].setValue(std::strtod(t, nullptr)); break;
+            case 16: values[j].setValue(t[0] == 't'); break;
+            case 1082: values[j].setValue(QDate::fromString(QString::fromLatin1(t, longueur), Qt::ISODate)); break;
+            case 1114: values[j].setValue(QDateTime::fromString(QString::fromLatin1(t, longueur), Qt::ISODate)); break;
+            case 17: {
+                size_t taille = 0;
+                unsigned char* octets = PQunescapeBytea(reinterpret_cast<const unsigned char*>(t), &taille);
+                values[j] = QByteArray(reinterpret_cast<const char*>(octets), qsizetype(taille));
+                PQfreemem(octets);
+                break;
+            }
+            default: values[j].setValue(QString::fromUtf8(t, longueur)); break;
+            }
+        }
+        onRow(values.data(), n);
+    }
+}
+
 } // namespace
 
 void Database::select(const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
@@ -402,6 +523,11 @@ void Database::select(const orm::SqlStatement& st, const std::function<void(QVar
     if (dialect_ == SqlDialect::SQLite)
         if (sqlite3* h = sqliteHandle(db_)) {
             selectSqlite(h, st, onRow);
+            return;
+        }
+    if (dialect_ == SqlDialect::PostgreSQL)
+        if (PGconn* c = postgresHandle(db_)) {
+            selectPostgres(c, st, onRow);
             return;
         }
     QSqlQuery q(db_);
