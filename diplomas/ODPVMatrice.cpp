@@ -303,6 +303,7 @@ bool ODPVMatrice::validerEtape0()
 void ODPVMatrice::validerEtape1()
 {
     nbLignes_ = 0;
+    sources_ = Sources();
     nettoyerMatrices(myHRef);
     for (HackedMatrix* m : {form_->attenteMatrix, form_->titreMatrix, form_->selectionMatrix}) {
         ui::MatrixCell c = m->cellAt(0, 0);
@@ -585,37 +586,45 @@ void ODPVMatrice::placerResultat(int r, const Resultat& s, int genre)
         parallele.setTag(-s.clef);
 }
 
-void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
+// Each kind of row read once per loading for all the rows, the placement's and the waiting ones:
+// the other registrations of the grade, the progressions into this diploma, the years, and every
+// semester result of the grade.
+void ODPVMatrice::lireSources()
 {
-    if (debut >= fin)
+    if (sources_.lues)
         return;
-    // Each kind of row read once for all the rows: the other registrations of the grade, the
-    // progressions into this diploma, the years, and every semester result of the grade.
-    QHash<int, int> lignes;
-    for (int r = debut; r < fin; ++r)
-        lignes.insert(form_->ligneMatrix->cellAt(r, 0).tag(), r);
-    QHash<int, QList<RecordPtr>> autres;
-    const QList<RecordPtr> inscriptions = bus()->fetchSansMessageEntityName(
+    sources_ = Sources();
+    sources_.lues = true;
+    sources_.inscriptions = bus()->fetchSansMessageEntityName(
         QStringLiteral("VrelInscriptionEtudiant"),
         Qualifier::parse(QStringLiteral("fgraCode = %@ and idiplAnneeSuivie <= %@ and fannKey <= %@ and fspnKey != %@"),
                          {myGrade, myLevel, myYear, myKey}),
         {SortOrdering::ascending(QStringLiteral("fannKey")), SortOrdering::ascending(QStringLiteral("fspnKey")),
          SortOrdering::ascending(QStringLiteral("idiplNumero"))});
-    for (const RecordPtr& i : inscriptions)
-        if (const int etud = entier(i->valueForKey(QStringLiteral("etudNumero"))); lignes.contains(etud))
-            autres[etud] << i;
-    QSet<QPair<int, int>> evolutions;
     for (const RecordPtr& p : chercher(QStringLiteral("VrelFormationProgression"),
                                        Qualifier::parse(QStringLiteral("fannKey = %@ and fproFspnKey = %@"), {myYear, myKey})))
-        evolutions.insert({entier(p->valueForKey(QStringLiteral("fspnKey"))), entier(p->valueForKey(QStringLiteral("fhabNiveau")))});
-    QHash<int, QPair<int, int>> annees;
-    if (!autres.isEmpty())
-        for (const RecordPtr& a : chercher(QStringLiteral("VrelFormationAnnee"), nullptr))
-            annees.insert(entier(a->valueForKey(QStringLiteral("fannKey"))),
-                          {entier(a->valueForKey(QStringLiteral("fannDebut"))), entier(a->valueForKey(QStringLiteral("fannFin")))});
+        sources_.evolutions.insert({entier(p->valueForKey(QStringLiteral("fspnKey"))), entier(p->valueForKey(QStringLiteral("fhabNiveau")))});
+    for (const RecordPtr& a : chercher(QStringLiteral("VrelFormationAnnee"), nullptr))
+        sources_.annees.insert(entier(a->valueForKey(QStringLiteral("fannKey"))),
+                               {entier(a->valueForKey(QStringLiteral("fannDebut"))), entier(a->valueForKey(QStringLiteral("fannFin")))});
+    sources_.resultats = lireResultats(Qualifier::parse(QStringLiteral("leGrade = %@ and idiplAnneeSuivie <= %@ and fannKey <= %@"),
+                                                        {myGrade, myLevel, myYear}));
+}
+
+void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
+{
+    if (debut >= fin)
+        return;
+    lireSources();
+    QHash<int, int> lignes;
+    for (int r = debut; r < fin; ++r)
+        lignes.insert(form_->ligneMatrix->cellAt(r, 0).tag(), r);
+    QHash<int, QList<RecordPtr>> autres;
+    for (const RecordPtr& i : sources_.inscriptions)
+        if (const int etud = entier(i->valueForKey(QStringLiteral("etudNumero"))); lignes.contains(etud))
+            autres[etud] << i;
     QHash<int, QList<Resultat>> parInscription, parEtudiant;
-    for (const Resultat& s : lireResultats(Qualifier::parse(QStringLiteral("leGrade = %@ and idiplAnneeSuivie <= %@ and fannKey <= %@"),
-                                                            {myGrade, myLevel, myYear}))) {
+    for (const Resultat& s : sources_.resultats) {
         if (!lignes.contains(s.etud))
             continue;
         if (s.fspn == myKey.toInt())
@@ -623,6 +632,8 @@ void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
         else
             parInscription[s.idipl] << s;
     }
+    const QSet<QPair<int, int>>& evolutions = sources_.evolutions;
+    const QHash<int, QPair<int, int>>& annees = sources_.annees;
 
     const int annee = myYear.toInt();
     for (int r = debut; r < fin; ++r) {

@@ -17,6 +17,8 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -147,6 +149,15 @@ private:
     void placerSemestres(int debut, int fin, int genre);
     void placerResultat(int r, const Resultat& s, int genre);
     QList<Resultat> lireResultats(const orm::QualifierPtr& q);
+    void lireSources();
+    struct Sources {
+        bool lues = false;
+        QList<orm::RecordPtr> inscriptions;
+        QSet<QPair<int, int>> evolutions;
+        QHash<int, QPair<int, int>> annees;
+        QList<Resultat> resultats;
+    };
+    Sources sources_;
     int rangMention(const QString& m) const;
     bool doitPreceder(int a, int b) const;
 

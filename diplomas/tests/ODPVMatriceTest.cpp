@@ -305,6 +305,85 @@ TEST_F(ODPVMatriceTest, SansPlancherLeChargementSArrete)
     EXPECT_TRUE(grille->myMentionArray().isEmpty());
 }
 
+TEST_F(ODPVMatriceTest, ChaqueSorteDeLigneEstLueUneFoisParChargement)
+{
+    int lectures = 0;
+    app->superDataBus()->setHooks({.startWaitCursor = [&] { ++lectures; }});
+    chargerGrille();
+    const int pourDeux = lectures;
+    // Three students more, each with an earlier year and this one: as many reads.
+    for (int i = 0; i < 3; ++i) {
+        const QString nom = QStringLiteral("ZED%1").arg(i);
+        inscrire(nom, 41010 + i, avant, 1);
+        resultat(nom, mrs1, 10 + i, "P", 1);
+        inscrire(nom + "#", 41010 + i, an, 2);
+        resultat(nom + "#", mrs4, 12, "P", 0);
+    }
+    lectures = 0;
+    chargerGrille();
+    EXPECT_EQ(lignes().size(), 5);
+    EXPECT_EQ(textes(4), QStringList({"12/20", "/0", "/0", "12/20"}));
+    EXPECT_EQ(lectures, pourDeux);
+}
+
+TEST_F(ODPVMatriceTest, LeTriEtLeRetourALOrdreDeChargement)
+{
+    chargerGrille();
+    inclure({3, 4});
+    grille->selectionnerTout();
+    grille->calculerTout();
+    const auto trier = [&](int index) {
+        grille->popUp("choixTriPUB")->setCurrentIndex(index);
+        grille->changerTri();
+        return lignes();
+    };
+    // Tag 2: the students who do not wait first; tag 1: those who wait first.
+    EXPECT_EQ(trier(2), QStringList({"2 - 41002 - BERNARD Jean", "1 - 41001 - ARNAUD Jean"}));
+    EXPECT_EQ(diplome(0)[0], "Aj");
+    EXPECT_EQ(grille->attenteMatrix()->cellAt(1, 0).state(), 1);
+    EXPECT_EQ(trier(1), QStringList({"1 - 41001 - ARNAUD Jean", "2 - 41002 - BERNARD Jean"}));
+    trier(2);
+    EXPECT_EQ(trier(0), QStringList({"1 - 41001 - ARNAUD Jean", "2 - 41002 - BERNARD Jean"}));
+    EXPECT_EQ(diplome(0)[0], "RAB");
+}
+
+TEST_F(ODPVMatriceTest, LesOptionsRefontLeCalculTantQuIlNEstPasEnregistre)
+{
+    chargerGrille();
+    inclure({3, 4});
+    QComboBox* annuelle = grille->popUp("choixCompAnnuellePUB");
+    // Nothing computed yet: the option is only remembered.
+    annuelle->setCurrentIndex(0);
+    grille->changerCompAnnuelle();
+    EXPECT_EQ(diplome(0)[0], "");
+    annuelle->setCurrentIndex(1);
+    grille->changerCompAnnuelle();
+    grille->selectionnerTout();
+    grille->calculerTout();
+    EXPECT_EQ(parallele()->cellAt(0, 2).state(), 1);
+    EXPECT_EQ(parallele()->cellAt(0, 3).state(), 1);
+    EXPECT_EQ(parallele()->cellAt(1, 3).state(), 2); // BERNARD's S4 not acquired
+    annuelle->setCurrentIndex(0);
+    grille->changerCompAnnuelle();
+    EXPECT_EQ(parallele()->cellAt(0, 2).state(), 0);
+    EXPECT_EQ(parallele()->cellAt(1, 3).state(), 0);
+    // The selection rule on: BERNARD's 8/40 is below half its base.
+    grille->popUp("choixCompSelectionPUB")->setCurrentIndex(1);
+    grille->changerCompSelection();
+    EXPECT_EQ(diplome(1)[0], "Aj");
+}
+
+TEST_F(ODPVMatriceTest, LaSessionSansNotesNeMontreQueLesNoms)
+{
+    chargerGrille();
+    grille->popUp("choixSessionPUB")->setCurrentIndex(0);
+    grille->afficherNotes();
+    EXPECT_EQ(grille->popUp("choixSessionPUB")->currentIndex(), 0);
+    EXPECT_EQ(lignes(), QStringList({"1 - 41001 - ARNAUD Jean", "2 - 41002 - BERNARD Jean"}));
+    EXPECT_EQ(fonds(centre(), 0), QStringList(4, "brun"));
+    EXPECT_EQ(textes(1), QStringList(4, "/0"));
+}
+
 TEST_F(ODPVMatriceTest, LaLimiteVientDuPlusHautTitreInferieur)
 {
     // Titles at levels 1 and 2 below a third level: the limit is the second level's, whatever
