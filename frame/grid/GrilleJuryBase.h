@@ -24,6 +24,9 @@
 #include "access/Qualifier.h"
 #include "access/Record.h"
 
+#include <QColor>
+#include <QDialog>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -44,10 +47,35 @@ class QScrollArea;
 // yaEuSauvegarde is set by a save made here.
 bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauver, bool& yaEuSauvegarde);
 
+// A grid's window: Escape and the close box go to the grid's own quit, which hides it when the
+// user confirms.
+class PanneauGrille : public QDialog {
+public:
+    std::function<void()> quitter;
+    void reject() override
+    {
+        if (quitter)
+            quitter();
+    }
+};
+
 class GrilleJuryBase : public ControleurMatrice {
     Q_OBJECT
 public:
     explicit GrilleJuryBase(QObject* parent = nullptr) : ControleurMatrice(parent) {}
+
+    // ---- Looks shared by the grids
+
+    static QFont police(int points, bool gras = false)
+    {
+        QFont f(QStringLiteral("Helvetica"));
+        f.setPointSize(points);
+        f.setBold(gras);
+        return f;
+    }
+    // The platform's named colours that carry the cells' states: an exemption, no result.
+    static QColor fondOrange() { return QColor::fromRgbF(1, 0.5, 0); }
+    static QColor fondMarron() { return QColor::fromRgbF(0.6, 0.4, 0.2); }
 
     // ---- Matrices kept in step
 

@@ -70,30 +70,13 @@ bool dispenseBloquante(int code)
 }
 bool dispenseResultat(int code) { return code != 10 && dispenseBloquante(code); }
 
-QFont helvetica(int points, bool gras = false)
-{
-    QFont f(QStringLiteral("Helvetica"));
-    f.setPointSize(points);
-    f.setBold(gras);
-    return f;
-}
+QFont helvetica(int points, bool gras = false) { return GrilleJuryBase::police(points, gras); }
 
 constexpr double kBase = jury::kBaseParDefaut, kObtention = jury::kObtentionParDefaut, kCoefficient = jury::kCoefficientParDefaut;
 QString deuxDecimales(const QVariant& v, double parDefaut = 0.0)
 {
     return QString::asprintf("%.2f", foundation::isEmptyValue(v) ? parDefaut : v.toDouble());
 }
-// The grid's window: Escape and the close box go to the grid's own quit, which hides it when
-// the user confirms.
-class PanneauGrille : public QDialog {
-public:
-    std::function<void()> quitter;
-    void reject() override
-    {
-        if (quitter)
-            quitter();
-    }
-};
 
 } // namespace
 
@@ -103,9 +86,9 @@ const char* const kNomsChamps[] = {"etudNumero", "laClef", "lUnite", "laDispense
                                    "laPonderation", "laBase", "leCoeff", "idiplNumero"};
 } // namespace
 
-QColor GrilleDeliberation::orange() { return QColor::fromRgbF(1, 0.5, 0); }
+QColor GrilleDeliberation::orange() { return GrilleJuryBase::fondOrange(); }
 QColor GrilleDeliberation::vert() { return QColor(Qt::green); }
-QColor GrilleDeliberation::marron() { return QColor::fromRgbF(0.6, 0.4, 0.2); }
+QColor GrilleDeliberation::marron() { return GrilleJuryBase::fondMarron(); }
 QColor GrilleDeliberation::jaune() { return QColor::fromRgbF(1, 1, 0); }
 
 OBPVMatrice::OBPVMatrice(QObject* parent) : GrilleJuryBase(parent)
