@@ -117,7 +117,15 @@ bool charger(ODPVMatrice& grille, std::unique_ptr<KVADataBusOC>& bus, double* et
     const std::function<void()> suite[] = {[&] { grille.validerEtape1(); }, [&] { grille.validerEtape2(); },
                                            [&] { grille.validerEtape3(); }, [&] { grille.validerEtape4(); },
                                            [&] { grille.validerEtape5(); }, [&] { grille.validerEtape6(); },
-                                           [&] { grille.validerEtape7(); }, [&] { grille.calculerTout(); }};
+                                           [&] { grille.validerEtape7(); },
+                                           [&] {
+                                               // The level's semesters ticked and every row selected, as by
+                                               // the jury's "Tous", then computed.
+                                               for (int c : {2, 3})
+                                                   grille.colonneMatrix()->cellAt(0, c).setState(1);
+                                               grille.selectionnerTout();
+                                               grille.calculerTout();
+                                           }};
     for (int k = 0; k < 8; ++k) {
         chrono.restart();
         suite[k]();
