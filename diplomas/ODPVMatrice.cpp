@@ -477,14 +477,14 @@ void ODPVMatrice::validerEtape3()
 // ---------------------------------------------------------------------------------------------
 // Step 4
 
-void ODPVMatrice::placerResultatsDiplome(int r, const RecordPtr& d)
+void ODPVMatrice::placerResultatsDiplome(int r, const Rangee& d)
 {
-    const int etat = entier(d->valueForKey(QStringLiteral("lEtat")));
-    const QString mention2 = chaine(d->valueForKey(QStringLiteral("laMention2")));
+    const int etat = entier(d[Etat]);
+    const QString mention2 = chaine(d[Mention2]);
     const bool session2 = sessionChoisie() == 2 && (etat == 2 || (etat == 0 && !mention2.isEmpty()));
-    const QString mention = session2 ? mention2 : chaine(d->valueForKey(QStringLiteral("laMention1")));
-    const QVariant note = d->valueForKey(session2 ? QStringLiteral("laNote2") : QStringLiteral("laNote1"));
-    const int clef = entier(d->valueForKey(QStringLiteral("laClef")));
+    const QString mention = session2 ? mention2 : chaine(d[Mention1]);
+    const QVariant& note = d[session2 ? Note2 : Note1];
+    const int clef = entier(d[Clef]);
     const QString texteNote = foundation::isEmptyValue(note) ? QString() : QString::asprintf("%.2f", note.toDouble());
     profilerCellule(form_->diplomeMatrix->cellAt(r, 0), -5, mention, clef);
     profilerCellule(form_->diplomeMatrix->cellAt(r, 1), -5, texteNote, clef);
@@ -497,10 +497,13 @@ void ODPVMatrice::validerEtape4()
     if (sessionChoisie() != 1 && sessionChoisie() != 2)
         return;
     const QHash<int, int> lignes = lignesParCle(form_->ligneMatrix);
-    for (const RecordPtr& d : chercher(QStringLiteral("VVrelBilanMatriceDiplome"),
-                                       Qualifier::parse(QStringLiteral("leDiplome = %@ and leNiveau = %@ and fannKey = %@"), {myKey, myLevel, myYear})))
-        if (const int r = lignes.value(entier(d->valueForKey(QStringLiteral("etudNumero"))), -1); r >= 0)
-            placerResultatsDiplome(r, d);
+    // Streamed: the saved results are only shown, no record is kept of them.
+    parcourirRangees(QStringLiteral("VVrelBilanMatriceDiplome"),
+                     Qualifier::parse(QStringLiteral("leDiplome = %@ and leNiveau = %@ and fannKey = %@"), {myKey, myLevel, myYear}),
+                     {Clef, Etud, Etat, Mention1, Note1, Mention2, Note2}, [&](const Rangee& d) {
+                         if (const int r = lignes.value(entier(d[Etud]), -1); r >= 0)
+                             placerResultatsDiplome(r, d);
+                     });
     if (!estDiplomant)
         return;
     for (const RecordPtr& t : chercher(QStringLiteral("VrelInscriptionTitre"),
@@ -739,7 +742,7 @@ void ODPVMatrice::validerEtape6()
         const int l = lignes.value(etud, -1);
         if (l >= debut && !places.contains(etud)) {
             places.insert(etud);
-            placerResultatsDiplome(l, d);
+            placerResultatsDiplome(l, enRangee(d));
         }
     }
     if (estDiplomant)

@@ -144,7 +144,7 @@ private:
 
     void ajouterLigne(int r, int etud, const QString& nom, const QString& prenom, int dispense, bool attente);
     void profilerLigneCentrale(int r);
-    void placerResultatsDiplome(int r, const orm::RecordPtr& d);
+    void placerResultatsDiplome(int r, const Rangee& d);
     // The semester results of the rows [debut, fin), each of that kind (0 placement, 1 waiting).
     void placerSemestres(int debut, int fin, int genre);
     void placerResultat(int r, const Resultat& s, int genre);
