@@ -9,6 +9,7 @@
 #include "ODPVMatrice.h"
 #include "database/core/Schema.h"
 
+#include "FichierBanc.h"
 #include "Rapporteur.h"
 
 #include <benchmark/benchmark.h>
@@ -34,25 +35,10 @@ constexpr int Specialite = 7;
 constexpr int Niveau = 2;
 constexpr int Parcours = 1;
 
-struct Base {
-    QTemporaryDir dir;
-    QString path;
-    std::unique_ptr<database::Database> db;
-
-    Base()
+struct Base : FichierBanc {
+    Base() : FichierBanc(QStringLiteral("diplome.db"))
     {
-        path = dir.filePath("diplome.db");
-        database::ConnectionSettings s;
-        s.path = path;
-        db = std::make_unique<database::Database>(s, orvanel::standardModel());
-        db->exec("PRAGMA foreign_keys = OFF");
-        db->beginTransaction();
-        const auto ins = [this](const char* table, const QStringList& colonnes, const QVariantList& valeurs) {
-            QStringList marques;
-            for (int i = 0; i < colonnes.size(); ++i)
-                marques << QStringLiteral("?");
-            db->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(QLatin1String(table), colonnes.join(','), marques.join(',')), valeurs);
-        };
+        const auto ins = [this](const char* table, const QStringList& colonnes, const QVariantList& valeurs) { inserer(table, colonnes, valeurs); };
         ins("VREL_FORMATION_ANNEE", {"FANN_KEY", "FANN_DEBUT", "FANN_FIN"}, {Avant, Avant, Avant + 1});
         ins("VREL_FORMATION_ANNEE", {"FANN_KEY", "FANN_DEBUT", "FANN_FIN"}, {Annee, Annee, Annee + 1});
         ins("VREL_MAQUETTE_PARCOURS", {"MPAR_KEY", "FSPN_KEY", "MPAR_CODE", "MPAR_LIBELLE", "MPAR_VALIDITE"},
@@ -89,7 +75,7 @@ struct Base {
             }
             ins("VREL_BILAN_TITRE", {"IDIPL_NUMERO", "BTIT_ETAT", "BTIT_MENTION1", "BTIT_NOTE1"}, {i, 0, "P", 10 + (i % 50) / 10.0});
         }
-        db->commitTransaction();
+        terminer();
     }
 };
 

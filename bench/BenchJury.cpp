@@ -13,6 +13,7 @@
 #include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
 
+#include "FichierBanc.h"
 #include "Rapporteur.h"
 #include "TestBackends.h"
 
@@ -48,25 +49,10 @@ constexpr int Parcours = 1;
 constexpr int Semestre = 1;
 constexpr int Placement = 1; // the track-semester
 
-struct Base {
-    QTemporaryDir dir;
-    QString path;
-    std::unique_ptr<database::Database> db;
-
-    Base()
+struct Base : FichierBanc {
+    Base() : FichierBanc(QStringLiteral("jury.db"))
     {
-        path = dir.filePath("jury.db");
-        database::ConnectionSettings s;
-        s.path = path;
-        db = std::make_unique<database::Database>(s, orvanel::standardModel());
-        db->exec("PRAGMA foreign_keys = OFF");
-        db->beginTransaction();
-        const auto ins = [this](const char* table, const QStringList& colonnes, const QVariantList& valeurs) {
-            QStringList marques;
-            for (int i = 0; i < colonnes.size(); ++i)
-                marques << QStringLiteral("?");
-            db->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(QLatin1String(table), colonnes.join(','), marques.join(',')), valeurs);
-        };
+        const auto ins = [this](const char* table, const QStringList& colonnes, const QVariantList& valeurs) { inserer(table, colonnes, valeurs); };
         ins("VREL_MAQUETTE_PARCOURS", {"MPAR_KEY", "FSPN_KEY", "MPAR_CODE", "MPAR_LIBELLE", "MPAR_VALIDITE"},
             {Parcours, Specialite, "GEN", "Parcours general", "O"});
         ins("VREL_MAQUETTE_SEMESTRE", {"MSEM_KEY", "MSEM_ORDRE", "MSEM_NOTE_BASE", "MSEM_NOTE_OBTENTION", "MSEM_POINTS", "MSEM_POINTS_CONTRAINTE", "MSEM_BONIFIABLE"},
@@ -115,7 +101,7 @@ struct Base {
                         {++cleEc, i, (u - 1) * ElementsParUnite + e, Annee, u, 1, ((i * 3 + e) % 200) / 10.0, 0, 0});
             }
         }
-        db->commitTransaction();
+        terminer();
     }
 };
 

@@ -1,7 +1,6 @@
 #include "database/core/RolesServeur.h"
 
 #include <QRegularExpression>
-#include <QSqlDriver>
 
 #include <functional>
 
@@ -177,15 +176,6 @@ QString estUnLogin(const QString& groupe)
 }
 
 QString fonctionDe(const Entity& e, const char* role) { return QStringLiteral("%1.orvanel_%2_%3").arg(e.nameSpace, QLatin1String(role), e.table.toLower()); }
-
-PGconn* connexionPostgres(database::Database& db)
-{
-    const QVariant h = db.connection().driver()->handle();
-    // The driver names libpq's connection by its structure's name.
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(h.constData());
-}
 
 } // namespace
 
@@ -367,7 +357,7 @@ void definirMotDePasseServeur(database::Database& proprietaire, const QString& l
         effacer();
         throw database::DatabaseError(QStringLiteral("ORA-20104: %1 n'est pas un login de cette base : donnez-lui d'abord ses droits (--grant)").arg(login));
     }
-    PGconn* conn = connexionPostgres(proprietaire);
+    PGconn* conn = proprietaire.postgresConnection();
     if (!conn) {
         effacer();
         throw database::DatabaseError(QStringLiteral("ORA-20105: la connexion au serveur ne permet pas de chiffrer le mot de passe"));

@@ -397,15 +397,6 @@ void selectSqlite(sqlite3* h, const orm::SqlStatement& st, const std::function<v
         raiseSqlite(h);
 }
 
-PGconn* postgresHandle(const QSqlDatabase& db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    // The driver names libpq's connection by its structure's name.
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(h.constData());
-}
-
 // The statement's "?" marks as libpq's "$1", "$2"... (none stands inside a quoted text).
 QByteArray numberedPlaceholders(const QString& sql)
 {
@@ -518,6 +509,15 @@ void selectPostgres(PGconn* c, const orm::SqlStatement& st, const std::function<
 
 } // namespace
 
+PGconn* Database::postgresConnection() const
+{
+    const QVariant h = dialect_ == SqlDialect::PostgreSQL && db_.driver() ? db_.driver()->handle() : QVariant();
+    // The driver names libpq's connection by its structure's name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
 void Database::select(const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
 {
     if (dialect_ == SqlDialect::SQLite)
@@ -526,7 +526,7 @@ void Database::select(const orm::SqlStatement& st, const std::function<void(QVar
             return;
         }
     if (dialect_ == SqlDialect::PostgreSQL)
-        if (PGconn* c = postgresHandle(db_)) {
+        if (PGconn* c = postgresConnection()) {
             selectPostgres(c, st, onRow);
             return;
         }

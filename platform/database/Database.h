@@ -14,6 +14,8 @@
 #include <optional>
 #include <stdexcept>
 
+struct pg_conn; // libpq's connection
+
 namespace database {
 
 // An error whose text has the form "ORA-NNNNN: message".
@@ -105,6 +107,8 @@ public:
 
     const ConnectionSettings& settings() const { return settings_; }
     QSqlDatabase connection() const { return db_; }
+    // libpq's connection under a PostgreSQL database; null for SQLite.
+    pg_conn* postgresConnection() const;
 
     // Rows of a raw statement, values by column position. Throws DatabaseError.
     QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {});
