@@ -344,7 +344,7 @@ void ODPVMatrice::ajouterLigne(int r, int etud, const QString& nom, const QStrin
         fond = Qt::yellow;
         texte = Qt::black;
     } else if (dispense == 20) {
-        fond = QColor(128, 0, 128);
+        fond = fondViolet();
         texte = Qt::white;
     }
     initialiserCellule(entete, police_, fond, texte, false, false);
@@ -1037,7 +1037,7 @@ void ODPVMatrice::changerTri()
 void ODPVMatrice::profilerSelection(int r)
 {
     ui::MatrixCell entete = form_->ligneMatrix->cellAt(r, 0);
-    const bool pourpre = entete.background() == QColor(128, 0, 128);
+    const bool pourpre = entete.background() == fondViolet();
     const bool oui = form_->selectionMatrix->cellAt(r, 0).state() == 1;
     if (pourpre)
         peindreTexte(entete, oui ? jauneClair() : QColor(Qt::white));
