@@ -217,3 +217,42 @@ TEST_F(ODPVExportationTest, UnFichierQuiNePeutEtreEcritEstSignaleEtRienNeSOuvre)
     EXPECT_TRUE(grille->toODPVExportation()->exporterMatricesAvecFormat(1).isEmpty());
     EXPECT_TRUE(workspace.opened().isEmpty()) << "neither the template nor a file that is not there";
 }
+
+TEST_F(ODPVExportationTest, LesModelesLivresSOuvrentDepuisUneCopieEtNommentLesColonnesDeLExport)
+{
+    db->insertRow("VrelFormationTitre", {{"fdipCode", "LINF"}, {"fhabNiveau", 1}, {"fgraCode", "L"}, {"ftitLibelle", "Titre"}});
+    const struct {
+        int tableur;
+        const char* type;
+    } types[] = {{0, "xls"}, {1, "ods"}, {2, "txt"}};
+    for (const auto& t : types) {
+        charger(t.tableur, {QStringLiteral(":/resources")});
+        for (int format : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << t.type << " " << format);
+            const qsizetype avant = workspace.opened().size();
+            const QByteArray octets = exporter(format);
+            ASSERT_EQ(workspace.opened().size(), avant + 2);
+            // The desktop cannot open a file built into the program: it gets a copy.
+            const QString nom = QStringLiteral("Feuille_Titre_%1").arg(format + 1);
+            const QFileInfo copie(workspace.opened()[avant]);
+            EXPECT_EQ(copie.absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
+            EXPECT_TRUE(copie.fileName().startsWith(nom + "_")) << copie.fileName().toStdString();
+            EXPECT_EQ(copie.suffix(), QLatin1String(t.type));
+            QFile livre(QStringLiteral(":/resources/templates/%1.%2").arg(nom, QLatin1String(t.type))), lu(copie.filePath());
+            ASSERT_TRUE(livre.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+            const QByteArray modele = livre.readAll();
+            EXPECT_EQ(lu.readAll(), modele);
+            if (QLatin1String(t.type) != QLatin1String("txt"))
+                continue;
+            // Its first row names the export's columns of a title level where the export titles them.
+            const QStringList colonnes = QString::fromLatin1(modele).section('\n', 0, 0).split('\t');
+            const QStringList entete = QString::fromLatin1(octets).section('\n', 0, 0).split('\t');
+            const QStringList etudiant = QString::fromLatin1(octets).section('\n', 3, 3).split('\t');
+            EXPECT_EQ(colonnes.size(), etudiant.size() + (format == 1 ? 2 : 0)) << "\"...\" and \"S 2L\" stand for the semesters past S 2";
+            for (int i = 2; i < entete.size(); ++i)
+                if (entete[i] != QLatin1String("L1"))
+                    EXPECT_EQ(colonnes.value(i), entete[i]) << i;
+        }
+    }
+}
