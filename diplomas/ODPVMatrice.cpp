@@ -3,6 +3,7 @@
 #include "CadrillageView.h"
 #include "HackedMatrix.h"
 #include "KVADataBusOC.h"
+#include "ODPVExportation.h"
 #include "Superviseur.h"
 #include "UtilPhoto.h"
 #include "foundation/Value.h"
@@ -107,9 +108,11 @@ ODPVMatrice::ODPVMatrice(QObject* parent) : GrilleJuryBase(parent)
     form_->choixCompSelectionPUB->setCurrentIndex(0);
     form_->choixCompAnnuellePUB->setCurrentIndex(1);
 
-    // The export and the saving come later: their controls stay off.
-    for (QWidget* w : std::initializer_list<QWidget*>{form_->choixExportPUB, form_->choixExportButton, form_->validerButton})
-        w->setEnabled(false);
+    // The saving comes later: its control stays off.
+    form_->validerButton->setEnabled(false);
+    toODPVExportation_ = std::make_unique<ODPVExportation>(form_->ligneMatrix, form_->colonneMatrix, form_->choixMatrix,
+                                                           form_->diplomeMatrix, form_->titreMatrix);
+    connect(form_->choixExportButton, &QPushButton::clicked, this, &ODPVMatrice::afficherExportation);
 
     connect(form_->calculerButton, &QPushButton::clicked, this, &ODPVMatrice::calculerTout);
     connect(form_->viderButton, &QPushButton::clicked, this, &ODPVMatrice::viderTout);
@@ -173,6 +176,8 @@ void ODPVMatrice::load()
     myHRef = 460.0f;
     form_->choixMatrix->setEnabled(true);
     contrainte_ = compSelection_ = compAnnuelle_ = 1;
+    toODPVExportation_->load();
+    toODPVExportation_->loadNotifications();
 }
 
 void ODPVMatrice::loadNotifications() {}
@@ -259,8 +264,8 @@ bool ODPVMatrice::validerEtape0()
     form_->validerButton->setEnabled(false);
     for (QComboBox* c : {form_->choixTriPUB, form_->choixExportPUB})
         c->setCurrentIndex(0);
-    form_->choixTriPUB->setEnabled(true);
-    form_->choixTriButton->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{form_->choixTriPUB, form_->choixTriButton, form_->choixExportPUB, form_->choixExportButton})
+        w->setEnabled(true);
     myMentionArray_.clear();
     etudiantEOD_.setObjectArray({});
 
@@ -344,7 +349,7 @@ void ODPVMatrice::ajouterLigne(int r, int etud, const QString& nom, const QStrin
         fond = Qt::yellow;
         texte = Qt::black;
     } else if (dispense == 20) {
-        fond = QColor(128, 0, 128);
+        fond = fondViolet();
         texte = Qt::white;
     }
     initialiserCellule(entete, police_, fond, texte, false, false);
@@ -415,7 +420,8 @@ void ODPVMatrice::activerCalculs(bool oui)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{form_->calculerButton, form_->viderButton, form_->forcerButton, form_->tousButton,
                                                       form_->aucunButton, form_->choixSessionPUB, form_->choixSessionButton,
-                                                      form_->choixTriPUB, form_->choixTriButton, form_->ligneMatrix, form_->attenteMatrix,
+                                                      form_->choixTriPUB, form_->choixTriButton, form_->choixExportPUB,
+                                                      form_->choixExportButton, form_->ligneMatrix, form_->attenteMatrix,
                                                       form_->titreMatrix, form_->selectionMatrix, form_->diplomeMatrix,
                                                       form_->colonneMatrix, form_->choixMatrix, form_->idiplMatrix})
         w->setEnabled(oui);
@@ -1037,7 +1043,7 @@ void ODPVMatrice::changerTri()
 void ODPVMatrice::profilerSelection(int r)
 {
     ui::MatrixCell entete = form_->ligneMatrix->cellAt(r, 0);
-    const bool pourpre = entete.background() == QColor(128, 0, 128);
+    const bool pourpre = entete.background() == fondViolet();
     const bool oui = form_->selectionMatrix->cellAt(r, 0).state() == 1;
     if (pourpre)
         peindreTexte(entete, oui ? jauneClair() : QColor(Qt::white));
@@ -1072,11 +1078,17 @@ void ODPVMatrice::afficherPhoto(int r)
         toUtilPhoto_->afficherPhotoPourEtudiant(c.tag(), c.text());
 }
 
+void ODPVMatrice::afficherExportation()
+{
+    toODPVExportation_->exporterMatricesAvecFormat(tagDe("choixExportPUB"));
+}
+
 void ODPVMatrice::setTVEnabled(bool oui)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{form_->colonneMatrix, form_->selectionMatrix, form_->choixSessionPUB, form_->choixTriPUB,
                                                       form_->choixContraintePUB, form_->choixCompSelectionPUB, form_->choixCompAnnuellePUB,
-                                                      form_->quitterButton, form_->choixTriButton, form_->choixSessionButton,
+                                                      form_->choixExportPUB, form_->quitterButton, form_->choixTriButton,
+                                                      form_->choixExportButton, form_->choixSessionButton,
                                                       form_->calculerButton, form_->viderButton, form_->forcerButton, form_->aucunButton,
                                                       form_->tousButton})
         w->setEnabled(oui);

@@ -25,6 +25,7 @@
 #include <memory>
 
 class HackedMatrix;
+class ODPVExportation;
 class QComboBox;
 class QDialog;
 class QLineEdit;
@@ -81,6 +82,8 @@ public:
     void selectionnerTout();
     void deselectionnerTout();
     void setTVEnabled(bool oui);
+    // The layout chosen in the export pop-up, of the grid as it stands.
+    void afficherExportation();
 
     void profilerCellule(ui::MatrixCell cellule, int type, const QString& valeur, int cle);
 
@@ -106,6 +109,7 @@ public:
     QComboBox* popUp(const char* nom) const;
     orm::DisplayGroup& etudiantEOD() { return etudiantEOD_; }
     UtilPhoto* toUtilPhoto() const { return toUtilPhoto_.get(); }
+    ODPVExportation* toODPVExportation() const { return toODPVExportation_.get(); }
     const QList<foundation::Decimal>& myMentionArray() const { return myMentionArray_; }
 
     // Working state.
@@ -166,6 +170,7 @@ private:
     orm::DisplayGroup etudiantEOD_;
     QList<foundation::Decimal> myMentionArray_;
     std::unique_ptr<UtilPhoto> toUtilPhoto_;
+    std::unique_ptr<ODPVExportation> toODPVExportation_;
     QFont police_;
     int nbLignes_ = 0; // the students' rows; an empty grid keeps one blank row
     // The remembered option tags; all three start at 1.

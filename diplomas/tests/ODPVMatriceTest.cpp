@@ -213,7 +213,7 @@ TEST_F(ODPVMatriceTest, ChargeLesEtudiantsEtLeursSemestres)
     EXPECT_EQ(grille->attenteMatrix()->cellAt(1, 0).state(), 0);
     EXPECT_TRUE(grille->bouton("calculerButton")->isEnabled());
     EXPECT_FALSE(grille->bouton("validerButton")->isEnabled());
-    EXPECT_FALSE(grille->bouton("choixExportButton")->isEnabled());
+    EXPECT_TRUE(grille->bouton("choixExportButton")->isEnabled());
 }
 
 TEST_F(ODPVMatriceTest, LaReponseNonLaisseLAutreDiplomeEtLaProgressionNeDemandeRien)

@@ -73,9 +73,11 @@ public:
         f.setBold(gras);
         return f;
     }
-    // The platform's named colours that carry the cells' states: an exemption, no result.
+    // The platform's named colours that carry the cells' states: an exemption, no result, a row
+    // exempted with code 20 (which the display exports leave out).
     static QColor fondOrange() { return QColor::fromRgbF(1, 0.5, 0); }
     static QColor fondMarron() { return QColor::fromRgbF(0.6, 0.4, 0.2); }
+    static QColor fondViolet() { return QColor::fromRgbF(0.5, 0, 0.5); }
 
     // ---- Matrices kept in step
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -208,7 +209,17 @@ bool Printing::exporterElementsDeFichier(const QString& dataPath, const QString&
         alert(QStringLiteral("Le modèle de tableur %1 est introuvable.").arg(templateName));
         return false;
     }
-    if (!openInWorkspace(m.path))
+    QString modele = m.path;
+    // A template built into the program is no file the desktop can open: it opens from a copy in
+    // the temporary folder.
+    if (modele.startsWith(QLatin1Char(':'))) {
+        QFile source(modele);
+        const QString copie = creerFichierTemporaire(m.baseName, type);
+        if (copie.isEmpty() || !source.open(QIODevice::ReadOnly) || !ecrireFichier(copie, source.readAll()))
+            return false;
+        modele = copie;
+    }
+    if (!openInWorkspace(modele))
         return false;
     return openInWorkspace(dataPath);
 }

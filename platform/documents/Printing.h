@@ -59,7 +59,8 @@ public:
 
     // A laid-out export: the data written in Latin-1 to a new temporary file; answers its path.
     QString ecrireFichierTemporaire(const QString& base, const QString& type, const QString& text);
-    // Opens the template's variant (type "xls", "ods" or the given one), then the data file.
+    // Opens the template's variant (type "xls", "ods" or the given one), then the data file; a
+    // template built into the program opens from a copy in the temporary folder.
     bool exporterElementsDeFichier(const QString& dataPath, const QString& templateName, const QString& type);
 
     // Writes the bytes; on failure the alert "Problème lors de l'écriture du fichier.".

@@ -6,13 +6,9 @@
 #include "GrilleDeliberation.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
-#include "documents/Spreadsheet.h"
-#include "documents/TemporaryNames.h"
+#include "ExportationTableur.h"
+#include "GrilleJuryBase.h"
 #include "foundation/Decimal.h"
-#include "foundation/PlatformLog.h"
-#include "ui/Alert.h"
-
-#include <QSaveFile>
 
 using orm::Qualifier;
 using orm::RecordPtr;
@@ -67,41 +63,21 @@ int OBPVExportation::numeroDeModele(int format)
 
 QString OBPVExportation::exporterMatricesAvecFormat(int format, int semestre, int semestre2, int session, int base)
 {
-    Superviseur* s = Superviseur::superviseur();
-    if (!s || !s->aDroitPourAction(QStringLiteral("ddipBilan"))) {
-        ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits !"), QStringLiteral("OK"));
-        return {};
-    }
     mySemestre = semestre;
     mySemestre2 = semestre2;
     mySession = session;
-    const int tableur = s->tableurReference();
-    const QString type = tableur == 0 ? QStringLiteral("xls") : tableur == 1 ? QStringLiteral("ods") : QStringLiteral("txt");
-    // The diploma part comes from database texts: nothing of it may lead out of the folder.
-    const QString nom = QStringLiteral("Bilan_%1_S%2").arg(documents::TemporaryNames::safeComponent(construireDiplome())).arg(semestre);
-    const QString chemin = s->creerFichierTemporaire(nom, type);
-    if (chemin.isEmpty())
-        return {};
     myLibelle = base > 20 ? QStringLiteral("Total") : QStringLiteral("Moyenne");
-    if (!construireDonnees(format, chemin))
-        return {};
-    s->exporterElementsDeFichier(chemin, QStringLiteral("Feuille_Bilan_%1").arg(numeroDeModele(format)), type);
-    return chemin;
+    return exportation_tableur::exporter(QStringLiteral("Bilan_%1_S%2").arg(construireDiplome()).arg(semestre),
+                                         QStringLiteral("Feuille_Bilan_%1").arg(numeroDeModele(format)),
+                                         [this, format] { return construireDonnees(format); });
 }
 
 QString OBPVExportation::construireDiplome() const
 {
     Superviseur* s = Superviseur::superviseur();
     const RecordPtr d = s ? s->diplomeReference() : nullptr;
-    const auto v = [&d](const char* chemin) { return d ? chaine(d->valueForKeyPath(QLatin1String(chemin))) : QString(); };
-    const auto sansBlancs = [](QString t) { return t.replace(QLatin1Char(' '), QLatin1Char('_')); };
-    const int niveau = v("toVrelFormationHabilitation.fhabNiveau").toInt();
-    QString texte = QStringLiteral("%1_%2%3_%4")
-                        .arg(chaine(annee()), v("toVrelFormationDiplome.fgraCode"), v("toVrelFormationHabilitation.fhabNiveau"),
-                             sansBlancs(v("toVrelFormationDiplome.fdipAbreviation")));
-    const QString specialite = v("toVrelFormationSpecialisation.fspnLibelle");
-    if (!specialite.isEmpty())
-        texte += QLatin1Char('_') + sansBlancs(specialite);
+    const int niveau = d ? d->valueForKeyPath(QStringLiteral("toVrelFormationHabilitation.fhabNiveau")).toInt() : 0;
+    QString texte = exportation_tableur::partieDiplomeChoisi();
     if (mySemestre % 2 == 1 && mySemestre2 % 2 == 1)
         texte += QStringLiteral("_Semestre%1").arg(2 * niveau - 1);
     else if (mySemestre % 2 == 0 && mySemestre2 % 2 == 0)
@@ -109,7 +85,7 @@ QString OBPVExportation::construireDiplome() const
     return texte;
 }
 
-bool OBPVExportation::construireDonnees(int format, const QString& path)
+QByteArray OBPVExportation::construireDonnees(int format)
 {
     Disposition d;
     switch (format) {
@@ -119,30 +95,16 @@ bool OBPVExportation::construireDonnees(int format, const QString& path)
     case 11: d = Deliberer; break;
     case 20: d = Visualiser; break;
     case 30: d = Preparer; break;
-    default: d = Disposition(-1); break;
+    default: return {};
     }
     if (format == 0 || format == 1 || format == 10 || format == 11)
         myReport = format;
-    QSaveFile fichier(path);
-    bool ok = fichier.open(QIODevice::WriteOnly);
-    const auto ecrire = [&](const QString& texte) {
-        const QByteArray octets = documents::encodeText(documents::SpreadsheetText::safeText(texte), documents::TextEncoding::Latin1);
-        ok = ok && fichier.write(octets) == octets.size();
-    };
-    if (d >= Afficher) {
-        ecrire(construireDonneesEntete(d));
-        // Built and written by blocks of 20 rows.
-        const int lignes = g_.ligneMatrix()->numberOfRows();
-        for (int b = 0; b <= lignes / 20 && ok; ++b)
-            ecrire(construireDonneesCorps(d, 20 * b, std::min(20 * b + 20, lignes)));
-        ecrire(construireDonneesPied());
-    }
-    if (ok && fichier.commit())
-        return true;
-    foundation::platformLog(QStringLiteral("ecriture de %1 : %2").arg(path, fichier.errorString()));
-    fichier.cancelWriting();
-    ui::Alert::run(QStringLiteral("ERREUR"), QString::fromUtf8("Problème lors de l'écriture du fichier."), QStringLiteral("OK"));
-    return false;
+    QByteArray octets = exportation_tableur::latin1(construireDonneesEntete(d));
+    // Built by blocks of 20 rows.
+    const int lignes = g_.ligneMatrix()->numberOfRows();
+    for (int b = 0; b <= lignes / 20; ++b)
+        octets += exportation_tableur::latin1(construireDonneesCorps(d, 20 * b, std::min(20 * b + 20, lignes)));
+    return octets + exportation_tableur::latin1(construireDonneesPied());
 }
 
 QString OBPVExportation::construireDonneesEntete(Disposition d)
@@ -210,11 +172,10 @@ QString OBPVExportation::construireDonneesEntete(Disposition d)
 
 QString OBPVExportation::construireDonneesCorps(Disposition d, int debut, int fin)
 {
-    static const QColor violet = QColor::fromRgbF(0.5, 0, 0.5);
     QString texte;
     for (int r = debut; r < fin; ++r) {
         // Afficher leaves out the students whose semester is exempted with code 20.
-        if (d == Afficher && g_.ligneMatrix()->cellAt(r, 0).background() == violet)
+        if (d == Afficher && g_.ligneMatrix()->cellAt(r, 0).background() == GrilleJuryBase::fondViolet())
             continue;
         texte += ligne(r, d);
     }

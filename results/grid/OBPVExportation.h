@@ -7,13 +7,13 @@
 // element marks only; it changes no cell and writes nothing to the database.
 #include "access/Record.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 class KVADataBusOC;
 class GrilleDeliberation;
-class QSaveFile;
 
 class OBPVExportation {
 public:
@@ -32,8 +32,8 @@ public:
 
     // "<year>_<grade><level>_<diploma>[_<speciality>][_Semestre<n>]", blanks as "_".
     QString construireDiplome() const;
-    // False after the alert of a file that could not be written.
-    bool construireDonnees(int format, const QString& path);
+    // The file's bytes in Latin-1; empty for an unknown format.
+    QByteArray construireDonnees(int format);
     QString construireDonneesEntete(Disposition d);
     QString construireDonneesEnteteAfficher() { return construireDonneesEntete(Afficher); }
     QString construireDonneesEnteteDeliberer() { return construireDonneesEntete(Deliberer); }

@@ -682,7 +682,7 @@ void OBPVMatrice::e2_InitialiserLignes()
         else if (dispense == 2)
             fond = QColor::fromRgbF(1, 1, 0);
         else if (dispense == 20) {
-            fond = QColor::fromRgbF(0.5, 0, 0.5);
+            fond = fondViolet();
             texte = Qt::white;
         }
         initialiserCellule(entete, police, fond, texte, false, false);
