@@ -80,12 +80,7 @@ ODiplomeAttestations::ODiplomeAttestations(QObject* parent)
     gel_ = new PanneauGelant(panel_, this);
 }
 
-ODiplomeAttestations::~ODiplomeAttestations()
-{
-    // The application comes back if the program ends with the window on screen.
-    gel_->fermer();
-    delete panel_;
-}
+ODiplomeAttestations::~ODiplomeAttestations() { delete panel_; }
 
 QComboBox* ODiplomeAttestations::parcoursCombo() const { return ui_->parcoursCombo; }
 QLineEdit* ODiplomeAttestations::numeroField() const { return ui_->oconstTNumero; }

@@ -263,6 +263,24 @@ TEST_F(ODiplomeAttestationsTest, LignesDuChefEtApplicationRendue)
     EXPECT_TRUE(app->isTVEnabled());
 }
 
+// The named values of the template: the head's lines and the signatory as typed, the city, the
+// year as the calendar-year parameter writes it, the title awarded.
+TEST_F(ODiplomeAttestationsTest, ValeursNommees)
+{
+    parametre("VREL_CONSTANTE_ANNEE_CIVILE", "OUI");
+    ODiplomeAttestations& f = ouvrir(1);
+    signer(f);
+    f.chef2Field()->setText("<null>");
+    const QVariantMap v = f.valeursNommees();
+    EXPECT_EQ(v, QVariantMap({{"leDirecteur1", "Le Président de l'Université de Norde"},
+                              {"leDirecteur2", ""},
+                              {"laVille", "Norde"},
+                              {"lAnnee", "2025"},
+                              {"leDiplome", "Licence  Informatique premier niveau"},
+                              {"leTitre", "Pour le Président et par délégation"},
+                              {"lIdentite", "Jean Durand"}}));
+}
+
 // The print's checks in their order: the right of the diploma year's juries, then the signatory's
 // title and name; nothing is printed and the window stays open.
 TEST_F(ODiplomeAttestationsTest, AlertesAvantImpression)
