@@ -1,7 +1,8 @@
 // The rows the success attestations print, on each kind of database: only the passed diploma
 // results, in the session the jury grid shows, with the mention floor reached by its key (keys
 // that do not run 1..n), the student's civil data, and the track of his last semester, found
-// through the semester registration or on the row itself.
+// through the semester registration; a student waiting for the title prints under the diploma
+// year and track he waits for, and no longer under his earlier registration.
 #include "FacultyFixture.h"
 #include "KVADataBusOC.h"
 #include "MaquetteBilan.h"
@@ -84,10 +85,24 @@ TEST_P(AttestationsVueTest, ReussitesDeLaSessionAvecLeurPlancherEtLeurParcours)
     // The second semester of the general track and the trunk's first: the last semester names the track.
     etudiant(51007, "GILLES", {mrsTronc, mrs2}, {{"btitEtat", 1}, {"btitMention1", "RP"}, {"btitNote1", 11}});
 
+    // Last year's first level, waiting for this year's title in the general track.
+    const qlonglong avant = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 51008}, {"fannKey", faculty.anneePrecedente}, {"adrNom", "HENRI"},
+                                                                      {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 1}})
+                                .toLongLong();
+    db->insertRow("VrelBilanTitre", {{"idiplNumero", avant}, {"btitEtat", 1}, {"btitMention1", "RTB"}, {"btitNote1", 16}});
+    db->insertRow("VrelInscriptionTitreAttente", {{"idiplNumero", avant}, {"etudNumero", 51008}, {"fannKey", an}, {"fspnKey", faculty.speLicenceInfo},
+                                                  {"idiplAnneeSuivie", 1}, {"mparKey", general}});
+
     QStringList vus;
     for (const auto& r : lignes(1, general))
         vus << decrire(r);
-    EXPECT_EQ(vus, QStringList({"51001 1 RB 14.25 9 B", "51003 1 RC 9.5 - -", "51005 1 RP 10 3 P", "51007 1 RP 11 3 P"}));
+    EXPECT_EQ(vus, QStringList({"51001 1 RB 14.25 9 B", "51003 1 RC 9.5 - -", "51005 1 RP 10 3 P", "51007 1 RP 11 3 P", "51008 1 RTB 16 12 TB"}));
+    const auto henri = lignes(1, general).last();
+    EXPECT_EQ(henri->valueForKey("idiplNumero").toLongLong(), avant);
+    EXPECT_EQ(henri->valueForKey("adrNom").toString(), "HENRI");
+    EXPECT_TRUE(foundation::isEmptyValue(henri->valueForKey("imrsemKey")));
+    EXPECT_TRUE(bus.fetchSansMessageEntityName("VVrelPrintAttestation", Qualifier::parse("fannKey = %d", {faculty.anneePrecedente}), {}).isEmpty());
+    EXPECT_TRUE(lignes(1, tronc).isEmpty());
 
     vus.clear();
     for (const auto& r : lignes(2, general))
@@ -98,7 +113,6 @@ TEST_P(AttestationsVueTest, ReussitesDeLaSessionAvecLeurPlancherEtLeurParcours)
     ASSERT_EQ(tronc2.size(), 1);
     EXPECT_EQ(decrire(tronc2[0]), "51006 2 RAB 12 7 AB");
     EXPECT_EQ(tronc2[0]->valueForKey("mparKey").toLongLong(), tronc);
-    EXPECT_TRUE(lignes(1, tronc).isEmpty());
 
     const auto arnaud = lignes(1, general).first();
     EXPECT_EQ(arnaud->valueForKey("adrNom").toString(), "ARNAUD");
