@@ -1,0 +1,301 @@
+#include "ODiplomeAttestations.h"
+
+#include "ControlHelpers.h"
+#include "DiplomeDuReleve.h"
+#include "KVADataBusOC.h"
+#include "PanneauGelant.h"
+#include "Superviseur.h"
+#include "documents/RowSource.h"
+#include "foundation/Value.h"
+#include "ui/Alert.h"
+#include "ui/Matrix.h"
+#include "ui_ODiplomeAttestations.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+Superviseur* app() { return Superviseur::superviseur(); }
+
+QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v.toString(); }
+
+// The window's close box asks the controller first.
+class FermetureDemandee : public QObject {
+public:
+    FermetureDemandee(QObject* parent, std::function<bool()> fermer) : QObject(parent), fermer_(std::move(fermer)) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close && !fermer_()) {
+            e->ignore();
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<bool()> fermer_;
+};
+
+ui::Matrix* matrice(QWidget* boite, QLayout* layout, const char* nom, const QList<QPair<QString, int>>& cellules)
+{
+    auto* m = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, boite);
+    m->setObjectName(QLatin1String(nom));
+    for (int i = 0; i < cellules.size(); ++i)
+        m->addCell(0, i, cellules[i].first, cellules[i].second);
+    m->selectCellAtRow(0, 0);
+    layout->addWidget(m);
+    return m;
+}
+
+void choisirTag(ui::Matrix* m, int tag)
+{
+    for (int i = 0; i < m->numberOfColumns(); ++i)
+        if (ui::Matrix::tag(m->cellAtRow(0, i)) == tag)
+            m->selectCellAtRow(0, i);
+}
+
+} // namespace
+
+void ODiplomeAttestations::enregistrer()
+{
+    enregistrerFenetre(QStringLiteral("ODiplomeAttestations"),
+                       [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<ODiplomeAttestations>(g); });
+}
+
+ODiplomeAttestations::ODiplomeAttestations(QObject* parent)
+    : OFenetre(parent), ui_(std::make_unique<Ui::ODiplomeAttestations>()), panel_(new QWidget(nullptr, Qt::Window))
+{
+    ui_->setupUi(panel_);
+    qui_ = matrice(ui_->quiBox, ui_->quiLayout, "quiMatrix", {{QStringLiteral("Tous"), 0}, {QStringLiteral("Un étudiant"), 1}});
+    per_ = matrice(ui_->perBox, ui_->perLayout, "perMatrix", {{QStringLiteral("Session 1"), 1}, {QStringLiteral("Session 2"), 2}});
+    men_ = matrice(ui_->menBox, ui_->menLayout, "menMatrix", {{QStringLiteral("Sans mention"), 0}, {QStringLiteral("Avec mention"), 1}});
+    connect(qui_, &ui::Matrix::action, this, [this] { choisirQui(); });
+    connect(ui_->parcoursCombo, &QComboBox::activated, this, [this] { comboBoxSelectionDidChange(); });
+    connect(ui_->imprimerButton, &QPushButton::clicked, this, [this] { validerAction(); });
+    panel_->installEventFilter(new FermetureDemandee(this, [this] { return windowShouldClose(); }));
+    gel_ = new PanneauGelant(panel_, this);
+}
+
+ODiplomeAttestations::~ODiplomeAttestations() { delete panel_; }
+
+QComboBox* ODiplomeAttestations::parcoursCombo() const { return ui_->parcoursCombo; }
+QLineEdit* ODiplomeAttestations::numeroField() const { return ui_->oconstTNumero; }
+QLineEdit* ODiplomeAttestations::chef1Field() const { return ui_->chef1Field; }
+QLineEdit* ODiplomeAttestations::chef2Field() const { return ui_->chef2Field; }
+QLineEdit* ODiplomeAttestations::responsabiliteField() const { return ui_->responsabiliteField; }
+QLineEdit* ODiplomeAttestations::responsableField() const { return ui_->responsableField; }
+QPushButton* ODiplomeAttestations::imprimerButton() const { return ui_->imprimerButton; }
+
+int ODiplomeAttestations::tag(const ui::Matrix* m)
+{
+    const QAbstractButton* c = m ? m->selectedCell() : nullptr;
+    return c ? ui::Matrix::tag(c) : 0;
+}
+
+QString ODiplomeAttestations::champ(QLineEdit* field) const { return chaine(field->text()); }
+
+void ODiplomeAttestations::erreur(const QString& message) { ui::Alert::run(QStringLiteral("ERREUR"), message, QStringLiteral("OK")); }
+
+void ODiplomeAttestations::load()
+{
+    choisirTag(qui_, 0);
+    choisirTag(per_, 1);
+    choisirTag(men_, 0);
+    ui_->oconstTNumero->clear();
+    ui_->oconstTNumero->setEnabled(false);
+    ui_->responsabiliteField->setEnabled(true);
+    ui_->responsableField->setEnabled(true);
+    ui_->parcoursCombo->setEditable(false);
+    myKey = myYear = myLevel = mySemestre = 0;
+    estSemestriel = true;
+    TVSetEnabled_ = true;
+}
+
+void ODiplomeAttestations::setTVEnabled(bool on)
+{
+    TVSetEnabled_ = on;
+    ui_->parcoursCombo->setEnabled(on);
+}
+
+bool ODiplomeAttestations::windowShouldClose() { return TVSetEnabled_; }
+
+bool ODiplomeAttestations::estCeUnDiplomeValide(QString* pourquoi)
+{
+    const orm::RecordPtr diplome = app() ? app()->diplomeReference() : nullptr;
+    if (!diplome)
+        return false;
+    if (chaine(diplome->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.fdipSemestrialisation"))) == QLatin1String("N")) {
+        estSemestriel = false;
+        return true;
+    }
+    estSemestriel = true;
+    const QString code = chaine(diplome->valueForKey(QStringLiteral("fdipCode")));
+    const QVariant niveau = diplome->valueForKey(QStringLiteral("fhabNiveau"));
+    const auto titres = app()->superDataBus()->fetchArray(QStringLiteral("VrelFormationTitre"), QStringLiteral("fdipCode = %@ and fhabNiveau = %@"),
+                                                          {code, niveau}, {});
+    if (!titres.isEmpty())
+        return true;
+    if (pourquoi)
+        *pourquoi = QStringLiteral("Pas d'attestation de réussite : le niveau %1 du diplôme %2 ne délivre aucun titre.")
+                        .arg(chaine(niveau), code);
+    return false;
+}
+
+void ODiplomeAttestations::afficher()
+{
+    const orm::RecordPtr diplome = app() ? app()->diplomeReference() : nullptr;
+    // Another window holding the application keeps it; this one does not open under it.
+    if (!diplome || panel_->isVisible() || !gel_->peutAfficher())
+        return;
+    QString pourquoi;
+    if (!estCeUnDiplomeValide(&pourquoi)) {
+        // The menu item did nothing visible before: the user is told why.
+        ui::Alert::run(QStringLiteral("Impossible ..."), pourquoi, QStringLiteral("OK"));
+        return;
+    }
+    myKey = diplome->valueForKey(QStringLiteral("fspnKey")).toInt();
+    myYear = diplome->valueForKey(QStringLiteral("fannKey")).toInt();
+    myLevel = diplome->valueForKey(QStringLiteral("fhabNiveau")).toInt();
+    mySemestre = 2 * myLevel - 1;
+    selectionnerEOD();
+    // The head's lines are filled once; what the user typed stays for the next openings.
+    if (ui_->chef1Field->text().isEmpty()) {
+        const QString titre = chaine(app()->univTitre());
+        ui_->chef1Field->setText(attestation::premiereLigneChef(titre, chaine(app()->univLibelle())));
+        ui_->chef2Field->setText(attestation::secondeLigneChef(titre));
+    }
+    setTVEnabled(true);
+    gel_->afficher();
+}
+
+void ODiplomeAttestations::selectionnerEOD()
+{
+    QComboBox* combo = ui_->parcoursCombo;
+    const QSignalBlocker bloque(combo);
+    combo->clear();
+    const int semestre = estSemestriel ? 2 * myLevel : 2 * myLevel - 1;
+    const QString format = QStringLiteral("toVrelMaquetteParcours.fspnKey = %d and toVrelMaquetteParcours.mparAbreviation %1 nil "
+                                          "and toVrelMaquetteParcours.mparValidite = 'O' and fannKey = %d "
+                                          "and toVrelMaquetteSemestre.msemOrdre = %d");
+    const QVariantList valeurs{myKey, myYear, semestre};
+    KVADataBusOC* bus = app()->superDataBus();
+    const auto communs = bus->fetchArray(QStringLiteral("VrelMaquetteRepartitionSem"), format.arg(QStringLiteral("!=")), valeurs, {});
+    const auto specifiques = bus->fetchArray(QStringLiteral("VrelMaquetteRepartitionSem"), format.arg(QStringLiteral("=")), valeurs, {});
+    const QString separateur = ControlHelpers::itemSeparator();
+    QStringList items;
+    for (const auto& r : specifiques.isEmpty() ? communs : specifiques) {
+        const QString cle = chaine(r->valueForKey(QStringLiteral("mrsemKey"))), semestreCle = chaine(r->valueForKey(QStringLiteral("msemKey")));
+        const QString libelle = chaine(r->valueForKeyPath(QStringLiteral("toVrelMaquetteParcours.mparLibelle")))
+                                    .left(qMax(0, 100 - int(cle.size()) - int(semestreCle.size())));
+        const QString item = cle + separateur + semestreCle + separateur + chaine(r->valueForKey(QStringLiteral("mparKey"))) + separateur + libelle;
+        if (!items.contains(item))
+            items << item;
+    }
+    combo->addItems(items);
+    combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
+}
+
+void ODiplomeAttestations::choisirQui()
+{
+    ui_->oconstTNumero->clear();
+    ui_->oconstTNumero->setEnabled(false);
+    if (tag(qui_) == 1) {
+        ui_->oconstTNumero->setEnabled(true);
+        ui_->oconstTNumero->setFocus();
+        ui_->oconstTNumero->selectAll();
+    }
+}
+
+void ODiplomeAttestations::validerAction()
+{
+    // The right is the one of the chosen diploma year's juries, read when the print is asked.
+    if (!app() || !app()->aDroitPourAction(QStringLiteral("ddipBilan"))) {
+        ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits !"), QStringLiteral("OK"));
+        return;
+    }
+    if (champ(ui_->responsabiliteField).trimmed().isEmpty())
+        return erreur(QStringLiteral("Pas de Responsabilite a mettre sur l'Attestation..."));
+    if (champ(ui_->responsableField).trimmed().isEmpty())
+        return erreur(QStringLiteral("Pas de Responsable a mettre sur l'Attestation..."));
+    selectionnerAttestations();
+}
+
+bool ODiplomeAttestations::selectionnerAttestations()
+{
+    KVADataBusOC* bus = app()->superDataBus();
+    planchers_.clear();
+    for (const auto& m : bus->fetchArray(QStringLiteral("VrelMaquetteMention"), QStringLiteral("fannKey = %d and fspnKey = %d"), {myYear, myKey},
+                                         {orm::SortOrdering::ascending(QStringLiteral("cmenKey"))}))
+        planchers_ << attestation::PlancherMention{m->valueForKey(QStringLiteral("cmenKey")).toInt(),
+                                                   chaine(m->valueForKeyPath(QStringLiteral("toVrelConstanteMention.cmenCode"))),
+                                                   foundation::Decimal::fromVariant(m->valueForKey(QStringLiteral("mmenPlancher"))).value_or(foundation::Decimal())};
+    lignesMentions_ = attestation::lignesMentions(planchers_);
+
+    const int parcours = ControlHelpers::recupererValeur(2, ui_->parcoursCombo).toInt();
+    QString format = QStringLiteral("fannKey = %d and fspnKey = %d and idiplAnneeSuivie = %d and etudEtat = %d and "
+                                    "(toVrelInscriptionSemestre.toVrelMaquetteRepartitionSem.mparKey = %d or mparKey = %d)");
+    QVariantList valeurs{myYear, myKey, myLevel, tag(per_), parcours, parcours};
+    if (tag(qui_) == 1) {
+        format += QStringLiteral(" and etudNumero = %d");
+        // A number typed with anything after it counts by its digits; no digits is no student.
+        const QVariant numero = app()->conversions().recupererEntier(ui_->oconstTNumero->text());
+        valeurs << (foundation::isEmptyValue(numero) ? QVariant(0) : numero);
+    }
+    const auto lignes = bus->fetchArray(QStringLiteral("VVrelPrintAttestation"), format, valeurs,
+                                        {orm::SortOrdering::ascending(QStringLiteral("adrNom")), orm::SortOrdering::ascending(QStringLiteral("adrPrenom")),
+                                         orm::SortOrdering::ascending(QStringLiteral("etudNumero"))});
+    const bool avecMention = tag(men_) != 0;
+    for (const auto& r : lignes) {
+        const QVariant cle = r->valueForKey(QStringLiteral("mentKey"));
+        // A result that reached no floor prints without a mention text.
+        const QString texte = foundation::isEmptyValue(cle) ? QString() : attestation::texteMention(planchers_, cle.toInt(), avecMention);
+        r->takeValueForKey(texte, QStringLiteral("mentLibelleBis"));
+    }
+    attestationEOD_.setObjectArray(lignes);
+    if (attestationEOD_.displayedObjects().isEmpty()) {
+        erreur(QStringLiteral("Pas de Resultat pour les Criteres selectionnes..."));
+        return false;
+    }
+    return !constructReportPDF().isEmpty();
+}
+
+QVariantMap ODiplomeAttestations::valeursNommees()
+{
+    QVariantMap v;
+    v.insert(QStringLiteral("leDirecteur1"), champ(ui_->chef1Field));
+    v.insert(QStringLiteral("leDirecteur2"), champ(ui_->chef2Field));
+    v.insert(QStringLiteral("laVille"), chaine(app()->univVille()));
+    v.insert(QStringLiteral("lAnnee"), attestation::anneeImprimee(chaine(app()->anneeReference()), app()->anneeCivile() != QLatin1String("NON")));
+    v.insert(QStringLiteral("leDiplome"), construireDiplome());
+    v.insert(QStringLiteral("leTitre"), champ(ui_->responsabiliteField));
+    v.insert(QStringLiteral("lIdentite"), champ(ui_->responsableField));
+    return v;
+}
+
+QString ODiplomeAttestations::constructReportPDF()
+{
+    return app()->printPDF(QStringLiteral("ODiplomeAttestations"), documents::RecordRows(attestationEOD_.displayedObjects()), valeursNommees());
+}
+
+QString ODiplomeAttestations::construireDiplome()
+{
+    // A level that stands for another diploma year prints that one's title; without the user's
+    // rights on it, the chosen diploma year's.
+    const int placement = ControlHelpers::recupererValeur(0, ui_->parcoursCombo).toInt();
+    const orm::RecordPtr diplome = diplomeDuReleve(*app(), myKey, myLevel, myYear, placement);
+    if (!diplome)
+        return {};
+    const QString code = chaine(diplome->valueForKey(QStringLiteral("fdipCode")));
+    const QVariant niveau = diplome->valueForKey(QStringLiteral("fhabNiveau"));
+    const auto titres = app()->superDataBus()->fetchArray(QStringLiteral("VrelFormationTitre"), QStringLiteral("fdipCode = %@ and fhabNiveau = %@"),
+                                                          {code, niveau}, {});
+    if (titres.isEmpty())
+        return {};
+    const orm::RecordPtr t = titres.first();
+    return attestation::titreDecerne(chaine(t->valueForKey(QStringLiteral("ftitTerme"))), chaine(t->valueForKey(QStringLiteral("ftitTitre"))),
+                                     chaine(t->valueForKey(QStringLiteral("ftitLibelle"))));
+}
