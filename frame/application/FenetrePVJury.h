@@ -60,7 +60,11 @@ public:
     // ---- Interface actions
 
     void ouvrirPV();
+public Q_SLOTS:
+    // Also when the grid's quit is confirmed.
     void fermerPV();
+
+public:
     // Step 0 runs on opening; a failed one closes the minutes again.
     bool validerEtape0();
     void validerEtape(int numero);
