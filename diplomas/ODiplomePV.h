@@ -42,6 +42,7 @@ protected:
     void initialiserGrille() override;
     bool etapeDeLaGrille(int numero) override;
     void nettoyerGrille() override;
+    bool grillePeutEtreAbandonnee() override;
 
 private:
     std::unique_ptr<Ui::ODiplomePV> ui_;

@@ -253,6 +253,44 @@ TEST_F(ODiplomePVTest, OpeningTakesTheLockTheStepsLoadTheGridAndItsQuitReleasesI
     EXPECT_FALSE(app->applicationShouldTerminate());
 }
 
+TEST_F(ODiplomePVTest, OpeningAgainFromLoadedMinutesAsksBeforeDroppingTheGridsChanges)
+{
+    inscrireAuSemestre2(51001, "ARNAUD");
+    ODiplomePV& f = ouvrirPV();
+    f.ouvrirButton()->click();
+    for (int n = 1; n <= 7; ++n)
+        f.etapeButton(n)->click();
+    ODPVMatrice* grille = f.toODPVMatrice();
+    // No change: opened again at once, under the same lock.
+    f.ouvrirButton()->click();
+    EXPECT_EQ(verrous(), (QList<QVariantList>{verrou(mrs2)}));
+    EXPECT_EQ(boutons(f), "01 1000000");
+    for (int n = 1; n <= 7; ++n)
+        f.etapeButton(n)->click();
+
+    grille->bouton("tousButton")->click();
+    grille->bouton("calculerButton")->click();
+    ASSERT_TRUE(grille->yaDuChangement);
+    const QString question = "Voulez-vous Enregistrer les Changements avant de Quitter ?";
+    for (AlertAnswer garder : {AlertAnswer::Other, AlertAnswer::Default}) {
+        alerts.expect("Confirmation", question, garder);
+        f.ouvrirButton()->click();
+        alerts.verify();
+        EXPECT_TRUE(grille->oconstPanel()->isVisible());
+        EXPECT_TRUE(grille->yaDuChangement);
+        EXPECT_EQ(grille->myMrsemKey, mrs2);
+        EXPECT_EQ(boutons(f), "10 0000000");
+        EXPECT_EQ(verrous().size(), 1);
+    }
+    // "NON" drops them and opens again.
+    alerts.expect("Confirmation", question, AlertAnswer::Alternate);
+    f.ouvrirButton()->click();
+    alerts.verify();
+    EXPECT_FALSE(grille->yaDuChangement);
+    EXPECT_EQ(boutons(f), "01 1000000");
+    EXPECT_EQ(verrous(), (QList<QVariantList>{verrou(mrs2)}));
+}
+
 TEST_F(ODiplomePVTest, AFailedStepZeroStopsTheStepsAndReleasesTheLock)
 {
     db->exec(QStringLiteral("DELETE FROM %1").arg(db->tableFor("VrelMaquetteMention")));
