@@ -29,6 +29,7 @@ void registerModules()
 {
     OGestionMaquettes::enregistrerFenetres();
     OGestionBilans::enregistrerFenetres();
+    OGestionDiplomes::enregistrerFenetres();
     OGestionIPedagogiques::enregistrerFenetres();
     enregistrerFenetresRecherches();
     // The examinations tab's own marks sheet.

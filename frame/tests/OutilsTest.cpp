@@ -362,7 +362,7 @@ TEST_F(OutilsTest, EachTagOpensItsWindowAndUnknownTagsNothing)
         {403, "ORechercheEc:afficher"},          {501, "OMasqueQcm:afficher"},           {603, "OBilanReleves:afficher"},
         {703, "ODiplomeSupplements:afficher"},   {801, "OVaeDescriptif:afficher(0)"},    {802, "OVaeDescriptif:afficher(1)"},
         {902, "OC2ICAttestations:afficher"},
-        {0, ""}, {17, ""}, {105, ""}, {206, ""}, {308, ""}, {404, ""}, {503, ""}, {704, ""}, {850, ""}, {904, ""},
+        {0, ""}, {17, ""}, {105, ""}, {206, ""}, {308, ""}, {404, ""}, {503, ""}, {850, ""}, {904, ""},
     };
     for (const auto& [tag, attendu] : cases) {
         SCOPED_TRACE(tag);
@@ -376,7 +376,7 @@ TEST_F(OutilsTest, ResultsAndDiplomaJuriesNeedTheRightOfTheDiplomaYear)
 {
     auto& s = start();
     // No diploma year is chosen, so no right on it; the transcripts open all the same.
-    for (int tag : {601, 602, 604, 701, 702}) {
+    for (int tag : {601, 602, 604, 701, 702, 704}) {
         SCOPED_TRACE(tag);
         alerts.expect("Impossible ...", "Vous n'avez pas les droits !");
         s.loadOutils(tag);

@@ -14,6 +14,7 @@ void PremiersInscrits::etudiantsAdministratifs()
     const QVariant specialite = db.rows("SELECT FSPN_KEY FROM VREL_FORMATION_SPECIALISATION").value(0).value(0);
     ASSERT_TRUE(specialite.isValid());
     // The administrative registrations come from the administrative-registration application: no window makes them.
+    // It gives them the diploma's grade, as the import does.
     int numero = 100;
     for (const char* nom : {"ALPHA", "BRAVO"}) {
         ++numero;
@@ -22,6 +23,7 @@ void PremiersInscrits::etudiantsAdministratifs()
                                                               {"fannKey", annee},
                                                               {"fspnKey", specialite},
                                                               {"idiplAnneeSuivie", 1},
+                                                              {"fgraCode", "L"},
                                                               {"adrNom", nom},
                                                               {"adrPrenom", "Prenom"},
                                                               {"adrPatronymie", QString::fromLatin1(nom) + " Prenom"},

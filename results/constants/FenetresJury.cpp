@@ -10,15 +10,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 
-bool FermetureDemandee::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::Close && !fermer_()) {
-        e->ignore();
-        return true;
-    }
-    return QObject::eventFilter(o, e);
-}
-
 bool fermetureRefusee(QObject* panel, QObject* watched, QEvent* event)
 {
     if (watched != panel)

@@ -1,6 +1,8 @@
 #pragma once
 // What the results windows share about closing: a window's close button that asks its controller
 // first, the detail panels that only their quit button closes.
+#include "FermetureDemandee.h"
+
 #include <QObject>
 
 #include <functional>
@@ -10,16 +12,6 @@ class QEvent;
 namespace ui {
 class Matrix;
 }
-
-// Installed on a window: a close that the controller refuses is ignored.
-class FermetureDemandee : public QObject {
-public:
-    FermetureDemandee(QObject* parent, std::function<bool()> fermer) : QObject(parent), fermer_(std::move(fermer)) {}
-    bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
-    std::function<bool()> fermer_;
-};
 
 // For a detail panel's event filter: true (the event is eaten) for the close box and Escape.
 bool fermetureRefusee(QObject* panel, QObject* watched, QEvent* event);

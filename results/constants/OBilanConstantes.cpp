@@ -3,6 +3,7 @@
 #include "ControlHelpers.h"
 #include "OBilanConstanteCompensation.h"
 #include "OBilanConstanteDescriptif.h"
+#include "FenetrePVJury.h"
 #include "FenetresJury.h"
 #include "Superviseur.h"
 #include "ui/Matrix.h"
@@ -18,8 +19,6 @@
 namespace {
 
 Superviseur* app() { return Superviseur::superviseur(); }
-
-QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v.toString(); }
 
 } // namespace
 
@@ -110,41 +109,12 @@ void OBilanConstantes::selectionnerSemestres()
 QString OBilanConstantes::itemDeParcours(const QVariant& mrsemKey, const QVariant& msemKey, const QVariant& mparKey, const QString& libelle,
                                          int etatCalcul)
 {
-    const QString separateur = ControlHelpers::itemSeparator();
-    const QString suffixe = etatCalcul == 1   ? QStringLiteral(" ---> (Session 1)")
-                            : etatCalcul == 2 ? QStringLiteral(" ---> (Session 2)")
-                                              : QString();
-    const QString semestre = chaine(msemKey), cle = chaine(mrsemKey);
-    const int place = qMax(0, 100 - int(semestre.size()) - int(cle.size()) - int(suffixe.size()));
-    return cle + separateur + semestre + separateur + chaine(mparKey) + separateur + libelle.left(place) + suffixe;
+    return FenetrePVJury::itemDeParcours(mrsemKey, msemKey, mparKey, libelle, etatCalcul);
 }
 
 QStringList OBilanConstantes::itemsDeParcours(int fspnKey, int semestre, int fannKey, orm::RecordPtr* commun)
 {
-    if (commun)
-        *commun = nullptr;
-    QList<orm::RecordPtr> avecAbreviation, sansAbreviation;
-    if (KVADataBusOC* bus = app() ? app()->superDataBus() : nullptr) {
-        const QString format = QStringLiteral("toVrelMaquetteParcours.fspnKey = %d and toVrelMaquetteParcours.mparAbreviation %1 nil "
-                                              "and toVrelMaquetteParcours.mparValidite = 'O' and toVrelMaquetteSemestre.msemOrdre = %d "
-                                              "and fannKey = %d");
-        const QVariantList valeurs{fspnKey, semestre, fannKey};
-        avecAbreviation = bus->fetchArray(QStringLiteral("VrelMaquetteRepartitionSem"), format.arg(QStringLiteral("!=")), valeurs, {});
-        sansAbreviation = bus->fetchArray(QStringLiteral("VrelMaquetteRepartitionSem"), format.arg(QStringLiteral("=")), valeurs, {});
-    }
-    if (commun && !avecAbreviation.isEmpty())
-        *commun = avecAbreviation.first();
-    const QList<orm::RecordPtr>& lignes = sansAbreviation.isEmpty() ? avecAbreviation : sansAbreviation;
-    QStringList items;
-    for (const auto& r : lignes) {
-        const QString item = itemDeParcours(r->valueForKey(QStringLiteral("mrsemKey")), r->valueForKey(QStringLiteral("msemKey")),
-                                            r->valueForKey(QStringLiteral("mparKey")),
-                                            chaine(r->valueForKeyPath(QStringLiteral("toVrelMaquetteParcours.mparLibelle"))),
-                                            r->valueForKey(QStringLiteral("mrsemEtatCalcul")).toInt());
-        if (!items.contains(item))
-            items << item;
-    }
-    return items;
+    return FenetrePVJury::itemsDeParcours(FenetrePVJury::placementsDeParcours(fspnKey, {semestre}, fannKey, {}, {}, commun), true);
 }
 
 void OBilanConstantes::propagerLaSelection(int fspnKey, int fannKey, int niveau, int mrsemKey, int msemKey, int mparKey, int commun, int semestre)
