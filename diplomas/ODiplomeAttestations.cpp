@@ -2,6 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "DiplomeDuReleve.h"
+#include "FermetureDemandee.h"
 #include "KVADataBusOC.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
@@ -22,23 +23,6 @@ namespace {
 Superviseur* app() { return Superviseur::superviseur(); }
 
 QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v.toString(); }
-
-// The window's close box asks the controller first.
-class FermetureDemandee : public QObject {
-public:
-    FermetureDemandee(QObject* parent, std::function<bool()> fermer) : QObject(parent), fermer_(std::move(fermer)) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Close && !fermer_()) {
-            e->ignore();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<bool()> fermer_;
-};
 
 ui::Matrix* matrice(QWidget* boite, QLayout* layout, const char* nom, const QList<QPair<QString, int>>& cellules)
 {

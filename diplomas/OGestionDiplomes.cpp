@@ -1,12 +1,14 @@
 #include "OGestionDiplomes.h"
 
 #include "CalculsDiplome.h"
+#include "ODiplomeAttestations.h"
 #include "ODiplomePV.h"
 #include "Superviseur.h"
 
 void OGestionDiplomes::enregistrerFenetres()
 {
     enregistrerFenetre(QStringLiteral("ODiplomePV"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<ODiplomePV>(g); });
+    ODiplomeAttestations::enregistrer();
 }
 
 bool OGestionDiplomes::autoriser(int tag)

@@ -162,7 +162,7 @@ TEST_F(ODiplomePVTest, TheMenuNeedsItsRightsAndItsWindows)
     fenetrePV().afficher();
     EXPECT_FALSE(fenetrePV().panel()->isVisible());
     EXPECT_TRUE(gestion()->connaitTag(701));
-    EXPECT_FALSE(gestion()->connaitTag(702)) << "the attestations window is not there";
+    EXPECT_TRUE(gestion()->connaitTag(702));
     EXPECT_FALSE(gestion()->connaitTag(703)) << "the supplements window is not there";
 
     choisir();

@@ -80,6 +80,10 @@ TEST_F(FenetresEcranTest, EveryWindowFitsALaptopScreen)
         tree->clickRow(0, colonne);
     box->ui()->diplomeTBV->selectRow(1, false);
     ASSERT_TRUE(s.diplomeReference());
+    // A level that awards a title, so that the attestations open too.
+    db->insertRow("VrelFormationTitre", {{"fdipCode", s.diplomeReference()->valueForKeyPath("toVrelFormationDiplome.fdipCode")},
+                                         {"fhabNiveau", s.diplomeReference()->valueForKeyPath("toVrelFormationHabilitation.fhabNiveau")},
+                                         {"ftitLibelle", "Licence"}});
 
     // Every window the managers open; the panels and choosers they own come with them.
     int ouvertes = 0;
