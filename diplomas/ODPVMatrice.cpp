@@ -107,9 +107,10 @@ ODPVMatrice::ODPVMatrice(QObject* parent) : GrilleJuryBase(parent)
     form_->choixCompSelectionPUB->setCurrentIndex(0);
     form_->choixCompAnnuellePUB->setCurrentIndex(1);
 
-    // The export and the saving come later: their controls stay off.
-    for (QWidget* w : std::initializer_list<QWidget*>{form_->choixExportPUB, form_->choixExportButton, form_->validerButton})
+    // The export comes later: its controls stay off.
+    for (QWidget* w : std::initializer_list<QWidget*>{form_->choixExportPUB, form_->choixExportButton})
         w->setEnabled(false);
+    brancherSauvegarde();
 
     connect(form_->calculerButton, &QPushButton::clicked, this, &ODPVMatrice::calculerTout);
     connect(form_->viderButton, &QPushButton::clicked, this, &ODPVMatrice::viderTout);
@@ -884,8 +885,7 @@ void ODPVMatrice::ecrireLigne(int r, const diplome::LigneDiplome& l)
 void ODPVMatrice::marquerChangement()
 {
     yaDuChangement = true;
-    // The saving comes later: its button stays off while nothing saves.
-    form_->validerButton->setEnabled(false);
+    form_->validerButton->setEnabled(true);
     form_->choixSessionPUB->setEnabled(false);
     form_->choixSessionButton->setEnabled(false);
 }
