@@ -38,7 +38,7 @@ bool reconfirmer()
     return confirmer(QStringLiteral("ReConfirmation"), QStringLiteral("Vous connaissez les Consequences (VALIDATION des Semestres et Titre / Grade) ?"));
 }
 
-void refuser(const QString& message) { ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), message, QStringLiteral("OK")); }
+void impossible(const QString& message) { ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), message, QStringLiteral("OK")); }
 
 ui::TableColumn colonne(const char* cle, const char* titre, int largeur, ui::ValueFormatter format = {})
 {
@@ -345,12 +345,12 @@ void ODPVMatrice::afficherCursus()
 void ODPVMatrice::validerEtudiantEnAttente()
 {
     if (recuperationEOD_.count() == 0 || !recuperationEOD_.selectedObject()) {
-        refuser(QStringLiteral("Pas d'Etudiant de selectionne !"));
+        impossible(QStringLiteral("Pas d'Etudiant de selectionne !"));
         return;
     }
     const RecordPtr d = recupDetailEOD_.count() == 0 ? nullptr : recupDetailEOD_.selectedObject();
     if (!d) {
-        refuser(QStringLiteral("Pas d'Inscription de selectionnee !"));
+        impossible(QStringLiteral("Pas d'Inscription de selectionnee !"));
         return;
     }
     KVADataBusOC* b = bus();
@@ -365,22 +365,22 @@ void ODPVMatrice::validerEtudiantEnAttente()
                  Qualifier::parse(QStringLiteral("fspnKey = %@ and fhabNiveau = %@ and fannKey <= %d"), {fspn, niveau, entier(myYear)}), {}))
             lie = lie || entier(p->valueForKey(QStringLiteral("fproFspnKey"))) == entier(myKey);
         if (!lie) {
-            refuser(QStringLiteral("DIPLOME different !"));
+            impossible(QStringLiteral("DIPLOME different !"));
             return;
         }
     }
     if (niveau != myLevel) {
-        refuser(QStringLiteral("NIVEAU different !"));
+        impossible(QStringLiteral("NIVEAU different !"));
         return;
     }
     const QVariant credits = d->valueForKey(QStringLiteral("credits"));
     if (foundation::isEmptyValue(credits) || credits.toDouble() < 60) {
-        refuser(QStringLiteral("CREDITS insuffisants !"));
+        impossible(QStringLiteral("CREDITS insuffisants !"));
         return;
     }
     const int etud = entier(d->valueForKey(QStringLiteral("etudNumero")));
     if (nbLignes_ > 0 && ligneDeCle(form_->ligneMatrix, etud) >= 0) {
-        refuser(QStringLiteral("ETUDIANT deja reference  !"));
+        impossible(QStringLiteral("ETUDIANT deja reference  !"));
         return;
     }
     const QString qui = QStringLiteral("%1 %2 (%3)").arg(chaine(d->valueForKey(QStringLiteral("adrNom"))), chaine(d->valueForKey(QStringLiteral("adrPrenom"))),
