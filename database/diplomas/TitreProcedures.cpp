@@ -34,7 +34,7 @@ void verifierDroitBilan(ProcedureContext& c, const QVariant& fspnKey, const QVar
                               .arg(login, c.table("VrelDroitDiplome"), c.table("VrelFormationHabilitation")),
                           {fspnKey, fannKey, niveau});
     if (r.isEmpty() || r.first().value(0).toInt() != 1)
-        c.refuse(20950, QStringLiteral("Vous n'avez pas les droits sur ce diplome !"));
+        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));
 }
 
 struct Inscription {
