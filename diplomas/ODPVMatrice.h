@@ -101,8 +101,8 @@ public:
     ui::TableView* recupDetailTBV() const;
     orm::DisplayGroup& recuperationEOD() { return recuperationEOD_; }
     orm::DisplayGroup& recupDetailEOD() { return recupDetailEOD_; }
-    // A change of the waiting students' selection, from the table or not, shows the chosen one's
-    // curriculum.
+    // The waiting students' tables: registration colours, a moved column sorts; a change of the
+    // students' selection, from the table or not, shows the chosen one's curriculum.
     void tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn& colonne, int ligne) override;
     void tableViewColumnDidMove(ui::TableView* table) override;
     void displayGroupDidChangeSelectedObjects(orm::DisplayGroup* groupe) override;
@@ -113,7 +113,6 @@ signals:
     void byODPVMatriceToODiplomePV(ODPVMatrice* grille);
 
 public:
-
     // The colours the grid's states are kept in.
     static QColor jauneClair() { return QColor(244, 243, 137); }
     static QColor menthe() { return QColor(179, 255, 226); }

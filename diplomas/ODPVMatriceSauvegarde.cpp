@@ -145,7 +145,7 @@ bool ODPVMatrice::sauverBilan()
     // The whole grid or nothing: a refusal for want of credits only skips its row.
     if (!b->beginTransaction())
         return false;
-    enum Issue { Fait, Credits, Echec };
+    enum Reponse { Fait, Credits, Echec };
     const auto appeler = [b](const QString& procedure, const QVariantMap& arguments, const QString& libelle) {
         if (b->executerProcedure(procedure, arguments, libelle, {kCredits}))
             return Fait;
@@ -164,7 +164,7 @@ bool ODPVMatrice::sauverBilan()
         if (x.a.compensation) {
             QVariantMap a = cle;
             a.insert(QStringLiteral("msemchaine"), sauvegarde_diplome::chaineCompensation(x.l));
-            const Issue i = appeler(QStringLiteral("pLmdInsBtitreCompensation"), a, libelle);
+            const Reponse i = appeler(QStringLiteral("pLmdInsBtitreCompensation"), a, libelle);
             if (i == Echec) {
                 b->rollbackTransaction();
                 return false;
@@ -180,7 +180,7 @@ bool ODPVMatrice::sauverBilan()
             QVariantMap a = cle;
             a.insert(QStringLiteral("ietudchaine"), sauvegarde_diplome::chaineResultat(x.l.ligne.mention, x.l.ligne.moyenne));
             a.insert(QStringLiteral("msemchaine"), sauvegarde_diplome::chaineSemestres(x.l));
-            const Issue i = appeler(QStringLiteral("pLmdInsBtitre"), a, libelle);
+            const Reponse i = appeler(QStringLiteral("pLmdInsBtitre"), a, libelle);
             if (i == Echec) {
                 b->rollbackTransaction();
                 return false;
