@@ -108,11 +108,10 @@ ODPVMatrice::ODPVMatrice(QObject* parent) : GrilleJuryBase(parent)
     form_->choixCompSelectionPUB->setCurrentIndex(0);
     form_->choixCompAnnuellePUB->setCurrentIndex(1);
 
-    // The saving comes later: its control stays off.
-    form_->validerButton->setEnabled(false);
     toODPVExportation_ = std::make_unique<ODPVExportation>(form_->ligneMatrix, form_->colonneMatrix, form_->choixMatrix,
                                                            form_->diplomeMatrix, form_->titreMatrix);
     connect(form_->choixExportButton, &QPushButton::clicked, this, &ODPVMatrice::afficherExportation);
+    brancherSauvegarde();
 
     connect(form_->calculerButton, &QPushButton::clicked, this, &ODPVMatrice::calculerTout);
     connect(form_->viderButton, &QPushButton::clicked, this, &ODPVMatrice::viderTout);
@@ -890,8 +889,7 @@ void ODPVMatrice::ecrireLigne(int r, const diplome::LigneDiplome& l)
 void ODPVMatrice::marquerChangement()
 {
     yaDuChangement = true;
-    // The saving comes later: its button stays off while nothing saves.
-    form_->validerButton->setEnabled(false);
+    form_->validerButton->setEnabled(true);
     form_->choixSessionPUB->setEnabled(false);
     form_->choixSessionButton->setEnabled(false);
 }

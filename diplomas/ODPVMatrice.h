@@ -10,7 +10,9 @@
 // strip under them). Row r of each belongs to one student; the row header's tag is his etudNumero.
 #include "GrilleJuryBase.h"
 #include "CalculsDiplome.h"
+#include "SauvegardeDiplome.h"
 #include "access/DisplayGroup.h"
+#include "ui/TableView.h"
 #include "foundation/Decimal.h"
 
 #include <QColor>
@@ -36,7 +38,7 @@ namespace Ui {
 class ODPVMatrice;
 }
 
-class ODPVMatrice : public GrilleJuryBase {
+class ODPVMatrice : public GrilleJuryBase, public ui::TableViewDelegate, public orm::DisplayGroupDelegate {
     Q_OBJECT
 public:
     explicit ODPVMatrice(QObject* parent = nullptr);
@@ -87,6 +89,35 @@ public:
 
     void profilerCellule(ui::MatrixCell cellule, int type, const QString& valeur, int cle);
 
+    // Saving, quitting and the students waiting for their title (ODPVMatriceSauvegarde.cpp).
+    // The save writes the selected rows in one transaction: false, with nothing written, when the
+    // right is gone or the database refuses a row for another reason than its credits. Rows refused
+    // for their credits are skipped, emptied, and listed in one alert once the others are saved.
+    bool sauverBilan();
+    // The question on unsaved results before the grid is left: answers whether it may be left.
+    bool quitterAvecQuestion();
+    void sauverMatrices();
+    void quitterMatrice();
+    void recupererEtudiantsEnAttente();
+    void fermerEtudiantsEnAttente();
+    void validerEtudiantEnAttente();
+    QDialog* orecupPanel() const;
+    ui::TableView* recuperationTBV() const;
+    ui::TableView* recupDetailTBV() const;
+    orm::DisplayGroup& recuperationEOD() { return recuperationEOD_; }
+    orm::DisplayGroup& recupDetailEOD() { return recupDetailEOD_; }
+    // The waiting students' tables: registration colours, a moved column sorts; a change of the
+    // students' selection, from the table or not, shows the chosen one's curriculum.
+    void tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn& colonne, int ligne) override;
+    void tableViewColumnDidMove(ui::TableView* table) override;
+    void displayGroupDidChangeSelectedObjects(orm::DisplayGroup* groupe) override;
+
+signals:
+    // The grid closed by its quit action: the minutes close and release their lock. The
+    // notification of the same name is posted too, with the grid as its object.
+    void byODPVMatriceToODiplomePV(ODPVMatrice* grille);
+
+public:
     // The colours the grid's states are kept in.
     static QColor jauneClair() { return QColor(244, 243, 137); }
     static QColor menthe() { return QColor(179, 255, 226); }
@@ -137,6 +168,11 @@ private:
     int sessionChoisie() const;
     int tagDe(const char* popUp) const;
     void marquerChangement();
+    void brancherSauvegarde();
+    bool aDroitBilan() const;
+    sauvegarde_diplome::LigneSauvee ligneSauvee(int r) const;
+    void apresSauvegarde();
+    void afficherCursus();
     void activerCalculs(bool oui);
     QString abreviation(bool justifiee) const;
     diplome::Absences absences() const;
@@ -168,6 +204,7 @@ private:
     std::unique_ptr<Ui::ODPVMatrice> form_;
     QDialog* panel_ = nullptr;
     orm::DisplayGroup etudiantEOD_;
+    orm::DisplayGroup recuperationEOD_, recupDetailEOD_;
     QList<foundation::Decimal> myMentionArray_;
     std::unique_ptr<UtilPhoto> toUtilPhoto_;
     std::unique_ptr<ODPVExportation> toODPVExportation_;

@@ -90,9 +90,7 @@ void ODiplomePV::nettoyerGrille() { grille_->nettoyerConstantes(); }
 
 bool ODiplomePV::grillePeutEtreAbandonnee()
 {
-    // Changes are not dropped without the question; the grid has no saving of its own yet, so
-    // "OUI" keeps it on screen with them.
-    return grille_->quitterApresQuestion([] { return false; });
+    return grille_->quitterAvecQuestion();
 }
 
 QString ODiplomePV::recupererMentionDeNote(const foundation::Decimal& note, const foundation::Decimal& seuil, const foundation::Decimal& base,

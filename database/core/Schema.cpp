@@ -28,6 +28,7 @@ void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r);
 void registerBilanDiversProcedures(database::ProcedureRegistry& r);
 void registerBilanRelevesProcedures(database::ProcedureRegistry& r);
 void registerReportProcedures(database::ProcedureRegistry& r);
+void registerTitreProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -76,6 +77,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerBilanDiversProcedures(r);
         registerBilanRelevesProcedures(r);
         registerReportProcedures(r);
+        registerTitreProcedures(r);
         return r;
     }();
     return registry;

@@ -271,9 +271,12 @@ TEST_F(ODiplomePVTest, OpeningAgainFromLoadedMinutesAsksBeforeDroppingTheGridsCh
     grille->bouton("tousButton")->click();
     grille->bouton("calculerButton")->click();
     ASSERT_TRUE(grille->yaDuChangement);
-    const QString question = "Voulez-vous Enregistrer les Changements avant de Quitter ?";
+    const QString question = "Voulez-vous VALIDER AVANT les ATTRIBUTIONS (Semestres et Titre / Grade) ?";
+    // "Ne Plus Quitter", or "OUI" then "NON" to the second question, keep the grid as it is.
     for (AlertAnswer garder : {AlertAnswer::Other, AlertAnswer::Default}) {
         alerts.expect("Confirmation", question, garder);
+        if (garder == AlertAnswer::Default)
+            alerts.expect("ReConfirmation", "Vous connaissez les Consequences (VALIDATION des Semestres et Titre / Grade) ?", AlertAnswer::Alternate);
         f.ouvrirButton()->click();
         alerts.verify();
         EXPECT_TRUE(grille->oconstPanel()->isVisible());

@@ -238,12 +238,14 @@ void KVADataBusOC::alerterDifferees()
     }
 }
 
-void KVADataBusOC::beginTransaction()
+bool KVADataBusOC::beginTransaction()
 {
     try {
         db_->beginTransaction();
+        return true;
     } catch (const database::DatabaseError& e) {
         alerterErreur({}, e.text());
+        return false;
     }
 }
 
@@ -253,14 +255,17 @@ void KVADataBusOC::rollbackTransaction()
     alerterDifferees();
 }
 
-void KVADataBusOC::commitTransaction()
+bool KVADataBusOC::commitTransaction()
 {
+    bool ok = true;
     try {
         db_->commitTransaction();
     } catch (const database::DatabaseError& e) {
+        ok = false;
         alerterErreur({}, e.text()); // after those of the calls, once the failed commit has rolled back
     }
     alerterDifferees();
+    return ok;
 }
 
 bool KVADataBusOC::executeProcedure(const QString& name, const QVariantMap& arguments)
@@ -280,7 +285,10 @@ bool KVADataBusOC::executeProcedure(QVariantMap& result, const QString& name, co
     stopWait();
     if (!outcome.ok) {
         myError_ = 0;
-        alerterErreur(name, outcome.error);
+        if (sansAlerte_.contains(traitementCodeException(outcome.error)))
+            foundation::platformLog(name + QStringLiteral(" : ") + outcome.error);
+        else
+            alerterErreur(name, outcome.error);
         result.insert(QStringLiteral("Erreur"), traitementCodeException(outcome.error));
         result.insert(QStringLiteral("Message"), traitementException(outcome.error));
         return false;
@@ -486,6 +494,16 @@ bool KVADataBusOC::executerProcedures(const QList<QPair<QString, QVariantMap>>& 
     }
     const bool ok = transaction(&database::Database::commitTransaction);
     alerterDifferees();
+    return ok;
+}
+
+bool KVADataBusOC::executerProcedure(const QString& name, const QVariantMap& avec, const QString& libelle, const QStringList& sansAlerte)
+{
+    libelleAppel_ = libelle;
+    sansAlerte_ = sansAlerte;
+    const bool ok = executeProcedure(name, avec);
+    libelleAppel_.clear();
+    sansAlerte_.clear();
     return ok;
 }
 

@@ -69,9 +69,10 @@ public:
     // Inside a transaction opened here, error alerts wait for its end: a panel waiting for the
     // user must not hold the locks that every other user waits on. They come, in their order,
     // once it is rolled back or committed.
-    void beginTransaction();
+    // Begin and commit answer false after their alert.
+    bool beginTransaction();
     void rollbackTransaction();
-    void commitTransaction();
+    bool commitTransaction();
 
     bool executeProcedure(const QString& name, const QVariantMap& arguments);
     bool executeProcedure(QVariantMap& result, const QString& name, const QVariantMap& arguments);
@@ -109,6 +110,10 @@ public:
     bool executerProcedures(const QList<QPair<QString, QVariantMap>>& appels);
     // The same, the alert of a failing call headed by its label (the row it writes, ...).
     bool executerProcedures(const QList<QPair<QString, QVariantMap>>& appels, const QStringList& libelles);
+    // One call among an action's several, inside its transaction: a refusal whose code ("ORA-20999")
+    // is among `sansAlerte` is left for the caller to report (its code under "Erreur" of the result,
+    // as for any failure); any other failure's alert is headed by `libelle`.
+    bool executerProcedure(const QString& name, const QVariantMap& avec, const QString& libelle, const QStringList& sansAlerte);
     qlonglong executerIntFonction(const QString& name, const QVariantMap& avec);
     QVariant executerNumberFonction(const QString& name, const QVariantMap& avec);
     QString executerStringFonction(const QString& name, const QVariantMap& avec);
@@ -133,6 +138,7 @@ private:
     bool refreshObjects_ = true;
     int myError_ = 1;
     QString libelleAppel_;
+    QStringList sansAlerte_;
 
     QList<QPair<QString, QString>> alertesDifferees_; // title, message
 

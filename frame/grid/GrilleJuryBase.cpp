@@ -14,11 +14,12 @@
 #include <cstring>
 #include <numeric>
 
-bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauver, bool& yaEuSauvegarde)
+bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauver, bool& yaEuSauvegarde, const QString& question)
 {
     if (!yaDuChangement)
         return true;
-    const ui::AlertAnswer r = ui::Alert::run(QStringLiteral("Confirmation"), QStringLiteral("Voulez-vous Enregistrer les Changements avant de Quitter ?"),
+    const ui::AlertAnswer r = ui::Alert::run(QStringLiteral("Confirmation"),
+                                             question.isEmpty() ? QStringLiteral("Voulez-vous Enregistrer les Changements avant de Quitter ?") : question,
                                              QStringLiteral("OUI"), QStringLiteral("NON"), QStringLiteral("Ne Plus Quitter"));
     if (r == ui::AlertAnswer::Other)
         return false;
@@ -326,9 +327,9 @@ void GrilleJuryBase::surEdition(HackedMatrix* m, QObject* contexte, const std::f
 // ---------------------------------------------------------------------------------------------
 // Changes and saving
 
-bool GrilleJuryBase::quitterApresQuestion(const std::function<bool()>& sauver)
+bool GrilleJuryBase::quitterApresQuestion(const std::function<bool()>& sauver, const QString& question)
 {
-    return ::quitterApresQuestion(yaDuChangement, sauver, yaEuSauvegarde);
+    return ::quitterApresQuestion(yaDuChangement, sauver, yaEuSauvegarde, question);
 }
 
 QString GrilleJuryBase::enregistrement(const QStringList& valeurs)

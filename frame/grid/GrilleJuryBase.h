@@ -42,10 +42,10 @@ class HackedMatrix;
 class KVADataBusOC;
 class QScrollArea;
 
-// With changes, "Voulez-vous Enregistrer les Changements avant de Quitter ?": "OUI" saves (a
-// failure stays), "NON" goes on, "Ne Plus Quitter" stays. False when the window stays open;
-// yaEuSauvegarde is set by a save made here.
-bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauver, bool& yaEuSauvegarde);
+// With changes, the question ("Voulez-vous Enregistrer les Changements avant de Quitter ?" unless
+// another is given): "OUI" saves (a failure stays), "NON" goes on, "Ne Plus Quitter" stays. False
+// when the window stays open; yaEuSauvegarde is set by a save made here.
+bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauver, bool& yaEuSauvegarde, const QString& question = {});
 
 // A grid's window: Escape and the close box go to the grid's own quit, which hides it when the
 // user confirms.
@@ -207,7 +207,7 @@ public:
 
     bool yaDuChangement = false, yaEuSauvegarde = false;
     // Before quitting: the question when there are changes; false when the grid stays.
-    bool quitterApresQuestion(const std::function<bool()>& sauver);
+    bool quitterApresQuestion(const std::function<bool()>& sauver, const QString& question = {});
 
     using Appels = QList<QPair<QString, QVariantMap>>;
     // A record: every field followed by "$".

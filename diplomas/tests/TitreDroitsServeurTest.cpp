@@ -1,0 +1,69 @@
+// On the shared database, the diploma jury's procedures check the jury right on the diploma year
+// itself as they run: a login whose jury right covers only the first level may not give the
+// second level's title, though the title table's guard opens the whole speciality to him.
+#include "MaquetteBilan.h"
+#include "TestBackends.h"
+#include "database/Procedures.h"
+#include "database/core/RolesServeur.h"
+#include "database/core/Schema.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TitreDroitsServeurTest : public ::testing::Test, public MaquetteBilan {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server configured";
+        jury = QStringLiteral("jury") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
+        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
+        faculty = testing_support::loadFacultyFixture(*proprietaire, jury);
+        charger(*proprietaire, faculty);
+        orvanel::preparerDroitsServeur(*proprietaire);
+        orvanel::creerLoginServeur(*proprietaire, jury);
+        QByteArray motDePasse = ("mdp-" + jury).toUtf8();
+        orvanel::definirMotDePasseServeur(*proprietaire, jury, motDePasse);
+        ftit = proprietaire->insertRow("VrelFormationTitre", {{"fdipCode", "LINF"}, {"fhabNiveau", 2}, {"fgraCode", "L"}}).toLongLong();
+        idipl = proprietaire->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 43001}, {"fannKey", faculty.anneeCourante}, {"adrNom", "NEVEU"},
+                                                                    {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 2}, {"fgraCode", "L"}})
+                    .toLongLong();
+    }
+
+    database::CallOutcome titre()
+    {
+        database::ConnectionSettings s = reglages;
+        s.user = jury;
+        s.password = "mdp-" + jury;
+        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+        database::ProcedureRunner runner(base, orvanel::standardProcedures());
+        return runner.call("pLmdInsBtitreTitre", {{"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 2}, {"ftitkey", ftit},
+                                                  {"idiplnumero", idipl}, {"iftitetat", 1}, {"fannkey", faculty.anneeCourante}});
+    }
+
+    QString jury;
+    database::ConnectionSettings reglages;
+    std::unique_ptr<database::Database> proprietaire;
+    testing_support::Faculty faculty;
+    qlonglong idipl = 0, ftit = 0;
+};
+
+TEST_F(TitreDroitsServeurTest, LeTitreDemandeLeDroitDuJurySurLAnneeDuDiplome)
+{
+    proprietaire->exec("UPDATE vrelarite.VREL_DROIT_DIPLOME SET DDIP_BILAN = 'N' WHERE FHAB_KEY = ?", {faculty.habLicenceInfo2});
+    const auto refus = titre();
+    EXPECT_FALSE(refus.ok);
+    EXPECT_TRUE(refus.error.startsWith("ORA-20100: Vous n'avez pas les droits !")) << refus.error.toStdString();
+    EXPECT_TRUE(proprietaire->rows("SELECT 1 FROM vrelarite.VREL_INSCRIPTION_TITRE").isEmpty());
+
+    proprietaire->exec("UPDATE vrelarite.VREL_DROIT_DIPLOME SET DDIP_BILAN = 'A' WHERE FHAB_KEY = ?", {faculty.habLicenceInfo2});
+    const auto accepte = titre();
+    EXPECT_TRUE(accepte.ok) << accepte.error.toStdString();
+    EXPECT_EQ(proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_INSCRIPTION_TITRE").value(0).value(0).toInt(), 1);
+}
+
+} // namespace
