@@ -224,6 +224,20 @@ TEST(ContenuExportation, BlocsDeVingtLignes)
     }
 }
 
+// No row: one empty block between the header and the footer. Without a first row to ask, either
+// header is accepted.
+TEST(ContenuExportation, GrilleSansLigne)
+{
+    const QString affichage = texte(contenu(0, kDiplome, kGL, kDeuxSemestres, {}));
+    EXPECT_TRUE(affichage == QStringLiteral("2026_L1_INFO\t\tResultat Titre\tResultat\tL1\nPromotion\t\t\t\t\n\n\n\n")
+                || affichage == QStringLiteral("2026_L1_INFO\t\tResultat\tL1\nPromotion\t\t\t\n\n\n\n"))
+        << affichage.toStdString();
+    const QString deliberation = texte(contenu(1, kDiplome, kGL, kDeuxSemestres, {}));
+    EXPECT_TRUE(deliberation == QStringLiteral("2026_L1_INFO\t\tResultat Titre\tResultat\tL1\tMoyenne\t\tS 1\tS 2\nPromotion\t\t\t\t\t\t\t\t\n\n\n\n")
+                || deliberation == QStringLiteral("2026_L1_INFO\t\tResultat\tL1\tMoyenne\t\tS 1\tS 2\nPromotion\t\t\t\t\t\t\t\n\n\n\n"))
+        << deliberation.toStdString();
+}
+
 TEST(ContenuExportation, EnLatin1)
 {
     const QList<Ligne> lignes = {ligne("1 - 21001 - Dupr\xc3\xa9 H\xc3\xa9l\xc3\xa8ne", false, false, "RB", "14", {note(3, "14")})};
