@@ -8,6 +8,7 @@
 #include "access/SqlBuilder.h"
 #include "foundation/Value.h"
 
+#include <algorithm>
 #include <QSet>
 
 namespace orvanel {
@@ -16,7 +17,8 @@ namespace {
 
 using database::ProcedureContext;
 
-// A semester is worth 30 credits, a year 60.
+// A semester is worth the credits its curriculum gives it (its own, else its units'), 30 when it
+// gives none; a year 60.
 constexpr int kCreditsSemestre = 30;
 
 // The jury's right on the diploma year, checked as the call runs. On the shared server a login
@@ -69,6 +71,7 @@ struct ResultatSemestre {
     qlonglong cle = 0;
     int semestre = 0, etat = 0;
     double credits = 0;
+    double vaut = kCreditsSemestre; // the semester's credits in its curriculum
     bool acquis = false, session2 = false;
 };
 
@@ -81,16 +84,27 @@ QList<ResultatSemestre> resultatsDe(ProcedureContext& c, const QString& argument
     QSet<qlonglong> vus;
     for (const auto& i : items) {
         const auto r = c.rows(QStringLiteral("SELECT COALESCE(s.IMRSEM_ETAT, 0), COALESCE(s.IMRSEM_POINTS, 0), s.IMRSEM_OBTENTION, "
-                                             "CASE WHEN s.IMRSEM_SESSION2 IS NULL AND COALESCE(s.IMRSEM_ABSENCE2, 0) = 0 THEN 0 ELSE 1 END "
-                                             "FROM %1 s JOIN %2 i ON i.IDIPL_NUMERO = s.IDIPL_NUMERO WHERE s.IMRSEM_KEY = ? AND i.ETUD_NUMERO = ?")
-                                  .arg(c.table("VrelInscriptionSemestre"), c.table("VrelInscriptionEtudiant")),
+                                             "CASE WHEN s.IMRSEM_SESSION2 IS NULL AND COALESCE(s.IMRSEM_ABSENCE2, 0) = 0 THEN 0 ELSE 1 END, "
+                                             "COALESCE(NULLIF(m.MSEM_POINTS, 0), (SELECT SUM(u.MUE_POINTS) FROM %5 ru JOIN %6 u ON u.MUE_KEY = ru.MUE_KEY "
+                                             "WHERE ru.MSEM_KEY = r.MSEM_KEY AND ru.FANN_KEY = r.FANN_KEY)) "
+                                             "FROM %1 s JOIN %2 i ON i.IDIPL_NUMERO = s.IDIPL_NUMERO "
+                                             "LEFT JOIN %3 r ON r.MRSEM_KEY = s.MRSEM_KEY LEFT JOIN %4 m ON m.MSEM_KEY = r.MSEM_KEY "
+                                             "WHERE s.IMRSEM_KEY = ? AND i.ETUD_NUMERO = ?")
+                                  .arg(c.table("VrelInscriptionSemestre"), c.table("VrelInscriptionEtudiant"), c.table("VrelMaquetteRepartitionSem"),
+                                       c.table("VrelMaquetteSemestre"), c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteUe")),
                               {i[0], etud});
         if (r.isEmpty() || i[1] < 1 || i[1] > 10 || vus.contains(i[0]))
             c.refuse(20954, QStringLiteral("Resultat de semestre inconnu pour cet etudiant : %1").arg(i[0]));
         vus.insert(i[0]);
         const QString mention = foundation::isEmptyValue(r.first().value(2)) ? QString() : r.first().value(2).toString().trimmed();
-        liste << ResultatSemestre{i[0], int(i[1]), r.first().value(0).toInt(), r.first().value(1).toDouble(),
-                                  !mention.isEmpty() && mention != QLatin1String("Aj"), r.first().value(3).toInt() == 1};
+        const double vaut = r.first().value(4).toDouble();
+        liste << ResultatSemestre{i[0],
+                                  int(i[1]),
+                                  r.first().value(0).toInt(),
+                                  r.first().value(1).toDouble(),
+                                  vaut > 0 ? vaut : kCreditsSemestre,
+                                  !mention.isEmpty() && mention != QLatin1String("Aj"),
+                                  r.first().value(3).toInt() == 1};
     }
     return liste;
 }
@@ -112,7 +126,7 @@ void compenser(ProcedureContext& c)
         if (r.etat == 0 && !r.acquis)
             c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_OBTENTION = 'RC', IMRSEM_POINTS = ? WHERE IMRSEM_KEY = ? AND COALESCE(IMRSEM_ETAT, 0) = 0")
                        .arg(c.table("VrelInscriptionSemestre")),
-                   {kCreditsSemestre, r.cle});
+                   {r.vaut, r.cle});
 }
 
 // The mention texts of the codes the grid sends.
@@ -159,11 +173,14 @@ void attribuer(ProcedureContext& c)
         c.refuse(20958, QStringLiteral("Resultat du diplome deja valide : %1").arg(i.idipl));
 
     const auto resultats = resultatsDe(c, QStringLiteral("msemchaine"), i.etud);
-    double credits = 0;
-    for (const auto& r : resultats)
-        credits += r.credits;
-    if (credits < kCreditsSemestre * double(resultats.size()))
-        c.refuse(20999, QStringLiteral("Credits insuffisants : %1 sur %2").arg(credits).arg(kCreditsSemestre * resultats.size()));
+    double credits = 0, attendus = 0;
+    // An acquired semester brings all of its credits, whatever the units gave.
+    for (const auto& r : resultats) {
+        credits += r.acquis ? std::max(r.credits, r.vaut) : r.credits;
+        attendus += r.vaut;
+    }
+    if (credits < attendus)
+        c.refuse(20999, QStringLiteral("Credits insuffisants : %1 sur %2").arg(credits).arg(attendus));
 
     if (existant.isEmpty())
         c.insert(QStringLiteral("VrelBilanTitre"), {{QStringLiteral("idiplNumero"), i.idipl},

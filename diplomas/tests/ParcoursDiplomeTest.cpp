@@ -2,19 +2,24 @@
 // the shared road held and its session validated; the diploma said not to be organised in
 // semesters in its curriculum window, so that its jury sits on the level's first semester too;
 // then the diploma minutes opened from the diplomas menu under their lock, the grid loaded step by
-// step and computed.
+// step, computed, saved and quit, and the success attestation printed.
 // The main window's form first, for the form generator to see it.
 #include "ui_Superviseur.h"
 #include "PremierJury.h"
 
 #include "HackedMatrix.h"
 #include "ODPVMatrice.h"
+#include "ODiplomeAttestations.h"
 #include "ODiplomePV.h"
 #include "OMaquetteDiplome.h"
+#include "ui/RecordingWorkspace.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -44,6 +49,14 @@ TEST_F(ParcoursDiplome, DuJuryDeSemestreAuJuryDeDiplome)
     choisir(descriptif, "oconstTSemestre", "N");
     oui("MODIFICATION", "Confirmez-vous la Modification de  : LINF ?", AlertAnswer::Other, [&] { cliquer(descriptif, "oconstBModifier"); });
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_FORMATION_DIPLOME WHERE FDIP_SEMESTRIALISATION = 'N'"), 1);
+    // Its first level awards a title: the speciality's intermediate title, at level 1.
+    saisir(descriptif, "ointermTCode", "L1INF");
+    saisir(descriptif, "ointermTNiveau", "1");
+    choisir(descriptif, "ointermTGrade", "L");
+    saisir(descriptif, "ointermTLibelle", "Informatique");
+    saisir(descriptif, "ointermTTerme", "Premiere annee de Licence");
+    oui("MODIFICATION", "Confirmez-vous l' Ajout / Modification de  : L1INF ?", AlertAnswer::Other, [&] { cliquer(descriptif, "ointermBModifier"); });
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_FORMATION_TITRE WHERE FHAB_NIVEAU = 1"), 1);
     diplomes->oconstPanel()->close();
     ASSERT_TRUE(app->isTVEnabled());
     // The main window lists the diploma anew: its first level is chosen again.
@@ -92,10 +105,66 @@ TEST_F(ParcoursDiplome, DuJuryDeSemestreAuJuryDeDiplome)
     EXPECT_EQ(ligne(grille, 0), (QStringList{"1 - 101 - ALPHA Prenom", "RAB", "12.50", "12.50", "20.00"}));
     EXPECT_EQ(ligne(grille, 1), (QStringList{"2 - 102 - BRAVO Prenom", "Aj", "8.00", "8.00", "20.00"}));
     EXPECT_TRUE(grille->yaDuChangement);
-    // The lock is held until the grid's quit (with its saving, still to come) closes the minutes.
-    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_BILAN_LOCK"), 1);
+    // The level awards a title: ALPHA's box is ticked, BRAVO's is not.
+    EXPECT_EQ(grille->titreMatrix()->cellAt(0, 0).state(), 1);
+    EXPECT_EQ(grille->titreMatrix()->cellAt(1, 0).state(), 0);
+
+    // Saved after the two questions: ALPHA's result and title are in the database.
+    ASSERT_TRUE(grille->bouton("validerButton")->isEnabled());
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir VALIDER les ATTRIBUTIONS (Semestres et Titre / Grade) ?", AlertAnswer::Default);
+    alerts.expect("ReConfirmation", "Vous connaissez les Consequences (VALIDATION des Semestres et Titre / Grade) ?", AlertAnswer::Default);
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_FALSE(grille->yaDuChangement);
+    EXPECT_FALSE(grille->bouton("validerButton")->isEnabled());
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_BILAN_TITRE b JOIN VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = b.IDIPL_NUMERO "
+                      "WHERE i.ETUD_NUMERO = 101 AND b.BTIT_MENTION1 IS NOT NULL AND b.BTIT_ETAT <> 0"),
+              1);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_BILAN_TITRE b JOIN VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = b.IDIPL_NUMERO "
+                      "WHERE i.ETUD_NUMERO = 102 AND b.BTIT_MENTION1 IS NOT NULL"),
+              0);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_TITRE"), 1);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_DROIT_MOUCHARD WHERE DMOU_TABLE = 'VREL_TITRE_MATRICE' AND DMOU_OPERATION = 'VALIDER'"), 1);
+
+    // The grid's quit closes the minutes and releases their lock; the panel then closes.
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", AlertAnswer::Default);
+    grille->bouton("quitterButton")->click();
+    alerts.verify();
+    EXPECT_FALSE(grille->oconstPanel()->isVisible());
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_BILAN_LOCK"), 0);
     EXPECT_TRUE(pv->ouvrirButton()->isEnabled());
     EXPECT_FALSE(pv->fermerButton()->isEnabled());
+    pv->panel()->close();
+    EXPECT_FALSE(pv->panel()->isVisible());
+    ASSERT_TRUE(app->isTVEnabled());
+
+    // The success attestation of the level, from the diplomas menu: ALPHA's, with the title.
+    app->loadOutils(702);
+    auto* attestations = qobject_cast<ODiplomeAttestations*>(gestionDiplomes->fenetre("ODiplomeAttestations"));
+    ASSERT_TRUE(attestations);
+    ASSERT_TRUE(attestations->panel()->isVisible());
+    EXPECT_EQ(attestations->parcoursCombo()->count(), 1);
+    attestations->responsabiliteField()->setText("Pour le President et par delegation");
+    attestations->responsableField()->setText("Jean Durand");
+    ui::RecordingWorkspace bureau;
+    attestations->imprimerButton()->click();
+    alerts.verify();
+    ASSERT_EQ(bureau.opened().size(), 1);
+    QStringList etudiants;
+    for (const auto& r : attestations->attestationEOD().displayedObjects())
+        etudiants << r->valueForKey("etudNumero").toString();
+    EXPECT_EQ(etudiants, QStringList{"101"});
+    EXPECT_EQ(attestations->construireDiplome(), "Premiere annee de Licence  Informatique");
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        QProcess texte;
+        texte.start("pdftotext", {bureau.opened().first(), "-"});
+        ASSERT_TRUE(texte.waitForFinished(30000));
+        const QString pdf = QString::fromUtf8(texte.readAllStandardOutput());
+        EXPECT_TRUE(pdf.contains("ALPHA")) << pdf.toStdString();
+        EXPECT_FALSE(pdf.contains("BRAVO"));
+    }
+    attestations->panel()->close();
+    EXPECT_TRUE(app->isTVEnabled());
 }
 
 } // namespace

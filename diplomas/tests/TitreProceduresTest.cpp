@@ -121,6 +121,19 @@ TEST_P(TitreProceduresTest, LaCompensationDUneAnnee)
     EXPECT_EQ(appeler("pLmdInsBtitreCompensation", a, QStringLiteral("Resultat de semestre inconnu pour cet etudiant : %1").arg(autre)), "ORA-20954");
 }
 
+TEST_P(TitreProceduresTest, UnSemestreAcquisApporteTousSesCredits)
+{
+    // S4's units gave 6 of its 30 credits: not acquired, it falls short; acquired, it brings all 30.
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_POINTS = 6, IMRSEM_OBTENTION = 'Aj' WHERE IMRSEM_KEY = ?", {s4});
+    QVariantMap a = cle(arnaud);
+    a["ietudchaine"] = "3$14,25$$";
+    a["msemchaine"] = paires({{s4, 4}});
+    EXPECT_EQ(appeler("pLmdInsBtitre", a, "Credits insuffisants : 6 sur 30"), "ORA-20999");
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_OBTENTION = 'P' WHERE IMRSEM_KEY = ?", {s4});
+    EXPECT_EQ(appeler("pLmdInsBtitre", a), "");
+    EXPECT_EQ(bilan(arnaud), QStringList({"1 RB 14.25 - -"}));
+}
+
 TEST_P(TitreProceduresTest, LeResultatDuDiplomeEtSesSemestres)
 {
     QVariantMap a = cle(arnaud);
