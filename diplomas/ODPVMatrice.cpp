@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 
 using diplome::Fond;
@@ -36,13 +37,27 @@ const QSize kCellule(52, 18);
 
 bool dispenseDeResultat(int code) { return (code >= 4 && code <= 6) || (code >= 12 && code <= 15); }
 
+// A cell's look read in place: tens of thousands of cells are read at each loading and computation.
+const ui::CellStyle& allure(const ui::MatrixCell& cellule)
+{
+    static const ui::CellStyle aucune;
+    const ui::CellMatrixModel* m = cellule.matrix() ? cellule.matrix()->matrixModel() : nullptr;
+    return m && m->contains(cellule.row(), cellule.column()) ? m->style(cellule.row(), cellule.column()) : aucune;
+}
+
 void peindre(ui::MatrixCell cellule, const QColor& fond)
 {
-    ui::CellStyle s = cellule.style();
-    if (s.background == fond)
+    if (allure(cellule).background == fond)
         return;
+    ui::CellStyle s = allure(cellule);
     s.background = fond;
     cellule.setStyle(s);
+}
+
+void rendreOpaque(ui::MatrixCell cellule)
+{
+    if (allure(cellule).transparent)
+        cellule.setTransparent(false);
 }
 
 void peindreTexte(ui::MatrixCell cellule, const QColor& texte)
@@ -215,6 +230,7 @@ void ODPVMatrice::nettoyerConstantes()
 {
     myMentionArray_.clear();
     etudiantEOD_.setObjectArray({});
+    etudiants_.clear();
     myKey = myYear = QVariant();
     myCode.clear();
     myGrade.clear();
@@ -263,6 +279,7 @@ bool ODPVMatrice::validerEtape0()
     form_->choixTriButton->setEnabled(true);
     myMentionArray_.clear();
     etudiantEOD_.setObjectArray({});
+    etudiants_.clear();
 
     KVADataBusOC* b = bus();
     const QList<RecordPtr> mentions =
@@ -279,14 +296,7 @@ bool ODPVMatrice::validerEtape0()
         myMentionArray_ << Decimal::fromVariant(m->valueForKey(QStringLiteral("mmenPlancher"))).value_or(Decimal());
     form_->calculerButton->setEnabled(true);
 
-    // The students' files in one fetch before the registrations that name them: their names are
-    // then read from memory, not once per student.
-    chercher(QStringLiteral("VrelInscriptionEtudiant"), Qualifier::parse(QStringLiteral("fannKey = %@ and fspnKey = %@"), {myYear, myKey}));
-    etudiantEOD_.setObjectArray(chercher(
-        QStringLiteral("VrelInscriptionSemestre"),
-        Qualifier::parse(QStringLiteral("mrsemKey = %d and fannKey = %@ and (imrsemDispense != 1 and imrsemDispense != 3 and imrsemDispense != 8 "
-                                        "and imrsemDispense != 9 and imrsemDispense != 99)"),
-                         {myMrsemKey, myYear})));
+    lireEtudiants();
 
     // The highest lower title of the diploma bounds the constraint; ties by key, so that the
     // limit never depends on the order the database returns.
@@ -295,6 +305,79 @@ bool ODPVMatrice::validerEtape0()
         {SortOrdering::descending(QStringLiteral("fhabNiveau")), SortOrdering::ascending(QStringLiteral("ftitKey"))});
     laLimite = titres.isEmpty() ? 2 * myLevel - 2 : 2 * entier(titres.first()->valueForKey(QStringLiteral("fhabNiveau")));
     return true;
+}
+
+// The students' files and the placement's registrations streamed, no record made: the files in one
+// read before the registrations that name them, the names then joined in memory.
+void ODPVMatrice::lireEtudiants()
+{
+    etudiants_.clear();
+    KVADataBusOC* b = bus();
+    if (!b)
+        return;
+    struct Fiche {
+        int etud = 0;
+        QString nom, prenom;
+    };
+    QHash<int, Fiche> fiches;
+    const orm::Entity& e = b->dataBusModel().entityOrThrow(QStringLiteral("VrelInscriptionEtudiant"));
+    const int iIdipl = e.attributeIndex(QStringLiteral("idiplNumero")), iEtud = e.attributeIndex(QStringLiteral("etudNumero")),
+              iNom = e.attributeIndex(QStringLiteral("adrNom")), iPrenom = e.attributeIndex(QStringLiteral("adrPrenom"));
+    const QStringList lusFiche{QStringLiteral("idiplNumero"), QStringLiteral("etudNumero"), QStringLiteral("adrNom"), QStringLiteral("adrPrenom")};
+    const auto lireFiche = [&](const QVariant* v) { fiches.insert(entier(v[iIdipl]), {entier(v[iEtud]), chaine(v[iNom]), chaine(v[iPrenom])}); };
+    b->parcourirEntityName(QStringLiteral("VrelInscriptionEtudiant"),
+                           Qualifier::parse(QStringLiteral("fannKey = %@ and fspnKey = %@"), {myYear, myKey}), lireFiche, lusFiche);
+
+    const orm::Entity& ins = b->dataBusModel().entityOrThrow(QStringLiteral("VrelInscriptionSemestre"));
+    const int jIdipl = ins.attributeIndex(QStringLiteral("idiplNumero")), jDispense = ins.attributeIndex(QStringLiteral("imrsemDispense"));
+    QList<QPair<int, int>> inscriptions; // idiplNumero, exemption
+    b->parcourirEntityName(
+        QStringLiteral("VrelInscriptionSemestre"),
+        Qualifier::parse(QStringLiteral("mrsemKey = %d and fannKey = %@ and (imrsemDispense != 1 and imrsemDispense != 3 and imrsemDispense != 8 "
+                                        "and imrsemDispense != 9 and imrsemDispense != 99)"),
+                         {myMrsemKey, myYear}),
+        [&](const QVariant* v) { inscriptions.append({entier(v[jIdipl]), entier(v[jDispense])}); },
+        {QStringLiteral("idiplNumero"), QStringLiteral("imrsemDispense")});
+
+    // A registration of another speciality or year placed here: its files in one read more.
+    std::vector<QualifierPtr> manquantes;
+    QSet<int> vues;
+    for (const auto& [idipl, dispense] : inscriptions)
+        if (!fiches.contains(idipl) && !vues.contains(idipl)) {
+            vues.insert(idipl);
+            manquantes.push_back(Qualifier::parse(QStringLiteral("idiplNumero = %d"), {idipl}));
+        }
+    if (!manquantes.empty())
+        b->parcourirEntityName(QStringLiteral("VrelInscriptionEtudiant"),
+                               manquantes.size() == 1 ? manquantes.front() : Qualifier::orOf(manquantes), lireFiche, lusFiche);
+
+    etudiants_.reserve(inscriptions.size());
+    for (const auto& [idipl, dispense] : inscriptions) {
+        const Fiche f = fiches.value(idipl);
+        etudiants_.append({f.etud, dispense, f.nom, f.prenom});
+    }
+    // By name then first name, regardless of case, empty names last, equal ones in the order read.
+    QList<QPair<QString, QString>> cles;
+    cles.reserve(etudiants_.size());
+    for (const Etudiant& x : std::as_const(etudiants_))
+        cles.append({x.nom.toUpper(), x.prenom.toUpper()});
+    const auto comparer = [](const QString& a, const QString& b) {
+        if (a.isEmpty() || b.isEmpty())
+            return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? 1 : -1);
+        return QString::compare(a, b, Qt::CaseSensitive);
+    };
+    QList<int> ordre(etudiants_.size());
+    std::iota(ordre.begin(), ordre.end(), 0);
+    std::stable_sort(ordre.begin(), ordre.end(), [&](int x, int y) {
+        if (const int c = comparer(cles[x].first, cles[y].first); c != 0)
+            return c < 0;
+        return comparer(cles[x].second, cles[y].second) < 0;
+    });
+    QList<Etudiant> tries;
+    tries.reserve(etudiants_.size());
+    for (int i : ordre)
+        tries.append(std::move(etudiants_[i]));
+    etudiants_ = std::move(tries);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -334,7 +417,8 @@ void ODPVMatrice::validerEtape1()
 void ODPVMatrice::ajouterLigne(int r, int etud, const QString& nom, const QString& prenom, int dispense, bool attente)
 {
     ui::MatrixCell entete = form_->ligneMatrix->cellAt(r, 0);
-    entete.setText(QStringLiteral("%1 - %2 - %3 %4").arg(r + 1).arg(etud).arg(nom, prenom));
+    entete.setText(QString::number(r + 1) + QLatin1String(" - ") + QString::number(etud) + QLatin1String(" - ") + nom + QLatin1Char(' ')
+                   + prenom);
     entete.setTag(etud);
     QColor fond = Qt::white, texte = attente ? QColor(Qt::red) : QColor(Qt::black);
     if (dispense == 1) {
@@ -350,7 +434,7 @@ void ODPVMatrice::ajouterLigne(int r, int etud, const QString& nom, const QStrin
     initialiserCellule(entete, police_, fond, texte, false, false);
     for (HackedMatrix* m : {form_->attenteMatrix, form_->titreMatrix, form_->selectionMatrix}) {
         ui::MatrixCell c = m->cellAt(r, 0);
-        c.setTransparent(false);
+        rendreOpaque(c);
         c.setState(0);
     }
     for (int c = 0; c < 4; ++c) {
@@ -363,16 +447,12 @@ void ODPVMatrice::ajouterLigne(int r, int etud, const QString& nom, const QStrin
 void ODPVMatrice::validerEtape2()
 {
     // Rows.
-    const QList<RecordPtr>& etudiants = etudiantEOD_.displayedObjects();
-    if (etudiants.size() > 1)
-        ajouterLignes(int(etudiants.size()) - 1);
-    nbLignes_ = int(etudiants.size());
-    const orm::KeyReader versFiche(QStringLiteral("toVrelInscriptionEtudiant")), numero(QStringLiteral("etudNumero")),
-        nom(QStringLiteral("adrNom")), prenom(QStringLiteral("adrPrenom")), dispenses(QStringLiteral("imrsemDispense"));
-    for (int i = 0; i < etudiants.size(); ++i) {
-        const RecordPtr fiche = versFiche.record(*etudiants[i]);
-        const auto v = [&fiche](const orm::KeyReader& cle) { return fiche ? cle.value(*fiche) : QVariant(); };
-        ajouterLigne(i, entier(v(numero)), chaine(v(nom)), chaine(v(prenom)), entier(dispenses.value(*etudiants[i])), false);
+    if (etudiants_.size() > 1)
+        ajouterLignes(int(etudiants_.size()) - 1);
+    nbLignes_ = int(etudiants_.size());
+    for (int i = 0; i < etudiants_.size(); ++i) {
+        const Etudiant& x = etudiants_[i];
+        ajouterLigne(i, x.etud, x.nom, x.prenom, x.dispense, false);
     }
     for (const MatriceAlignee& a : matricesAlignees())
         a.matrice->sizeToCells();
@@ -436,11 +516,10 @@ void ODPVMatrice::profilerLigneCentrale(int r)
 
 void ODPVMatrice::profilerCellule(ui::MatrixCell cellule, int type, const QString& valeur, int cle)
 {
-    cellule.setText(QString());
+    cellule.setText(valeur.isEmpty() ? QString() : valeur);
     cellule.setTag(type == -1 ? -1 : cle);
-    if (!valeur.isEmpty())
-        cellule.setText(valeur);
-    ui::CellStyle s = cellule.style();
+    const ui::CellStyle& avant = allure(cellule);
+    ui::CellStyle s = avant;
     s.font = police_;
     s.editable = false;
     // Every semester of the degree alike (up to the tenth): a cell's state never comes from the
@@ -460,7 +539,8 @@ void ODPVMatrice::profilerCellule(ui::MatrixCell cellule, int type, const QStrin
         s.background = Qt::white;
         s.textColor = Qt::black;
     }
-    cellule.setStyle(s);
+    if (!(s == avant))
+        cellule.setStyle(s);
 }
 
 void ODPVMatrice::validerEtape3()
@@ -515,11 +595,11 @@ void ODPVMatrice::validerEtape4()
 // ---------------------------------------------------------------------------------------------
 // Step 5: the semester results
 
-QList<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr& q)
+std::vector<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr& q)
 {
-    QList<Resultat> liste;
+    std::vector<Resultat> lus;
     parcourirRangees(QStringLiteral("VVrelBilanMatriceTitre"), q, {}, [&](const Rangee& v) {
-        Resultat s;
+        Resultat& s = lus.emplace_back();
         s.clef = entier(v[Clef]);
         s.idipl = entier(v[Idipl]);
         s.etud = entier(v[Etud]);
@@ -538,12 +618,19 @@ QList<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr& q)
         s.mention1 = chaine(v[Mention1]);
         s.note2 = chaine(v[Note2]);
         s.mention2 = chaine(v[Mention2]);
-        liste << s;
     });
-    // The order the rows are placed in: later ones overwrite earlier ones in a column.
-    std::stable_sort(liste.begin(), liste.end(), [](const Resultat& a, const Resultat& b) {
+    // The order the rows are placed in: later ones overwrite earlier ones in a column. Sorted by
+    // index here, each result then moved once: cheaper than the database's sort of whole rows.
+    std::vector<int> ordre(lus.size());
+    std::iota(ordre.begin(), ordre.end(), 0);
+    std::stable_sort(ordre.begin(), ordre.end(), [&lus](int x, int y) {
+        const Resultat &a = lus[size_t(x)], &b = lus[size_t(y)];
         return std::tie(a.fann, a.parcours, a.clef) < std::tie(b.fann, b.parcours, b.clef);
     });
+    std::vector<Resultat> liste;
+    liste.reserve(lus.size());
+    for (int i : ordre)
+        liste.push_back(std::move(lus[size_t(i)]));
     return liste;
 }
 
@@ -555,7 +642,7 @@ QString ODPVMatrice::abreviation(bool justifiee) const
     return justifiee ? s->abreviationAbsenceJustifiee() : s->abreviationAbsence();
 }
 
-void ODPVMatrice::placerResultat(int r, const Resultat& s, int genre)
+void ODPVMatrice::placerResultat(int r, const Resultat& s, int genre, bool contrainte, const diplome::Absences& abs)
 {
     if (s.niveau > myLevel || s.semestre < 1 || s.semestre > mySemestre)
         return;
@@ -565,16 +652,13 @@ void ODPVMatrice::placerResultat(int r, const Resultat& s, int genre)
     const bool session2 = (derniere && sessionChoisie() == 2 && s.etat != 1) || (!derniere && s.etat == 2)
                        || (!derniere && s.etat == 0 && !s.mention2.isEmpty()) || (genre == 1 && derniere && s.etat != 1);
     const int absence = session2 ? s.absence2 : s.absence1;
-    QString note = session2 ? s.note2 : s.note1;
-    if (absence == 1)
-        note = abreviation(false);
-    else if (absence == 2)
-        note = abreviation(true);
-    const QString mention = session2 ? s.mention2 : s.mention1;
+    const QString& note = absence == 1 ? abs.absence : absence == 2 ? abs.absenceJustifiee : session2 ? s.note2 : s.note1;
+    const QString& mention = session2 ? s.mention2 : s.mention1;
 
     ui::MatrixCell centre = form_->choixMatrix->cellAt(r, c);
     ui::MatrixCell parallele = form_->idiplMatrix->cellAt(r, c);
-    profilerCellule(centre, s.semestre, note, int(QString(base).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()));
+    const int entiere = base.contains(QLatin1Char(',')) ? int(QString(base).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()) : int(base.toDouble());
+    profilerCellule(centre, s.semestre, note, entiere);
     profilerCellule(parallele, s.semestre, QString(), s.clef);
     parallele.setState(0);
     if (mention.isEmpty() || mention == QLatin1String("Aj"))
@@ -585,7 +669,7 @@ void ODPVMatrice::placerResultat(int r, const Resultat& s, int genre)
     }
     if (s.blocage == 1)
         peindre(centre, Qt::red);
-    if (tagDe("choixContraintePUB") == 1 && s.semestre <= laLimite && s.etat == 0)
+    if (contrainte && s.semestre <= laLimite && s.etat == 0)
         parallele.setTag(-s.clef);
 }
 
@@ -626,15 +710,30 @@ void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
     for (const RecordPtr& i : sources_.inscriptions)
         if (const int etud = entier(i->valueForKey(QStringLiteral("etudNumero"))); lignes.contains(etud))
             autres[etud] << i;
-    QHash<int, QList<Resultat>> parInscription, parEtudiant;
-    for (const Resultat& s : sources_.resultats) {
+    // The results of each registration and of each student in this diploma, as chains of indexes
+    // in the order read: no result is copied.
+    const std::vector<Resultat>& resultats = sources_.resultats;
+    std::vector<int> suivant(size_t(resultats.size()), -1);
+    QHash<int, QPair<int, int>> parInscription, parEtudiant; // first and last index
+    const int specialite = myKey.toInt();
+    for (int k = 0; k < int(resultats.size()); ++k) {
+        const Resultat& s = resultats[size_t(k)];
         if (!lignes.contains(s.etud))
             continue;
-        if (s.fspn == myKey.toInt())
-            parEtudiant[s.etud] << s;
+        QPair<int, int>& bouts = s.fspn == specialite ? parEtudiant[s.etud] : parInscription[s.idipl];
+        if (bouts.second == 0)
+            bouts.first = k;
         else
-            parInscription[s.idipl] << s;
+            suivant[size_t(bouts.second - 1)] = k;
+        bouts.second = k + 1;
     }
+    const auto parcourir = [&](const QHash<int, QPair<int, int>>& h, int cle, const auto& f) {
+        if (const auto i = h.constFind(cle); i != h.cend())
+            for (int k = i->first; k >= 0; k = suivant[size_t(k)])
+                f(resultats[size_t(k)]);
+    };
+    const bool contrainte = tagDe("choixContraintePUB") == 1;
+    const diplome::Absences abs = absences();
     const QSet<QPair<int, int>>& evolutions = sources_.evolutions;
     const QHash<int, QPair<int, int>>& annees = sources_.annees;
 
@@ -666,15 +765,15 @@ void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
                         != ui::AlertAnswer::Default)
                         continue;
                 }
-                for (const Resultat& s : parInscription.value(entier(i->valueForKey(QStringLiteral("idiplNumero")))))
-                    placerResultat(r, s, genre);
+                parcourir(parInscription, entier(i->valueForKey(QStringLiteral("idiplNumero"))),
+                          [&](const Resultat& s) { placerResultat(r, s, genre, contrainte, abs); });
             }
         // Passes c and d: this diploma, the earlier years then this one.
-        const QList<Resultat>& ici = parEtudiant.value(etud);
         for (const bool cetteAnnee : {false, true})
-            for (const Resultat& s : ici)
+            parcourir(parEtudiant, etud, [&](const Resultat& s) {
                 if ((s.fann == annee) == cetteAnnee && s.fann <= annee)
-                    placerResultat(r, s, genre);
+                    placerResultat(r, s, genre, contrainte, abs);
+            });
 
         bool enAttente = false;
         for (int c = 0; c < form_->idiplMatrix->numberOfColumns(); ++c)

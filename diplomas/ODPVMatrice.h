@@ -23,6 +23,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class HackedMatrix;
 class QComboBox;
@@ -142,22 +143,29 @@ private:
     void ecrireLigne(int r, const diplome::LigneDiplome& l);
     diplome::Options options() const;
 
+    void lireEtudiants();
     void ajouterLigne(int r, int etud, const QString& nom, const QString& prenom, int dispense, bool attente);
     void profilerLigneCentrale(int r);
     void placerResultatsDiplome(int r, const Rangee& d);
     // The semester results of the rows [debut, fin), each of that kind (0 placement, 1 waiting).
     void placerSemestres(int debut, int fin, int genre);
-    void placerResultat(int r, const Resultat& s, int genre);
-    QList<Resultat> lireResultats(const orm::QualifierPtr& q);
+    void placerResultat(int r, const Resultat& s, int genre, bool contrainte, const diplome::Absences& abs);
+    std::vector<Resultat> lireResultats(const orm::QualifierPtr& q);
     void lireSources();
     struct Sources {
         bool lues = false;
         QList<orm::RecordPtr> inscriptions;
         QSet<QPair<int, int>> evolutions;
         QHash<int, QPair<int, int>> annees;
-        QList<Resultat> resultats;
+        std::vector<Resultat> resultats;
     };
     Sources sources_;
+    // The placement's students as step 0 reads them, in the order of their rows.
+    struct Etudiant {
+        int etud = 0, dispense = 0;
+        QString nom, prenom;
+    };
+    QList<Etudiant> etudiants_;
     int rangMention(const QString& m) const;
     bool doitPreceder(int a, int b) const;
 
