@@ -54,6 +54,13 @@ void peindre(ui::MatrixCell cellule, const QColor& fond)
     cellule.setStyle(s);
 }
 
+// The state of a row's first cell, read in place.
+int etatDe(const HackedMatrix* m, int r)
+{
+    const ui::CellMatrixModel* modele = m->matrixModel();
+    return modele->contains(r, 0) ? modele->cell(r, 0).state : 0;
+}
+
 void rendreOpaque(ui::MatrixCell cellule)
 {
     if (allure(cellule).transparent)
@@ -598,6 +605,10 @@ void ODPVMatrice::validerEtape4()
 std::vector<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr& q)
 {
     std::vector<Resultat> lus;
+    const auto mention = [this](const QVariant& v) {
+        const QString m = chaine(v);
+        return m.isEmpty() ? SansMention : m == QLatin1String("Aj") ? Ajourne : AutreMention;
+    };
     parcourirRangees(QStringLiteral("VVrelBilanMatriceTitre"), q, {}, [&](const Rangee& v) {
         Resultat& s = lus.emplace_back();
         s.clef = entier(v[Clef]);
@@ -613,25 +624,14 @@ std::vector<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr
         s.absence1 = entier(v[Absence1]);
         s.absence2 = entier(v[Absence2]);
         s.niveau = entier(v[Niveau]);
-        s.base = chaine(v[Base]);
+        const QString base = chaine(v[Base]);
+        s.base = base.isEmpty() ? 20 : int(QString(base).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
         s.note1 = chaine(v[Note1]);
-        s.mention1 = chaine(v[Mention1]);
+        s.mention1 = mention(v[Mention1]);
         s.note2 = chaine(v[Note2]);
-        s.mention2 = chaine(v[Mention2]);
+        s.mention2 = mention(v[Mention2]);
     });
-    // The order the rows are placed in: later ones overwrite earlier ones in a column. Sorted by
-    // index here, each result then moved once: cheaper than the database's sort of whole rows.
-    std::vector<int> ordre(lus.size());
-    std::iota(ordre.begin(), ordre.end(), 0);
-    std::stable_sort(ordre.begin(), ordre.end(), [&lus](int x, int y) {
-        const Resultat &a = lus[size_t(x)], &b = lus[size_t(y)];
-        return std::tie(a.fann, a.parcours, a.clef) < std::tie(b.fann, b.parcours, b.clef);
-    });
-    std::vector<Resultat> liste;
-    liste.reserve(lus.size());
-    for (int i : ordre)
-        liste.push_back(std::move(lus[size_t(i)]));
-    return liste;
+    return lus;
 }
 
 QString ODPVMatrice::abreviation(bool justifiee) const
@@ -647,21 +647,19 @@ void ODPVMatrice::placerResultat(int r, const Resultat& s, int genre, bool contr
     if (s.niveau > myLevel || s.semestre < 1 || s.semestre > mySemestre)
         return;
     const int c = s.semestre - 1;
-    const QString base = s.base.isEmpty() ? QStringLiteral("20") : s.base;
     const bool derniere = s.semestre == mySemestre;
     const bool session2 = (derniere && sessionChoisie() == 2 && s.etat != 1) || (!derniere && s.etat == 2)
-                       || (!derniere && s.etat == 0 && !s.mention2.isEmpty()) || (genre == 1 && derniere && s.etat != 1);
+                       || (!derniere && s.etat == 0 && s.mention2 != SansMention) || (genre == 1 && derniere && s.etat != 1);
     const int absence = session2 ? s.absence2 : s.absence1;
     const QString& note = absence == 1 ? abs.absence : absence == 2 ? abs.absenceJustifiee : session2 ? s.note2 : s.note1;
-    const QString& mention = session2 ? s.mention2 : s.mention1;
+    const Mention mention = session2 ? s.mention2 : s.mention1;
 
     ui::MatrixCell centre = form_->choixMatrix->cellAt(r, c);
     ui::MatrixCell parallele = form_->idiplMatrix->cellAt(r, c);
-    const int entiere = base.contains(QLatin1Char(',')) ? int(QString(base).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()) : int(base.toDouble());
-    profilerCellule(centre, s.semestre, note, entiere);
+    profilerCellule(centre, s.semestre, note, s.base);
     profilerCellule(parallele, s.semestre, QString(), s.clef);
     parallele.setState(0);
-    if (mention.isEmpty() || mention == QLatin1String("Aj"))
+    if (mention != AutreMention)
         peindre(parallele, Qt::red);
     if (dispenseDeResultat(s.dispense)) {
         peindre(centre, fondOrange());
@@ -696,6 +694,16 @@ void ODPVMatrice::lireSources()
                                {entier(a->valueForKey(QStringLiteral("fannDebut"))), entier(a->valueForKey(QStringLiteral("fannFin")))});
     sources_.resultats = lireResultats(Qualifier::parse(QStringLiteral("leGrade = %@ and idiplAnneeSuivie <= %@ and fannKey <= %@"),
                                                         {myGrade, myLevel, myYear}));
+    // The order the results are placed in: later ones overwrite earlier ones in a column. Sorted
+    // by index, no result moved: cheaper than the database's sort of whole rows.
+    const std::vector<Resultat>& lus = sources_.resultats;
+    std::vector<int>& ordre = sources_.ordre;
+    ordre.resize(lus.size());
+    std::iota(ordre.begin(), ordre.end(), 0);
+    std::stable_sort(ordre.begin(), ordre.end(), [&lus](int x, int y) {
+        const Resultat &a = lus[size_t(x)], &b = lus[size_t(y)];
+        return std::tie(a.fann, a.parcours, a.clef) < std::tie(b.fann, b.parcours, b.clef);
+    });
 }
 
 void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
@@ -716,7 +724,7 @@ void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
     std::vector<int> suivant(size_t(resultats.size()), -1);
     QHash<int, QPair<int, int>> parInscription, parEtudiant; // first and last index
     const int specialite = myKey.toInt();
-    for (int k = 0; k < int(resultats.size()); ++k) {
+    for (const int k : sources_.ordre) {
         const Resultat& s = resultats[size_t(k)];
         if (!lignes.contains(s.etud))
             continue;
@@ -898,15 +906,17 @@ void ODPVMatrice::afficherNotes()
 
 diplome::Fond ODPVMatrice::fondDe(const QColor& c) const
 {
-    if (c == QColor(Qt::red))
+    // Made once: a computation reads some ten backgrounds per row.
+    static const QColor rouge(Qt::red), orange = fondOrange(), brun = fondMarron(), jaune = jauneClair(), rougeC = rougeClair();
+    if (c == rouge)
         return Fond::Rouge;
-    if (c == fondOrange())
+    if (c == orange)
         return Fond::Orange;
-    if (c == fondMarron())
+    if (c == brun)
         return Fond::Brun;
-    if (c == jauneClair())
+    if (c == jaune)
         return Fond::JauneClair;
-    if (c == rougeClair())
+    if (c == rougeC)
         return Fond::RougeClair;
     return Fond::Blanc;
 }
@@ -933,30 +943,54 @@ diplome::Options ODPVMatrice::options() const
 
 diplome::LigneDiplome ODPVMatrice::lireLigne(int r) const
 {
+    // The cells read in place, without a copy of their looks.
     diplome::LigneDiplome l;
-    for (int c = 0; c < form_->choixMatrix->numberOfColumns(); ++c) {
-        diplome::Semestre s;
-        s.inclus = form_->colonneMatrix->cellAt(0, c).state() == 1;
-        const ui::MatrixCell centre = form_->choixMatrix->cellAt(r, c);
-        const ui::MatrixCell parallele = form_->idiplMatrix->cellAt(r, c);
-        s.texte = centre.text();
-        s.base = Decimal(centre.tag());
-        s.fond = fondDe(centre.background());
-        s.fondParallele = fondDe(parallele.background());
-        s.marqueur = parallele.state();
-        l.semestres << s;
+    const ui::CellMatrixModel* centre = form_->choixMatrix->matrixModel();
+    const ui::CellMatrixModel* parallele = form_->idiplMatrix->matrixModel();
+    const ui::CellMatrixModel* entete = form_->colonneMatrix->matrixModel();
+    const int colonnes = centre->columns();
+    l.semestres.reserve(colonnes);
+    for (int c = 0; c < colonnes; ++c) {
+        diplome::Semestre& s = l.semestres.emplace_back();
+        s.inclus = entete->contains(0, c) && entete->cell(0, c).state == 1;
+        if (centre->contains(r, c)) {
+            const ui::CellData& d = centre->cell(r, c);
+            s.texte = d.text;
+            s.base = Decimal(d.tag);
+            s.fond = fondDe(centre->style(r, c).background);
+        } else {
+            s.base = Decimal(0);
+            s.fond = fondDe(QColor());
+        }
+        if (parallele->contains(r, c)) {
+            s.fondParallele = fondDe(parallele->style(r, c).background);
+            s.marqueur = parallele->cell(r, c).state;
+        } else {
+            s.fondParallele = fondDe(QColor());
+        }
     }
-    HackedMatrix* d = form_->diplomeMatrix;
-    l.mention = d->cellAt(r, 0).text();
-    l.moyenne = d->cellAt(r, 1).text();
-    l.points = d->cellAt(r, 2).text();
-    l.bases = d->cellAt(r, 3).text();
-    l.fondMention = fondDe(d->cellAt(r, 0).background());
-    l.fondMoyenne = fondDe(d->cellAt(r, 1).background());
-    l.etatSauve = d->cellAt(r, 3).tag();
-    l.selection = form_->selectionMatrix->cellAt(r, 0).state() == 1;
-    l.attente = form_->attenteMatrix->cellAt(r, 0).state() == 1;
-    l.titre = form_->titreMatrix->cellAt(r, 0).state() == 1;
+    const ui::CellMatrixModel* d = form_->diplomeMatrix->matrixModel();
+    if (d->contains(r, 3)) {
+        l.mention = d->cell(r, 0).text;
+        l.moyenne = d->cell(r, 1).text;
+        l.points = d->cell(r, 2).text;
+        l.bases = d->cell(r, 3).text;
+        l.fondMention = fondDe(d->style(r, 0).background);
+        l.fondMoyenne = fondDe(d->style(r, 1).background);
+        l.etatSauve = d->cell(r, 3).tag;
+    } else {
+        HackedMatrix* m = form_->diplomeMatrix;
+        l.mention = m->cellAt(r, 0).text();
+        l.moyenne = m->cellAt(r, 1).text();
+        l.points = m->cellAt(r, 2).text();
+        l.bases = m->cellAt(r, 3).text();
+        l.fondMention = fondDe(m->cellAt(r, 0).background());
+        l.fondMoyenne = fondDe(m->cellAt(r, 1).background());
+        l.etatSauve = m->cellAt(r, 3).tag();
+    }
+    l.selection = etatDe(form_->selectionMatrix, r) == 1;
+    l.attente = etatDe(form_->attenteMatrix, r) == 1;
+    l.titre = etatDe(form_->titreMatrix, r) == 1;
     return l;
 }
 
@@ -1011,7 +1045,11 @@ void ODPVMatrice::calculerTout()
 
 void ODPVMatrice::calculerTitre(int r)
 {
-    const diplome::LigneDiplome l = lireLigne(r);
+    // The decision reads the waiting box, the mention and the title box only.
+    diplome::LigneDiplome l;
+    l.attente = etatDe(form_->attenteMatrix, r) == 1;
+    l.mention = form_->diplomeMatrix->cellAt(r, 0).text();
+    l.titre = etatDe(form_->titreMatrix, r) == 1;
     ui::MatrixCell titre = form_->titreMatrix->cellAt(r, 0);
     switch (diplome::decisionTitre(l)) {
     case diplome::DecisionTitre::Accorder:

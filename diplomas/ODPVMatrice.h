@@ -121,11 +121,14 @@ private:
     // The fields the grid streams, in the order of their names given to the base.
     enum Champ { Clef, Idipl, Etud, Fspn, Fann, Parcours, Semestre, Etat, Dispense, Blocage, Base, Note1, Mention1, Absence1, Note2,
                  Mention2, Absence2, Niveau, NbChamps };
-    // One semester result as the grid places it.
+    // One semester result as the grid places it: of each session's mention, only whether there is
+    // one and whether it is "Aj"; the base as the central cell's tag takes it.
+    enum Mention : quint8 { SansMention, Ajourne, AutreMention };
     struct Resultat {
         int clef = 0, idipl = 0, etud = 0, fspn = 0, fann = 0, parcours = 0, semestre = 0, etat = 0, dispense = 0, blocage = 0,
-            absence1 = 0, absence2 = 0, niveau = 0;
-        QString base, note1, mention1, note2, mention2;
+            absence1 = 0, absence2 = 0, niveau = 0, base = 0;
+        Mention mention1 = SansMention, mention2 = SansMention;
+        QString note1, note2;
     };
     int nombreDEtapes() const override { return 8; }
     void executerEtape(int etape) override;
@@ -158,6 +161,7 @@ private:
         QSet<QPair<int, int>> evolutions;
         QHash<int, QPair<int, int>> annees;
         std::vector<Resultat> resultats;
+        std::vector<int> ordre; // the results' indexes in the order they are placed in
     };
     Sources sources_;
     // The placement's students as step 0 reads them, in the order of their rows.
