@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QStringBuilder>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <tuple>
 
@@ -52,6 +54,19 @@ void peindre(ui::MatrixCell cellule, const QColor& fond)
     ui::CellStyle s = allure(cellule);
     s.background = fond;
     cellule.setStyle(s);
+}
+
+// A mark with two decimals, each different mark written once: a grid shows a few hundred of them.
+QString deuxDecimales(double x)
+{
+    static QHash<quint64, QString> textes;
+    quint64 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (const auto i = textes.constFind(bits); i != textes.cend())
+        return *i;
+    if (textes.size() > 10000)
+        textes.clear();
+    return *textes.insert(bits, QString::asprintf("%.2f", x));
 }
 
 // The state of a row's first cell, read in place.
@@ -424,21 +439,23 @@ void ODPVMatrice::validerEtape1()
 void ODPVMatrice::ajouterLigne(int r, int etud, const QString& nom, const QString& prenom, int dispense, bool attente)
 {
     ui::MatrixCell entete = form_->ligneMatrix->cellAt(r, 0);
-    entete.setText(QString::number(r + 1) + QLatin1String(" - ") + QString::number(etud) + QLatin1String(" - ") + nom + QLatin1Char(' ')
-                   + prenom);
+    entete.setText(QString::number(r + 1) % QLatin1String(" - ") % QString::number(etud) % QLatin1String(" - ") % nom % QLatin1Char(' ')
+                   % prenom);
     entete.setTag(etud);
-    QColor fond = Qt::white, texte = attente ? QColor(Qt::red) : QColor(Qt::black);
+    static const QColor blanc(Qt::white), rouge(Qt::red), noir(Qt::black), cyan(Qt::cyan), jaune(Qt::yellow), pourpre(128, 0, 128);
+    const QColor* fond = &blanc;
+    const QColor* texte = attente ? &rouge : &noir;
     if (dispense == 1) {
-        fond = Qt::cyan;
-        texte = Qt::black;
+        fond = &cyan;
+        texte = &noir;
     } else if (dispense == 2) {
-        fond = Qt::yellow;
-        texte = Qt::black;
+        fond = &jaune;
+        texte = &noir;
     } else if (dispense == 20) {
-        fond = QColor(128, 0, 128);
-        texte = Qt::white;
+        fond = &pourpre;
+        texte = &blanc;
     }
-    initialiserCellule(entete, police_, fond, texte, false, false);
+    initialiserCellule(entete, police_, *fond, *texte, false, false);
     for (HackedMatrix* m : {form_->attenteMatrix, form_->titreMatrix, form_->selectionMatrix}) {
         ui::MatrixCell c = m->cellAt(r, 0);
         rendreOpaque(c);
@@ -478,8 +495,7 @@ void ODPVMatrice::validerEtape2()
         ui::MatrixCell bande = form_->semestreMatrix->cellAt(0, c);
         initialiserCellule(bande, police_, c >= mySemestre - 2 ? grisNiveau() : grisSemestre(), Qt::black, false, false);
     }
-    for (int r = 0; r < form_->choixMatrix->numberOfRows(); ++r)
-        profilerLigneCentrale(r);
+    // The central cells are profiled by step 3, which always follows.
     dimensionnerEntete();
 
     // The computation state of the placement chooses the session.
@@ -523,29 +539,46 @@ void ODPVMatrice::profilerLigneCentrale(int r)
 
 void ODPVMatrice::profilerCellule(ui::MatrixCell cellule, int type, const QString& valeur, int cle)
 {
-    cellule.setText(valeur.isEmpty() ? QString() : valeur);
-    cellule.setTag(type == -1 ? -1 : cle);
-    const ui::CellStyle& avant = allure(cellule);
-    ui::CellStyle s = avant;
-    s.font = police_;
-    s.editable = false;
+    // Tens of thousands of cells at each loading, most of them already as they should be: what
+    // differs is written, and the colours are made once.
+    static const QColor jaune = jauneClair(), vert = menthe(), rouge = rougeClair(), bleu(Qt::blue), noir(Qt::black), brun = fondMarron(),
+                        blanc(Qt::white);
+    const QColor* fond = nullptr;
+    const QColor* texte = nullptr;
     // Every semester of the degree alike (up to the tenth): a cell's state never comes from the
     // look a new cell is born with.
     if (type == -12)
-        s.background = jauneClair();
+        fond = &jaune;
     else if (type == -11)
-        s.background = menthe();
+        fond = &vert;
     else if (type == -5) {
-        s.background = rougeClair();
-        s.textColor = Qt::blue;
+        fond = &rouge;
+        texte = &bleu;
     } else if (type == -1)
-        s.background = Qt::black;
+        fond = &noir;
     else if (type == 0)
-        s.background = fondMarron();
+        fond = &brun;
     else if (type >= 1 && type <= 10) {
-        s.background = Qt::white;
-        s.textColor = Qt::black;
+        fond = &blanc;
+        texte = &noir;
     }
+    const ui::CellMatrixModel* m = cellule.matrix() ? cellule.matrix()->matrixModel() : nullptr;
+    const bool presente = m && m->contains(cellule.row(), cellule.column());
+    // The cells of this grid keep no number beside their text: an equal text is left as it is.
+    if (!presente || (valeur.isEmpty() ? !m->cell(cellule.row(), cellule.column()).text.isNull()
+                                       : m->cell(cellule.row(), cellule.column()).text != valeur))
+        cellule.setText(valeur.isEmpty() ? QString() : valeur);
+    cellule.setTag(type == -1 ? -1 : cle);
+    const ui::CellStyle& avant = allure(cellule);
+    if (presente && !avant.editable && avant.font == police_ && (!fond || avant.background == *fond) && (!texte || avant.textColor == *texte))
+        return;
+    ui::CellStyle s = avant;
+    s.font = police_;
+    s.editable = false;
+    if (fond)
+        s.background = *fond;
+    if (texte)
+        s.textColor = *texte;
     if (!(s == avant))
         cellule.setStyle(s);
 }
@@ -572,7 +605,7 @@ void ODPVMatrice::placerResultatsDiplome(int r, const Rangee& d)
     const QString mention = session2 ? mention2 : chaine(d[Mention1]);
     const QVariant& note = d[session2 ? Note2 : Note1];
     const int clef = entier(d[Clef]);
-    const QString texteNote = foundation::isEmptyValue(note) ? QString() : QString::asprintf("%.2f", note.toDouble());
+    const QString texteNote = foundation::isEmptyValue(note) ? QString() : deuxDecimales(note.toDouble());
     profilerCellule(form_->diplomeMatrix->cellAt(r, 0), -5, mention, clef);
     profilerCellule(form_->diplomeMatrix->cellAt(r, 1), -5, texteNote, clef);
     profilerCellule(form_->diplomeMatrix->cellAt(r, 2), -11, QString(), etat);
