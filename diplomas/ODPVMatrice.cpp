@@ -642,7 +642,10 @@ std::vector<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr
         const QString m = chaine(v);
         return m.isEmpty() ? SansMention : m == QLatin1String("Aj") ? Ajourne : AutreMention;
     };
-    parcourirRangees(QStringLiteral("VVrelBilanMatriceTitre"), q, {}, [&](const Rangee& v) {
+    // Every field the grid names, not the others (the grade): eight thousand rows are read.
+    QList<int> champs(NbChamps);
+    std::iota(champs.begin(), champs.end(), 0);
+    parcourirRangees(QStringLiteral("VVrelBilanMatriceTitre"), q, champs, [&](const Rangee& v) {
         Resultat& s = lus.emplace_back();
         s.clef = entier(v[Clef]);
         s.idipl = entier(v[Idipl]);
