@@ -639,8 +639,26 @@ std::vector<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr
 {
     std::vector<Resultat> lus;
     const auto mention = [this](const QVariant& v) {
+        // A text is read in place; the texts the conversions take for empty are no mention.
+        if (v.metaType() == QMetaType::fromType<QString>()) {
+            const QString& m = *static_cast<const QString*>(v.constData());
+            if (m.isEmpty() || m == QLatin1String("<null>") || m == QLatin1String("NaN") || m == QLatin1String("*nil*"))
+                return SansMention;
+            return m == QLatin1String("Aj") ? Ajourne : AutreMention;
+        }
         const QString m = chaine(v);
         return m.isEmpty() ? SansMention : m == QLatin1String("Aj") ? Ajourne : AutreMention;
+    };
+    // The base as the cell's tag takes it, worked out once per different base.
+    QHash<QString, int> bases;
+    const auto base = [&](const QVariant& v) {
+        const QString texte = chaine(v);
+        if (texte.isEmpty())
+            return 20;
+        auto i = bases.constFind(texte);
+        if (i == bases.cend())
+            i = bases.insert(texte, int(QString(texte).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()));
+        return *i;
     };
     // Every field the grid names, not the others (the grade): eight thousand rows are read.
     QList<int> champs(NbChamps);
@@ -660,8 +678,7 @@ std::vector<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr
         s.absence1 = entier(v[Absence1]);
         s.absence2 = entier(v[Absence2]);
         s.niveau = entier(v[Niveau]);
-        const QString base = chaine(v[Base]);
-        s.base = base.isEmpty() ? 20 : int(QString(base).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+        s.base = base(v[Base]);
         s.note1 = chaine(v[Note1]);
         s.mention1 = mention(v[Mention1]);
         s.note2 = chaine(v[Note2]);
