@@ -456,14 +456,18 @@ void ODPVMatrice::ajouterLigne(int r, int etud, const QString& nom, const QStrin
         texte = &blanc;
     }
     initialiserCellule(entete, police_, *fond, *texte, false, false);
+    // A new row's cells are empty already: only what differs is written.
     for (HackedMatrix* m : {form_->attenteMatrix, form_->titreMatrix, form_->selectionMatrix}) {
         ui::MatrixCell c = m->cellAt(r, 0);
         rendreOpaque(c);
-        c.setState(0);
+        if (etatDe(m, r) != 0)
+            c.setState(0);
     }
+    const ui::CellMatrixModel* diplome = form_->diplomeMatrix->matrixModel();
     for (int c = 0; c < 4; ++c) {
         ui::MatrixCell d = form_->diplomeMatrix->cellAt(r, c);
-        d.setText(QString());
+        if (!diplome->contains(r, c) || !diplome->cell(r, c).text.isNull())
+            d.setText(QString());
         d.setTag(0);
     }
 }
@@ -996,15 +1000,21 @@ diplome::Options ODPVMatrice::options() const
 
 diplome::LigneDiplome ODPVMatrice::lireLigne(int r) const
 {
-    // The cells read in place, without a copy of their looks.
     diplome::LigneDiplome l;
+    lireLigne(r, l);
+    return l;
+}
+
+void ODPVMatrice::lireLigne(int r, diplome::LigneDiplome& l) const
+{
+    // The cells read in place, without a copy of their looks.
     const ui::CellMatrixModel* centre = form_->choixMatrix->matrixModel();
     const ui::CellMatrixModel* parallele = form_->idiplMatrix->matrixModel();
     const ui::CellMatrixModel* entete = form_->colonneMatrix->matrixModel();
     const int colonnes = centre->columns();
-    l.semestres.reserve(colonnes);
+    l.semestres.resize(colonnes);
     for (int c = 0; c < colonnes; ++c) {
-        diplome::Semestre& s = l.semestres.emplace_back();
+        diplome::Semestre& s = l.semestres[c];
         s.inclus = entete->contains(0, c) && entete->cell(0, c).state == 1;
         if (centre->contains(r, c)) {
             const ui::CellData& d = centre->cell(r, c);
@@ -1012,6 +1022,7 @@ diplome::LigneDiplome ODPVMatrice::lireLigne(int r) const
             s.base = Decimal(d.tag);
             s.fond = fondDe(centre->style(r, c).background);
         } else {
+            s.texte = QString();
             s.base = Decimal(0);
             s.fond = fondDe(QColor());
         }
@@ -1020,6 +1031,7 @@ diplome::LigneDiplome ODPVMatrice::lireLigne(int r) const
             s.marqueur = parallele->cell(r, c).state;
         } else {
             s.fondParallele = fondDe(QColor());
+            s.marqueur = 0;
         }
     }
     const ui::CellMatrixModel* d = form_->diplomeMatrix->matrixModel();
@@ -1044,7 +1056,6 @@ diplome::LigneDiplome ODPVMatrice::lireLigne(int r) const
     l.selection = etatDe(form_->selectionMatrix, r) == 1;
     l.attente = etatDe(form_->attenteMatrix, r) == 1;
     l.titre = etatDe(form_->titreMatrix, r) == 1;
-    return l;
 }
 
 void ODPVMatrice::ecrireLigne(int r, const diplome::LigneDiplome& l)
@@ -1085,8 +1096,9 @@ void ODPVMatrice::calculerTout()
 {
     const diplome::Options o = options();
     const diplome::Absences a = absences();
+    diplome::LigneDiplome l;
     for (int r = 0; r < nbLignes_; ++r) {
-        diplome::LigneDiplome l = lireLigne(r);
+        lireLigne(r, l);
         if (diplome::calculerLigne(l, myLevel, o, a, myMentionArray_)) {
             ecrireLigne(r, l);
             marquerChangement();

@@ -143,6 +143,7 @@ private:
     diplome::Fond fondDe(const QColor& c) const;
     QColor couleurDe(diplome::Fond f) const;
     diplome::LigneDiplome lireLigne(int r) const;
+    void lireLigne(int r, diplome::LigneDiplome& l) const; // into a row read before: its room is kept
     void ecrireLigne(int r, const diplome::LigneDiplome& l);
     diplome::Options options() const;
 
