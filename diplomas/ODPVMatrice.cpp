@@ -749,18 +749,52 @@ void ODPVMatrice::lireSources()
     for (const RecordPtr& a : chercher(QStringLiteral("VrelFormationAnnee"), nullptr))
         sources_.annees.insert(entier(a->valueForKey(QStringLiteral("fannKey"))),
                                {entier(a->valueForKey(QStringLiteral("fannDebut"))), entier(a->valueForKey(QStringLiteral("fannFin")))});
-    sources_.resultats = lireResultats(Qualifier::parse(QStringLiteral("leGrade = %@ and idiplAnneeSuivie <= %@ and fannKey <= %@"),
-                                                        {myGrade, myLevel, myYear}));
-    // The order the results are placed in: later ones overwrite earlier ones in a column. Sorted
-    // by index, no result moved: cheaper than the database's sort of whole rows.
+    // This diploma's results of the grade; those of the other registrations are read when a row
+    // needs them, not the whole grade's.
+    sources_.resultats = lireResultats(Qualifier::parse(QStringLiteral("leGrade = %@ and idiplAnneeSuivie <= %@ and fannKey <= %@ and fspnKey = %@"),
+                                                        {myGrade, myLevel, myYear, myKey}));
+    ordonnerDepuis(0);
+}
+
+// The order the results from `debut` on are placed in: later ones overwrite earlier ones in a
+// column. Sorted by index, no result moved: cheaper than the database's sort of whole rows. A
+// registration's results are all read at once, so each one's stay in this order.
+void ODPVMatrice::ordonnerDepuis(int debut)
+{
     const std::vector<Resultat>& lus = sources_.resultats;
     std::vector<int>& ordre = sources_.ordre;
+    const size_t avant = ordre.size();
     ordre.resize(lus.size());
-    std::iota(ordre.begin(), ordre.end(), 0);
-    std::stable_sort(ordre.begin(), ordre.end(), [&lus](int x, int y) {
+    std::iota(ordre.begin() + ptrdiff_t(avant), ordre.end(), debut);
+    std::stable_sort(ordre.begin() + ptrdiff_t(avant), ordre.end(), [&lus](int x, int y) {
         const Resultat &a = lus[size_t(x)], &b = lus[size_t(y)];
         return std::tie(a.fann, a.parcours, a.clef) < std::tie(b.fann, b.parcours, b.clef);
     });
+}
+
+// The results of other registrations of the grade not read yet, a few hundred registrations per
+// read.
+void ODPVMatrice::lireResultatsAutres(const QList<int>& inscriptions)
+{
+    QList<int> aLire;
+    for (int idipl : inscriptions)
+        if (!sources_.autresLues.contains(idipl)) {
+            sources_.autresLues.insert(idipl);
+            aLire << idipl;
+        }
+    constexpr int parLecture = 200;
+    for (int debut = 0; debut < aLire.size(); debut += parLecture) {
+        std::vector<QualifierPtr> ou;
+        for (int k = debut; k < aLire.size() && k < debut + parLecture; ++k)
+            ou.push_back(Qualifier::parse(QStringLiteral("idiplNumero = %d"), {aLire[k]}));
+        const QualifierPtr q = Qualifier::andOf({Qualifier::parse(QStringLiteral("leGrade = %@ and idiplAnneeSuivie <= %@ and fannKey <= %@"),
+                                                                  {myGrade, myLevel, myYear}),
+                                                 ou.size() == 1 ? ou.front() : Qualifier::orOf(ou)});
+        std::vector<Resultat> lus = lireResultats(q);
+        const int premier = int(sources_.resultats.size());
+        sources_.resultats.insert(sources_.resultats.end(), std::make_move_iterator(lus.begin()), std::make_move_iterator(lus.end()));
+        ordonnerDepuis(premier);
+    }
 }
 
 void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
@@ -772,9 +806,13 @@ void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
     for (int r = debut; r < fin; ++r)
         lignes.insert(form_->ligneMatrix->cellAt(r, 0).tag(), r);
     QHash<int, QList<RecordPtr>> autres;
+    QList<int> inscriptions;
     for (const RecordPtr& i : sources_.inscriptions)
-        if (const int etud = entier(i->valueForKey(QStringLiteral("etudNumero"))); lignes.contains(etud))
+        if (const int etud = entier(i->valueForKey(QStringLiteral("etudNumero"))); lignes.contains(etud)) {
             autres[etud] << i;
+            inscriptions << entier(i->valueForKey(QStringLiteral("idiplNumero")));
+        }
+    lireResultatsAutres(inscriptions);
     // The results of each registration and of each student in this diploma, as chains of indexes
     // in the order read: no result is copied.
     const std::vector<Resultat>& resultats = sources_.resultats;

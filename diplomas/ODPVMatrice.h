@@ -163,7 +163,10 @@ private:
         QHash<int, QPair<int, int>> annees;
         std::vector<Resultat> resultats;
         std::vector<int> ordre; // the results' indexes in the order they are placed in
+        QSet<int> autresLues;   // the other registrations whose results are read
     };
+    void lireResultatsAutres(const QList<int>& inscriptions);
+    void ordonnerDepuis(int debut);
     Sources sources_;
     // The placement's students as step 0 reads them, in the order of their rows.
     struct Etudiant {
