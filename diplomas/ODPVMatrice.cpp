@@ -361,7 +361,8 @@ void ODPVMatrice::lireEtudiants()
         [&](const QVariant* v) { inscriptions.append({entier(v[jIdipl]), entier(v[jDispense])}); },
         {QStringLiteral("idiplNumero"), QStringLiteral("imrsemDispense")});
 
-    // A registration of another speciality or year placed here: its files in one read more.
+    // Registrations of another speciality or year placed here: their files in a read more, a few
+    // hundred per read.
     std::vector<QualifierPtr> manquantes;
     QSet<int> vues;
     for (const auto& [idipl, dispense] : inscriptions)
@@ -369,9 +370,12 @@ void ODPVMatrice::lireEtudiants()
             vues.insert(idipl);
             manquantes.push_back(Qualifier::parse(QStringLiteral("idiplNumero = %d"), {idipl}));
         }
-    if (!manquantes.empty())
-        b->parcourirEntityName(QStringLiteral("VrelInscriptionEtudiant"),
-                               manquantes.size() == 1 ? manquantes.front() : Qualifier::orOf(manquantes), lireFiche, lusFiche);
+    constexpr size_t parLecture = 200;
+    for (size_t debut = 0; debut < manquantes.size(); debut += parLecture) {
+        const std::vector<QualifierPtr> ou(manquantes.begin() + ptrdiff_t(debut),
+                                           manquantes.begin() + ptrdiff_t(std::min(manquantes.size(), debut + parLecture)));
+        b->parcourirEntityName(QStringLiteral("VrelInscriptionEtudiant"), ou.size() == 1 ? ou.front() : Qualifier::orOf(ou), lireFiche, lusFiche);
+    }
 
     etudiants_.reserve(inscriptions.size());
     for (const auto& [idipl, dispense] : inscriptions) {
