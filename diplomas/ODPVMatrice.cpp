@@ -16,8 +16,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QStringBuilder>
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 #include <tuple>
 
 using diplome::Fond;
@@ -37,13 +40,47 @@ const QSize kCellule(52, 18);
 
 bool dispenseDeResultat(int code) { return (code >= 4 && code <= 6) || (code >= 12 && code <= 15); }
 
+// A cell's look read in place: tens of thousands of cells are read at each loading and computation.
+const ui::CellStyle& allure(const ui::MatrixCell& cellule)
+{
+    static const ui::CellStyle aucune;
+    const ui::CellMatrixModel* m = cellule.matrix() ? cellule.matrix()->matrixModel() : nullptr;
+    return m && m->contains(cellule.row(), cellule.column()) ? m->style(cellule.row(), cellule.column()) : aucune;
+}
+
 void peindre(ui::MatrixCell cellule, const QColor& fond)
 {
-    ui::CellStyle s = cellule.style();
-    if (s.background == fond)
+    if (allure(cellule).background == fond)
         return;
+    ui::CellStyle s = allure(cellule);
     s.background = fond;
     cellule.setStyle(s);
+}
+
+// A mark with two decimals, each different mark written once: a grid shows a few hundred of them.
+QString deuxDecimales(double x)
+{
+    static QHash<quint64, QString> textes;
+    quint64 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (const auto i = textes.constFind(bits); i != textes.cend())
+        return *i;
+    if (textes.size() > 10000)
+        textes.clear();
+    return *textes.insert(bits, QString::asprintf("%.2f", x));
+}
+
+// The state of a row's first cell, read in place.
+int etatDe(const HackedMatrix* m, int r)
+{
+    const ui::CellMatrixModel* modele = m->matrixModel();
+    return modele->contains(r, 0) ? modele->cell(r, 0).state : 0;
+}
+
+void rendreOpaque(ui::MatrixCell cellule)
+{
+    if (allure(cellule).transparent)
+        cellule.setTransparent(false);
 }
 
 void peindreTexte(ui::MatrixCell cellule, const QColor& texte)
@@ -219,6 +256,7 @@ void ODPVMatrice::nettoyerConstantes()
 {
     myMentionArray_.clear();
     etudiantEOD_.setObjectArray({});
+    etudiants_.clear();
     myKey = myYear = QVariant();
     myCode.clear();
     myGrade.clear();
@@ -267,6 +305,7 @@ bool ODPVMatrice::validerEtape0()
         w->setEnabled(true);
     myMentionArray_.clear();
     etudiantEOD_.setObjectArray({});
+    etudiants_.clear();
 
     KVADataBusOC* b = bus();
     const QList<RecordPtr> mentions =
@@ -283,14 +322,7 @@ bool ODPVMatrice::validerEtape0()
         myMentionArray_ << Decimal::fromVariant(m->valueForKey(QStringLiteral("mmenPlancher"))).value_or(Decimal());
     form_->calculerButton->setEnabled(true);
 
-    // The students' files in one fetch before the registrations that name them: their names are
-    // then read from memory, not once per student.
-    chercher(QStringLiteral("VrelInscriptionEtudiant"), Qualifier::parse(QStringLiteral("fannKey = %@ and fspnKey = %@"), {myYear, myKey}));
-    etudiantEOD_.setObjectArray(chercher(
-        QStringLiteral("VrelInscriptionSemestre"),
-        Qualifier::parse(QStringLiteral("mrsemKey = %d and fannKey = %@ and (imrsemDispense != 1 and imrsemDispense != 3 and imrsemDispense != 8 "
-                                        "and imrsemDispense != 9 and imrsemDispense != 99)"),
-                         {myMrsemKey, myYear})));
+    lireEtudiants();
 
     // The highest lower title of the diploma bounds the constraint; ties by key, so that the
     // limit never depends on the order the database returns.
@@ -299,6 +331,83 @@ bool ODPVMatrice::validerEtape0()
         {SortOrdering::descending(QStringLiteral("fhabNiveau")), SortOrdering::ascending(QStringLiteral("ftitKey"))});
     laLimite = titres.isEmpty() ? 2 * myLevel - 2 : 2 * entier(titres.first()->valueForKey(QStringLiteral("fhabNiveau")));
     return true;
+}
+
+// The students' files and the placement's registrations streamed, no record made: the files in one
+// read before the registrations that name them, the names then joined in memory.
+void ODPVMatrice::lireEtudiants()
+{
+    etudiants_.clear();
+    KVADataBusOC* b = bus();
+    if (!b)
+        return;
+    struct Fiche {
+        int etud = 0;
+        QString nom, prenom;
+    };
+    QHash<int, Fiche> fiches;
+    const orm::Entity& e = b->dataBusModel().entityOrThrow(QStringLiteral("VrelInscriptionEtudiant"));
+    const int iIdipl = e.attributeIndex(QStringLiteral("idiplNumero")), iEtud = e.attributeIndex(QStringLiteral("etudNumero")),
+              iNom = e.attributeIndex(QStringLiteral("adrNom")), iPrenom = e.attributeIndex(QStringLiteral("adrPrenom"));
+    const QStringList lusFiche{QStringLiteral("idiplNumero"), QStringLiteral("etudNumero"), QStringLiteral("adrNom"), QStringLiteral("adrPrenom")};
+    const auto lireFiche = [&](const QVariant* v) { fiches.insert(entier(v[iIdipl]), {entier(v[iEtud]), chaine(v[iNom]), chaine(v[iPrenom])}); };
+    b->parcourirEntityName(QStringLiteral("VrelInscriptionEtudiant"),
+                           Qualifier::parse(QStringLiteral("fannKey = %@ and fspnKey = %@"), {myYear, myKey}), lireFiche, lusFiche);
+
+    const orm::Entity& ins = b->dataBusModel().entityOrThrow(QStringLiteral("VrelInscriptionSemestre"));
+    const int jIdipl = ins.attributeIndex(QStringLiteral("idiplNumero")), jDispense = ins.attributeIndex(QStringLiteral("imrsemDispense"));
+    QList<QPair<int, int>> inscriptions; // idiplNumero, exemption
+    b->parcourirEntityName(
+        QStringLiteral("VrelInscriptionSemestre"),
+        Qualifier::parse(QStringLiteral("mrsemKey = %d and fannKey = %@ and (imrsemDispense != 1 and imrsemDispense != 3 and imrsemDispense != 8 "
+                                        "and imrsemDispense != 9 and imrsemDispense != 99)"),
+                         {myMrsemKey, myYear}),
+        [&](const QVariant* v) { inscriptions.append({entier(v[jIdipl]), entier(v[jDispense])}); },
+        {QStringLiteral("idiplNumero"), QStringLiteral("imrsemDispense")});
+
+    // Registrations of another speciality or year placed here: their files in a read more, a few
+    // hundred per read.
+    std::vector<QualifierPtr> manquantes;
+    QSet<int> vues;
+    for (const auto& [idipl, dispense] : inscriptions)
+        if (!fiches.contains(idipl) && !vues.contains(idipl)) {
+            vues.insert(idipl);
+            manquantes.push_back(Qualifier::parse(QStringLiteral("idiplNumero = %d"), {idipl}));
+        }
+    constexpr size_t parLecture = 200;
+    for (size_t debut = 0; debut < manquantes.size(); debut += parLecture) {
+        const std::vector<QualifierPtr> ou(manquantes.begin() + ptrdiff_t(debut),
+                                           manquantes.begin() + ptrdiff_t(std::min(manquantes.size(), debut + parLecture)));
+        b->parcourirEntityName(QStringLiteral("VrelInscriptionEtudiant"), ou.size() == 1 ? ou.front() : Qualifier::orOf(ou), lireFiche, lusFiche);
+    }
+
+    etudiants_.reserve(inscriptions.size());
+    for (const auto& [idipl, dispense] : inscriptions) {
+        const Fiche f = fiches.value(idipl);
+        etudiants_.append({f.etud, dispense, f.nom, f.prenom});
+    }
+    // By name then first name, regardless of case, empty names last, equal ones in the order read.
+    QList<QPair<QString, QString>> cles;
+    cles.reserve(etudiants_.size());
+    for (const Etudiant& x : std::as_const(etudiants_))
+        cles.append({x.nom.toUpper(), x.prenom.toUpper()});
+    const auto comparer = [](const QString& a, const QString& b) {
+        if (a.isEmpty() || b.isEmpty())
+            return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? 1 : -1);
+        return QString::compare(a, b, Qt::CaseSensitive);
+    };
+    QList<int> ordre(etudiants_.size());
+    std::iota(ordre.begin(), ordre.end(), 0);
+    std::stable_sort(ordre.begin(), ordre.end(), [&](int x, int y) {
+        if (const int c = comparer(cles[x].first, cles[y].first); c != 0)
+            return c < 0;
+        return comparer(cles[x].second, cles[y].second) < 0;
+    });
+    QList<Etudiant> tries;
+    tries.reserve(etudiants_.size());
+    for (int i : ordre)
+        tries.append(std::move(etudiants_[i]));
+    etudiants_ = std::move(tries);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -338,28 +447,35 @@ void ODPVMatrice::validerEtape1()
 void ODPVMatrice::ajouterLigne(int r, int etud, const QString& nom, const QString& prenom, int dispense, bool attente)
 {
     ui::MatrixCell entete = form_->ligneMatrix->cellAt(r, 0);
-    entete.setText(QStringLiteral("%1 - %2 - %3 %4").arg(r + 1).arg(etud).arg(nom, prenom));
+    entete.setText(QString::number(r + 1) % QLatin1String(" - ") % QString::number(etud) % QLatin1String(" - ") % nom % QLatin1Char(' ')
+                   % prenom);
     entete.setTag(etud);
-    QColor fond = Qt::white, texte = attente ? QColor(Qt::red) : QColor(Qt::black);
+    static const QColor blanc(Qt::white), rouge(Qt::red), noir(Qt::black), cyan(Qt::cyan), jaune(Qt::yellow), violet(fondViolet());
+    const QColor* fond = &blanc;
+    const QColor* texte = attente ? &rouge : &noir;
     if (dispense == 1) {
-        fond = Qt::cyan;
-        texte = Qt::black;
+        fond = &cyan;
+        texte = &noir;
     } else if (dispense == 2) {
-        fond = Qt::yellow;
-        texte = Qt::black;
+        fond = &jaune;
+        texte = &noir;
     } else if (dispense == 20) {
-        fond = fondViolet();
-        texte = Qt::white;
+        fond = &violet;
+        texte = &blanc;
     }
-    initialiserCellule(entete, police_, fond, texte, false, false);
+    initialiserCellule(entete, police_, *fond, *texte, false, false);
+    // A new row's cells are empty already: only what differs is written.
     for (HackedMatrix* m : {form_->attenteMatrix, form_->titreMatrix, form_->selectionMatrix}) {
         ui::MatrixCell c = m->cellAt(r, 0);
-        c.setTransparent(false);
-        c.setState(0);
+        rendreOpaque(c);
+        if (etatDe(m, r) != 0)
+            c.setState(0);
     }
+    const ui::CellMatrixModel* diplome = form_->diplomeMatrix->matrixModel();
     for (int c = 0; c < 4; ++c) {
         ui::MatrixCell d = form_->diplomeMatrix->cellAt(r, c);
-        d.setText(QString());
+        if (!diplome->contains(r, c) || !diplome->cell(r, c).text.isNull())
+            d.setText(QString());
         d.setTag(0);
     }
 }
@@ -367,16 +483,12 @@ void ODPVMatrice::ajouterLigne(int r, int etud, const QString& nom, const QStrin
 void ODPVMatrice::validerEtape2()
 {
     // Rows.
-    const QList<RecordPtr>& etudiants = etudiantEOD_.displayedObjects();
-    if (etudiants.size() > 1)
-        ajouterLignes(int(etudiants.size()) - 1);
-    nbLignes_ = int(etudiants.size());
-    const orm::KeyReader versFiche(QStringLiteral("toVrelInscriptionEtudiant")), numero(QStringLiteral("etudNumero")),
-        nom(QStringLiteral("adrNom")), prenom(QStringLiteral("adrPrenom")), dispenses(QStringLiteral("imrsemDispense"));
-    for (int i = 0; i < etudiants.size(); ++i) {
-        const RecordPtr fiche = versFiche.record(*etudiants[i]);
-        const auto v = [&fiche](const orm::KeyReader& cle) { return fiche ? cle.value(*fiche) : QVariant(); };
-        ajouterLigne(i, entier(v(numero)), chaine(v(nom)), chaine(v(prenom)), entier(dispenses.value(*etudiants[i])), false);
+    if (etudiants_.size() > 1)
+        ajouterLignes(int(etudiants_.size()) - 1);
+    nbLignes_ = int(etudiants_.size());
+    for (int i = 0; i < etudiants_.size(); ++i) {
+        const Etudiant& x = etudiants_[i];
+        ajouterLigne(i, x.etud, x.nom, x.prenom, x.dispense, false);
     }
     for (const MatriceAlignee& a : matricesAlignees())
         a.matrice->sizeToCells();
@@ -395,8 +507,7 @@ void ODPVMatrice::validerEtape2()
         ui::MatrixCell bande = form_->semestreMatrix->cellAt(0, c);
         initialiserCellule(bande, police_, c >= mySemestre - 2 ? grisNiveau() : grisSemestre(), Qt::black, false, false);
     }
-    for (int r = 0; r < form_->choixMatrix->numberOfRows(); ++r)
-        profilerLigneCentrale(r);
+    // The central cells are profiled by step 3, which always follows.
     dimensionnerEntete();
 
     // The computation state of the placement chooses the session.
@@ -441,31 +552,48 @@ void ODPVMatrice::profilerLigneCentrale(int r)
 
 void ODPVMatrice::profilerCellule(ui::MatrixCell cellule, int type, const QString& valeur, int cle)
 {
-    cellule.setText(QString());
-    cellule.setTag(type == -1 ? -1 : cle);
-    if (!valeur.isEmpty())
-        cellule.setText(valeur);
-    ui::CellStyle s = cellule.style();
-    s.font = police_;
-    s.editable = false;
+    // Tens of thousands of cells at each loading, most of them already as they should be: what
+    // differs is written, and the colours are made once.
+    static const QColor jaune = jauneClair(), vert = menthe(), rouge = rougeClair(), bleu(Qt::blue), noir(Qt::black), brun = fondMarron(),
+                        blanc(Qt::white);
+    const QColor* fond = nullptr;
+    const QColor* texte = nullptr;
     // Every semester of the degree alike (up to the tenth): a cell's state never comes from the
     // look a new cell is born with.
     if (type == -12)
-        s.background = jauneClair();
+        fond = &jaune;
     else if (type == -11)
-        s.background = menthe();
+        fond = &vert;
     else if (type == -5) {
-        s.background = rougeClair();
-        s.textColor = Qt::blue;
+        fond = &rouge;
+        texte = &bleu;
     } else if (type == -1)
-        s.background = Qt::black;
+        fond = &noir;
     else if (type == 0)
-        s.background = fondMarron();
+        fond = &brun;
     else if (type >= 1 && type <= 10) {
-        s.background = Qt::white;
-        s.textColor = Qt::black;
+        fond = &blanc;
+        texte = &noir;
     }
-    cellule.setStyle(s);
+    const ui::CellMatrixModel* m = cellule.matrix() ? cellule.matrix()->matrixModel() : nullptr;
+    const bool presente = m && m->contains(cellule.row(), cellule.column());
+    // The cells of this grid keep no number beside their text: an equal text is left as it is.
+    if (!presente || (valeur.isEmpty() ? !m->cell(cellule.row(), cellule.column()).text.isNull()
+                                       : m->cell(cellule.row(), cellule.column()).text != valeur))
+        cellule.setText(valeur.isEmpty() ? QString() : valeur);
+    cellule.setTag(type == -1 ? -1 : cle);
+    const ui::CellStyle& avant = allure(cellule);
+    if (presente && !avant.editable && avant.font == police_ && (!fond || avant.background == *fond) && (!texte || avant.textColor == *texte))
+        return;
+    ui::CellStyle s = avant;
+    s.font = police_;
+    s.editable = false;
+    if (fond)
+        s.background = *fond;
+    if (texte)
+        s.textColor = *texte;
+    if (!(s == avant))
+        cellule.setStyle(s);
 }
 
 void ODPVMatrice::validerEtape3()
@@ -490,7 +618,7 @@ void ODPVMatrice::placerResultatsDiplome(int r, const Rangee& d)
     const QString mention = session2 ? mention2 : chaine(d[Mention1]);
     const QVariant& note = d[session2 ? Note2 : Note1];
     const int clef = entier(d[Clef]);
-    const QString texteNote = foundation::isEmptyValue(note) ? QString() : QString::asprintf("%.2f", note.toDouble());
+    const QString texteNote = foundation::isEmptyValue(note) ? QString() : deuxDecimales(note.toDouble());
     profilerCellule(form_->diplomeMatrix->cellAt(r, 0), -5, mention, clef);
     profilerCellule(form_->diplomeMatrix->cellAt(r, 1), -5, texteNote, clef);
     profilerCellule(form_->diplomeMatrix->cellAt(r, 2), -11, QString(), etat);
@@ -520,11 +648,36 @@ void ODPVMatrice::validerEtape4()
 // ---------------------------------------------------------------------------------------------
 // Step 5: the semester results
 
-QList<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr& q)
+std::vector<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr& q)
 {
-    QList<Resultat> liste;
-    parcourirRangees(QStringLiteral("VVrelBilanMatriceTitre"), q, {}, [&](const Rangee& v) {
-        Resultat s;
+    std::vector<Resultat> lus;
+    const auto mention = [this](const QVariant& v) {
+        // A text is read in place; the texts the conversions take for empty are no mention.
+        if (v.metaType() == QMetaType::fromType<QString>()) {
+            const QString& m = *static_cast<const QString*>(v.constData());
+            if (m.isEmpty() || m == QLatin1String("<null>") || m == QLatin1String("NaN") || m == QLatin1String("*nil*"))
+                return SansMention;
+            return m == QLatin1String("Aj") ? Ajourne : AutreMention;
+        }
+        const QString m = chaine(v);
+        return m.isEmpty() ? SansMention : m == QLatin1String("Aj") ? Ajourne : AutreMention;
+    };
+    // The base as the cell's tag takes it, worked out once per different base.
+    QHash<QString, int> bases;
+    const auto base = [&](const QVariant& v) {
+        const QString texte = chaine(v);
+        if (texte.isEmpty())
+            return 20;
+        auto i = bases.constFind(texte);
+        if (i == bases.cend())
+            i = bases.insert(texte, int(QString(texte).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()));
+        return *i;
+    };
+    // Every field the grid names, not the others (the grade): eight thousand rows are read.
+    QList<int> champs(NbChamps);
+    std::iota(champs.begin(), champs.end(), 0);
+    parcourirRangees(QStringLiteral("VVrelBilanMatriceTitre"), q, champs, [&](const Rangee& v) {
+        Resultat& s = lus.emplace_back();
         s.clef = entier(v[Clef]);
         s.idipl = entier(v[Idipl]);
         s.etud = entier(v[Etud]);
@@ -538,18 +691,13 @@ QList<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr& q)
         s.absence1 = entier(v[Absence1]);
         s.absence2 = entier(v[Absence2]);
         s.niveau = entier(v[Niveau]);
-        s.base = chaine(v[Base]);
+        s.base = base(v[Base]);
         s.note1 = chaine(v[Note1]);
-        s.mention1 = chaine(v[Mention1]);
+        s.mention1 = mention(v[Mention1]);
         s.note2 = chaine(v[Note2]);
-        s.mention2 = chaine(v[Mention2]);
-        liste << s;
+        s.mention2 = mention(v[Mention2]);
     });
-    // The order the rows are placed in: later ones overwrite earlier ones in a column.
-    std::stable_sort(liste.begin(), liste.end(), [](const Resultat& a, const Resultat& b) {
-        return std::tie(a.fann, a.parcours, a.clef) < std::tie(b.fann, b.parcours, b.clef);
-    });
-    return liste;
+    return lus;
 }
 
 QString ODPVMatrice::abreviation(bool justifiee) const
@@ -560,29 +708,24 @@ QString ODPVMatrice::abreviation(bool justifiee) const
     return justifiee ? s->abreviationAbsenceJustifiee() : s->abreviationAbsence();
 }
 
-void ODPVMatrice::placerResultat(int r, const Resultat& s, int genre)
+void ODPVMatrice::placerResultat(int r, const Resultat& s, int genre, bool contrainte, const diplome::Absences& abs)
 {
     if (s.niveau > myLevel || s.semestre < 1 || s.semestre > mySemestre)
         return;
     const int c = s.semestre - 1;
-    const QString base = s.base.isEmpty() ? QStringLiteral("20") : s.base;
     const bool derniere = s.semestre == mySemestre;
     const bool session2 = (derniere && sessionChoisie() == 2 && s.etat != 1) || (!derniere && s.etat == 2)
-                       || (!derniere && s.etat == 0 && !s.mention2.isEmpty()) || (genre == 1 && derniere && s.etat != 1);
+                       || (!derniere && s.etat == 0 && s.mention2 != SansMention) || (genre == 1 && derniere && s.etat != 1);
     const int absence = session2 ? s.absence2 : s.absence1;
-    QString note = session2 ? s.note2 : s.note1;
-    if (absence == 1)
-        note = abreviation(false);
-    else if (absence == 2)
-        note = abreviation(true);
-    const QString mention = session2 ? s.mention2 : s.mention1;
+    const QString& note = absence == 1 ? abs.absence : absence == 2 ? abs.absenceJustifiee : session2 ? s.note2 : s.note1;
+    const Mention mention = session2 ? s.mention2 : s.mention1;
 
     ui::MatrixCell centre = form_->choixMatrix->cellAt(r, c);
     ui::MatrixCell parallele = form_->idiplMatrix->cellAt(r, c);
-    profilerCellule(centre, s.semestre, note, int(QString(base).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()));
+    profilerCellule(centre, s.semestre, note, s.base);
     profilerCellule(parallele, s.semestre, QString(), s.clef);
     parallele.setState(0);
-    if (mention.isEmpty() || mention == QLatin1String("Aj"))
+    if (mention != AutreMention)
         peindre(parallele, Qt::red);
     if (dispenseDeResultat(s.dispense)) {
         peindre(centre, fondOrange());
@@ -590,7 +733,7 @@ void ODPVMatrice::placerResultat(int r, const Resultat& s, int genre)
     }
     if (s.blocage == 1)
         peindre(centre, Qt::red);
-    if (tagDe("choixContraintePUB") == 1 && s.semestre <= laLimite && s.etat == 0)
+    if (contrainte && s.semestre <= laLimite && s.etat == 0)
         parallele.setTag(-s.clef);
 }
 
@@ -615,8 +758,52 @@ void ODPVMatrice::lireSources()
     for (const RecordPtr& a : chercher(QStringLiteral("VrelFormationAnnee"), nullptr))
         sources_.annees.insert(entier(a->valueForKey(QStringLiteral("fannKey"))),
                                {entier(a->valueForKey(QStringLiteral("fannDebut"))), entier(a->valueForKey(QStringLiteral("fannFin")))});
-    sources_.resultats = lireResultats(Qualifier::parse(QStringLiteral("leGrade = %@ and idiplAnneeSuivie <= %@ and fannKey <= %@"),
-                                                        {myGrade, myLevel, myYear}));
+    // This diploma's results of the grade; those of the other registrations are read when a row
+    // needs them, not the whole grade's.
+    sources_.resultats = lireResultats(Qualifier::parse(QStringLiteral("leGrade = %@ and idiplAnneeSuivie <= %@ and fannKey <= %@ and fspnKey = %@"),
+                                                        {myGrade, myLevel, myYear, myKey}));
+    ordonnerDepuis(0);
+}
+
+// The order the results from `debut` on are placed in: later ones overwrite earlier ones in a
+// column. Sorted by index, no result moved: cheaper than the database's sort of whole rows. A
+// registration's results are all read at once, so each one's stay in this order.
+void ODPVMatrice::ordonnerDepuis(int debut)
+{
+    const std::vector<Resultat>& lus = sources_.resultats;
+    std::vector<int>& ordre = sources_.ordre;
+    const size_t avant = ordre.size();
+    ordre.resize(lus.size());
+    std::iota(ordre.begin() + ptrdiff_t(avant), ordre.end(), debut);
+    std::stable_sort(ordre.begin() + ptrdiff_t(avant), ordre.end(), [&lus](int x, int y) {
+        const Resultat &a = lus[size_t(x)], &b = lus[size_t(y)];
+        return std::tie(a.fann, a.parcours, a.clef) < std::tie(b.fann, b.parcours, b.clef);
+    });
+}
+
+// The results of other registrations of the grade not read yet, a few hundred registrations per
+// read.
+void ODPVMatrice::lireResultatsAutres(const QList<int>& inscriptions)
+{
+    QList<int> aLire;
+    for (int idipl : inscriptions)
+        if (!sources_.autresLues.contains(idipl)) {
+            sources_.autresLues.insert(idipl);
+            aLire << idipl;
+        }
+    constexpr int parLecture = 200;
+    for (int debut = 0; debut < aLire.size(); debut += parLecture) {
+        std::vector<QualifierPtr> ou;
+        for (int k = debut; k < aLire.size() && k < debut + parLecture; ++k)
+            ou.push_back(Qualifier::parse(QStringLiteral("idiplNumero = %d"), {aLire[k]}));
+        const QualifierPtr q = Qualifier::andOf({Qualifier::parse(QStringLiteral("leGrade = %@ and idiplAnneeSuivie <= %@ and fannKey <= %@"),
+                                                                  {myGrade, myLevel, myYear}),
+                                                 ou.size() == 1 ? ou.front() : Qualifier::orOf(ou)});
+        std::vector<Resultat> lus = lireResultats(q);
+        const int premier = int(sources_.resultats.size());
+        sources_.resultats.insert(sources_.resultats.end(), std::make_move_iterator(lus.begin()), std::make_move_iterator(lus.end()));
+        ordonnerDepuis(premier);
+    }
 }
 
 void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
@@ -628,18 +815,37 @@ void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
     for (int r = debut; r < fin; ++r)
         lignes.insert(form_->ligneMatrix->cellAt(r, 0).tag(), r);
     QHash<int, QList<RecordPtr>> autres;
+    QList<int> inscriptions;
     for (const RecordPtr& i : sources_.inscriptions)
-        if (const int etud = entier(i->valueForKey(QStringLiteral("etudNumero"))); lignes.contains(etud))
+        if (const int etud = entier(i->valueForKey(QStringLiteral("etudNumero"))); lignes.contains(etud)) {
             autres[etud] << i;
-    QHash<int, QList<Resultat>> parInscription, parEtudiant;
-    for (const Resultat& s : sources_.resultats) {
+            inscriptions << entier(i->valueForKey(QStringLiteral("idiplNumero")));
+        }
+    lireResultatsAutres(inscriptions);
+    // The results of each registration and of each student in this diploma, as chains of indexes
+    // in the order read: no result is copied.
+    const std::vector<Resultat>& resultats = sources_.resultats;
+    std::vector<int> suivant(size_t(resultats.size()), -1);
+    QHash<int, QPair<int, int>> parInscription, parEtudiant; // first and last index
+    const int specialite = myKey.toInt();
+    for (const int k : sources_.ordre) {
+        const Resultat& s = resultats[size_t(k)];
         if (!lignes.contains(s.etud))
             continue;
-        if (s.fspn == myKey.toInt())
-            parEtudiant[s.etud] << s;
+        QPair<int, int>& bouts = s.fspn == specialite ? parEtudiant[s.etud] : parInscription[s.idipl];
+        if (bouts.second == 0)
+            bouts.first = k;
         else
-            parInscription[s.idipl] << s;
+            suivant[size_t(bouts.second - 1)] = k;
+        bouts.second = k + 1;
     }
+    const auto parcourir = [&](const QHash<int, QPair<int, int>>& h, int cle, const auto& f) {
+        if (const auto i = h.constFind(cle); i != h.cend())
+            for (int k = i->first; k >= 0; k = suivant[size_t(k)])
+                f(resultats[size_t(k)]);
+    };
+    const bool contrainte = tagDe("choixContraintePUB") == 1;
+    const diplome::Absences abs = absences();
     const QSet<QPair<int, int>>& evolutions = sources_.evolutions;
     const QHash<int, QPair<int, int>>& annees = sources_.annees;
 
@@ -671,15 +877,15 @@ void ODPVMatrice::placerSemestres(int debut, int fin, int genre)
                         != ui::AlertAnswer::Default)
                         continue;
                 }
-                for (const Resultat& s : parInscription.value(entier(i->valueForKey(QStringLiteral("idiplNumero")))))
-                    placerResultat(r, s, genre);
+                parcourir(parInscription, entier(i->valueForKey(QStringLiteral("idiplNumero"))),
+                          [&](const Resultat& s) { placerResultat(r, s, genre, contrainte, abs); });
             }
         // Passes c and d: this diploma, the earlier years then this one.
-        const QList<Resultat>& ici = parEtudiant.value(etud);
         for (const bool cetteAnnee : {false, true})
-            for (const Resultat& s : ici)
+            parcourir(parEtudiant, etud, [&](const Resultat& s) {
                 if ((s.fann == annee) == cetteAnnee && s.fann <= annee)
-                    placerResultat(r, s, genre);
+                    placerResultat(r, s, genre, contrainte, abs);
+            });
 
         bool enAttente = false;
         for (int c = 0; c < form_->idiplMatrix->numberOfColumns(); ++c)
@@ -804,15 +1010,17 @@ void ODPVMatrice::afficherNotes()
 
 diplome::Fond ODPVMatrice::fondDe(const QColor& c) const
 {
-    if (c == QColor(Qt::red))
+    // Made once: a computation reads some ten backgrounds per row.
+    static const QColor rouge(Qt::red), orange = fondOrange(), brun = fondMarron(), jaune = jauneClair(), rougeC = rougeClair();
+    if (c == rouge)
         return Fond::Rouge;
-    if (c == fondOrange())
+    if (c == orange)
         return Fond::Orange;
-    if (c == fondMarron())
+    if (c == brun)
         return Fond::Brun;
-    if (c == jauneClair())
+    if (c == jaune)
         return Fond::JauneClair;
-    if (c == rougeClair())
+    if (c == rougeC)
         return Fond::RougeClair;
     return Fond::Blanc;
 }
@@ -840,30 +1048,61 @@ diplome::Options ODPVMatrice::options() const
 diplome::LigneDiplome ODPVMatrice::lireLigne(int r) const
 {
     diplome::LigneDiplome l;
-    for (int c = 0; c < form_->choixMatrix->numberOfColumns(); ++c) {
-        diplome::Semestre s;
-        s.inclus = form_->colonneMatrix->cellAt(0, c).state() == 1;
-        const ui::MatrixCell centre = form_->choixMatrix->cellAt(r, c);
-        const ui::MatrixCell parallele = form_->idiplMatrix->cellAt(r, c);
-        s.texte = centre.text();
-        s.base = Decimal(centre.tag());
-        s.fond = fondDe(centre.background());
-        s.fondParallele = fondDe(parallele.background());
-        s.marqueur = parallele.state();
-        l.semestres << s;
-    }
-    HackedMatrix* d = form_->diplomeMatrix;
-    l.mention = d->cellAt(r, 0).text();
-    l.moyenne = d->cellAt(r, 1).text();
-    l.points = d->cellAt(r, 2).text();
-    l.bases = d->cellAt(r, 3).text();
-    l.fondMention = fondDe(d->cellAt(r, 0).background());
-    l.fondMoyenne = fondDe(d->cellAt(r, 1).background());
-    l.etatSauve = d->cellAt(r, 3).tag();
-    l.selection = form_->selectionMatrix->cellAt(r, 0).state() == 1;
-    l.attente = form_->attenteMatrix->cellAt(r, 0).state() == 1;
-    l.titre = form_->titreMatrix->cellAt(r, 0).state() == 1;
+    lireLigne(r, l);
     return l;
+}
+
+void ODPVMatrice::lireLigne(int r, diplome::LigneDiplome& l) const
+{
+    // The cells read in place, without a copy of their looks.
+    const ui::CellMatrixModel* centre = form_->choixMatrix->matrixModel();
+    const ui::CellMatrixModel* parallele = form_->idiplMatrix->matrixModel();
+    const ui::CellMatrixModel* entete = form_->colonneMatrix->matrixModel();
+    const int colonnes = centre->columns();
+    l.semestres.resize(colonnes);
+    for (int c = 0; c < colonnes; ++c) {
+        diplome::Semestre& s = l.semestres[c];
+        s.inclus = entete->contains(0, c) && entete->cell(0, c).state == 1;
+        if (centre->contains(r, c)) {
+            const ui::CellData& d = centre->cell(r, c);
+            s.texte = d.text;
+            s.base = Decimal(d.tag);
+            s.fond = fondDe(centre->style(r, c).background);
+        } else {
+            s.texte = QString();
+            s.base = Decimal(0);
+            s.fond = fondDe(QColor());
+        }
+        if (parallele->contains(r, c)) {
+            s.fondParallele = fondDe(parallele->style(r, c).background);
+            s.marqueur = parallele->cell(r, c).state;
+        } else {
+            s.fondParallele = fondDe(QColor());
+            s.marqueur = 0;
+        }
+    }
+    const ui::CellMatrixModel* d = form_->diplomeMatrix->matrixModel();
+    if (d->contains(r, 3)) {
+        l.mention = d->cell(r, 0).text;
+        l.moyenne = d->cell(r, 1).text;
+        l.points = d->cell(r, 2).text;
+        l.bases = d->cell(r, 3).text;
+        l.fondMention = fondDe(d->style(r, 0).background);
+        l.fondMoyenne = fondDe(d->style(r, 1).background);
+        l.etatSauve = d->cell(r, 3).tag;
+    } else {
+        HackedMatrix* m = form_->diplomeMatrix;
+        l.mention = m->cellAt(r, 0).text();
+        l.moyenne = m->cellAt(r, 1).text();
+        l.points = m->cellAt(r, 2).text();
+        l.bases = m->cellAt(r, 3).text();
+        l.fondMention = fondDe(m->cellAt(r, 0).background());
+        l.fondMoyenne = fondDe(m->cellAt(r, 1).background());
+        l.etatSauve = m->cellAt(r, 3).tag();
+    }
+    l.selection = etatDe(form_->selectionMatrix, r) == 1;
+    l.attente = etatDe(form_->attenteMatrix, r) == 1;
+    l.titre = etatDe(form_->titreMatrix, r) == 1;
 }
 
 void ODPVMatrice::ecrireLigne(int r, const diplome::LigneDiplome& l)
@@ -903,8 +1142,9 @@ void ODPVMatrice::calculerTout()
 {
     const diplome::Options o = options();
     const diplome::Absences a = absences();
+    diplome::LigneDiplome l;
     for (int r = 0; r < nbLignes_; ++r) {
-        diplome::LigneDiplome l = lireLigne(r);
+        lireLigne(r, l);
         if (diplome::calculerLigne(l, myLevel, o, a, myMentionArray_)) {
             ecrireLigne(r, l);
             marquerChangement();
@@ -916,7 +1156,11 @@ void ODPVMatrice::calculerTout()
 
 void ODPVMatrice::calculerTitre(int r)
 {
-    const diplome::LigneDiplome l = lireLigne(r);
+    // The decision reads the waiting box, the mention and the title box only.
+    diplome::LigneDiplome l;
+    l.attente = etatDe(form_->attenteMatrix, r) == 1;
+    l.mention = form_->diplomeMatrix->cellAt(r, 0).text();
+    l.titre = etatDe(form_->titreMatrix, r) == 1;
     ui::MatrixCell titre = form_->titreMatrix->cellAt(r, 0);
     switch (diplome::decisionTitre(l)) {
     case diplome::DecisionTitre::Accorder:

@@ -25,6 +25,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class HackedMatrix;
 class ODPVExportation;
@@ -155,11 +156,14 @@ private:
     // The fields the grid streams, in the order of their names given to the base.
     enum Champ { Clef, Idipl, Etud, Fspn, Fann, Parcours, Semestre, Etat, Dispense, Blocage, Base, Note1, Mention1, Absence1, Note2,
                  Mention2, Absence2, Niveau, NbChamps };
-    // One semester result as the grid places it.
+    // One semester result as the grid places it: of each session's mention, only whether there is
+    // one and whether it is "Aj"; the base as the central cell's tag takes it.
+    enum Mention : quint8 { SansMention, Ajourne, AutreMention };
     struct Resultat {
         int clef = 0, idipl = 0, etud = 0, fspn = 0, fann = 0, parcours = 0, semestre = 0, etat = 0, dispense = 0, blocage = 0,
-            absence1 = 0, absence2 = 0, niveau = 0;
-        QString base, note1, mention1, note2, mention2;
+            absence1 = 0, absence2 = 0, niveau = 0, base = 0;
+        Mention mention1 = SansMention, mention2 = SansMention;
+        QString note1, note2;
     };
     int nombreDEtapes() const override { return 8; }
     void executerEtape(int etape) override;
@@ -179,25 +183,37 @@ private:
     diplome::Fond fondDe(const QColor& c) const;
     QColor couleurDe(diplome::Fond f) const;
     diplome::LigneDiplome lireLigne(int r) const;
+    void lireLigne(int r, diplome::LigneDiplome& l) const; // into a row read before: its room is kept
     void ecrireLigne(int r, const diplome::LigneDiplome& l);
     diplome::Options options() const;
 
+    void lireEtudiants();
     void ajouterLigne(int r, int etud, const QString& nom, const QString& prenom, int dispense, bool attente);
     void profilerLigneCentrale(int r);
     void placerResultatsDiplome(int r, const Rangee& d);
     // The semester results of the rows [debut, fin), each of that kind (0 placement, 1 waiting).
     void placerSemestres(int debut, int fin, int genre);
-    void placerResultat(int r, const Resultat& s, int genre);
-    QList<Resultat> lireResultats(const orm::QualifierPtr& q);
+    void placerResultat(int r, const Resultat& s, int genre, bool contrainte, const diplome::Absences& abs);
+    std::vector<Resultat> lireResultats(const orm::QualifierPtr& q);
     void lireSources();
     struct Sources {
         bool lues = false;
         QList<orm::RecordPtr> inscriptions;
         QSet<QPair<int, int>> evolutions;
         QHash<int, QPair<int, int>> annees;
-        QList<Resultat> resultats;
+        std::vector<Resultat> resultats;
+        std::vector<int> ordre; // the results' indexes in the order they are placed in
+        QSet<int> autresLues;   // the other registrations whose results are read
     };
+    void lireResultatsAutres(const QList<int>& inscriptions);
+    void ordonnerDepuis(int debut);
     Sources sources_;
+    // The placement's students as step 0 reads them, in the order of their rows.
+    struct Etudiant {
+        int etud = 0, dispense = 0;
+        QString nom, prenom;
+    };
+    QList<Etudiant> etudiants_;
     int rangMention(const QString& m) const;
     bool doitPreceder(int a, int b) const;
 

@@ -233,13 +233,17 @@ TEST_F(ODPVMatriceSauvegardeTest, UnTitreRefuseAnnuleLaSauvegarde)
 
 TEST_F(ODPVMatriceSauvegardeTest, LesLignesSansCreditsSontSignaleesApresLaSauvegarde)
 {
-    // CLAUDE and EMILE pass their semesters with too few credits for the diploma.
+    // CLAUDE and EMILE have the diploma's average but a semester not acquired, short of its
+    // credits, with no annual compensation to make it up.
     inscrire("CLAUDE", 41003, an, 2);
     resultat("CLAUDE", mrs3, 12, "P", 30);
-    resultat("CLAUDE", mrs4, 10, "P", 24);
+    resultat("CLAUDE", mrs4, 10, "Aj", 24);
     inscrire("EMILE", 41005, an, 2);
-    resultat("EMILE", mrs3, 12, "P", 20);
-    resultat("EMILE", mrs4, 12, "P", 20);
+    resultat("EMILE", mrs3, 12, "Aj", 20);
+    resultat("EMILE", mrs4, 12, "P", 30);
+    charger();
+    grille->popUp("choixCompAnnuellePUB")->setCurrentIndex(0);
+    grille->changerCompAnnuelle();
     calculer({0, 1, 2, 3, 4});
     ASSERT_EQ(resultatDe(41003), "RP|11.00|1");
     alerts.expect("Confirmation", confirmation);

@@ -232,6 +232,24 @@ TEST_F(ODPVMatriceTest, LaReponseNonLaisseLAutreDiplomeEtLaProgressionNeDemandeR
     EXPECT_EQ(textes(1).first(), "15/20");
 }
 
+TEST_F(ODPVMatriceTest, LesLignesSuiventLesNomsSansEgardALaCasse)
+{
+    // A lower-case name among the others, a file without a name last, and a student of another
+    // speciality placed on this semester: his file is read too.
+    inscrire("arnould", 41005, an, 2);
+    resultat("arnould", mrs4, 12, "P", 0);
+    inscrire("~SANSNOM", 41006, an, 2);
+    resultat("~SANSNOM", mrs4, 10, "P", 0);
+    inscrire("ZOE~", 41007, an, 2, faculty.speLicenceMath);
+    resultat("ZOE~", mrs4, 11, "P", 0);
+    contexte();
+    ASSERT_TRUE(grille->validerEtape0());
+    grille->validerEtape1();
+    grille->validerEtape2();
+    EXPECT_EQ(lignes(), QStringList({"1 - 41001 - ARNAUD Jean", "2 - 41005 - arnould Jean", "3 - 41002 - BERNARD Jean", "4 - 41007 - ZOE Jean",
+                                     "5 - 41006 -  Jean"}));
+}
+
 TEST_F(ODPVMatriceTest, UnSecondChargementEgaleLePremier)
 {
     chargerGrille();

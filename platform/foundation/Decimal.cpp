@@ -367,6 +367,19 @@ std::optional<Decimal> Decimal::parse(const QString& text)
 
 std::optional<Decimal> Decimal::parseUnsigned(const QString& text)
 {
+    // The plain form (digits, a point or a comma, digits) is told without the regular expression:
+    // a computation reads marks by the thousand.
+    {
+        const qsizetype n = text.size();
+        qsizetype i = 0, avant = 0, apres = 0;
+        while (i < n && text[i].unicode() >= '0' && text[i].unicode() <= '9')
+            ++i, ++avant;
+        if (i < n && (text[i] == QLatin1Char('.') || text[i] == QLatin1Char(',')))
+            for (++i; i < n && text[i].unicode() >= '0' && text[i].unicode() <= '9'; ++i)
+                ++apres;
+        if (i == n && avant > 0 && (apres > 0 || (text.back().unicode() != '.' && text.back().unicode() != ',')))
+            return parse(text);
+    }
     static const QRegularExpression forme(QStringLiteral(R"(^\s*[0-9]+(?:[.,][0-9]+)?\s*$)"));
     return forme.match(text).hasMatch() ? parse(text) : std::nullopt;
 }

@@ -27,6 +27,22 @@ TEST(Decimal, ParsesBothMarksAndRefusesWhatIsNotANumber)
         EXPECT_FALSE(Decimal::parse(QString::fromUtf8(bad)).has_value()) << bad;
 }
 
+TEST(Decimal, ReadsAnUnsignedMarkOnlyInItsPlainForm)
+{
+    const struct { const char* text; const char* exact; } cases[] = {
+        {"12", "12"}, {"12,5", "12.5"}, {"12.50", "12.5"}, {" 8,25 ", "8.25"}, {"\t7\n", "7"}, {"007", "7"},
+        {"123456789012345678901234567890,5", "123456789012345678901234567890.5"},
+    };
+    for (const auto& c : cases) {
+        const auto v = Decimal::parseUnsigned(QString::fromUtf8(c.text));
+        ASSERT_TRUE(v.has_value()) << c.text;
+        EXPECT_EQ(v->toString(), c.exact) << c.text;
+    }
+    // A sign, an exponent, a mark without digits on one side, other digits than 0 to 9: no mark.
+    for (const char* bad : {"", " ", "ABI", "-3", "+3", "1e3", "12,", "12.", ",5", "1,2,3", "12 5", "\xef\xbc\x91\xef\xbc\x92", "\xd9\xa3"})
+        EXPECT_FALSE(Decimal::parseUnsigned(QString::fromUtf8(bad)).has_value()) << bad;
+}
+
 TEST(Decimal, FromDigitsIsInLowestTerms)
 {
     // Written back with no trailing zero only when the fraction was reduced.
