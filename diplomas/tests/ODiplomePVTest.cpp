@@ -391,15 +391,25 @@ public:
 
 TEST_P(ODiplomePVVerrou, HeldWhileTheMinutesAreOpenRefusedToASecondLoginReleasedOnClosing)
 {
+    inscrireAuSemestre2(51001, "ARNAUD");
     ODiplomePV& f = ouvrirPV();
     f.ouvrirButton()->click();
     ASSERT_EQ(boutons(f), "01 1000000");
+    // The grid loads on this database too.
+    for (int n = 1; n <= 7; ++n)
+        f.etapeButton(n)->click();
+    ASSERT_EQ(f.toODPVMatrice()->ligneMatrix()->numberOfRows(), 1);
+    EXPECT_EQ(f.toODPVMatrice()->ligneMatrix()->cellAt(0, 0).text(), "1 - 51001 - ARNAUD Jean");
+    EXPECT_EQ(f.toODPVMatrice()->choixMatrix()->cellAt(0, 1).text(), "12");
     EXPECT_EQ(seconde->rows("SELECT MRSEM_KEY, BLOK_CLIENT FROM VREL_BILAN_LOCK"), (QList<QVariantList>{{mrs2, "jdupont"}}));
     const auto refus = prendre();
     EXPECT_FALSE(refus.ok);
     EXPECT_TRUE(refus.error.startsWith("ORA-20902: P.V. deja ouvert par jdupont depuis le ")) << refus.error.toStdString();
 
-    f.fermerButton()->click();
+    // Closed from the grid's quit once the steps are done.
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", AlertAnswer::Default);
+    f.toODPVMatrice()->bouton("quitterButton")->click();
+    alerts.verify();
     EXPECT_EQ(boutons(f), "10 0000000");
     EXPECT_TRUE(seconde->rows("SELECT * FROM VREL_BILAN_LOCK").isEmpty());
     const auto r = prendre();
