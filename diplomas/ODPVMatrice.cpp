@@ -61,13 +61,7 @@ void peindre(ui::MatrixCell cellule, const QColor& fond)
 QString deuxDecimales(double x)
 {
     static QHash<quint64, QString> textes;
-    quint64 bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    if (const auto i = textes.constFind(bits); i != textes.cend())
-        return *i;
-    if (textes.size() > 10000)
-        textes.clear();
-    return *textes.insert(bits, QString::asprintf("%.2f", x));
+    return texteMemorise(textes, x, [](double y) { return QString::asprintf("%.2f", y); });
 }
 
 // The state of a row's first cell, read in place.
@@ -268,20 +262,7 @@ void ODPVMatrice::nettoyerConstantes()
 
 void ODPVMatrice::viderListes() {}
 
-void ODPVMatrice::executerEtape(int etape)
-{
-    switch (etape) {
-    case 0: validerEtape0(); break;
-    case 1: validerEtape1(); break;
-    case 2: validerEtape2(); break;
-    case 3: validerEtape3(); break;
-    case 4: validerEtape4(); break;
-    case 5: validerEtape5(); break;
-    case 6: validerEtape6(); break;
-    case 7: validerEtape7(); break;
-    default: break;
-    }
-}
+void ODPVMatrice::executerEtape(int etape) { validerEtapeDe(*this, etape); }
 
 int ODPVMatrice::sessionChoisie() const { return form_->choixSessionPUB->currentIndex(); }
 

@@ -70,21 +70,7 @@ QString ODiplomePV::sansParcours() const
 
 void ODiplomePV::initialiserGrille() { grille_->initialiserConstantes(champ(0).toInt(), champ(2).toInt(), champ(3)); }
 
-bool ODiplomePV::etapeDeLaGrille(int numero)
-{
-    switch (numero) {
-    case 0: return grille_->validerEtape0();
-    case 1: grille_->validerEtape1(); break;
-    case 2: grille_->validerEtape2(); break;
-    case 3: grille_->validerEtape3(); break;
-    case 4: grille_->validerEtape4(); break;
-    case 5: grille_->validerEtape5(); break;
-    case 6: grille_->validerEtape6(); break;
-    case 7: grille_->validerEtape7(); break;
-    default: return false;
-    }
-    return true;
-}
+bool ODiplomePV::etapeDeLaGrille(int numero) { return validerEtapeDe(*grille_, numero); }
 
 void ODiplomePV::nettoyerGrille() { grille_->nettoyerConstantes(); }
 

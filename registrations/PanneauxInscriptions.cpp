@@ -1,32 +1,13 @@
 #include "PanneauxInscriptions.h"
 
+#include "FermetureDemandee.h"
 #include "Superviseur.h"
-
-#include <QEvent>
 
 namespace panneaux {
 
-namespace {
-class Fermeture : public QObject {
-public:
-    Fermeture(QObject* parent, std::function<bool()> fermer) : QObject(parent), fermer_(std::move(fermer)) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Close && !fermer_()) {
-            e->ignore();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<bool()> fermer_;
-};
-} // namespace
-
 void demanderFermeture(QWidget* panneau, std::function<bool()> fermer)
 {
-    panneau->installEventFilter(new Fermeture(panneau, std::move(fermer)));
+    panneau->installEventFilter(new FermetureDemandee(panneau, std::move(fermer)));
 }
 
 void liberer(QWidget* panneau, bool rendreApplication)

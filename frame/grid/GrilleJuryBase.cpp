@@ -290,16 +290,8 @@ QString GrilleJuryBase::chaine(const QVariant& v) const
     static const KVAConversions conversions;
     if (v.metaType() != QMetaType::fromType<double>())
         return conversions.recupererChaine(v);
-    // A grid shows a few hundred different marks, each written tens of thousands of times.
     static QHash<quint64, QString> textes;
-    const double x = *static_cast<const double*>(v.constData());
-    quint64 bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    if (const auto i = textes.constFind(bits); i != textes.cend())
-        return *i;
-    if (textes.size() > 10000)
-        textes.clear();
-    return *textes.insert(bits, conversions.recupererChaine(v));
+    return texteMemorise(textes, *static_cast<const double*>(v.constData()), [&v](double) { return conversions.recupererChaine(v); });
 }
 
 int GrilleJuryBase::entierLent(const QVariant& v) { return foundation::isEmptyValue(v) ? 0 : v.toInt(); }

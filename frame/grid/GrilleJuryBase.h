@@ -35,6 +35,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -49,6 +50,39 @@ bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauv
 
 // A grid's window: Escape and the close box go to the grid's own quit, which hides it when the
 // user confirms.
+// The text of a mark, made once per distinct value: a grid writes a few hundred different marks
+// tens of thousands of times.
+template <class Faire>
+QString texteMemorise(QHash<quint64, QString>& textes, double x, Faire faire)
+{
+    quint64 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (const auto i = textes.constFind(bits); i != textes.cend())
+        return *i;
+    if (textes.size() > 10000)
+        textes.clear();
+    return *textes.insert(bits, faire(x));
+}
+
+// Runs the loading step `numero` (0 to 7) of a grid whose steps are validerEtape0 to
+// validerEtape7: false when step 0 stopped or there is no such step.
+template <class Grille>
+bool validerEtapeDe(Grille& g, int numero)
+{
+    switch (numero) {
+    case 0: return g.validerEtape0();
+    case 1: g.validerEtape1(); break;
+    case 2: g.validerEtape2(); break;
+    case 3: g.validerEtape3(); break;
+    case 4: g.validerEtape4(); break;
+    case 5: g.validerEtape5(); break;
+    case 6: g.validerEtape6(); break;
+    case 7: g.validerEtape7(); break;
+    default: return false;
+    }
+    return true;
+}
+
 class PanneauGrille : public QDialog {
 public:
     std::function<void()> quitter;

@@ -424,20 +424,7 @@ void OBPVMatrice::nettoyerConstantes()
     comptagePanel_->hide();
 }
 
-void OBPVMatrice::executerEtape(int etape)
-{
-    switch (etape) {
-    case 0: validerEtape0(); break;
-    case 1: validerEtape1(); break;
-    case 2: validerEtape2(); break;
-    case 3: validerEtape3(); break;
-    case 4: validerEtape4(); break;
-    case 5: validerEtape5(); break;
-    case 6: validerEtape6(); break;
-    case 7: validerEtape7(); break;
-    default: break;
-    }
-}
+void OBPVMatrice::executerEtape(int etape) { validerEtapeDe(*this, etape); }
 
 // ---------------------------------------------------------------------------------------------
 // Step 0

@@ -9,6 +9,7 @@
 #include "OBPVDetailEtudiant.h"
 #include "OBilanConstantes.h"
 #include "FenetresJury.h"
+#include "GrilleJuryBase.h"
 #include "Superviseur.h"
 #include "foundation/NotificationCenter.h"
 #include "ui/Matrix.h"
@@ -179,21 +180,7 @@ void OBilanPV::initialiserGrille()
     grille_->initialiserConstantes(c);
 }
 
-bool OBilanPV::etapeDeLaGrille(int numero)
-{
-    switch (numero) {
-    case 0: return grille_->validerEtape0();
-    case 1: grille_->validerEtape1(); break;
-    case 2: grille_->validerEtape2(); break;
-    case 3: grille_->validerEtape3(); break;
-    case 4: grille_->validerEtape4(); break;
-    case 5: grille_->validerEtape5(); break;
-    case 6: grille_->validerEtape6(); break;
-    case 7: grille_->validerEtape7(); break;
-    default: return false;
-    }
-    return true;
-}
+bool OBilanPV::etapeDeLaGrille(int numero) { return validerEtapeDe(*grille_, numero); }
 
 void OBilanPV::nettoyerGrille() { grille_->nettoyerConstantes(); }
 
