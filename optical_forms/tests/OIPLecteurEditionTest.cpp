@@ -270,4 +270,20 @@ TEST_F(OIPLecteurEditionTest, TheHelpGridPrintsTheMasksZonesWithTheirTracksAndEl
     panneau->afficher();
 }
 
+// The panel's own guard under the database's: a run is refused before it would number a sheet 0.
+TEST(NumerosAnonymes, CountDownFromTheFirstNumberAndNeverBelowOne)
+{
+    const struct {
+        int premier, nombre;
+        std::optional<QList<int>> attendu;
+    } cas[] = {
+        {5000, 3, QList<int>{5000, 4999, 4998}}, {3, 3, QList<int>{3, 2, 1}}, {2, 3, std::nullopt},
+        {0, 1, std::nullopt},                     {0, 0, QList<int>{}},        {7, -1, std::nullopt},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(feuilles::numerosAnonymes(c.premier, c.nombre), c.attendu) << c.premier << " " << c.nombre;
+    EXPECT_EQ(feuilles::texteCodeBarre(4998, 56, "3"), "004998-056-3");
+    EXPECT_EQ(feuilles::texteCodeBarre(1234567, 1056, "3"), "1234567-1056-3") << "wider numbers are written whole";
+}
+
 } // namespace
