@@ -4,7 +4,11 @@
 #include "FacultyFixture.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
+#include "database/core/FirstStart.h"
+#include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
+
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -125,5 +129,68 @@ TEST_P(FeuillesProceduresTest, AnonymousNumbersAreReservedCountingDownAndNeverBe
 
 INSTANTIATE_TEST_SUITE_P(Backends, FeuillesProceduresTest, ::testing::ValuesIn(testing_support::backends()),
                          [](const auto& info) { return info.param.toStdString(); });
+
+// On the shared server, a login prints for itself only, and only with the registrations right on
+// the diploma year: the procedure checks both as it runs, whatever the client sends.
+class FeuillesServeur : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server configured";
+        login = QStringLiteral("feu") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        const QString adresse = testing_support::emptyPostgresAddress(orvanel::standardModel());
+        auto reglages = *database::settingsFromAddress(adresse, qEnvironmentVariable("PGPASSWORD"));
+        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
+        orvanel::seedNewDatabase(*proprietaire, login, "2.4");
+        faculty = testing_support::loadFacultyFixture(*proprietaire, login);
+        orvanel::preparerDroitsServeur(*proprietaire);
+        orvanel::creerLoginServeur(*proprietaire, login);
+        QByteArray motDePasse("mot de passe");
+        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
+        masque = proprietaire->insertRow("VrelMasqueEntete", {{"fannKey", 2025}, {"fspnKey", faculty.speLicenceInfo}, {"msemOrdre", 1},
+                                                              {"mentValidite", "O"}})
+                     .toLongLong();
+        inscrit = proprietaire->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 100}, {"fannKey", 2025}, {"adrNom", "NOM"},
+                                                                      {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 1}})
+                      .toLongLong();
+        reglages.user = login;
+        reglages.password = QStringLiteral("mot de passe");
+        utilisateur = std::make_unique<database::Database>(reglages, orvanel::standardModel(), database::SchemaUpgrade{}, database::SchemaMode::Expect);
+        runner = std::make_unique<database::ProcedureRunner>(*utilisateur, orvanel::standardProcedures());
+    }
+    void TearDown() override
+    {
+        runner.reset();
+        utilisateur.reset();
+        proprietaire.reset();
+    }
+    database::CallOutcome feuilles(qlonglong agent)
+    {
+        return runner->call("pLmdInsMfeuille", {{"mentkey", masque}, {"dlogkey", agent}, {"fannkey", 2025}, {"fspnkey", faculty.speLicenceInfo},
+                                                {"idiplannee", 1}, {"msemordre", 1}, {"idiplchaine", QString::number(inscrit) + "$$"}});
+    }
+
+    QString login;
+    std::unique_ptr<database::Database> proprietaire, utilisateur;
+    testing_support::Faculty faculty;
+    std::unique_ptr<database::ProcedureRunner> runner;
+    qlonglong masque = 0, inscrit = 0;
+};
+
+TEST_F(FeuillesServeur, ALoginPrintsForItselfOnlyAndWithItsRight)
+{
+    ASSERT_TRUE(feuilles(faculty.agent).ok) << feuilles(faculty.agent).error.toStdString();
+    const auto r = runner->call("fLmdRecupMetudiant", {{"fannkey", 2025}, {"pas", 2}});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.outputs.value("returnValue").toLongLong(), 999999);
+    EXPECT_TRUE(feuilles(faculty.autreAgent).error.startsWith("ORA-20651"));
+    EXPECT_EQ(proprietaire->rows("SELECT DLOG_KEY FROM vrelarite.VREL_MASQUE_FEUILLE_OPTIQUE"), (QList<QVariantList>{{faculty.agent}}));
+
+    proprietaire->exec("UPDATE vrelarite.VREL_DROIT_DIPLOME SET DDIP_IPEDAGOGIQUES = 'N' WHERE DLOG_KEY = ?", {faculty.agent});
+    EXPECT_TRUE(feuilles(faculty.agent).error.startsWith("ORA-20100"));
+    EXPECT_TRUE(runner->call("fLmdRecupMetudiant", {{"fannkey", 2025}, {"pas", 1}}).error.startsWith("ORA-20100"));
+    EXPECT_EQ(proprietaire->rows("SELECT MANO_DERNIER FROM vrelarite.VREL_MASQUE_ANONYME"), (QList<QVariantList>{{999998}}));
+}
 
 } // namespace
