@@ -29,6 +29,7 @@ void registerBilanDiversProcedures(database::ProcedureRegistry& r);
 void registerBilanRelevesProcedures(database::ProcedureRegistry& r);
 void registerReportProcedures(database::ProcedureRegistry& r);
 void registerTitreProcedures(database::ProcedureRegistry& r);
+void registerMasquesLecteurProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -78,6 +79,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerBilanRelevesProcedures(r);
         registerReportProcedures(r);
         registerTitreProcedures(r);
+        registerMasquesLecteurProcedures(r);
         return r;
     }();
     return registry;
