@@ -7,6 +7,7 @@
 #include "OIPLecteurMasque.h"
 #include "OIPLecteurMatrice.h"
 #include "OIPedagogiqueLecteur.h"
+#include "UtilResponsables.h"
 #include "foundation/Value.h"
 #include "ui/Matrix.h"
 #include "ui_OIPLecteurMasque.h"
@@ -214,6 +215,8 @@ TEST_F(Lecteur, ClicksSaveAtOnceAndACellNotSavedIsPutBack)
 
 TEST_F(Lecteur, HeaderPanelAddsChangesAndDeletesWithAuditAndBroadcast)
 {
+    // Persons the picker offers.
+    db->exec("UPDATE palst.PALST_PERSONNE SET PERS_TYPE = 'IND', TEM_VALIDE = 'O'");
     demarrer();
     w = ouvrir();
     EXPECT_TRUE(libelles().isEmpty());
@@ -229,6 +232,10 @@ TEST_F(Lecteur, HeaderPanelAddsChangesAndDeletesWithAuditAndBroadcast)
     EXPECT_EQ(panneau().oconstTDate->text(), QDate::currentDate().toString("dd/MM/yyyy"));
     EXPECT_FALSE(w->oconstPanel()->close()) << "not while the header panel is open";
     panneau().oconstTDate->setText("01/09/2025");
+    // The responsible person chosen in the panel's own picker.
+    panneau().adrNom->setText("DURAND");
+    w->toOIPLecteurMasque()->toUtilResponsables()->chercher(panneau().adrNom);
+    EXPECT_EQ(panneau().adrPrenom->text(), "pierre");
     panneau().oconstBValider->click();
     EXPECT_FALSE(w->toOIPLecteurMasque()->oconstPanel()->isVisible());
     EXPECT_TRUE(f().oconstBAjouter->isEnabled());
@@ -239,9 +246,14 @@ TEST_F(Lecteur, HeaderPanelAddsChangesAndDeletesWithAuditAndBroadcast)
     const qlonglong k = rows[0][0].toLongLong();
     EXPECT_EQ(rows[0][2].toDate(), QDate(2025, 9, 1));
     EXPECT_EQ(grille()->myMask.toLongLong(), k);
+    EXPECT_EQ(db->rows("SELECT PERS_ID FROM VREL_MASQUE_ENTETE")[0][0].toLongLong(), faculty.persDurand);
 
+    // The panel shows the mask as it is, its responsible person included.
+    panneau().adrNom->clear();
+    panneau().adrPrenom->clear();
     f().oconstBModifier->click();
     EXPECT_EQ(panneau().oconstTDate->text(), "01/09/2025");
+    EXPECT_EQ(panneau().adrNom->text(), "DURAND");
     panneau().oconstTLibelle->setText("Voeux S1");
     panneau().oconstBValider->click();
     EXPECT_EQ(libelles(), QStringList{"Voeux S1"});
