@@ -119,6 +119,12 @@ void OIPLecteurMasque::modifierMasque()
 
 void OIPLecteurMasque::validerMasque()
 {
+    // A date typed wrong is said before anything is written; the panel stays for the correction.
+    const QString date = ui_->oconstTDate->text();
+    if (!app()->conversions().recupererDate(date).isValid()) {
+        ui::Alert::run(QStringLiteral("Attention..."), QStringLiteral("Date incorrecte : %1 (jj/mm/aaaa)").arg(date.trimmed()), QStringLiteral("OK"));
+        return;
+    }
     const bool fait = mode() == 0 ? validerAjouterMasque() : validerModifierMasque();
     fermerPanneau();
     // A refused write changed nothing: nobody is told of a change.

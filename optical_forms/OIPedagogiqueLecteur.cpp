@@ -182,6 +182,7 @@ void OIPedagogiqueLecteur::afficher()
         return;
     selectionnerEOD();
     app()->setTVEnabled(false);
+    tient_ = true;
     setTVEnabled(true);
     oconstPanel_->show();
     oconstPanel_->raise();
@@ -288,9 +289,15 @@ bool OIPedagogiqueLecteur::windowShouldClose()
     // Not while the grid is open for editing or the header panel is on screen.
     if (!ui_->ouvrirButton->isEnabled() || (masque_->oconstPanel() && masque_->oconstPanel()->isVisible()))
         return false;
-    if (app())
-        app()->setTVEnabled(true);
+    rendre();
     return true;
+}
+
+void OIPedagogiqueLecteur::rendre()
+{
+    if (tient_ && app())
+        app()->setTVEnabled(true);
+    tient_ = false;
 }
 
 bool OIPedagogiqueLecteur::eventFilter(QObject* objet, QEvent* event)
@@ -299,6 +306,9 @@ bool OIPedagogiqueLecteur::eventFilter(QObject* objet, QEvent* event)
         event->ignore();
         return true;
     }
+    // However the window goes, the main window comes back.
+    if (objet == oconstPanel_ && event->type() == QEvent::Hide)
+        rendre();
     return OFenetre::eventFilter(objet, event);
 }
 

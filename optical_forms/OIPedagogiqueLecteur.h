@@ -97,4 +97,7 @@ private:
     std::unique_ptr<OIPLecteurMasque> masque_;
     std::unique_ptr<OIPLecteurMatrice> matrice_;
     PanneauHeberge edition_, import_, information_;
+    // The main window is frozen by this window, until it goes.
+    bool tient_ = false;
+    void rendre();
 };

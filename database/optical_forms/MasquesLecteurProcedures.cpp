@@ -25,8 +25,11 @@ void masqueValide(ProcedureContext& c, const QVariant& cle)
 
 void libelleRequis(ProcedureContext& c)
 {
-    if (c.text(QStringLiteral("mentlibelle")).trimmed().isEmpty())
+    const QString libelle = c.text(QStringLiteral("mentlibelle"));
+    if (libelle.trimmed().isEmpty())
         c.refuse(20621, QStringLiteral("Libelle du masque obligatoire"));
+    if (libelle.size() > 200)
+        c.refuse(20629, QStringLiteral("Libelle du masque trop long (200 caracteres au plus)"));
 }
 
 void insMentete(ProcedureContext& c)

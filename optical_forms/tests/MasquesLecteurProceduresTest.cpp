@@ -73,7 +73,8 @@ TEST_P(MasquesProceduresTest, HeaderRefusals)
     };
     // No label; a semester of no level of the diploma year (the licence runs levels 1 and 2).
     for (const Cas& c : {Cas{1, "  ", "ORA-20621"}, Cas{1, QVariant(), "ORA-20621"}, Cas{7, "S7", "ORA-20623"}, Cas{0, "S0", "ORA-20623"},
-                         Cas{QVariant(), "S", "ORA-20622"}}) {
+                         Cas{QVariant(), "S", "ORA-20622"},
+                         Cas{1, QString(201, QLatin1Char('x')), "ORA-20629"}}) {
         const auto r = appeler("pLmdInsMentete", nouveau(c.semestre, c.libelle));
         EXPECT_TRUE(r.error.startsWith(c.code)) << r.error.toStdString();
     }

@@ -231,6 +231,13 @@ TEST_F(Lecteur, HeaderPanelAddsChangesAndDeletesWithAuditAndBroadcast)
     EXPECT_EQ(panneau().oconstTLibelle->text(), "Semestre 1 - L1 LINF");
     EXPECT_EQ(panneau().oconstTDate->text(), QDate::currentDate().toString("dd/MM/yyyy"));
     EXPECT_FALSE(w->oconstPanel()->close()) << "not while the header panel is open";
+    // A wrong date is said before anything is written, and the panel stays.
+    panneau().oconstTDate->setText("31/02/2025");
+    alerts.expect("Attention...", "Date incorrecte : 31/02/2025 (jj/mm/aaaa)");
+    panneau().oconstBValider->click();
+    alerts.verify();
+    EXPECT_TRUE(w->toOIPLecteurMasque()->oconstPanel()->isVisible());
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_MASQUE_ENTETE")[0][0].toInt(), 0);
     panneau().oconstTDate->setText("01/09/2025");
     // The responsible person chosen in the panel's own picker.
     panneau().adrNom->setText("DURAND");
@@ -345,6 +352,13 @@ TEST_F(Lecteur, SingleSemesterDiplomaOffersItsSemesterTwiceAndReadOnlyUsersAreRe
     // Semester 2 has track A only and no optional element: the separator is the last column.
     EXPECT_EQ(grille()->colonneMatrix()->numberOfColumns(), 1) << "no mask shown yet: the grid is not built";
     ASSERT_TRUE(w->oconstPanel()->close());
+
+    // However the window goes, the tools menu comes back: open again and hidden by the program.
+    app->loadOutils(210);
+    ASSERT_TRUE(w->oconstPanel()->isVisible());
+    EXPECT_FALSE(app->toOutils()->manager("OGestionIPedagogiques")->isTVEnabled());
+    w->oconstPanel()->hide();
+    EXPECT_TRUE(app->toOutils()->manager("OGestionIPedagogiques")->isTVEnabled());
 
     revoquer();
     alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
