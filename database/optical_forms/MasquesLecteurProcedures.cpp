@@ -1,4 +1,5 @@
 // The registration-wish masks: their headers and the meaning of each marked value of a zone.
+#include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -13,14 +14,26 @@ constexpr int kZones = 60;
 
 bool vide(const QVariant& v) { return foundation::isEmptyValue(v); }
 
-// The valid mask of the key; refused when it is absent or deleted.
+int niveauDuSemestre(const QVariant& semestre) { return (semestre.toInt() + 1) / 2; }
+
+// The registrations right on the diploma year of a semester, as the call runs.
+void verifierDroit(ProcedureContext& c, const QVariant& fspn, const QVariant& annee, const QVariant& semestre)
+{
+    verifierDroitAnnee(c, "DDIP_IPEDAGOGIQUES", fspn, annee, niveauDuSemestre(semestre));
+}
+
+// The valid mask of the key, on a diploma year whose right the login holds; refused when it is
+// absent or deleted.
 void masqueValide(ProcedureContext& c, const QVariant& cle)
 {
-    if (vide(cle) || cle.toLongLong() <= 0
-        || c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MENT_KEY = ? AND MENT_VALIDITE = 'O'").arg(c.table("VrelMasqueEntete")), {cle})
-               .toLongLong()
-               == 0)
+    const auto r = vide(cle) || cle.toLongLong() <= 0
+                       ? QList<QVariantList>{}
+                       : c.rows(QStringLiteral("SELECT FSPN_KEY, FANN_KEY, MSEM_ORDRE FROM %1 WHERE MENT_KEY = ? AND MENT_VALIDITE = 'O'")
+                                    .arg(c.table("VrelMasqueEntete")),
+                                {cle});
+    if (r.isEmpty())
         c.refuse(20620, QStringLiteral("Masque inconnu"));
+    verifierDroit(c, r.first().value(0), r.first().value(1), r.first().value(2));
 }
 
 void libelleRequis(ProcedureContext& c)
@@ -41,13 +54,14 @@ void insMentete(ProcedureContext& c)
     if (vide(fspn) || vide(annee) || vide(semestre))
         c.refuse(20622, QStringLiteral("Formation, annee ou semestre manquant"));
     // The semester must be one of a level of the diploma year.
-    const int niveau = (semestre.toInt() + 1) / 2;
+    const int niveau = niveauDuSemestre(semestre);
     if (semestre.toInt() < 1
         || c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FSPN_KEY = ? AND FANN_KEY = ? AND FHAB_NIVEAU = ?").arg(c.table("VrelFormationHabilitation")),
                     {fspn, annee, niveau})
                    .toLongLong()
                == 0)
         c.refuse(20623, QStringLiteral("Semestre inconnu pour cette formation"));
+    verifierDroit(c, fspn, annee, semestre);
     const QVariant cle = c.insert(QStringLiteral("VrelMasqueEntete"), {{QStringLiteral("fannKey"), annee},
                                                                        {QStringLiteral("fspnKey"), fspn},
                                                                        {QStringLiteral("msemOrdre"), semestre},
