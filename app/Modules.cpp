@@ -15,6 +15,7 @@
 #include "OGestionRecherches.h"
 #include "ORecherches.h"
 #include "OGestionVae.h"
+#include "OIPedagogiqueLecteur.h"
 #include "Onglets.h"
 
 namespace {
@@ -31,6 +32,8 @@ void registerModules()
     OGestionBilans::enregistrerFenetres();
     OGestionDiplomes::enregistrerFenetres();
     OGestionIPedagogiques::enregistrerFenetres();
+    // The registrations manager's optical-reader masks window (tag 210).
+    OIPedagogiqueLecteur::enregistrer();
     enregistrerFenetresRecherches();
     // The examinations tab's own marks sheet.
     fabriqueFeuilleNotesExamen() = [] { return std::make_unique<OBPVDetailExamen>(); };

@@ -30,6 +30,7 @@ void registerBilanRelevesProcedures(database::ProcedureRegistry& r);
 void registerReportProcedures(database::ProcedureRegistry& r);
 void registerTitreProcedures(database::ProcedureRegistry& r);
 void registerFeuillesProcedures(database::ProcedureRegistry& r);
+void registerMasquesLecteurProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -80,6 +81,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerReportProcedures(r);
         registerTitreProcedures(r);
         registerFeuillesProcedures(r);
+        registerMasquesLecteurProcedures(r);
         return r;
     }();
     return registry;

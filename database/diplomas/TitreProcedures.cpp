@@ -3,6 +3,7 @@
 // their title. Each call reads and checks everything before it writes, so that a refusal leaves
 // the action's transaction as it found it and the grid may go on with its other rows.
 #include "database/core/ChainesProcedures.h"
+#include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
 
 #include "access/SqlBuilder.h"
@@ -21,22 +22,10 @@ using database::ProcedureContext;
 // gives none; a year 60.
 constexpr int kCreditsSemestre = 30;
 
-// The jury's right on the diploma year, checked as the call runs. On the shared server a login
-// needs ddipBilan on the speciality's level for the year (the owner is not a login); the embedded
-// file serves one user, who holds every right.
+// The jury's right on the diploma year, checked as the call runs.
 void verifierDroitBilan(ProcedureContext& c, const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau)
 {
-    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
-        return;
-    const QString login = c.table("VrelDroitLogin");
-    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
-                                         "WHEN EXISTS (SELECT 1 FROM %2 dd JOIN %1 dl ON dl.DLOG_KEY = dd.DLOG_KEY JOIN %3 h ON h.FHAB_KEY = dd.FHAB_KEY "
-                                         "WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_VALIDE = 'O' AND dd.DDIP_BILAN = 'A' "
-                                         "AND h.FSPN_KEY = ? AND h.FANN_KEY = ? AND h.FHAB_NIVEAU = ?) THEN 1 ELSE 0 END")
-                              .arg(login, c.table("VrelDroitDiplome"), c.table("VrelFormationHabilitation")),
-                          {fspnKey, fannKey, niveau});
-    if (r.isEmpty() || r.first().value(0).toInt() != 1)
-        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));
+    verifierDroitAnnee(c, "DDIP_BILAN", fspnKey, fannKey, niveau);
 }
 
 struct Inscription {

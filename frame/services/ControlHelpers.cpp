@@ -254,23 +254,32 @@ bool ControlHelpers::listeVide(const orm::DisplayGroup* liste, const QString& au
     return true;
 }
 
-void ControlHelpers::titrerSemestres(QAbstractButton* cellule0, QAbstractButton* cellule1, const orm::RecordPtr& habilitation, int niveau)
+std::optional<std::pair<int, int>> ControlHelpers::semestresDuNiveau(const QString& monoSemestre, int monoPosition,
+                                                                     const QString& semestrialisation, int niveau)
 {
-    const auto valeur = [&](const char* k) {
-        return habilitation ? habilitation->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.") + QLatin1String(k)) : QVariant();
-    };
     int premier = 2 * niveau - 1, second = 2 * niveau;
-    if (foundation::displayText(valeur("fdipMonoSemestre")) == QLatin1String("O")) {
-        switch (foundation::displayText(valeur("fdipMonoPosition")).toInt()) {
+    if (monoSemestre == QLatin1String("O")) {
+        switch (monoPosition) {
         case 1: second = premier; break;
         case 2: premier = second; break;
         case 3: break;
-        default: return;
+        default: return std::nullopt;
         }
-    } else if (foundation::displayText(valeur("fdipSemestrialisation")) == QLatin1String("N")) {
+    } else if (semestrialisation == QLatin1String("N")) {
         second = premier;
     }
-    const std::pair<QAbstractButton*, int> cellules[] = {{cellule0, premier}, {cellule1, second}};
+    return std::pair{premier, second};
+}
+
+void ControlHelpers::titrerSemestres(QAbstractButton* cellule0, QAbstractButton* cellule1, const orm::RecordPtr& habilitation, int niveau)
+{
+    const auto valeur = [&](const char* k) {
+        return foundation::displayText(habilitation ? habilitation->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.") + QLatin1String(k)) : QVariant());
+    };
+    const auto numeros = semestresDuNiveau(valeur("fdipMonoSemestre"), valeur("fdipMonoPosition").toInt(), valeur("fdipSemestrialisation"), niveau);
+    if (!numeros)
+        return;
+    const std::pair<QAbstractButton*, int> cellules[] = {{cellule0, numeros->first}, {cellule1, numeros->second}};
     for (const auto& [cellule, numero] : cellules)
         if (cellule) {
             cellule->setText(QStringLiteral("Semestre %1").arg(numero));

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 class KVADataBusOC;
 class QAbstractButton;
 class QComboBox;
@@ -63,6 +66,9 @@ public:
     // "Semestre %d" with the number as tag, by the diploma's single-semester position or its
     // semesters; a single-semester diploma of an unknown position leaves them as they were.
     static void titrerSemestres(QAbstractButton* cellule0, QAbstractButton* cellule1, const orm::RecordPtr& habilitation, int niveau);
+    // The rule behind it: the two numbers, nothing for a single-semester diploma of an unknown position.
+    static std::optional<std::pair<int, int>> semestresDuNiveau(const QString& monoSemestre, int monoPosition,
+                                                                const QString& semestrialisation, int niveau);
 
     // The cell chosen in a window's semester matrix: its tag becomes the window's semester and its
     // text the title. Answers false when no cell is chosen or the semester stays the same (nothing

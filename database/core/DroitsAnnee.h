@@ -1,0 +1,16 @@
+#pragma once
+// A right of the rights table on one diploma year, checked by a procedure as it runs: on the
+// shared server the tables' guards open a whole speciality, while a login's right is given level
+// by level. The owner is not a login; the embedded file serves one user, who holds every right.
+#include "database/Procedures.h"
+
+#include <QVariant>
+
+namespace orvanel {
+
+// Refuses with "ORA-20100: Vous n'avez pas les droits !" when the login lacks the right (the
+// column of VrelDroitDiplome, DDIP_BILAN...) on the speciality's level for the year.
+void verifierDroitAnnee(database::ProcedureContext& c, const char* colonneDroit, const QVariant& fspnKey, const QVariant& fannKey,
+                        const QVariant& niveau);
+
+} // namespace orvanel

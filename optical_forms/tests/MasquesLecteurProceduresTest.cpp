@@ -1,0 +1,116 @@
+// The procedures of the registration-wish masks on each database: a mask added, changed and taken
+// out of the lists, with their refusals; a zone's value given a meaning and taken off, one meaning
+// per value of a zone.
+#include "FacultyFixture.h"
+#include "TestBackends.h"
+#include "database/Procedures.h"
+#include "database/core/Schema.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MasquesProceduresTest : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
+        faculty = testing_support::loadFacultyFixture(*db);
+        runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
+    }
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), a); }
+    QVariantMap nouveau(const QVariant& semestre, const QVariant& libelle)
+    {
+        return {{"mentkey", 0},         {"fspnkey", faculty.speLicenceInfo}, {"msemordre", semestre}, {"persid", QVariant()},
+                {"mentlibelle", libelle}, {"mentdate", QDate(2025, 9, 1)},   {"fannkey", 2025}};
+    }
+    qlonglong ajouter()
+    {
+        const auto r = appeler("pLmdInsMentete", nouveau(1, "Semestre 1 - L1 INFO"));
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return r.outputs.value("mentkey").toLongLong();
+    }
+    QList<QVariantList> lignes(const QString& sql, const QVariantList& binds = {}) { return db->rows(sql, binds); }
+    QVariantMap zone(qlonglong m, int ligne, int valeur, qlonglong sens, const char* type, int etat)
+    {
+        return {{"mentkey", m}, {"mmatligne", ligne}, {"mmatcolonne", valeur}, {"mmatvaleur", sens}, {"mmattype", type}, {"etat", etat}};
+    }
+
+    std::unique_ptr<database::Database> db;
+    testing_support::Faculty faculty;
+    std::unique_ptr<database::ProcedureRunner> runner;
+};
+
+TEST_P(MasquesProceduresTest, HeaderIsAddedChangedAndTakenOutOfTheLists)
+{
+    const qlonglong m = ajouter();
+    ASSERT_GT(m, 0);
+    EXPECT_EQ(lignes("SELECT FANN_KEY, FSPN_KEY, MSEM_ORDRE, MENT_LIBELLE, MENT_VALIDITE FROM VREL_MASQUE_ENTETE WHERE MENT_KEY = ?", {m}),
+              (QList<QVariantList>{{2025, faculty.speLicenceInfo, 1, "Semestre 1 - L1 INFO", "O"}}));
+
+    ASSERT_TRUE(appeler("pLmdUpdMentete", {{"mentkey", QString::number(m)}, {"persid", faculty.persDurand}, {"mentlibelle", "Autre"},
+                                           {"mentdate", QDate(2025, 10, 2)}})
+                    .ok);
+    const auto ligne = lignes("SELECT MENT_LIBELLE, PERS_ID, MENT_DATE FROM VREL_MASQUE_ENTETE WHERE MENT_KEY = ?", {m}).value(0);
+    EXPECT_EQ(ligne.value(0).toString(), "Autre");
+    EXPECT_EQ(ligne.value(1).toLongLong(), faculty.persDurand);
+    EXPECT_EQ(ligne.value(2).toDate(), QDate(2025, 10, 2));
+
+    // Deleted: kept for its sheets, out of the lists, and no longer changed.
+    ASSERT_TRUE(appeler("pLmdDelMentete", {{"mentkey", m}}).ok);
+    EXPECT_EQ(lignes("SELECT MENT_VALIDITE FROM VREL_MASQUE_ENTETE WHERE MENT_KEY = ?", {m}).value(0).value(0).toString(), "N");
+    EXPECT_TRUE(appeler("pLmdDelMentete", {{"mentkey", m}}).error.startsWith("ORA-20620"));
+    EXPECT_TRUE(appeler("pLmdUpdMentete", {{"mentkey", m}, {"mentlibelle", "X"}}).error.startsWith("ORA-20620"));
+}
+
+TEST_P(MasquesProceduresTest, HeaderRefusals)
+{
+    struct Cas {
+        QVariant semestre, libelle;
+        const char* code;
+    };
+    // No label; a semester of no level of the diploma year (the licence runs levels 1 and 2).
+    for (const Cas& c : {Cas{1, "  ", "ORA-20621"}, Cas{1, QVariant(), "ORA-20621"}, Cas{7, "S7", "ORA-20623"}, Cas{0, "S0", "ORA-20623"},
+                         Cas{QVariant(), "S", "ORA-20622"},
+                         Cas{1, QString(201, QLatin1Char('x')), "ORA-20629"}}) {
+        const auto r = appeler("pLmdInsMentete", nouveau(c.semestre, c.libelle));
+        EXPECT_TRUE(r.error.startsWith(c.code)) << r.error.toStdString();
+    }
+    EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_MASQUE_ENTETE")[0][0].toInt(), 0);
+    EXPECT_TRUE(appeler("pLmdUpdMentete", {{"mentkey", 999}, {"mentlibelle", "X"}}).error.startsWith("ORA-20620"));
+}
+
+TEST_P(MasquesProceduresTest, ZoneValueTakesOneMeaningAndIsTakenOff)
+{
+    const qlonglong m = ajouter();
+    ASSERT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 3, 2, 501, "PA", 1)).ok);
+    ASSERT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 3, 1, 777, "EC", 1)).ok);
+    EXPECT_EQ(lignes("SELECT MMAT_LIGNE, MMAT_COLONNE, MMAT_VALEUR, MMAT_TYPE FROM VREL_MASQUE_MATRICE WHERE MENT_KEY = ? ORDER BY MMAT_COLONNE", {m}),
+              (QList<QVariantList>{{3, 1, 777, "EC"}, {3, 2, 501, "PA"}}));
+
+    // The value 2 of zone 3 already means the track: not a second meaning.
+    EXPECT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 3, 2, 777, "EC", 1)).error.startsWith("ORA-20628"));
+    struct Cas {
+        int ligne, valeur;
+        qlonglong sens;
+        const char* type;
+        const char* code;
+    };
+    for (const Cas& c : {Cas{61, 1, 501, "PA", "ORA-20624"}, Cas{0, 1, 501, "PA", "ORA-20624"}, Cas{4, 0, 501, "PA", "ORA-20625"},
+                         Cas{4, 1, 0, "PA", "ORA-20626"}, Cas{4, 1, 501, "XX", "ORA-20626"}}) {
+        const auto r = appeler("pLmdUpdMmatrice", zone(m, c.ligne, c.valeur, c.sens, c.type, 1));
+        EXPECT_TRUE(r.error.startsWith(c.code)) << c.ligne << " " << r.error.toStdString();
+    }
+    EXPECT_TRUE(appeler("pLmdUpdMmatrice", zone(999, 3, 3, 501, "PA", 1)).error.startsWith("ORA-20620"));
+
+    ASSERT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 3, 2, 501, "PA", 0)).ok);
+    EXPECT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 3, 2, 501, "PA", 0)).error.startsWith("ORA-20627")) << "nothing left to take off";
+    EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_MASQUE_MATRICE WHERE MENT_KEY = ?", {m})[0][0].toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MasquesProceduresTest, ::testing::ValuesIn(testing_support::backends()),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+} // namespace
