@@ -1,24 +1,30 @@
 // A new user's road to a registration-wish mask, through the windows' own actions: the curriculum
-// made in its windows, then the masks window of the tools menu, a mask made in its header panel,
-// and the zones of its grid set by clicks.
+// made in its windows and two students registered to its track, then the masks window of the tools
+// menu, a mask made in its header panel, the zones of its grid set by clicks, and the sheets
+// printed for the two students and two anonymous ones.
 // The forms first, for the form generator to see them.
 #include "ui_OIPLecteurMasque.h"
 #include "ui_Superviseur.h"
 #include "ui_OIPedagogiqueLecteur.h"
-#include "PremiersPas.h"
+#include "PremiersInscrits.h"
 
 #include "HackedMatrix.h"
+#include "OIPLecteurEdition.h"
 #include "OIPLecteurMasque.h"
 #include "OIPLecteurMatrice.h"
 #include "OIPedagogiqueLecteur.h"
 #include "Outils.h"
 #include "foundation/Value.h"
+#include "ui/RecordingWorkspace.h"
+#include "ui/TableView.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
 
-class ParcoursMasques : public PremiersPas {
+class ParcoursMasques : public PremiersInscrits {
 public:
     static void cliquerZone(OIPLecteurMatrice* g, int r, int c)
     {
@@ -31,6 +37,8 @@ public:
 TEST_F(ParcoursMasques, DeLaBaseNeuveAuMasqueDesVoeux)
 {
     ASSERT_NO_FATAL_FAILURE(maquetteParLesFenetres());
+    ASSERT_NO_FATAL_FAILURE(etudiantsAdministratifs());
+    ASSERT_NO_FATAL_FAILURE(auParcoursDuPremierSemestre());
     OGestionModule* inscriptions = gestion("OGestionIPedagogiques");
     ASSERT_TRUE(inscriptions->connaitTag(210)) << "the tools menu offers the masks";
     auto* w = dynamic_cast<OIPedagogiqueLecteur*>(inscriptions->fenetre("OIPedagogiqueLecteur"));
@@ -72,6 +80,29 @@ TEST_F(ParcoursMasques, DeLaBaseNeuveAuMasqueDesVoeux)
                                         {masque}),
               (QList<QVariantList>{{1, 1, mrsem, "PA"}, {2, 3, mrsem, "PA"}}));
     f.fermerButton->click();
+
+    // The sheets of the mask: the two students not yet printed, and two anonymous sheets.
+    ASSERT_TRUE(f.oconstBImprimer->isEnabled());
+    f.oconstBImprimer->click();
+    auto* feuilles = qobject_cast<OIPLecteurEdition*>(w->toOIPLecteurEdition());
+    ASSERT_TRUE(feuilles);
+    ASSERT_TRUE(feuilles->oconstPanel()->isVisible());
+    ASSERT_EQ(feuilles->etudiantEOD().count(), 2);
+    feuilles->etudiantTBV()->selectRowIndexes({0, 1}, false);
+    feuilles->nbAnonymes()->setText("2");
+    ui::RecordingWorkspace bureau;
+    alerts.expect("ATTENTION", "Est-ce bien 2 Selectionne(s) et 2 Anonyme(s) ?");
+    feuilles->imprimerListe();
+    alerts.verify();
+    ASSERT_EQ(bureau.opened().size(), 1);
+    QStringList numeros;
+    for (const auto& l : feuilles->lignesImprimees())
+        numeros << l.value("etudNumero").toString();
+    ASSERT_EQ(numeros.size(), 4);
+    EXPECT_EQ(numeros.mid(2), (QStringList{"999999", "999998"})) << "the anonymous sheets count down";
+    // Printed, the students leave the list of those not yet printed.
+    EXPECT_EQ(feuilles->etudiantEOD().count(), 0);
+    feuilles->oconstPanel()->close();
 
     // Closed, the window gives the main window back.
     EXPECT_TRUE(w->oconstPanel()->close());
