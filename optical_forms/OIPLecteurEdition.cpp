@@ -5,6 +5,7 @@
 #include "FermetureDemandee.h"
 #include "KVADataBusOC.h"
 #include "ReglesFeuilles.h"
+#include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "documents/RowSource.h"
@@ -65,12 +66,12 @@ OIPLecteurEdition::OIPLecteurEdition(orm::DisplayGroup* masqueEOD, QWidget* fene
     connect(form_->grilleButton, &QPushButton::clicked, this, [this] { imprimerGrille(); });
     oconstPanel_->installEventFilter(new FermetureDemandee(this, [this] { return windowShouldClose(); }));
     // Escape or a hide by code gives the application back as the close box does.
-    connect(oconstPanel_, &QDialog::finished, this, [this] { rendreApplication(); });
+    gel_ = new PanneauGelant(oconstPanel_, this);
 }
 
 OIPLecteurEdition::~OIPLecteurEdition()
 {
-    rendreApplication();
+    gel_->fermer();
     delete codeBarreVue_;
     if (!fenetre_)
         delete oconstPanel_;
@@ -123,29 +124,10 @@ void OIPLecteurEdition::afficher()
     selectionnerEOD();
     form_->nbSelectionnes->setText(QString::number(etudiantEOD_.selectedObjects().size()));
     // The masks window holds the application already: that hold is the window's to give back.
-    if (app()->isTVEnabled()) {
-        app()->setTVEnabled(false);
-        tientApplication_ = true;
-    }
-    oconstPanel_->show();
-    oconstPanel_->raise();
-    oconstPanel_->activateWindow();
+    gel_->afficherSurFenetre();
 }
 
-void OIPLecteurEdition::rendreApplication()
-{
-    if (!tientApplication_)
-        return;
-    tientApplication_ = false;
-    if (app())
-        app()->setTVEnabled(true);
-}
-
-bool OIPLecteurEdition::windowShouldClose()
-{
-    rendreApplication();
-    return TVSetEnabled;
-}
+bool OIPLecteurEdition::windowShouldClose() { return TVSetEnabled; }
 
 void OIPLecteurEdition::selectionnerEOD()
 {

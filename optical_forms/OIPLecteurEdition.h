@@ -11,6 +11,7 @@
 #include <memory>
 
 class CodeBarreControleur;
+class PanneauGelant;
 class QDialog;
 class QLineEdit;
 class QPushButton;
@@ -85,12 +86,11 @@ private:
     orm::DisplayGroup feuilleEOD_;
     QPointer<QWidget> codeBarreVue_;
     std::unique_ptr<CodeBarreControleur> toCBControleur_;
-    bool tientApplication_ = false;
+    PanneauGelant* gel_ = nullptr;
     QList<QVariantMap> lignes_;
     QVariantMap valeurs_;
 
     orm::RecordPtr masque() const;
     bool aLeDroit() const;
     QString annee() const;
-    void rendreApplication();
 };

@@ -4,6 +4,7 @@
 #include "FermetureDemandee.h"
 #include "KVADataBusOC.h"
 #include "ReglesFeuilles.h"
+#include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "documents/RowSource.h"
@@ -46,12 +47,12 @@ OIPLecteurInformation::OIPLecteurInformation(orm::DisplayGroup* masqueEOD, QWidg
     connect(t->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { tableViewColumnDidMove(form_->oconstTBV); });
     connect(form_->imprimerButton, &QPushButton::clicked, this, [this] { imprimerListe(); });
     oconstPanel_->installEventFilter(new FermetureDemandee(this, [this] { return windowShouldClose(); }));
-    connect(oconstPanel_, &QDialog::finished, this, [this] { rendreApplication(); });
+    gel_ = new PanneauGelant(oconstPanel_, this);
 }
 
 OIPLecteurInformation::~OIPLecteurInformation()
 {
-    rendreApplication();
+    gel_->fermer();
     if (!fenetre_)
         delete oconstPanel_;
 }
@@ -76,29 +77,10 @@ void OIPLecteurInformation::afficher()
     if (oconstPanel_->isVisible())
         return;
     selectionnerEOD();
-    if (app()->isTVEnabled()) {
-        app()->setTVEnabled(false);
-        tientApplication_ = true;
-    }
-    oconstPanel_->show();
-    oconstPanel_->raise();
-    oconstPanel_->activateWindow();
+    gel_->afficherSurFenetre();
 }
 
-void OIPLecteurInformation::rendreApplication()
-{
-    if (!tientApplication_)
-        return;
-    tientApplication_ = false;
-    if (app())
-        app()->setTVEnabled(true);
-}
-
-bool OIPLecteurInformation::windowShouldClose()
-{
-    rendreApplication();
-    return TVSetEnabled;
-}
+bool OIPLecteurInformation::windowShouldClose() { return TVSetEnabled; }
 
 void OIPLecteurInformation::selectionnerEOD()
 {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class PanneauGelant;
 class QDialog;
 class QPushButton;
 namespace Ui {
@@ -52,8 +53,7 @@ private:
     std::unique_ptr<Ui::OIPLecteurInformation> form_;
     QDialog* oconstPanel_ = nullptr;
     orm::DisplayGroup oconstEOD_;
-    bool tientApplication_ = false;
+    PanneauGelant* gel_ = nullptr;
     QVariantMap valeurs_;
 
-    void rendreApplication();
 };

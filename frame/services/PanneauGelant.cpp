@@ -28,6 +28,20 @@ bool PanneauGelant::afficher()
     return true;
 }
 
+void PanneauGelant::afficherSurFenetre()
+{
+    if (!panneau_)
+        return;
+    ContexteApplication* s = ContexteApplication::session();
+    if (!panneau_->isVisible() && s && s->isTVEnabled()) {
+        tient_ = true;
+        s->setTVEnabled(false);
+    }
+    panneau_->show();
+    panneau_->raise();
+    panneau_->activateWindow();
+}
+
 void PanneauGelant::fermer()
 {
     if (panneau_ && panneau_->isVisible())

@@ -17,6 +17,9 @@ public:
     bool peutAfficher() const;
     // Brings the panel forward and freezes the application; nothing when it cannot.
     bool afficher();
+    // Brings the panel forward over a window of its own that may hold the application already:
+    // it then freezes the application only when it was free, and gives back only that.
+    void afficherSurFenetre();
     // Hides the panel; the application comes back with it.
     void fermer();
     bool estAffiche() const { return panneau_ && panneau_->isVisible(); }
