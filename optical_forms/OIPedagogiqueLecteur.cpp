@@ -63,12 +63,7 @@ OIPedagogiqueLecteur::OIPedagogiqueLecteur(QObject* parent) : OFenetre(parent), 
     ui_->setupUi(oconstPanel_);
     oconstPanel_->installEventFilter(this);
 
-    oconstTSemestre_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::PushButton, ui_->semestreZone);
-    oconstTSemestre_->setObjectName(QStringLiteral("oconstTSemestre"));
-    oconstTSemestre_->addCell(0, 0, QStringLiteral("Semestre"), 0);
-    oconstTSemestre_->addCell(0, 1, QStringLiteral("Semestre"), 0);
-    oconstTSemestre_->selectCellAtRow(0, 0);
-    ui_->semestreZone->layout()->addWidget(oconstTSemestre_);
+    oconstTSemestre_ = ControlHelpers::creerMatriceSemestres(ui_->semestreZone);
 
     // The most recent masks first.
     oconstEOD.setSortOrderings({SortOrdering::descending(QStringLiteral("mentDate")), SortOrdering::ascending(QStringLiteral("mentLibelle"))});

@@ -129,12 +129,7 @@ void OIPedagogiqueFiche::awakeFromNib()
     ui_->oerreurPanel->resize(620, 280);
     ui_->etudiantTBV->setMaximumWidth(300);
 
-    oconstTSemestre_ = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::PushButton, ui_->semestreZone);
-    oconstTSemestre_->setObjectName(QStringLiteral("oconstTSemestre"));
-    oconstTSemestre_->addCell(0, 0, QStringLiteral("Semestre"), 0);
-    oconstTSemestre_->addCell(0, 1, QStringLiteral("Semestre"), 0);
-    oconstTSemestre_->selectCellAtRow(0, 0);
-    ui_->semestreZone->layout()->addWidget(oconstTSemestre_);
+    oconstTSemestre_ = ControlHelpers::creerMatriceSemestres(ui_->semestreZone);
 
     etudiantEOD.setSortOrderings({SortOrdering::ascending(QStringLiteral("adrNom")), SortOrdering::ascending(QStringLiteral("adrPrenom"))});
     dispenseEOD.setSortOrderings({SortOrdering::ascending(QStringLiteral("cdisKey"))});

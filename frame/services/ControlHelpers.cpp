@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSet>
 
@@ -269,6 +270,17 @@ std::optional<std::pair<int, int>> ControlHelpers::semestresDuNiveau(const QStri
         second = premier;
     }
     return std::pair{premier, second};
+}
+
+ui::Matrix* ControlHelpers::creerMatriceSemestres(QWidget* zone)
+{
+    auto* m = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::PushButton, zone);
+    m->setObjectName(QStringLiteral("oconstTSemestre"));
+    m->addCell(0, 0, QStringLiteral("Semestre"), 0);
+    m->addCell(0, 1, QStringLiteral("Semestre"), 0);
+    m->selectCellAtRow(0, 0);
+    zone->layout()->addWidget(m);
+    return m;
 }
 
 void ControlHelpers::titrerSemestres(QAbstractButton* cellule0, QAbstractButton* cellule1, const orm::RecordPtr& habilitation, int niveau)

@@ -70,6 +70,10 @@ public:
     static std::optional<std::pair<int, int>> semestresDuNiveau(const QString& monoSemestre, int monoPosition,
                                                                 const QString& semestrialisation, int niveau);
 
+    // A window's semester matrix: two push cells "Semestre" with tag 0, the first chosen, in the
+    // zone's layout; titled by titrerSemestres.
+    static ui::Matrix* creerMatriceSemestres(QWidget* zone);
+
     // The cell chosen in a window's semester matrix: its tag becomes the window's semester and its
     // text the title. Answers false when no cell is chosen or the semester stays the same (nothing
     // to reload).
