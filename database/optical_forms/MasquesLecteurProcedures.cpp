@@ -2,6 +2,7 @@
 #include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
 
+#include "access/SqlBuilder.h"
 #include "foundation/Value.h"
 
 #include <QDateTime>
@@ -132,9 +133,10 @@ void updMmatrice(ProcedureContext& c)
 // ---- The reader's sheets loaded against a mask ---------------------------------------------
 
 struct Voeu {
-    QString etudiant; // the 6 digits of the sheet
+    qlonglong etudiant = 0; // the 6 digits of the sheet
     int zone = 0;
-    QString marque;
+    QChar marque;
+    QString numero() const { return QStringLiteral("%1").arg(etudiant, 6, 10, QLatin1Char('0')); }
 };
 
 // "etudiant$zone$marque$...$": anything else is refused whole, before any write.
@@ -142,33 +144,60 @@ QList<Voeu> lireChaine(ProcedureContext& c)
 {
     const QString chaine = c.text(QStringLiteral("mrcpchaine"));
     const auto refuser = [&] { c.refuse(20640, QStringLiteral("Chaine de lecture mal formee")); };
+    const auto chiffre = [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); };
     if (!chaine.endsWith(QLatin1Char('$')))
         refuser();
-    const QString corps = chaine.chopped(1);
+    const QStringView corps = QStringView(chaine).chopped(1);
     QList<Voeu> voeux;
-    if (corps.isEmpty())
-        return voeux;
-    if (!corps.endsWith(QLatin1Char('$')))
-        refuser();
-    const QStringList parties = corps.chopped(1).split(QLatin1Char('$'));
-    if (parties.size() % 3 != 0)
-        refuser();
-    for (qsizetype i = 0; i < parties.size(); i += 3) {
-        const QString& etudiant = parties.at(i);
-        bool chiffres = etudiant.size() == 6;
-        for (const QChar ch : etudiant)
-            chiffres = chiffres && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-        bool entier = false;
-        const int zone = parties.at(i + 1).toInt(&entier);
-        const QString& marque = parties.at(i + 2);
-        if (!chiffres || !entier || zone < 1 || zone > kZones || parties.at(i + 1) != QString::number(zone) || marque.size() != 1 || marque == QLatin1String("_"))
+    voeux.reserve(corps.size() / 12);
+    qsizetype i = 0;
+    while (i < corps.size()) {
+        // 6 digits "$", a zone of 1 or 2 digits without leading zero "$", one character "$".
+        Voeu v;
+        if (i + 6 >= corps.size() || corps.at(i + 6) != QLatin1Char('$'))
             refuser();
-        voeux.append(Voeu{etudiant, zone, marque});
+        for (qsizetype k = i; k < i + 6; ++k) {
+            if (!chiffre(corps.at(k)))
+                refuser();
+            v.etudiant = v.etudiant * 10 + corps.at(k).digitValue();
+        }
+        i += 7;
+        const qsizetype finZone = corps.indexOf(QLatin1Char('$'), i);
+        if (finZone < 0 || finZone == i || finZone - i > 2 || corps.at(i) == QLatin1Char('0'))
+            refuser();
+        for (qsizetype k = i; k < finZone; ++k) {
+            if (!chiffre(corps.at(k)))
+                refuser();
+            v.zone = v.zone * 10 + corps.at(k).digitValue();
+        }
+        i = finZone + 1;
+        if (v.zone > kZones || i + 1 >= corps.size() || corps.at(i + 1) != QLatin1Char('$'))
+            refuser();
+        v.marque = corps.at(i);
+        if (v.marque == QLatin1Char('_') || v.marque == QLatin1Char('$') || v.marque.unicode() < 0x20)
+            refuser();
+        i += 2;
+        voeux.append(v);
     }
     return voeux;
 }
 
 enum class Cible { Voeux, Inscriptions, Parcours };
+
+// A text as a JSON string: the marks are whatever the reader wrote.
+QString texteJson(QStringView t)
+{
+    QString r = QStringLiteral("\"");
+    for (const QChar ch : t) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\\'))
+            r += QLatin1Char('\\') + QString(ch);
+        else if (ch.unicode() < 0x20)
+            r += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            r += ch;
+    }
+    return r + QLatin1Char('"');
+}
 
 void appeler(ProcedureContext& c, const QString& procedure, const QVariantMap& arguments)
 {
@@ -208,7 +237,7 @@ void chargerVoeux(ProcedureContext& c, Cible cible)
     const QDateTime maintenant = QDateTime::currentDateTime();
     const auto message = [&](const Voeu& v, const Etudiant* e, const QString& texte) {
         c.insert(QStringLiteral("VrelMasqueInformation"), {{QStringLiteral("mentKey"), cle},
-                                                          {QStringLiteral("etudNumero"), v.etudiant.toLongLong()},
+                                                          {QStringLiteral("etudNumero"), v.etudiant},
                                                           {QStringLiteral("adrNom"), e ? e->nom : QVariant()},
                                                           {QStringLiteral("adrPrenom"), e ? e->prenom : QVariant()},
                                                           {QStringLiteral("merrLigne"), v.zone},
@@ -217,47 +246,85 @@ void chargerVoeux(ProcedureContext& c, Cible cible)
     };
 
     // A student's sheet read again replaces his earlier wishes on the mask.
-    QSet<qlonglong> remplaces;
+    QList<qlonglong> remplaces;
+    QSet<qlonglong> vus, doublons;
+    // The rows as JSON text, one array per wish: [idipl, etudiant, zone, marque, type, valeur].
+    QString json = QStringLiteral("[");
+    json.reserve(voeux.size() * 32 + 2);
+    int lignes = 0;
     QList<QPair<const Voeu*, QVariant>> parcours, elements; // wish, and the placement it stands for
     for (const Voeu& v : voeux) {
-        const qlonglong numero = v.etudiant.toLongLong();
+        const qlonglong numero = v.etudiant;
         const auto e = inscrits.constFind(numero);
         if (e == inscrits.constEnd()) {
-            message(v, nullptr, QStringLiteral("Etudiant non inscrit dans cette formation : %1").arg(v.etudiant));
+            message(v, nullptr, QStringLiteral("Etudiant non inscrit dans cette formation : %1").arg(v.numero()));
             continue;
         }
-        if (!remplaces.contains(numero)) {
-            c.exec(QStringLiteral("DELETE FROM %1 WHERE MENT_KEY = ? AND IDIPL_NUMERO = ?").arg(c.table("VrelMasqueVoeux")), {cle, e->idipl});
-            remplaces.insert(numero);
+        const qlonglong idipl = e->idipl.toLongLong();
+        if (!vus.contains(numero)) {
+            vus.insert(numero);
+            remplaces << idipl;
         }
-        const auto s = sens.constFind({v.zone, v.marque.at(0).digitValue()});
-        if (s == sens.constEnd())
+        const qlonglong doublon = (idipl * 64 + v.zone) * 65536 + v.marque.unicode();
+        if (doublons.contains(doublon))
+            continue;
+        doublons.insert(doublon);
+        const auto s = sens.constFind({v.zone, v.marque.digitValue()});
+        const bool affecte = s != sens.constEnd();
+        if (!affecte)
             message(v, &*e, QStringLiteral("Zone %1 : la marque %2 n'est affectee a rien").arg(v.zone).arg(v.marque));
-        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MENT_KEY = ? AND IDIPL_NUMERO = ? AND MVOE_ZONE = ? AND MVOE_MARQUE = ?")
-                         .arg(c.table("VrelMasqueVoeux")),
-                     {cle, e->idipl, v.zone, v.marque})
-                .toLongLong()
-            > 0)
-            continue;
-        c.insert(QStringLiteral("VrelMasqueVoeux"), {{QStringLiteral("mentKey"), cle},
-                                                     {QStringLiteral("idiplNumero"), e->idipl},
-                                                     {QStringLiteral("etudNumero"), numero},
-                                                     {QStringLiteral("mvoeZone"), v.zone},
-                                                     {QStringLiteral("mvoeMarque"), v.marque},
-                                                     {QStringLiteral("mmatType"), s == sens.constEnd() ? QVariant() : QVariant(s->first)},
-                                                     {QStringLiteral("mmatValeur"), s == sens.constEnd() ? QVariant() : s->second},
-                                                     {QStringLiteral("mvoeDate"), maintenant}});
-        if (s != sens.constEnd() && s->first == QLatin1String("PA"))
+        json += lignes++ ? QLatin1String(",[") : QLatin1String("[");
+        json += QString::number(idipl);
+        json += QLatin1Char(',');
+        json += QString::number(numero);
+        json += QLatin1Char(',');
+        json += QString::number(v.zone);
+        json += QLatin1Char(',');
+        json += texteJson(QStringView(&v.marque, 1));
+        json += QLatin1Char(',');
+        if (affecte) {
+            json += texteJson(s->first);
+            json += QLatin1Char(',');
+            json += QString::number(s->second.toLongLong());
+        } else {
+            json += QLatin1String("null,null");
+        }
+        json += QLatin1Char(']');
+        if (affecte && s->first == QLatin1String("PA"))
             parcours.append({&v, s->second});
-        else if (s != sens.constEnd() && s->first == QLatin1String("EC"))
+        else if (affecte && s->first == QLatin1String("EC"))
             elements.append({&v, s->second});
+    }
+    json += QLatin1Char(']');
+    // The rows go as one JSON text bound to one statement: a file holds thousands of sheets.
+    const QString tableVoeux = c.table("VrelMasqueVoeux");
+    const bool pg = c.database().dialect() == orm::SqlDialect::PostgreSQL;
+    if (!remplaces.isEmpty()) {
+        QStringList numeros;
+        for (qlonglong n : remplaces)
+            numeros << QString::number(n);
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE MENT_KEY = ? AND IDIPL_NUMERO IN (%2)")
+                   .arg(tableVoeux, pg ? QStringLiteral("SELECT (jsonb_array_elements_text(CAST(? AS jsonb)))::bigint")
+                                       : QStringLiteral("SELECT value FROM json_each(?)")),
+               {cle, QLatin1Char('[') + numeros.join(QLatin1Char(',')) + QLatin1Char(']')});
+    }
+    if (lignes > 0) {
+        const QString champs = pg ? QStringLiteral("(e->>0)::bigint, (e->>1)::bigint, (e->>2)::integer, e->>3, e->>4, (e->>5)::bigint")
+                                  : QStringLiteral("json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'), "
+                                                   "json_extract(value, '$[3]'), json_extract(value, '$[4]'), json_extract(value, '$[5]')");
+        const QString source = pg ? QStringLiteral("jsonb_array_elements(CAST(? AS jsonb)) e") : QStringLiteral("json_each(?)");
+        const orm::Entity& entite = c.model().entityOrThrow(QStringLiteral("VrelMasqueVoeux"));
+        c.exec(QStringLiteral("INSERT INTO %1 (MENT_KEY, IDIPL_NUMERO, ETUD_NUMERO, MVOE_ZONE, MVOE_MARQUE, MMAT_TYPE, MMAT_VALEUR, MVOE_DATE) "
+                              "SELECT ?, %2, ? FROM %3")
+                   .arg(tableVoeux, champs, source),
+               {cle, orm::bindValue(maintenant, entite.attribute(QStringLiteral("mvoeDate"))->type, c.database().dialect()), json});
     }
     if (cible == Cible::Voeux)
         return;
 
     // Tracks first: an element is registered within the track the student now follows.
     for (const auto& [v, mrsem] : parcours) {
-        const QVariant idipl = inscrits.value(v->etudiant.toLongLong()).idipl;
+        const QVariant idipl = inscrits.value(v->etudiant).idipl;
         appeler(c, QStringLiteral("pLmdInsIsemestre"), {{QStringLiteral("idiplnumero"), idipl}, {QStringLiteral("mrsemkey"), mrsem},
                                                         {QStringLiteral("msemordre"), semestre}, {QStringLiteral("fannkey"), annee},
                                                         {QStringLiteral("etat"), 1}});
@@ -279,7 +346,7 @@ void chargerVoeux(ProcedureContext& c, Cible cible)
     if (cible != Cible::Inscriptions)
         return;
     for (const auto& [v, mrec] : elements) {
-        const Etudiant e = inscrits.value(v->etudiant.toLongLong());
+        const Etudiant e = inscrits.value(v->etudiant);
         const auto place = c.rows(QStringLiteral("SELECT rs.MRSEM_KEY, ru.MRUE_KEY FROM %1 i JOIN %2 rs ON rs.MRSEM_KEY = i.MRSEM_KEY "
                                                  "JOIN %3 s ON s.MSEM_KEY = rs.MSEM_KEY "
                                                  "JOIN %4 ru ON ru.MSEM_KEY = rs.MSEM_KEY AND ru.FANN_KEY = rs.FANN_KEY "

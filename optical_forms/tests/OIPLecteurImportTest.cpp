@@ -233,7 +233,7 @@ TEST_F(Import, NoToTheConfirmationSendsNothingAndTheRightIsAskedAgainWhenTheImpo
 // write nothing; a student of another diploma year is only reported.
 TEST_F(Import, TheProceduresRefuseAMalformedChainAndReportUnknownStudents)
 {
-    for (const char* chaine : {"", "000101$1$1$", "000101$1$$", "101$1$1$$", "000101$61$1$$", "000101$1$12$$", "000101$01$1$$", "000101$1$_$$"}) {
+    for (const char* chaine : {"", "000101$1$1$", "000101$1$$", "101$1$1$$", "000101$61$1$$", "000101$1$12$$", "000101$01$1$$", "000101$1$_$$", "000101$1$\x01$$"}) {
         alerts.expect("ERREUR...");
         EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdInsMvoeux", {{"mentkey", masque}, {"mrcpchaine", QString::fromLatin1(chaine)}})) << chaine;
         alerts.verify();
@@ -244,6 +244,9 @@ TEST_F(Import, TheProceduresRefuseAMalformedChainAndReportUnknownStudents)
     EXPECT_TRUE(app->superDataBus()->executerProcedure("pLmdInsMvoeux", {{"mentkey", masque}, {"mrcpchaine", "999999$1$1$000101$7$4$$"}}));
     EXPECT_EQ(voeux(), (QList<QVariantList>{{anne, 7, "4", "", 0}}));
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_MASQUE_INFORMATION WHERE MENT_KEY = ?", {masque}), 2) << "the anonymous sheet and the mark without meaning";
+    // Marks are kept as the reader wrote them, quotes and accents too.
+    EXPECT_TRUE(app->superDataBus()->executerProcedure("pLmdInsMvoeux", {{"mentkey", masque}, {"mrcpchaine", QString::fromUtf8("000101$7$\"$000101$8$\\$000101$9$é$$")}}));
+    EXPECT_EQ(voeux(), (QList<QVariantList>{{anne, 7, "\"", "", 0}, {anne, 8, "\\", "", 0}, {anne, 9, QString::fromUtf8("é"), "", 0}}));
 }
 
 } // namespace
