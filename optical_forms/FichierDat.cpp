@@ -144,18 +144,30 @@ Lecture lire(const QByteArray& octets, const Attendu& attendu)
 
 QString chaineVoeux(const QList<Feuille>& feuilles, const QString& choix)
 {
+    // The chosen positions once, then only those are looked at on each sheet.
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < qMin<qsizetype>(240, choix.size()); ++i)
+        if (choix.at(i) == QLatin1Char('1'))
+            positions << i;
     QString chaine;
-    const qsizetype n = qMin<qsizetype>(240, choix.size());
+    chaine.reserve(feuilles.size() * 16 + 1);
     for (const Feuille& f : feuilles) {
-        const QString etudiant = f.code.section(QLatin1Char('-'), 0, 0);
-        const qsizetype fin = qMin(n, f.marques.size());
-        for (qsizetype i = 0; i < fin; ++i) {
-            if (choix.at(i) != QLatin1Char('1') || f.marques.at(i) == QLatin1Char('_'))
+        const QStringView code(f.code);
+        const qsizetype tiret = code.indexOf(QLatin1Char('-'));
+        const QStringView etudiant = tiret < 0 ? code : code.first(tiret);
+        for (const qsizetype i : positions) {
+            if (i >= f.marques.size() || f.marques.at(i) == QLatin1Char('_'))
                 continue;
-            chaine += etudiant + QLatin1Char('$') + QString::number(i / 4 + 1) + QLatin1Char('$') + f.marques.at(i) + QLatin1Char('$');
+            chaine += etudiant;
+            chaine += QLatin1Char('$');
+            chaine += QString::number(i / 4 + 1);
+            chaine += QLatin1Char('$');
+            chaine += f.marques.at(i);
+            chaine += QLatin1Char('$');
         }
     }
-    return chaine + QLatin1Char('$');
+    chaine += QLatin1Char('$');
+    return chaine;
 }
 
 QList<QString> chainesBlocs(const QList<Feuille>& feuilles, int derniere, const QList<int>& questions, bool enquete)
