@@ -2,6 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "OIPLecteurEdition.h"
+#include "OIPLecteurImport.h"
 #include "OIPLecteurInformation.h"
 #include "OIPLecteurMasque.h"
 #include "OIPLecteurMatrice.h"
@@ -49,6 +50,11 @@ void OIPedagogiqueLecteur::enregistrer()
         OIPLecteurEdition* e = c.get();
         return PanneauHeberge{std::move(c), [e] { e->load(); }, [e] { e->loadNotifications(); }, [e] { e->afficher(); },
                               [e](const QString&) { e->rafraichirElements(); }};
+    });
+    enregistrerPanneau(QStringLiteral("OIPLecteurImport"), [](OIPedagogiqueLecteur& f) {
+        auto c = std::make_unique<OIPLecteurImport>(&f.oconstEOD, f.oconstPanel());
+        OIPLecteurImport* i = c.get();
+        return PanneauHeberge{std::move(c), [i] { i->load(); }, [i] { i->loadNotifications(); }, [i] { i->afficher(); }, {}};
     });
     enregistrerPanneau(QStringLiteral("OIPLecteurInformation"), [](OIPedagogiqueLecteur& f) {
         auto c = std::make_unique<OIPLecteurInformation>(&f.oconstEOD, f.oconstPanel());

@@ -73,4 +73,22 @@ TEST_F(MasquesDroitsServeurTest, LesMasquesDemandentLeDroitDesInscriptionsSurLAn
     EXPECT_EQ(proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_MASQUE_MATRICE").value(0).value(0).toInt(), 1);
 }
 
+// The reader's sheets too: loaded on a mask of the login's level, refused on semester 3; the
+// wishes table lets the login write the rows of his level.
+TEST_F(MasquesDroitsServeurTest, LesFeuillesLuesDemandentLeDroitSurLAnneeDuMasque)
+{
+    const auto premier = nouveau(2);
+    ASSERT_TRUE(premier.ok) << premier.error.toStdString();
+    const qlonglong s2 = premier.outputs.value("mentkey").toLongLong();
+    proprietaire->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 777}, {"fannKey", faculty.anneeCourante}, {"fspnKey", faculty.speLicenceInfo},
+                                                        {"idiplAnneeSuivie", 1}, {"adrNom", "SEPT"}, {"adrPrenom", "Sam"}});
+    const auto charge = appeler("pLmdInsMvoeux", {{"mentkey", s2}, {"mrcpchaine", "000777$1$1$$"}});
+    EXPECT_TRUE(charge.ok) << charge.error.toStdString();
+    EXPECT_EQ(proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_MASQUE_VOEUX WHERE MENT_KEY = ?", {s2}).value(0).value(0).toInt(), 1);
+    for (const char* procedure : {"pLmdInsMvoeux", "pLmdInsMrecuperation", "pLmdInsMrecuperationL1St2"}) {
+        const auto refus = appeler(procedure, {{"mentkey", s3}, {"mrcpchaine", "$"}});
+        EXPECT_TRUE(refus.error.startsWith("ORA-20100: Vous n'avez pas les droits !")) << procedure << " " << refus.error.toStdString();
+    }
+}
+
 } // namespace

@@ -326,9 +326,9 @@ TEST_F(Lecteur, PanelsOfOtherPiecesAreHostedWhenRegisteredAndTheirButtonsDisable
     demarrer();
     w = ouvrir();
     EXPECT_TRUE(w->toOIPLecteurEdition());
-    EXPECT_FALSE(w->toOIPLecteurImport());
+    EXPECT_TRUE(w->toOIPLecteurImport()); // the program's own loader of the reader's files
     EXPECT_TRUE(f().oconstBImprimer->isEnabled());
-    EXPECT_FALSE(f().oconstBImporter->isEnabled());
+    EXPECT_TRUE(f().oconstBImporter->isEnabled());
     EXPECT_TRUE(f().oconstBInformation->isEnabled()); // the program's own import messages
     EXPECT_FALSE(f().oconstBCorriger->isEnabled());
     f().oconstBImprimer->click();
