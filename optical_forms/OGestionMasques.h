@@ -15,5 +15,9 @@ public:
             {502, "OMasqueEnquete", "Masques d'enquêtes"},
         };
     }
-    QList<Routage> routages() const override { return {{{"VREL_ENQUETE_ENTETE"}, "OMasqueEnquete", true}}; }
+    // The multiple-choice list follows the examinations changed in the examinations tab.
+    QList<Routage> routages() const override
+    {
+        return {{{"VREL_ENQUETE_ENTETE"}, "OMasqueEnquete", true}, {{"VREL_EXAMEN_ENTETE"}, "OMasqueQcm", true}};
+    }
 };

@@ -212,7 +212,8 @@ const std::vector<std::pair<QStringList, QStringList>>& routage()
         {{"VREL_MAQUETTE_REPARTITION_SEM"}, {"Fiche2", "Fiche3"}},
         {{"VREL_MAQUETTE_REPARTITION_UE"}, {"Fiche2", "Fiche3", "OGestionBilans"}},
         {{"VREL_MAQUETTE_REPARTITION_EC"}, {"Fiche2", "Fiche3", "OGestionMaquettes", "OGestionBilans"}},
-        {{"VREL_EXAMEN_ENTETE", "VREL_INSCRIPTION_EXAMEN"}, {"Fiche3"}},
+        {{"VREL_EXAMEN_ENTETE"}, {"Fiche3", "OGestionMasques"}},
+        {{"VREL_INSCRIPTION_EXAMEN"}, {"Fiche3"}},
         {{"VREL_DROIT_PREFERENCE"}, {"UtilPreferences.rafraichirElements"}},
         {{"VREL_FORMATION_SPECIALITE", "VREL_FORMATION_LANGUE", "VREL_FORMATION_REPARTITION_CNU", "VREL_MAQUETTE_HORAIRE_CODE",
           "VREL_MAQUETTE_HORAIRE_MODE", "VREL_EXAMEN_ELEMENT", "VREL_CONSTANTE_LOCALISATION", "VREL_CONSTANTE_SUPPLEMENT"},
@@ -306,7 +307,9 @@ TEST_F(OutilsTest, ManagersPassTablesToTheirWindows)
         {"VREL_ENQUETE_ENTETE", {"OMasqueEnquete:rafraichirElements(VREL_ENQUETE_ENTETE)"}},
         {"VREL_EXAMEN_SURVEILLANT", {"OEditionExamenSurveillance:rafraichirElements(VREL_EXAMEN_SURVEILLANT)"}},
         {"VREL_INSCRIPTION_CCOMPETENCE_X", {"OC2ICConstantes:rafraichirElements(VREL_INSCRIPTION_CCOMPETENCE_X)"}},
-        {"VREL_EXAMEN_ENTETE", {}},
+        // The multiple-choice list follows the examinations.
+        {"VREL_EXAMEN_ENTETE", {"OMasqueQcm:rafraichirElements(VREL_EXAMEN_ENTETE)"}},
+        {"VREL_INSCRIPTION_EXAMEN", {}},
     };
     for (const auto& [table, attendu] : cases) {
         SCOPED_TRACE(table.toStdString());

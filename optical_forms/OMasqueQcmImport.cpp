@@ -1,0 +1,119 @@
+#include "OMasqueQcmImport.h"
+
+#include "FichierDat.h"
+#include "OMasqueQcm.h"
+#include "Superviseur.h"
+#include "access/DisplayGroup.h"
+#include "ui/Alert.h"
+#include "ui/ModalSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+
+using orm::RecordPtr;
+using orm::SortOrdering;
+
+namespace {
+
+const QString kTable = QStringLiteral("VREL_INSCRIPTION_EXAMEN");
+
+void probleme(const QString& message) { ui::Alert::run(QStringLiteral("PROBLEME"), message, QStringLiteral("OK")); }
+
+QString panneauOuvertureBureau(const QString& dossier, const QString& type)
+{
+    QFileDialog d(nullptr, QString(), dossier, QStringLiteral("*.%1").arg(type));
+    d.setFileMode(QFileDialog::ExistingFile);
+    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
+}
+
+// Ends the application's current modal session however the import ends.
+struct FinDeSession {
+    ~FinDeSession() { ui::ModalSessions::instance().stopModal(); }
+};
+
+} // namespace
+
+OMasqueQcmImport::OMasqueQcmImport(orm::DisplayGroup* oconstEOD, QPushButton* oconstBImporter, QObject* parent)
+    : QObject(parent), panneauOuverture(panneauOuvertureBureau), oconstEOD_(oconstEOD), oconstBImporter_(oconstBImporter)
+{
+}
+
+Superviseur* OMasqueQcmImport::app() const { return Superviseur::superviseur(); }
+
+void OMasqueQcmImport::initialiserOConstBoutons(bool on)
+{
+    if (oconstBImporter_)
+        oconstBImporter_->setEnabled(on);
+}
+
+void OMasqueQcmImport::importerReponses()
+{
+    FinDeSession fin;
+    const QString chemin = panneauOuverture(QDir::homePath(), QStringLiteral("DAT"));
+    if (chemin.isEmpty())
+        return;
+    QFile f(chemin);
+    traiterContenu(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+}
+
+int OMasqueQcmImport::recupererDerniereLigneDeMatrice(qlonglong eentKey)
+{
+    const auto lignes = app()->superDataBus()->fetchEntityName(QStringLiteral("VrelExamenMatrice"),
+                                                               orm::Qualifier::parse(QStringLiteral("eentKey = %d"), {eentKey}),
+                                                               {SortOrdering::descending(QStringLiteral("ematLigne"))}, 1);
+    return lignes.isEmpty() ? 0 : lignes.first()->valueForKey(QStringLiteral("ematLigne")).toInt();
+}
+
+bool OMasqueQcmImport::traiterContenu(const QByteArray& octets)
+{
+    // Nothing could be read: not even an empty line.
+    if (octets.isEmpty()) {
+        probleme(QStringLiteral("Le Contenu du FICHIER est Vide !"));
+        return false;
+    }
+    const RecordPtr examen = oconstEOD_ ? oconstEOD_->selectedObject() : RecordPtr();
+    if (!examen) {
+        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Pas de Masque de selectionne !"), QStringLiteral("OK"));
+        return false;
+    }
+    myPrimaryKey = examen->valueForKey(QStringLiteral("eentKey"));
+    const qlonglong cle = myPrimaryKey.toLongLong();
+    const int derniere = recupererDerniereLigneDeMatrice(cle);
+    if (derniere == 0) {
+        probleme(QStringLiteral("Pas de MATRICE de RESULTATS pour ce QCM !"));
+        return false;
+    }
+    fichier_dat::Attendu attendu;
+    attendu.forme = fichier_dat::Attendu::Forme::Qcm;
+    attendu.cle = cle;
+    // Field 2 is read block by block: 60 characters for each block of 15 questions the test uses.
+    attendu.caracteres = 60 * ((derniere + 14) / 15);
+    const fichier_dat::Lecture lecture = fichier_dat::lire(octets, attendu);
+    if (!lecture.fautes.isEmpty()) {
+        const fichier_dat::Faute& f = lecture.fautes.first();
+        probleme(QStringLiteral("%1\nLigne %2").arg(f.message).arg(f.ligne));
+        return false;
+    }
+    // The right may have gone since the grids were opened.
+    if (!OMasqueQcm::verifierDroit(myPrimaryKey))
+        return false;
+    const QList<QString> chaines = fichier_dat::chainesBlocs(lecture.feuilles, derniere, {}, false);
+    QList<QPair<QString, QVariantMap>> appels;
+    for (int b = 0; b < chaines.size(); ++b) {
+        myKeysArray = {QStringLiteral("eentkey"), QStringLiteral("ieentchaine"), QStringLiteral("ieentflag")};
+        myObjectsArray = {cle, app()->recupererChaine(chaines[b]), app()->recupererChaine(b == 0 ? QStringLiteral("O") : QStringLiteral("N"))};
+        QVariantMap arguments;
+        for (int i = 0; i < myKeysArray.size(); ++i)
+            arguments.insert(myKeysArray[i], myObjectsArray[i]);
+        appels.append({QStringLiteral("pLmdInsErecuperation"), arguments});
+    }
+    appels.append({QStringLiteral("pLmdUpdErecuperation"), {{QStringLiteral("eentkey"), cle}}});
+    // The blocks and the scoring are one import: all recorded, or none.
+    if (!app()->superDataBus()->executerProcedures(appels))
+        return false;
+    app()->repercuterMouchard(QString::number(cle), kTable, QStringLiteral("INTEGRER"));
+    app()->mettreAJourLesAutresModules(kTable);
+    return true;
+}

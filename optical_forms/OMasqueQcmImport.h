@@ -1,0 +1,46 @@
+#pragma once
+// The loader of the answer files of a multiple-choice test: every sheet of the file must be a
+// seat of the selected test; the four blocks of 15 questions go to the database with the scoring
+// that follows in one transaction, so that an import is recorded whole or not at all.
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+namespace orm {
+class DisplayGroup;
+}
+class QPushButton;
+class Superviseur;
+
+class OMasqueQcmImport : public QObject {
+    Q_OBJECT
+public:
+    OMasqueQcmImport(orm::DisplayGroup* oconstEOD, QPushButton* oconstBImporter, QObject* parent = nullptr);
+
+    void load() { TVSetEnabled = true; }
+    void loadNotifications() {}
+    void setTVEnabled(bool on) { TVSetEnabled = on; }
+    void initialiserOConstBoutons(bool on);
+    // Chooses a file and loads it at once.
+    void importerReponses();
+    // False when nothing was recorded (the reason has been said).
+    bool traiterContenu(const QByteArray& octets);
+    int recupererDerniereLigneDeMatrice(qlonglong eentKey);
+
+    // The open panel (folder, type): the chosen file's path, empty when cancelled.
+    std::function<QString(const QString&, const QString&)> panneauOuverture;
+
+    QStringList myKeysArray;
+    QVariantList myObjectsArray;
+    QVariant myPrimaryKey = 0;
+    bool TVSetEnabled = false;
+
+private:
+    Superviseur* app() const;
+
+    orm::DisplayGroup* oconstEOD_;
+    QPointer<QPushButton> oconstBImporter_;
+};

@@ -1,0 +1,443 @@
+// The multiple-choice masks window on the examinations tab's fixture: a multiple-choice test of
+// INF101 with three seats; its scoring grid (clicks, zones filled and emptied), its answer
+// sheets' texts, and the import of answer files.
+#include "ExamensFixture.h"
+#include "HackedMatrix.h"
+#include "OGestionModule.h"
+#include "OMasqueQcm.h"
+#include "OMasqueQcmImport.h"
+#include "OMasqueQcmInformation.h"
+#include "OMasqueQcmMatrice.h"
+#include "Outils.h"
+#include "ReglesQcm.h"
+#include "database/core/Schema.h"
+#include "foundation/Value.h"
+#include "ui/Matrix.h"
+#include "ui/RecordingWorkspace.h"
+#include "ui_OMasqueQcm.h"
+#include "ui_OMasqueQcmInformation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using foundation::Decimal;
+
+class MasquesQcm : public ExamensFixture {
+public:
+    void SetUp() override
+    {
+        ExamensFixture::SetUp();
+        qcm = db->insertRow("VrelExamenEntete", {{"mecKey", inf101}, {"fannKey", 2025}, {"eeltCode", "E1"}, {"eentSemestre", 1},
+                                                 {"eentSession", 1}, {"eentEpreuve", 3}, {"eentLibelle", "QCM de rentree"},
+                                                 {"eentQcm", "O"}, {"eentValidite", "O"}, {"eentPubliable", "O"}, {"eentTraite", 2},
+                                                 {"eentCoefficient", 1}, {"eentNoteBase", 20},
+                                                 {"eentDateDebut", QDateTime(QDate(2026, 1, 20), QTime(14, 0))}})
+                  .toLongLong();
+        for (int i = 1; i <= 3; ++i)
+            db->insertRow("VrelInscriptionExamen", {{"eentKey", qcm}, {"ieentValidite", "O"}, {"ieentCode", code(i)}, {"ieentRang", i},
+                                                    {"ieentNom", QStringLiteral("NOM%1").arg(i)}, {"ieentAnonymat", QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                                    {"ieentAbsence", 0}});
+    }
+    void TearDown() override
+    {
+        if (espion)
+            const_cast<database::ProcedureRegistry&>(orvanel::standardProcedures()).add("pLmdInsErecuperation", *espion);
+        ExamensFixture::TearDown();
+    }
+    QString code(int siege) const { return QStringLiteral("%1%2").arg(qcm, 6, 10, QLatin1Char('0')).arg(siege, 4, 10, QLatin1Char('0')); }
+
+    OMasqueQcm* ouvrir()
+    {
+        choisirLicence1();
+        app->loadOutils(501);
+        w = dynamic_cast<OMasqueQcm*>(app->toOutils()->manager("OGestionMasques")->fenetre("OMasqueQcm"));
+        EXPECT_TRUE(w && w->oconstPanel()->isVisible());
+        return w;
+    }
+    // The grids of the test shown opened, as the open button does.
+    void ouvrirGrilles()
+    {
+        ASSERT_EQ(w->myPrimaryKey.toLongLong(), qcm);
+        f().oconstBOuvrir->click();
+        ASSERT_FALSE(f().oconstBOuvrir->isEnabled());
+    }
+    Ui::OMasqueQcm& f() { return *w->ui(); }
+    OMasqueQcmMatrice* grille() { return w->toOMasqueQcmMatrice(); }
+    void cliquer(HackedMatrix* m, int r, int c)
+    {
+        m->scrollCellToVisible(r, c);
+        QTest::mouseClick(m->viewport(), Qt::LeftButton, {}, m->cellFrame(r, c).center());
+    }
+    void zone(const QString& points, const QString& debut, const QString& fin, bool rien = false)
+    {
+        f().oconstTValue->setText(points);
+        f().oconstTDebut->setText(debut);
+        f().oconstTFin->setText(fin);
+        grille()->matriceMatrix()->selectCellAtRow(rien ? 1 : 0, 0);
+    }
+    // "question:box1;box2;box3;box4;no-answer" as stored, in question order.
+    std::vector<std::string> matrice()
+    {
+        std::vector<std::string> out;
+        for (const auto& r : db->rows("SELECT EMAT_LIGNE, EMAT_COLONNE1, EMAT_COLONNE2, EMAT_COLONNE3, EMAT_COLONNE4, EMAT_RIEN FROM VREL_EXAMEN_MATRICE "
+                                      "WHERE EENT_KEY = ? ORDER BY EMAT_LIGNE",
+                                      {qcm})) {
+            QStringList l;
+            for (int k = 1; k <= 5; ++k)
+                l << (foundation::isEmptyValue(r[k]) ? QString() : QString::number(r[k].toDouble()));
+            out.push_back(QStringLiteral("%1:%2").arg(r[0].toInt()).arg(l.join(';')).toStdString());
+        }
+        return out;
+    }
+    QList<QVariantList> notesDesSieges()
+    {
+        QList<QVariantList> out;
+        for (const auto& r : db->rows("SELECT IEENT_CODE, IEENT_NOTE_DEFINITIVE FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? ORDER BY IEENT_RANG", {qcm}))
+            out << QVariantList{r[0].toString(), foundation::isEmptyValue(r[1]) ? QString() : QString::number(r[1].toDouble())};
+        return out;
+    }
+    QList<QVariantList> auditsQcm()
+    {
+        return db->rows("SELECT DMOU_OPERATION, DMOU_TABLE, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD WHERE DMOU_TABLE IN "
+                        "('VREL_EXAMEN_MATRICE', 'VREL_INSCRIPTION_EXAMEN', 'VREL_EXAMEN_INFORMATIONS') ORDER BY DMOU_KEY");
+    }
+    void revoquer()
+    {
+        db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_EXAMENS = 'N'");
+        app->superEditingContext()->invalidateAll();
+    }
+    // The arguments of every pLmdInsErecuperation the loader sends, in their order.
+    QList<QVariantMap>& espionner()
+    {
+        auto& r = const_cast<database::ProcedureRegistry&>(orvanel::standardProcedures());
+        espion = *r.find("pLmdInsErecuperation");
+        r.add("pLmdInsErecuperation", [this, vrai = *espion](database::ProcedureContext& c) {
+            appels << QVariantMap{{"eentkey", c.argument("eentkey")}, {"ieentchaine", c.text("ieentchaine")}, {"ieentflag", c.text("ieentflag")}};
+            vrai(c);
+        });
+        return appels;
+    }
+    // A sheet of the seat: its code, TAB, the marks of its questions (4 per question, "_" blank).
+    QByteArray feuille(int siege, const QString& marques) { return (code(siege) + '\t' + marques + '\n').toLatin1(); }
+
+    qlonglong qcm = 0;
+    OMasqueQcm* w = nullptr;
+    std::optional<database::ProcedureFunction> espion;
+    QList<QVariantMap> appels;
+};
+
+TEST_F(MasquesQcm, LaListeDesQcmDeLAnneeEtSesGrillesFermeesOuOuvertes)
+{
+    ouvrir();
+    ASSERT_EQ(w->oconstEOD.displayedObjects().size(), 1) << "only the multiple-choice tests";
+    EXPECT_EQ(w->myPrimaryKey.toLongLong(), qcm);
+    EXPECT_FALSE(app->toOutils()->manager("OGestionMasques")->isTVEnabled() && app->isTVEnabled());
+    // Closed: nothing of the grid, the texts or the loader answers.
+    EXPECT_FALSE(grille()->choixMatrix()->isEnabled());
+    EXPECT_FALSE(f().oconstBImporter->isEnabled());
+    EXPECT_FALSE(f().oconstBRemplir->isEnabled());
+    EXPECT_EQ(f().oconstTPoints->text(), "0.00") << "a test without rows shows an empty grid";
+
+    // An examination changed in the examinations tab reaches the list.
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET EENT_QCM = 'O', EENT_VALIDITE = 'O' WHERE EENT_KEY = ?", {examenAnonyme});
+    app->mettreAJourLesAutresModules("VREL_EXAMEN_ENTETE");
+    EXPECT_EQ(w->oconstEOD.displayedObjects().size(), 2);
+    w->oconstEOD.setSelectionIndexes({1});
+    w->ui()->oconstTBV->selectRow(w->oconstEOD.displayedObjects().indexOf(w->oconstEOD.displayedObjects().at(0)), false);
+
+    // Open: the selection stays and the window does not close.
+    for (const auto& e : w->oconstEOD.displayedObjects())
+        if (e->valueForKey("eentKey").toLongLong() == qcm)
+            f().oconstTBV->selectRow(int(w->oconstEOD.displayedObjects().indexOf(e)), false);
+    ouvrirGrilles();
+    EXPECT_TRUE(f().oconstBImporter->isEnabled());
+    EXPECT_FALSE(w->selectionShouldChangeInTableView(f().oconstTBV));
+    EXPECT_FALSE(w->oconstPanel()->close());
+    f().oconstBFermer->click();
+    EXPECT_TRUE(w->oconstPanel()->close());
+    EXPECT_TRUE(app->toOutils()->manager("OGestionMasques")->isTVEnabled());
+}
+
+TEST_F(MasquesQcm, UnClicEnregistreSesPointsAvecLaVirguleOuLePoint)
+{
+    ouvrir();
+    ouvrirGrilles();
+    auto& vus = observe("avertirMouchard");
+    f().oconstTValue->setText("0,5");
+    cliquer(grille()->choixMatrix(), 0, 1);
+    f().oconstTValue->setText("1.25");
+    cliquer(grille()->choixMatrix(), 0, 2);
+    f().oconstTValue->setText("2");
+    cliquer(grille()->matRienMatrix(), 1, 0);
+    EXPECT_EQ(matrice(), (std::vector<std::string>{"1:;0.5;1.25;;", "2:;;;;2"}));
+    EXPECT_EQ(grille()->choixMatrix()->cellAt(0, 1).text(), "0,5");
+    EXPECT_EQ(f().oconstTPoints->text(), "3.75") << "decimals typed with a comma count";
+    EXPECT_EQ(vus.size(), 3);
+
+    // The no-answer points of a question that has a box do not count.
+    f().oconstTValue->setText("4");
+    cliquer(grille()->matRienMatrix(), 0, 0);
+    EXPECT_EQ(f().oconstTPoints->text(), "3.75");
+    // Off again.
+    cliquer(grille()->choixMatrix(), 0, 1);
+    EXPECT_EQ(matrice().front(), "1:;;1.25;;4");
+
+    // Points that are no number: refused, the cell put back.
+    f().oconstTValue->setText("1,2,3");
+    alerts.expect("Impossible ...", "La VALEUR 1,2,3 n'est pas un nombre de points (deux decimales au plus) !");
+    cliquer(grille()->choixMatrix(), 5, 0);
+    alerts.verify();
+    EXPECT_EQ(grille()->choixMatrix()->cellAt(5, 0).state(), 0);
+
+    // The right has gone since the grids were opened: asked again when the click comes.
+    revoquer();
+    f().oconstTValue->setText("1");
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    cliquer(grille()->choixMatrix(), 3, 3);
+    alerts.verify();
+    EXPECT_EQ(grille()->choixMatrix()->cellAt(3, 3).state(), 0);
+    EXPECT_EQ(matrice().size(), 2);
+}
+
+TEST_F(MasquesQcm, UneZoneRempliePuisVideeEnUnSeulAppel)
+{
+    ouvrir();
+    ouvrirGrilles();
+    auto& vus = observe("avertirMouchard");
+    f().oconstTValue->setText("3");
+    cliquer(grille()->choixMatrix(), 4, 0); // question 5, box 1 already worth 3
+    vus.clear();
+
+    zone("1,5", "1", "15");
+    f().oconstBRemplir->click();
+    ASSERT_EQ(vus.size(), 1) << "one write, one audit entry for the whole zone";
+    EXPECT_EQ(vus.first().value("Enregistrement").toString(), QStringLiteral("%1-1:15-1-1").arg(qcm));
+    std::vector<std::string> attendu;
+    for (int q = 1; q <= 15; ++q)
+        attendu.push_back(QStringLiteral("%1:%2;1.5;1.5;1.5;").arg(q).arg(q == 5 ? "3" : "1.5").toStdString());
+    EXPECT_EQ(matrice(), attendu);
+    EXPECT_EQ(grille()->choixMatrix()->cellAt(14, 3).text(), "1.50");
+    EXPECT_EQ(grille()->choixMatrix()->cellAt(4, 0).text(), "3.00") << "a box already on keeps its points";
+    EXPECT_EQ(f().oconstTPoints->text(), "91.50");
+
+    // The no-answer column of a part of it.
+    zone("0.5", "10", "12", true);
+    f().oconstBRemplir->click();
+    EXPECT_EQ(vus.size(), 2);
+    EXPECT_EQ(matrice().at(10), "11:1.5;1.5;1.5;1.5;0.5");
+
+    // Emptied with the points typed "1.50": every box worth them, in one write as well; the
+    // others stay.
+    zone("1.50", "1", "15");
+    f().oconstBVider->click();
+    EXPECT_EQ(vus.size(), 3);
+    EXPECT_EQ(matrice(), (std::vector<std::string>{"5:3;;;;", "10:;;;;0.5", "11:;;;;0.5", "12:;;;;0.5"}));
+    EXPECT_EQ(grille()->choixMatrix()->cellAt(0, 0).state(), 0);
+    EXPECT_EQ(f().oconstTPoints->text(), "4.50");
+    EXPECT_EQ(auditsQcm().size(), 4);
+}
+
+TEST_F(MasquesQcm, UneZoneMalSaisieNeChangeRien)
+{
+    ouvrir();
+    ouvrirGrilles();
+    auto& vus = observe("avertirMouchard");
+    struct Cas {
+        QString points, debut, fin, message;
+    };
+    const QList<Cas> cas = {
+        {"", "1", "2", "Vous n'avez pas saisi de VALEUR !"},
+        {"1", "", "2", "Vous n'avez pas saisi de Zone DEBUT !"},
+        {"1", "1", "", "Vous n'avez pas saisi de Zone FIN !"},
+        {"1", "0", "5", "La Zone doit aller de la question 1 a la question 60 !"},
+        {"1", "55", "61", "La Zone doit aller de la question 1 a la question 60 !"},
+        {"1", "un", "2", "La Zone doit aller de la question 1 a la question 60 !"},
+        {"1$", "1", "2", "La VALEUR 1$ n'est pas un nombre de points (deux decimales au plus) !"},
+    };
+    for (const Cas& c : cas) {
+        zone(c.points, c.debut, c.fin);
+        alerts.expect("Impossible ...", c.message);
+        f().oconstBRemplir->click();
+        alerts.verify();
+    }
+    // A first question after the last: nothing to do.
+    zone("1", "9", "3");
+    f().oconstBRemplir->click();
+    // The right has gone: asked again when the zone is written.
+    revoquer();
+    zone("1", "1", "3");
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    f().oconstBRemplir->click();
+    alerts.verify();
+    EXPECT_TRUE(matrice().empty());
+    EXPECT_TRUE(vus.isEmpty());
+}
+
+TEST_F(MasquesQcm, LesTextesDesFeuillesEtLApercu)
+{
+    ouvrir();
+    ouvrirGrilles();
+    OMasqueQcmInformation* info = w->toOMasqueQcmInformation();
+    const QString modeles = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("../../resources/templates");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("templates")));
+    ASSERT_TRUE(QFile::copy(QDir(modeles).filePath("OMasqueQcmInformation.rpt"), dir.filePath("templates/OMasqueQcmInformation.rpt")));
+    f().oconstBInformation->click();
+    EXPECT_TRUE(info->oconstPanel()->isVisible());
+    info->ui()->oconstTConsignes->setText("Une seule reponse");
+    info->ui()->oconstTInfos->setPlainText("Calculatrice interdite");
+    info->ui()->oconstBModifier->click();
+    EXPECT_EQ(db->rows("SELECT EINF_TEXTE1, EINF_TEXTE2 FROM VREL_EXAMEN_INFORMATIONS WHERE EENT_KEY = ?", {qcm}),
+              (QList<QVariantList>{{"Une seule reponse", "Calculatrice interdite"}}));
+    EXPECT_EQ(auditsQcm(), (QList<QVariantList>{{"MODIFIER", "VREL_EXAMEN_INFORMATIONS", QString::number(qcm)}}));
+
+    // The preview: the first valid seat only, its code as a bar code.
+    ui::RecordingWorkspace ouverts;
+    const QString eps = info->visualiserInformations();
+    ASSERT_FALSE(eps.isEmpty());
+    EXPECT_TRUE(QFile::exists(eps));
+    EXPECT_EQ(ouverts.opened(), QStringList{eps});
+    ASSERT_EQ(info->rapport.size(), 1);
+    EXPECT_EQ(info->rapport.first().value("ieentNom").toString(), "NOM1");
+    EXPECT_FALSE(info->rapport.first().value("ieentCB").toByteArray().isEmpty());
+
+    // No valid seat yet: said, nothing printed.
+    db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_VALIDITE = 'N' WHERE EENT_KEY = ?", {qcm});
+    alerts.expect("ERREUR", "Pas de place ANONYME pour ce QCM : faites l'anonymat de l'examen !");
+    EXPECT_TRUE(info->visualiserInformations().isEmpty());
+    alerts.verify();
+}
+
+// The loader's chains: a test of 15 questions sends one block of its sheets and three "$"; one of
+// 16 sends two blocks, the second with all of questions 16 to 30.
+TEST_F(MasquesQcm, LesChainesDesBlocs)
+{
+    ouvrir();
+    ouvrirGrilles();
+    auto& envoyes = espionner();
+    const QString marques = QString("A___").repeated(15) + QString("_B__").repeated(15) + QString("____").repeated(30);
+    const QByteArray fichier = feuille(1, marques) + "\n" + feuille(2, QString("__C_").repeated(60));
+    QString bloc1Feuille1 = code(1) + "$", bloc1Feuille2 = code(2) + "$", bloc2Feuille1 = code(1) + "$", bloc2Feuille2 = code(2) + "$";
+    for (int q = 1; q <= 15; ++q) {
+        bloc1Feuille1 += QStringLiteral("%1$A___$").arg(q);
+        bloc1Feuille2 += QStringLiteral("%1$__C_$").arg(q);
+        bloc2Feuille1 += QStringLiteral("%1$_B__$").arg(q + 15);
+        bloc2Feuille2 += QStringLiteral("%1$__C_$").arg(q + 15);
+    }
+    const QString bloc1 = bloc1Feuille1 + "$" + bloc1Feuille2 + "$$";
+    const QString bloc2 = bloc2Feuille1 + "$" + bloc2Feuille2 + "$$";
+
+    zone("1", "15", "15");
+    f().oconstBRemplir->click();
+    ASSERT_TRUE(w->toOMasqueQcmImport()->traiterContenu(fichier));
+    ASSERT_EQ(envoyes.size(), 4);
+    EXPECT_EQ(envoyes[0], (QVariantMap{{"eentkey", qcm}, {"ieentchaine", bloc1}, {"ieentflag", "O"}}));
+    for (int b = 1; b < 4; ++b)
+        EXPECT_EQ(envoyes[b], (QVariantMap{{"eentkey", qcm}, {"ieentchaine", "$"}, {"ieentflag", "N"}})) << b;
+
+    envoyes.clear();
+    zone("1", "16", "16");
+    f().oconstBRemplir->click();
+    ASSERT_TRUE(w->toOMasqueQcmImport()->traiterContenu(fichier));
+    ASSERT_EQ(envoyes.size(), 4);
+    EXPECT_EQ(envoyes[0].value("ieentchaine").toString(), bloc1);
+    EXPECT_EQ(envoyes[1].value("ieentchaine").toString(), bloc2);
+    EXPECT_EQ(envoyes[1].value("ieentflag").toString(), "N");
+    EXPECT_EQ(envoyes[2].value("ieentchaine").toString(), "$");
+    EXPECT_EQ(envoyes[3].value("ieentchaine").toString(), "$");
+}
+
+TEST_F(MasquesQcm, UnFichierImporteDonneLesNotes)
+{
+    ouvrir();
+    ouvrirGrilles();
+    // Questions 1 to 3: box 1 right (2 points), box 2 wrong (-1); question 3 also 0.5 when blank.
+    zone("2", "1", "3");
+    f().oconstBRemplir->click();
+    db->exec("UPDATE VREL_EXAMEN_MATRICE SET EMAT_COLONNE2 = -1, EMAT_COLONNE3 = NULL, EMAT_COLONNE4 = NULL WHERE EENT_KEY = ?", {qcm});
+    db->exec("UPDATE VREL_EXAMEN_MATRICE SET EMAT_RIEN = 0.5 WHERE EENT_KEY = ? AND EMAT_LIGNE = 3", {qcm});
+    auto& vus = observe("avertirMouchard");
+    const QString reste = QString("____").repeated(12);
+    const QByteArray fichier = feuille(1, "X___X___X___" + reste) + feuille(2, "X____X______" + reste) + "\n" + feuille(3, "_X__XX______" + reste);
+    ASSERT_TRUE(w->toOMasqueQcmImport()->traiterContenu(fichier));
+    EXPECT_EQ(notesDesSieges(), (QList<QVariantList>{{code(1), "6"}, {code(2), "1.5"}, {code(3), "0.5"}}));
+    EXPECT_EQ(vus.size(), 1);
+    EXPECT_EQ(auditsQcm().last(), (QVariantList{"INTEGRER", "VREL_INSCRIPTION_EXAMEN", QString::number(qcm)}));
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_EXAMEN_RECUPERATION").first().first().toInt(), 0);
+}
+
+TEST_F(MasquesQcm, UnImportQuiEchoueSurSaDerniereLigneNeLaisseRien)
+{
+    ouvrir();
+    ouvrirGrilles();
+    zone("1", "1", "46");
+    f().oconstBRemplir->click();
+    db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_NOTE_DEFINITIVE = 7 WHERE EENT_KEY = ?", {qcm});
+    auto& vus = observe("avertirMouchard");
+    const QString marques = QString("X___").repeated(60);
+    // The last sheet is of the test but of no seat of it: the scoring after the four blocks
+    // refuses it, and the blocks already sent go with it.
+    const QString inconnu = QStringLiteral("%1%2").arg(qcm, 6, 10, QLatin1Char('0')).arg(9999);
+    const QByteArray fichier = feuille(1, marques) + feuille(2, marques) + (inconnu + '\t' + marques + '\n').toLatin1();
+    alerts.expect("ERREUR...", QStringLiteral("Place inconnue pour cet examen : %1").arg(inconnu));
+    EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu(fichier));
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_EXAMEN_RECUPERATION").first().first().toInt(), 0);
+    EXPECT_EQ(notesDesSieges(), (QList<QVariantList>{{code(1), "7"}, {code(2), "7"}, {code(3), "7"}}));
+    EXPECT_TRUE(vus.isEmpty());
+
+    // A sheet of another examination: nothing is sent at all.
+    auto& envoyes = espionner();
+    const QString autre = QStringLiteral("%1%2").arg(examenAnonyme, 6, 10, QLatin1Char('0')).arg(1, 4, 10, QLatin1Char('0'));
+    alerts.expect("PROBLEME", "Une Ligne du FICHIER ne correspond pas au QCM !\nLigne 2");
+    EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu(feuille(1, marques) + (autre + '\t' + marques + '\n').toLatin1()));
+    alerts.verify();
+    EXPECT_TRUE(envoyes.isEmpty());
+
+    alerts.expect("PROBLEME", "Le Contenu du FICHIER est Vide !");
+    EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu({}));
+    alerts.verify();
+
+    // The right has gone: asked again when the import runs.
+    revoquer();
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu(feuille(1, marques)));
+    alerts.verify();
+    EXPECT_TRUE(envoyes.isEmpty());
+}
+
+TEST_F(MasquesQcm, UnTestSansMatriceNImportePas)
+{
+    ouvrir();
+    ouvrirGrilles();
+    alerts.expect("PROBLEME", "Pas de MATRICE de RESULTATS pour ce QCM !");
+    EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu(feuille(1, QString("X___").repeated(15))));
+    alerts.verify();
+}
+
+TEST(ReglesQcm, PointsEtTotal)
+{
+    struct Cas {
+        const char* texte;
+        const char* lu; // "" when refused
+    };
+    for (const Cas& c : std::initializer_list<Cas>{{"1,5", "1.5"}, {"1.5", "1.5"}, {" 2 ", "2"}, {"-0,25", "-0.25"}, {"1,255", ""}, {"1e2", ""},
+                                                   {"", ""}, {"1$", ""}, {"12345", ""}}) {
+        const auto p = qcm::lirePoints(QString::fromLatin1(c.texte));
+        EXPECT_EQ(p ? p->toString() : QString(), QString::fromLatin1(c.lu)) << c.texte;
+    }
+    qcm::Question avecCases, sansCase, negative;
+    avecCases.cases = {Decimal(2), std::nullopt, Decimal(-1), Decimal(0)};
+    avecCases.rien = Decimal(5);
+    sansCase.rien = *Decimal::parse("0.5");
+    negative.rien = Decimal(-3);
+    EXPECT_EQ(qcm::total({avecCases, sansCase, negative}).toString(), "2.5");
+}
+
+} // namespace
