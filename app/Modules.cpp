@@ -16,6 +16,7 @@
 #include "ORecherches.h"
 #include "OGestionVae.h"
 #include "OIPedagogiqueLecteur.h"
+#include "OMasqueEnquete.h"
 #include "Onglets.h"
 
 namespace {
@@ -34,6 +35,8 @@ void registerModules()
     OGestionIPedagogiques::enregistrerFenetres();
     // The registrations manager's optical-reader masks window (tag 210).
     OIPedagogiqueLecteur::enregistrer();
+    // The masks manager's survey window (tag 502).
+    OMasqueEnquete::enregistrer();
     enregistrerFenetresRecherches();
     // The examinations tab's own marks sheet.
     fabriqueFeuilleNotesExamen() = [] { return std::make_unique<OBPVDetailExamen>(); };

@@ -31,6 +31,7 @@ void registerReportProcedures(database::ProcedureRegistry& r);
 void registerTitreProcedures(database::ProcedureRegistry& r);
 void registerFeuillesProcedures(database::ProcedureRegistry& r);
 void registerMasquesLecteurProcedures(database::ProcedureRegistry& r);
+void registerEnquetesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -82,6 +83,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerTitreProcedures(r);
         registerFeuillesProcedures(r);
         registerMasquesLecteurProcedures(r);
+        registerEnquetesProcedures(r);
         return r;
     }();
     return registry;
