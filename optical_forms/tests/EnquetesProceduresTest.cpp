@@ -151,7 +151,15 @@ TEST_F(EnquetesDroitsServeurTest, EveryWriteAsksTheExaminationsRightOfTheSurveys
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const qlonglong cette = r.outputs.value("qentkey").toLongLong();
     EXPECT_TRUE(appeler("pLmdUpdQedition", {{"qentkey", cette}, {"qedivaleur", 5}}).ok);
-    EXPECT_TRUE(appeler("pLmdInsQrecuperation", {{"qentkey", cette}, {"qrcpchaine", "$"}, {"qrcpflag", "O"}}).ok);
+    // A sheet's answers loaded, then replaced by a second file.
+    const QString chaine = QStringLiteral("%1-001$1$X___$$$").arg(cette, 6, 10, QLatin1Char('0'));
+    for (int fois = 0; fois < 2; ++fois) {
+        const auto charge = appeler("pLmdInsQrecuperation", {{"qentkey", cette}, {"qrcpchaine", chaine}, {"qrcpflag", "O"}});
+        EXPECT_TRUE(charge.ok) << charge.error.toStdString();
+    }
+    EXPECT_EQ(proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_ENQUETE_RECUPERATION").value(0).value(0).toInt(), 1);
+    EXPECT_TRUE(appeler("pLmdUpdQmatrice", {{"qentkey", cette}, {"qmatligne", 1}, {"qmatlibelle", "Q"}}).ok);
+    EXPECT_TRUE(appeler("pLmdUpdQmatrice", {{"qentkey", cette}, {"qmatligne", 1}, {"qmatlibelle", "Q2"}}).ok);
 
     for (const auto& refus : {appeler("pLmdInsQentete", {{"qentkey", 0}, {"qentlibelle", "2024"}, {"fannkey", 2024}}),
                               appeler("pLmdUpdQentete", {{"qentkey", ancienne}, {"qentlibelle", "Autre"}}),
