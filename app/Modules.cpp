@@ -17,6 +17,7 @@
 #include "OGestionVae.h"
 #include "OIPedagogiqueLecteur.h"
 #include "OMasqueQcm.h"
+#include "OMasqueEnquete.h"
 #include "Onglets.h"
 
 namespace {
@@ -37,6 +38,8 @@ void registerModules()
     OIPedagogiqueLecteur::enregistrer();
     // The masks manager's multiple-choice window (tag 501).
     OMasqueQcm::enregistrer();
+    // The masks manager's survey window (tag 502).
+    OMasqueEnquete::enregistrer();
     enregistrerFenetresRecherches();
     // The examinations tab's own marks sheet.
     fabriqueFeuilleNotesExamen() = [] { return std::make_unique<OBPVDetailExamen>(); };

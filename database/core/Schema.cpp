@@ -32,6 +32,7 @@ void registerTitreProcedures(database::ProcedureRegistry& r);
 void registerFeuillesProcedures(database::ProcedureRegistry& r);
 void registerMasquesLecteurProcedures(database::ProcedureRegistry& r);
 void registerMasquesQcmProcedures(database::ProcedureRegistry& r);
+void registerEnquetesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -84,6 +85,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerFeuillesProcedures(r);
         registerMasquesLecteurProcedures(r);
         registerMasquesQcmProcedures(r);
+        registerEnquetesProcedures(r);
         return r;
     }();
     return registry;

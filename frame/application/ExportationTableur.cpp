@@ -49,12 +49,23 @@ QByteArray latin1(const QString& texte)
 
 QString exporter(const QString& nom, const QString& modele, const std::function<QByteArray()>& contenu)
 {
+    return exporter(nom, modele, QString(),
+                    [] {
+                        Superviseur* s = Superviseur::superviseur();
+                        return s && s->aDroitPourAction(QStringLiteral("ddipBilan"));
+                    },
+                    contenu);
+}
+
+QString exporter(const QString& nom, const QString& modele, const QString& typeFixe, const std::function<bool()>& autorise,
+                 const std::function<QByteArray()>& contenu)
+{
     Superviseur* s = Superviseur::superviseur();
-    if (!s || !s->aDroitPourAction(QStringLiteral("ddipBilan"))) {
+    if (!s || !autorise()) {
         ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits !"), QStringLiteral("OK"));
         return {};
     }
-    const QString type = typePourPreference(s->tableurReference());
+    const QString type = typeFixe.isEmpty() ? typePourPreference(s->tableurReference()) : typeFixe;
     // The name is made of the diploma's texts: none of them may lead out of the folder.
     const QString chemin = s->creerFichierTemporaire(documents::TemporaryNames::safeComponent(nom), type);
     if (chemin.isEmpty() || !s->printing().ecrireFichier(chemin, contenu()))

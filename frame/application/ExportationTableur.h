@@ -29,5 +29,9 @@ QByteArray latin1(const QString& texte);
 // opened. A file that cannot be written is told and nothing opens. Answers the file's path, empty
 // when refused or not written.
 QString exporter(const QString& nom, const QString& modele, const std::function<QByteArray()>& contenu);
+// The same road for an export guarded by another right (`autorise`, asked as the export runs) and
+// of a fixed type (empty: the user's spreadsheet).
+QString exporter(const QString& nom, const QString& modele, const QString& type, const std::function<bool()>& autorise,
+                 const std::function<QByteArray()>& contenu);
 
 } // namespace exportation_tableur

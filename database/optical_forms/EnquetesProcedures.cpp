@@ -1,0 +1,208 @@
+// The surveys: their headers, questions, numbered answer sheets and the answers read back.
+#include "database/core/Schema.h"
+
+#include "foundation/Value.h"
+
+#include <QStringList>
+
+namespace orvanel {
+
+namespace {
+
+using database::ProcedureContext;
+
+constexpr int kQuestions = 60;
+
+bool vide(const QVariant& v) { return foundation::isEmptyValue(v); }
+
+// The examinations right of the year, as the call runs: a survey is a year's, so the login must
+// hold that right on one of the year's diploma years. The embedded file's single user, and the
+// owner, hold every right.
+void verifierDroit(ProcedureContext& c, const QVariant& annee)
+{
+    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
+        return;
+    const QString login = c.table("VrelDroitLogin");
+    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
+                                         "WHEN EXISTS (SELECT 1 FROM %2 dd JOIN %1 dl ON dl.DLOG_KEY = dd.DLOG_KEY "
+                                         "WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_VALIDE = 'O' AND dd.DDIP_EXAMENS = 'A' "
+                                         "AND dd.FANN_KEY = ?) THEN 1 ELSE 0 END")
+                              .arg(login, c.table("VrelDroitDiplome")),
+                          {annee});
+    if (r.isEmpty() || r.first().value(0).toInt() != 1)
+        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));
+}
+
+// The valid survey of the key, on a year whose right the login holds.
+void enqueteValide(ProcedureContext& c, const QVariant& cle)
+{
+    const auto r = vide(cle) || cle.toLongLong() <= 0
+                       ? QList<QVariantList>{}
+                       : c.rows(QStringLiteral("SELECT FANN_KEY FROM %1 WHERE QENT_KEY = ? AND QENT_VALIDITE = 'O'").arg(c.table("VrelEnqueteEntete")), {cle});
+    if (r.isEmpty())
+        c.refuse(20640, QStringLiteral("Enquete inconnue"));
+    verifierDroit(c, r.first().value(0));
+}
+
+void libelleRequis(ProcedureContext& c)
+{
+    const QString libelle = c.text(QStringLiteral("qentlibelle"));
+    if (libelle.trimmed().isEmpty())
+        c.refuse(20641, QStringLiteral("Libelle de l'enquete obligatoire"));
+    if (libelle.size() > 200)
+        c.refuse(20642, QStringLiteral("Libelle de l'enquete trop long (200 caracteres au plus)"));
+}
+
+void insQentete(ProcedureContext& c)
+{
+    const QVariant annee = c.argument(QStringLiteral("fannkey"));
+    libelleRequis(c);
+    if (vide(annee))
+        c.refuse(20643, QStringLiteral("Annee manquante"));
+    verifierDroit(c, annee);
+    const QVariant cle = c.insert(QStringLiteral("VrelEnqueteEntete"), {{QStringLiteral("fannKey"), annee},
+                                                                       {QStringLiteral("qentLibelle"), c.argument(QStringLiteral("qentlibelle"))},
+                                                                       {QStringLiteral("qentDate"), c.argument(QStringLiteral("qentdate"))},
+                                                                       {QStringLiteral("persId"), c.argument(QStringLiteral("persid"))},
+                                                                       {QStringLiteral("qentValidite"), QStringLiteral("O")}});
+    c.setOutput(QStringLiteral("qentkey"), cle);
+}
+
+void updQentete(ProcedureContext& c)
+{
+    const QVariant cle = c.argument(QStringLiteral("qentkey"));
+    enqueteValide(c, cle);
+    libelleRequis(c);
+    c.update(QStringLiteral("VrelEnqueteEntete"),
+             {{QStringLiteral("qentLibelle"), c.argument(QStringLiteral("qentlibelle"))},
+              {QStringLiteral("qentDate"), c.argument(QStringLiteral("qentdate"))},
+              {QStringLiteral("persId"), c.argument(QStringLiteral("persid"))}},
+             {{QStringLiteral("qentKey"), cle}});
+}
+
+// The survey stays, out of the lists: the answers loaded still name it.
+void delQentete(ProcedureContext& c)
+{
+    const QVariant cle = c.argument(QStringLiteral("qentkey"));
+    enqueteValide(c, cle);
+    c.update(QStringLiteral("VrelEnqueteEntete"), {{QStringLiteral("qentValidite"), QStringLiteral("N")}}, {{QStringLiteral("qentKey"), cle}});
+}
+
+void updQmatrice(ProcedureContext& c)
+{
+    const QVariant cle = c.argument(QStringLiteral("qentkey"));
+    enqueteValide(c, cle);
+    const qlonglong ligne = c.integer(QStringLiteral("qmatligne"));
+    if (ligne < 1 || ligne > kQuestions)
+        c.refuse(20644, QStringLiteral("Question hors de la fiche : %1").arg(ligne));
+    const QStringList champs{QStringLiteral("qmatlibelle"), QStringLiteral("qmatcolonne1"), QStringLiteral("qmatcolonne2"),
+                             QStringLiteral("qmatcolonne3"), QStringLiteral("qmatcolonne4")};
+    const QStringList attributs{QStringLiteral("qmatLibelle"), QStringLiteral("qmatColonne1"), QStringLiteral("qmatColonne2"),
+                                QStringLiteral("qmatColonne3"), QStringLiteral("qmatColonne4")};
+    QVariantMap valeurs;
+    bool rien = true;
+    for (int i = 0; i < champs.size(); ++i) {
+        const QString t = c.text(champs[i]);
+        if (t.size() > (i == 0 ? 200 : 100))
+            c.refuse(20645, QStringLiteral("Texte trop long pour la question %1").arg(ligne));
+        rien = rien && t.trimmed().isEmpty();
+        valeurs.insert(attributs[i], t.isEmpty() ? QVariant() : QVariant(t));
+    }
+    c.remove(QStringLiteral("VrelEnqueteMatrice"), {{QStringLiteral("qentKey"), cle}, {QStringLiteral("qmatLigne"), ligne}});
+    // A question with nothing is no question: the highest question number counts the real ones.
+    if (rien)
+        return;
+    valeurs.insert(QStringLiteral("qentKey"), cle);
+    valeurs.insert(QStringLiteral("qmatLigne"), ligne);
+    c.insert(QStringLiteral("VrelEnqueteMatrice"), valeurs);
+}
+
+void updQedition(ProcedureContext& c)
+{
+    const QVariant cle = c.argument(QStringLiteral("qentkey"));
+    enqueteValide(c, cle);
+    const qlonglong nombre = c.integer(QStringLiteral("qedivaleur"));
+    if (nombre < 1 || nombre > 10000)
+        c.refuse(20646, QStringLiteral("Nombre de fiches incorrect : %1").arg(nombre));
+    const QString table = c.table("VrelEnqueteEdition");
+    const auto r = c.rows(QStringLiteral("SELECT QEDI_VALEUR FROM %1 WHERE QENT_KEY = ?").arg(table), {cle});
+    const qlonglong avant = r.isEmpty() ? 0 : r.first().value(0).toLongLong();
+    if (r.isEmpty())
+        c.insert(QStringLiteral("VrelEnqueteEdition"), {{QStringLiteral("qentKey"), cle}, {QStringLiteral("qediValeur"), nombre}});
+    else
+        c.update(QStringLiteral("VrelEnqueteEdition"), {{QStringLiteral("qediValeur"), avant + nombre}}, {{QStringLiteral("qentKey"), cle}});
+    c.setOutput(QStringLiteral("qedivaleur"), avant);
+}
+
+qlonglong entierDebut(const QString& t)
+{
+    int n = 0;
+    while (n < t.size() && t.at(n).isDigit())
+        ++n;
+    return t.left(n).toLongLong();
+}
+
+// Each sheet's answers replace what an earlier file gave for the same sheet and question.
+void insQrecuperation(ProcedureContext& c)
+{
+    const QVariant cle = c.argument(QStringLiteral("qentkey"));
+    enqueteValide(c, cle);
+    const QString drapeau = c.text(QStringLiteral("qrcpflag"));
+    if (drapeau != QLatin1String("O") && drapeau != QLatin1String("N"))
+        c.refuse(20647, QStringLiteral("Indicateur de bloc incorrect"));
+    const QString chaine = c.text(QStringLiteral("qrcpchaine"));
+    const auto refus = [&c] { c.refuse(20648, QStringLiteral("Chaine des reponses incorrecte")); };
+    if (!chaine.endsWith(QLatin1Char('$')))
+        refus();
+    // Tokens: the split leaves one empty text after the closing "$".
+    const QStringList t = chaine.split(QLatin1Char('$'));
+    int i = 0;
+    const qlonglong enquete = cle.toLongLong();
+    while (true) {
+        if (i >= t.size())
+            refus();
+        if (t[i].isEmpty()) {
+            if (i + 2 != t.size())
+                refus();
+            break;
+        }
+        const QString code = t[i++];
+        if (code.size() < 6 || code.size() > 20 || entierDebut(code.left(6)) != enquete || code.left(6).size() != 6)
+            c.refuse(20649, QStringLiteral("Fiche d'une autre enquete : %1").arg(code));
+        while (true) {
+            if (i >= t.size())
+                refus();
+            if (t[i].isEmpty()) {
+                ++i;
+                break;
+            }
+            bool ok = false;
+            const int question = t[i].toInt(&ok);
+            if (!ok || question < 1 || question > kQuestions || i + 1 >= t.size() || t[i + 1].size() != 4)
+                refus();
+            const QString marques = t[i + 1];
+            i += 2;
+            QVariantMap ligne{{QStringLiteral("qentKey"), cle}, {QStringLiteral("qrcpValeur"), code}, {QStringLiteral("qmatLigne"), question}};
+            const char* colonnes[] = {"qrcpColonne11", "qrcpColonne21", "qrcpColonne31", "qrcpColonne41"};
+            for (int k = 0; k < 4; ++k)
+                ligne.insert(QLatin1String(colonnes[k]), marques.at(k) == QLatin1Char('_') ? QVariant() : QVariant(QString(marques.at(k))));
+            c.remove(QStringLiteral("VrelEnqueteRecuperation"),
+                     {{QStringLiteral("qentKey"), cle}, {QStringLiteral("qrcpValeur"), code}, {QStringLiteral("qmatLigne"), question}});
+            c.insert(QStringLiteral("VrelEnqueteRecuperation"), ligne);
+        }
+    }
+}
+
+} // namespace
+
+void registerEnquetesProcedures(database::ProcedureRegistry& r)
+{
+    r.add(QStringLiteral("pLmdInsQentete"), insQentete);
+    r.add(QStringLiteral("pLmdUpdQentete"), updQentete);
+    r.add(QStringLiteral("pLmdDelQentete"), delQentete);
+    r.add(QStringLiteral("pLmdUpdQmatrice"), updQmatrice);
+    r.add(QStringLiteral("pLmdUpdQedition"), updQedition);
+    r.add(QStringLiteral("pLmdInsQrecuperation"), insQrecuperation);
+}
+
+} // namespace orvanel

@@ -1,0 +1,192 @@
+#include "OMasqueEnqueteInformation.h"
+
+#include "CodeBarreControleur.h"
+#include "ExportationTableur.h"
+#include "HackedMatrix.h"
+#include "OMasqueEnquete.h"
+#include "OMasqueEnqueteMatrice.h"
+#include "ReglesFeuilles.h"
+#include "Superviseur.h"
+#include "access/Qualifier.h"
+#include "documents/Printing.h"
+#include "foundation/Value.h"
+#include "ui/Alert.h"
+#include "ui/Matrix.h"
+#include "ui_OMasqueEnquete.h"
+
+#include <QLayout>
+
+using orm::RecordPtr;
+using orm::SortOrdering;
+
+namespace {
+const QString kProbleme = QStringLiteral("PROBLEME ...");
+QString chaine(const QVariant& v) { return foundation::isEmptyValue(v) ? QString() : foundation::displayText(v); }
+} // namespace
+
+OMasqueEnqueteInformation::OMasqueEnqueteInformation(OMasqueEnquete& fenetre, QObject* parent) : QObject(parent), fenetre_(fenetre)
+{
+    Ui::OMasqueEnquete* f = fenetre.ui();
+    imprimerMatrix_ = new ui::Matrix(ui::Matrix::Mode::Switch, ui::Matrix::CellType::CheckBox, f->imprimerZone);
+    imprimerMatrix_->setObjectName(QStringLiteral("imprimerMatrix"));
+    imprimerMatrix_->addCell(0, 0, QStringLiteral("Fiches réponses numérotées"), 0);
+    imprimerMatrix_->addCell(1, 0, QStringLiteral("Fiches des questions"), 1);
+    f->imprimerZone->layout()->addWidget(imprimerMatrix_);
+    reponseEOD.setSortOrderings({SortOrdering::ascending(QStringLiteral("qrcpValeur")), SortOrdering::ascending(QStringLiteral("qmatLigne"))});
+}
+
+OMasqueEnqueteInformation::~OMasqueEnqueteInformation() { delete codeBarreVue_; }
+
+Superviseur* OMasqueEnqueteInformation::app() const { return Superviseur::superviseur(); }
+
+void OMasqueEnqueteInformation::load()
+{
+    TVSetEnabled = true;
+    if (!toCBControleur_) {
+        // A hidden maker: the bars keep their pitch whatever the size of the view.
+        codeBarreVue_ = new QWidget;
+        toCBControleur_ = std::make_unique<CodeBarreControleur>();
+        toCBControleur_->contentView = codeBarreVue_;
+        toCBControleur_->initCodeBarreControleurVisible(false);
+        toCBControleur_->setPitch(0.02f);
+        toCBControleur_->setPosition(3);
+    }
+}
+
+QVariantMap OMasqueEnqueteInformation::valeurs() const
+{
+    const RecordPtr e = fenetre_.enquete();
+    const QDate date = e->valueForKey(QStringLiteral("qentDate")).toDate();
+    return {{QStringLiteral("lUniversite"), app()->univLibelle()},
+            {QStringLiteral("lAnnee"), feuilles::libelleAnnee(app()->anneeReference().toInt(), app()->anneeCivile())},
+            {QStringLiteral("laDate"), date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString()},
+            {QStringLiteral("leLibelle"), chaine(e->valueForKey(QStringLiteral("qentLibelle")))}};
+}
+
+void OMasqueEnqueteInformation::imprimerInformations()
+{
+    dernierFichier_.clear();
+    if (!fenetre_.enquete()) {
+        ui::Alert::run(kProbleme, QStringLiteral("Vous devez selectionner une ENQUETE !"), QStringLiteral("OK"));
+        return;
+    }
+    if (ui::Matrix::state(imprimerMatrix_->cellAtRow(0, 0)) == 1) {
+        const QString typed = fenetre_.ui()->imprimerTF->text();
+        bool refuse = false;
+        const std::optional<int> nombre = enquetes::nombreFiches(typed, &refuse);
+        if (refuse)
+            ui::Alert::run(kProbleme, QStringLiteral("Nombre de fiches incorrect : %1").arg(typed.trimmed()), QStringLiteral("OK"));
+        if (!nombre)
+            return;
+        if (ui::Alert::run(QString(), QStringLiteral("Est-ce bien %1 Fiche(s) ?").arg(typed), QStringLiteral("OUI"), QStringLiteral("NON"))
+            != ui::AlertAnswer::Default)
+            return;
+        construireReponses(*nombre);
+    }
+    if (ui::Matrix::state(imprimerMatrix_->cellAtRow(1, 0)) == 1)
+        construireQuestions();
+}
+
+QString OMasqueEnqueteInformation::construireReponses(int nombre)
+{
+    // Sheets whose numbers were not reserved would come again on the next print: none is printed.
+    if (!executerProcedureValider(nombre))
+        return {};
+    myDepart = app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("qedivaleur")).toLongLong();
+    const qlonglong cle = fenetre_.enquete()->valueForKey(QStringLiteral("qentKey")).toLongLong();
+    const QList<QVariantMap> lignes
+        = enquetes::feuillesNumerotees(cle, myDepart, nombre, [this](const QString& code) { return toCBControleur_->dataPourCode(code, QString()); });
+    return constructReponsesPS(lignes);
+}
+
+bool OMasqueEnqueteInformation::executerProcedureValider(int nombre)
+{
+    const RecordPtr e = fenetre_.enquete();
+    if (!OMasqueEnquete::droitEcriture(e->valueForKey(QStringLiteral("fannKey"))))
+        return false;
+    myKeysArray = {QStringLiteral("qentkey"), QStringLiteral("qedivaleur")};
+    myObjectsArray = {e->valueForKey(QStringLiteral("qentKey")), nombre};
+    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdQedition"),
+                                                    {{myKeysArray[0], myObjectsArray[0]}, {myKeysArray[1], myObjectsArray[1]}});
+}
+
+QString OMasqueEnqueteInformation::constructReponsesPS(const QList<QVariantMap>& lignes)
+{
+    dernierFichier_ = app()->printEPS(QStringLiteral("OMasqueEnqueteReponses"), documents::MapRows(lignes), valeurs());
+    return dernierFichier_;
+}
+
+QString OMasqueEnqueteInformation::construireQuestions()
+{
+    const RecordPtr e = fenetre_.enquete();
+    return constructQuestionsPDF(app()->superDataBus()->fetchArray(QStringLiteral("VrelEnqueteAide"),
+                                                                   orm::Qualifier::parse(QStringLiteral("qentKey = %@"), {e->valueForKey(QStringLiteral("qentKey"))}),
+                                                                   {SortOrdering::ascending(QStringLiteral("qmatLigne"))}));
+}
+
+QString OMasqueEnqueteInformation::constructQuestionsPDF(const QList<RecordPtr>& lignes)
+{
+    dernierFichier_ = app()->printPDF(QStringLiteral("OMasqueEnqueteQuestions"), documents::RecordRows(lignes), valeurs());
+    return dernierFichier_;
+}
+
+QList<enquetes::Question> OMasqueEnqueteInformation::grille() const
+{
+    const OMasqueEnqueteMatrice* m = fenetre_.toOMasqueEnqueteMatrice();
+    QList<enquetes::Question> out;
+    for (int r = 0; r < m->selectionMatrix()->numberOfRows() && r < m->ligneMatrix()->numberOfRows(); ++r) {
+        enquetes::Question q;
+        q.numero = m->zoneMatrix()->cellAt(r, 0).tag();
+        q.cochee = m->selectionMatrix()->cellAt(r, 0).state() == 1;
+        q.libelle = m->ligneMatrix()->cellAt(r, 0).text();
+        for (int k = 0; k < enquetes::nombreReponses && k < m->choixMatrix()->numberOfColumns(); ++k)
+            q.reponses[size_t(k)] = m->choixMatrix()->cellAt(r, k).text();
+        out << q;
+    }
+    return out;
+}
+
+void OMasqueEnqueteInformation::chercherReponsesPourEnquete()
+{
+    reponseEOD.setObjectArray(app()->superDataBus()->fetchArray(
+        QStringLiteral("VrelEnqueteRecuperationAvecLigne"),
+        orm::Qualifier::parse(QStringLiteral("qentKey = %@"), {fenetre_.enquete()->valueForKey(QStringLiteral("qentKey"))}), {}));
+}
+
+QString OMasqueEnqueteInformation::construireDonnees()
+{
+    QList<enquetes::Reponse> reponses;
+    for (const RecordPtr& r : reponseEOD.displayedObjects()) {
+        enquetes::Reponse x;
+        x.feuille = chaine(r->valueForKey(QStringLiteral("qrcpValeur")));
+        x.question = r->valueForKey(QStringLiteral("qmatLigne")).toInt();
+        const char* colonnes[] = {"qrcpColonne11", "qrcpColonne21", "qrcpColonne31", "qrcpColonne41"};
+        for (int k = 0; k < enquetes::nombreReponses; ++k)
+            x.valeurs[size_t(k)] = chaine(r->valueForKey(QLatin1String(colonnes[k])));
+        reponses << x;
+    }
+    return enquetes::texteResultats(grille(), reponses);
+}
+
+void OMasqueEnqueteInformation::exporterInformations()
+{
+    dernierFichier_.clear();
+    const RecordPtr e = fenetre_.enquete();
+    if (!e) {
+        ui::Alert::run(kProbleme, QStringLiteral("Vous devez selectionner une ENQUETE !"), QStringLiteral("OK"));
+        return;
+    }
+    compteur = 0;
+    for (const enquetes::Question& q : grille())
+        compteur += q.cochee ? 1 : 0;
+    if (compteur == 0) {
+        ui::Alert::run(kProbleme, QStringLiteral("Vous devez selectionner des ZONES !"), QStringLiteral("OK"));
+        return;
+    }
+    const QVariant annee = e->valueForKey(QStringLiteral("fannKey"));
+    chercherReponsesPourEnquete();
+    // Each export a file of its own: an earlier one may still be open in the spreadsheet.
+    dernierFichier_ = exportation_tableur::exporter(
+        QStringLiteral("EnqueteResultat"), QStringLiteral("Enquete"), QStringLiteral("xls"),
+        [annee] { return OMasqueEnquete::droitEcriture(annee, false); }, [this] { return exportation_tableur::latin1(construireDonnees()); });
+}

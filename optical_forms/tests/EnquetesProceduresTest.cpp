@@ -1,0 +1,175 @@
+// The surveys' procedures on each database: the chain of answers read back (replacing a sheet's
+// earlier answers, refused whole when one item is wrong), the numbering of the answer sheets, a
+// question left with nothing taken out; and, on the shared server, the examinations right of the
+// survey's year asked by every write.
+#include "FacultyFixture.h"
+#include "TestBackends.h"
+#include "database/Procedures.h"
+#include "database/core/RolesServeur.h"
+#include "database/core/Schema.h"
+
+#include <QDate>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EnquetesProceduresTest : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
+        faculty = testing_support::loadFacultyFixture(*db);
+        runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
+        const auto r = appeler("pLmdInsQentete", {{"qentkey", 0}, {"persid", QVariant()}, {"qentlibelle", "Satisfaction"},
+                                                  {"qentdate", QDate(2025, 10, 2)}, {"fannkey", 2025}});
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        enquete = r.outputs.value("qentkey").toLongLong();
+    }
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), a); }
+    QStringList lignes(const QString& sql, const QVariantList& binds = {})
+    {
+        QStringList out;
+        for (const QVariantList& r : db->rows(sql, binds)) {
+            QStringList t;
+            for (const QVariant& v : r)
+                t << (v.isNull() ? QString() : v.toString());
+            out << t.join('|');
+        }
+        return out;
+    }
+    QString code(int feuille) const { return QStringLiteral("%1-%2").arg(enquete, 6, 10, QLatin1Char('0')).arg(feuille, 3, 10, QLatin1Char('0')); }
+    database::CallOutcome bloc(const QString& chaine, const char* drapeau = "O")
+    {
+        return appeler("pLmdInsQrecuperation", {{"qentkey", enquete}, {"qrcpchaine", chaine}, {"qrcpflag", drapeau}});
+    }
+
+    std::unique_ptr<database::Database> db;
+    testing_support::Faculty faculty;
+    std::unique_ptr<database::ProcedureRunner> runner;
+    qlonglong enquete = 0;
+};
+
+TEST_P(EnquetesProceduresTest, AnswersReadBackReplaceASheetsEarlierOnesAndAWrongItemRefusesTheBlock)
+{
+    ASSERT_TRUE(bloc("$").ok);
+    ASSERT_TRUE(bloc(QStringLiteral("%1$1$X___$2$_XY_$$%2$1$____$$$").arg(code(1), code(2))).ok);
+    ASSERT_TRUE(bloc(QStringLiteral("%1$1$___X$$$").arg(code(1)), "N").ok);
+    EXPECT_EQ(lignes("SELECT QRCP_VALEUR, QMAT_LIGNE, QRCP_COLONNE11, QRCP_COLONNE21, QRCP_COLONNE31, QRCP_COLONNE41 FROM VREL_ENQUETE_RECUPERATION "
+                     "ORDER BY QRCP_VALEUR, QMAT_LIGNE"),
+              (QStringList{code(1) + "|1||||X", code(1) + "|2||X|Y|", code(2) + "|1||||"}));
+
+    struct Cas {
+        const char* quoi;
+        QString chaine;
+        const char* drapeau;
+    };
+    const QString autre = QStringLiteral("%1-001").arg(enquete + 1, 6, 10, QLatin1Char('0'));
+    for (const Cas& c : {Cas{"no closing $", code(3) + "$1$X___$$", "O"},
+                         Cas{"a sheet of another survey", code(3) + "$1$X___$$" + autre + "$1$X___$$$", "N"},
+                         Cas{"a question beyond the sheet", code(3) + "$61$X___$$$", "N"},
+                         Cas{"marks of 3 characters", code(3) + "$1$X__$$$", "N"},
+                         Cas{"a wrong flag", QStringLiteral("$"), "X"},
+                         Cas{"something after the closing $", QStringLiteral("$") + code(3) + "$$", "N"}}) {
+        const auto r = bloc(c.chaine, c.drapeau);
+        EXPECT_FALSE(r.ok) << c.quoi;
+        EXPECT_TRUE(r.error.startsWith("ORA-206")) << c.quoi << " " << r.error.toStdString();
+    }
+    // The valid first item of a refused block is not kept.
+    EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_ENQUETE_RECUPERATION WHERE QRCP_VALEUR = ?", {code(3)}), QStringList{"0"});
+}
+
+TEST_P(EnquetesProceduresTest, SheetsAreNumberedAfterThoseAlreadyPrintedAndAnEmptyQuestionIsTakenOut)
+{
+    auto r = appeler("pLmdUpdQedition", {{"qentkey", enquete}, {"qedivaleur", 20}});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.outputs.value("qedivaleur").toInt(), 0);
+    r = appeler("pLmdUpdQedition", {{"qentkey", enquete}, {"qedivaleur", 10}});
+    EXPECT_EQ(r.outputs.value("qedivaleur").toInt(), 20);
+    EXPECT_FALSE(appeler("pLmdUpdQedition", {{"qentkey", enquete}, {"qedivaleur", 0}}).ok);
+    EXPECT_EQ(lignes("SELECT QEDI_VALEUR FROM VREL_ENQUETE_EDITION"), QStringList{"30"});
+
+    const auto question = [&](int ligne, const QString& libelle, const QString& c1) {
+        return appeler("pLmdUpdQmatrice", {{"qentkey", enquete}, {"qmatligne", ligne}, {"qmatlibelle", libelle}, {"qmatcolonne1", c1},
+                                           {"qmatcolonne2", ""}, {"qmatcolonne3", ""}, {"qmatcolonne4", ""}});
+    };
+    ASSERT_TRUE(question(7, "Accueil", "Bon").ok);
+    ASSERT_TRUE(question(60, "", "Seule").ok);
+    EXPECT_FALSE(question(61, "Trop loin", "").ok);
+    ASSERT_TRUE(question(60, "", "").ok);
+    EXPECT_EQ(lignes("SELECT QMAT_LIGNE, QMAT_LIBELLE, QMAT_COLONNE1, QMAT_COLONNE2 FROM VREL_ENQUETE_MATRICE"), QStringList{"7|Accueil|Bon|"});
+
+    // A deleted survey takes nothing more.
+    ASSERT_TRUE(appeler("pLmdDelQentete", {{"qentkey", enquete}}).ok);
+    EXPECT_FALSE(question(7, "Accueil", "Bon").ok);
+    EXPECT_FALSE(bloc("$").ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, EnquetesProceduresTest, ::testing::ValuesIn(testing_support::backends()),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+// On the shared server, as a login of the application.
+class EnquetesDroitsServeurTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server configured";
+        login = QStringLiteral("enq") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
+        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
+        faculty = testing_support::loadFacultyFixture(*proprietaire, login);
+        orvanel::preparerDroitsServeur(*proprietaire);
+        orvanel::creerLoginServeur(*proprietaire, login);
+        QByteArray motDePasse = ("mdp-" + login).toUtf8();
+        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
+        // The login's examinations right: this year's diploma years only.
+        proprietaire->exec("UPDATE vrelarite.VREL_DROIT_DIPLOME SET DDIP_EXAMENS = 'N' WHERE FANN_KEY <> 2025");
+        ancienne = proprietaire->insertRow("VrelEnqueteEntete", {{"fannKey", 2024}, {"qentLibelle", "2024"}, {"qentValidite", "O"}}).toLongLong();
+    }
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a)
+    {
+        database::ConnectionSettings s = reglages;
+        s.user = login;
+        s.password = "mdp-" + login;
+        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+        database::ProcedureRunner runner(base, orvanel::standardProcedures());
+        return runner.call(QLatin1String(procedure), a);
+    }
+
+    QString login;
+    database::ConnectionSettings reglages;
+    std::unique_ptr<database::Database> proprietaire;
+    testing_support::Faculty faculty;
+    qlonglong ancienne = 0;
+};
+
+TEST_F(EnquetesDroitsServeurTest, EveryWriteAsksTheExaminationsRightOfTheSurveysYear)
+{
+    const auto r = appeler("pLmdInsQentete", {{"qentkey", 0}, {"qentlibelle", "2025"}, {"fannkey", 2025}});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const qlonglong cette = r.outputs.value("qentkey").toLongLong();
+    EXPECT_TRUE(appeler("pLmdUpdQedition", {{"qentkey", cette}, {"qedivaleur", 5}}).ok);
+    // A sheet's answers loaded, then replaced by a second file.
+    const QString chaine = QStringLiteral("%1-001$1$X___$$$").arg(cette, 6, 10, QLatin1Char('0'));
+    for (int fois = 0; fois < 2; ++fois) {
+        const auto charge = appeler("pLmdInsQrecuperation", {{"qentkey", cette}, {"qrcpchaine", chaine}, {"qrcpflag", "O"}});
+        EXPECT_TRUE(charge.ok) << charge.error.toStdString();
+    }
+    EXPECT_EQ(proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_ENQUETE_RECUPERATION").value(0).value(0).toInt(), 1);
+    EXPECT_TRUE(appeler("pLmdUpdQmatrice", {{"qentkey", cette}, {"qmatligne", 1}, {"qmatlibelle", "Q"}}).ok);
+    EXPECT_TRUE(appeler("pLmdUpdQmatrice", {{"qentkey", cette}, {"qmatligne", 1}, {"qmatlibelle", "Q2"}}).ok);
+
+    for (const auto& refus : {appeler("pLmdInsQentete", {{"qentkey", 0}, {"qentlibelle", "2024"}, {"fannkey", 2024}}),
+                              appeler("pLmdUpdQentete", {{"qentkey", ancienne}, {"qentlibelle", "Autre"}}),
+                              appeler("pLmdDelQentete", {{"qentkey", ancienne}}),
+                              appeler("pLmdUpdQmatrice", {{"qentkey", ancienne}, {"qmatligne", 1}, {"qmatlibelle", "Q"}}),
+                              appeler("pLmdUpdQedition", {{"qentkey", ancienne}, {"qedivaleur", 5}}),
+                              appeler("pLmdInsQrecuperation", {{"qentkey", ancienne}, {"qrcpchaine", "$"}, {"qrcpflag", "O"}})})
+        EXPECT_TRUE(refus.error.startsWith("ORA-20100: Vous n'avez pas les droits !")) << refus.error.toStdString();
+    EXPECT_EQ(proprietaire->rows("SELECT QENT_LIBELLE, QENT_VALIDITE FROM vrelarite.VREL_ENQUETE_ENTETE WHERE QENT_KEY = ?", {ancienne}),
+              (QList<QVariantList>{{"2024", "O"}}));
+}
+
+} // namespace

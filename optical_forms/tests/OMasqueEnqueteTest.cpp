@@ -1,0 +1,408 @@
+// The survey masks window on the small faculty: the examinations right asked for the grid and for
+// every write, the header's add, change and delete, the grid saved whole, the numbered answer
+// sheets, the results export read back as Latin-1, and the loader of the reader's files.
+#include "FeuillesFixture.h"
+#include "HackedMatrix.h"
+#include "OMasqueEnquete.h"
+#include "OMasqueEnqueteImport.h"
+#include "OMasqueEnqueteInformation.h"
+#include "OMasqueEnqueteMasque.h"
+#include "OMasqueEnqueteMatrice.h"
+#include "Outils.h"
+#include "ReglesEnquete.h"
+#include "ui/Matrix.h"
+#include "ui_OMasqueEnquete.h"
+#include "ui_OMasqueEnqueteMasque.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QPushButton>
+
+namespace {
+
+using ui::AlertAnswer;
+
+class Enquete : public FeuillesFixture {
+public:
+    OMasqueEnquete* w = nullptr;
+    qlonglong enquete = 0;
+
+    void SetUp() override
+    {
+        FeuillesFixture::SetUp();
+        for (const char* m : {"OMasqueEnqueteReponses", "OMasqueEnqueteQuestions"})
+            ASSERT_TRUE(QFile::copy(QDir(modeles()).filePath(QString(m) + ".rpt"), dir.filePath(QString("templates/%1.rpt").arg(m))));
+        for (const char* chemin : {"Enquete.xls", "templates/Enquete.xls"}) {
+            QFile f(dir.filePath(chemin));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        enquete = creer("Satisfaction", QDate(2025, 10, 2));
+    }
+    qlonglong creer(const char* libelle, const QDate& date, int annee = 2025)
+    {
+        return db->insertRow("VrelEnqueteEntete", {{"fannKey", annee}, {"qentLibelle", libelle}, {"qentDate", date}, {"qentValidite", "O"}}).toLongLong();
+    }
+    void question(qlonglong e, int ligne, const QString& libelle, const QStringList& reponses)
+    {
+        QVariantMap v{{"qentKey", e}, {"qmatLigne", ligne}, {"qmatLibelle", libelle}};
+        for (int k = 0; k < reponses.size(); ++k)
+            v.insert(QStringLiteral("qmatColonne%1").arg(k + 1), reponses[k]);
+        db->insertRow("VrelEnqueteMatrice", v);
+    }
+    void reponse(qlonglong e, const QString& feuille, int ligne, const QString& marques)
+    {
+        QVariantMap v{{"qentKey", e}, {"qrcpValeur", feuille}, {"qmatLigne", ligne}};
+        const char* colonnes[] = {"qrcpColonne11", "qrcpColonne21", "qrcpColonne31", "qrcpColonne41"};
+        for (int k = 0; k < 4; ++k)
+            if (marques[k] != '_')
+                v.insert(colonnes[k], QString(marques[k]));
+        db->insertRow("VrelEnqueteRecuperation", v);
+    }
+    void ouvrir()
+    {
+        choisir(masque);
+        app->loadOutils(502);
+        w = dynamic_cast<OMasqueEnquete*>(app->toOutils()->manager("OGestionMasques")->fenetre("OMasqueEnquete"));
+        ASSERT_TRUE(w && w->oconstPanel()->isVisible());
+    }
+    Ui::OMasqueEnquete& f() { return *w->ui(); }
+    OMasqueEnqueteMatrice* grille() { return w->toOMasqueEnqueteMatrice(); }
+    void revoquer()
+    {
+        db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_EXAMENS = 'N'");
+        app->superEditingContext()->invalidateAll();
+    }
+    QStringList libelles()
+    {
+        QStringList out;
+        for (const auto& r : w->oconstEOD.displayedObjects())
+            out << r->valueForKey("qentLibelle").toString();
+        return out;
+    }
+    // Rows as "a|b|c" texts, a null as an empty text.
+    QStringList lignes(const QString& sql, const QVariantList& binds = {})
+    {
+        QStringList out;
+        for (const QVariantList& r : db->rows(sql, binds)) {
+            QStringList t;
+            for (const QVariant& v : r)
+                t << (v.isNull() ? QString() : v.toString());
+            out << t.join('|');
+        }
+        return out;
+    }
+    QStringList questions(qlonglong e)
+    {
+        return lignes("SELECT QMAT_LIGNE, QMAT_LIBELLE, QMAT_COLONNE1, QMAT_COLONNE4 FROM VREL_ENQUETE_MATRICE WHERE QENT_KEY = ? ORDER BY QMAT_LIGNE", {e});
+    }
+    int recuperees() { return compter("SELECT COUNT(*) FROM VREL_ENQUETE_RECUPERATION"); }
+    // A reader's line: the sheet's code, TAB, 240 mark characters ("_" unless given from question 1).
+    static QByteArray ligneDat(qlonglong e, int feuille, const QString& debut)
+    {
+        return (enquetes::codeFeuille(e, feuille) + '\t' + (debut + QString(240, '_')).left(240) + '\n').toLatin1();
+    }
+    QString importer(const QByteArray& contenu)
+    {
+        const QString chemin = dir.filePath("lecteur.DAT");
+        QFile fichier(chemin);
+        fichier.open(QIODevice::WriteOnly);
+        fichier.write(contenu);
+        fichier.close();
+        OMasqueEnqueteImport* i = w->toOMasqueEnqueteImport();
+        i->choisirFichier = [chemin] { return chemin; };
+        i->importerReponses();
+        EXPECT_TRUE(i->oimportPanel()->isVisible());
+        i->validerImportation();
+        return chemin;
+    }
+    void cocher(const QList<int>& numeros)
+    {
+        for (QAbstractButton* c : w->toOMasqueEnqueteImport()->oimportChoixMatrix()->cells())
+            w->toOMasqueEnqueteImport()->oimportChoixMatrix()->setState(c, numeros.contains(ui::Matrix::tag(c)) ? 1 : 0);
+    }
+};
+
+TEST_F(Enquete, TheListShowsTheYearsValidSurveysAndTheGridItsQuestions)
+{
+    question(enquete, 2, "Accueil", {"Bon", "Moyen", "", "Mauvais"});
+    creer("Ancienne", QDate(2024, 10, 2), 2024);
+    const qlonglong retiree = creer("Retiree", QDate(2025, 11, 2));
+    db->exec("UPDATE VREL_ENQUETE_ENTETE SET QENT_VALIDITE = 'N' WHERE QENT_KEY = ?", {retiree});
+    ouvrir();
+    EXPECT_FALSE(app->isTVEnabled());
+    EXPECT_EQ(libelles(), QStringList{"Satisfaction"});
+    EXPECT_EQ(grille()->myMask.toLongLong(), enquete);
+    ASSERT_EQ(grille()->zoneMatrix()->numberOfRows(), 60);
+    EXPECT_EQ(grille()->zoneMatrix()->cellAt(59, 0).text(), "60");
+    EXPECT_EQ(grille()->colonneMatrix()->cellAt(0, 3).text(), "  Case 04");
+    EXPECT_EQ(grille()->ligneMatrix()->cellAt(1, 0).text(), "Accueil");
+    EXPECT_EQ(grille()->choixMatrix()->cellAt(1, 3).text(), "Mauvais");
+    // Closed: the header buttons and the import, not the grid.
+    EXPECT_TRUE(f().oconstBImporter->isEnabled());
+    EXPECT_FALSE(grille()->estOuverte());
+    w->oconstPanel()->close();
+    EXPECT_TRUE(app->isTVEnabled());
+}
+
+TEST_F(Enquete, TheGridOpensOnlyWithTheExaminationsRightAndSavesItsQuestionsWhole)
+{
+    question(enquete, 1, "Ancienne question", {"Oui", "Non"});
+    ouvrir();
+    revoquer();
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    f().oconstBOuvrir->click();
+    EXPECT_FALSE(grille()->estOuverte());
+    EXPECT_TRUE(f().oconstBOuvrir->isEnabled());
+
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_EXAMENS = 'A'");
+    app->superEditingContext()->invalidateAll();
+    f().oconstBOuvrir->click();
+    ASSERT_TRUE(grille()->estOuverte());
+    EXPECT_FALSE(f().oconstBImporter->isEnabled());
+    EXPECT_FALSE(f().oconstBAjouter->isEnabled());
+    EXPECT_FALSE(w->windowShouldClose());
+
+    grille()->ligneMatrix()->cellAt(0, 0).setText(QString());
+    grille()->choixMatrix()->cellAt(0, 0).setText(QString());
+    grille()->choixMatrix()->cellAt(0, 1).setText(QString());
+    grille()->ligneMatrix()->cellAt(4, 0).setText("Qualité des cours");
+    grille()->choixMatrix()->cellAt(4, 3).setText("Très bonne");
+    // A label too long for its column: said, and nothing of the grid is saved.
+    grille()->ligneMatrix()->cellAt(59, 0).setText(QString(201, 'x'));
+    alerts.expect("Attention...");
+    f().oconstBFermer->click();
+    EXPECT_TRUE(grille()->estOuverte());
+    EXPECT_EQ(questions(enquete), QStringList{"1|Ancienne question|Oui|"});
+
+    // The right gone while the grid is open: nothing saved either.
+    grille()->ligneMatrix()->cellAt(59, 0).setText("Fin");
+    revoquer();
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    f().oconstBFermer->click();
+    EXPECT_TRUE(grille()->estOuverte());
+
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_EXAMENS = 'A'");
+    app->superEditingContext()->invalidateAll();
+    f().oconstBFermer->click();
+    EXPECT_FALSE(grille()->estOuverte());
+    EXPECT_TRUE(f().oconstBImporter->isEnabled());
+    // The emptied question is gone; the others are there.
+    EXPECT_EQ(questions(enquete), (QStringList{"5|Qualité des cours||Très bonne", "60|Fin||"}));
+    EXPECT_EQ(audits().last(), "MODIFIER VREL_ENQUETE_MATRICE");
+}
+
+TEST_F(Enquete, TheHeaderAddsChangesAndDeletesWithTheRightAskedAtEachWrite)
+{
+    ouvrir();
+    OMasqueEnqueteMasque* h = w->toOMasqueEnqueteMasque();
+    f().oconstBAjouter->click();
+    EXPECT_TRUE(h->oconstPanel()->isVisible());
+    EXPECT_FALSE(f().oconstBOuvrir->isEnabled());
+    h->ui()->oconstTLibelle->setText("Vie étudiante");
+    h->ui()->oconstTDate->setText("03/11/2025");
+    revoquer();
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    h->ui()->oconstBValider->click();
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_ENQUETE_ENTETE"), 1);
+    EXPECT_TRUE(f().oconstBOuvrir->isEnabled());
+
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_EXAMENS = 'A'");
+    app->superEditingContext()->invalidateAll();
+    f().oconstBAjouter->click();
+    h->ui()->oconstTLibelle->setText("Vie étudiante");
+    h->ui()->oconstTDate->setText("03/11/2025");
+    h->ui()->oconstBValider->click();
+    EXPECT_FALSE(h->oconstPanel()->isVisible());
+    EXPECT_EQ(libelles(), (QStringList{"Vie étudiante", "Satisfaction"}));
+    EXPECT_EQ(audits().last(), "AJOUTER VREL_ENQUETE_ENTETE");
+
+    f().oconstTBV->selectRow(1, false);
+    f().oconstBModifier->click();
+    EXPECT_EQ(h->ui()->oconstTLibelle->text(), "Satisfaction");
+    EXPECT_EQ(h->ui()->oconstTDate->text(), "02/10/2025");
+    h->ui()->oconstTLibelle->setText("Satisfaction 2025");
+    h->ui()->oconstBValider->click();
+    EXPECT_EQ(db->rows("SELECT QENT_LIBELLE FROM VREL_ENQUETE_ENTETE WHERE QENT_KEY = ?", {enquete}).first()[0], "Satisfaction 2025");
+
+    f().oconstTBV->selectRow(1, false);
+    alerts.expect("ANNULATION", "Est-ce bien le Masque : Satisfaction 2025 ?", AlertAnswer::Alternate);
+    f().oconstBSupprimer->click();
+    EXPECT_EQ(libelles(), QStringList{"Vie étudiante"});
+    EXPECT_EQ(audits().last(), "SUPPRIMER VREL_ENQUETE_ENTETE");
+}
+
+TEST_F(Enquete, NumberedSheetsCarryTheSurveyAndSheetNumbersAndContinueFromTheLastPrint)
+{
+    struct Cas {
+        qlonglong cle, numero;
+        const char* code;
+    };
+    for (const Cas& c : {Cas{12, 1, "000012-001"}, Cas{12, 999, "000012-999"}, Cas{12, 1000, "000012-1000"}, Cas{123456, 21, "123456-021"}})
+        EXPECT_EQ(enquetes::codeFeuille(c.cle, c.numero), c.code);
+    QStringList codes;
+    const auto lignes = enquetes::feuillesNumerotees(7, 20, 10, [&codes](const QString& code) {
+        codes << code;
+        return code.toLatin1();
+    });
+    ASSERT_EQ(lignes.size(), 10);
+    EXPECT_EQ(lignes.first().value("enqNumero"), "21");
+    EXPECT_EQ(lignes.last().value("enqNumero"), "30");
+    EXPECT_EQ(lignes.last().value("enqKey"), "7");
+    EXPECT_EQ(codes.first(), "000007-021");
+    EXPECT_EQ(codes.last(), "000007-030");
+
+    ouvrir();
+    OMasqueEnqueteInformation* info = w->toOMasqueEnqueteInformation();
+    info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(0, 0), 1);
+    f().imprimerTF->setText("20");
+    alerts.expect("", "Est-ce bien 20 Fiche(s) ?");
+    f().oconstBImprimer->click();
+    ASSERT_EQ(workspace.opened().size(), 1);
+    EXPECT_TRUE(QFileInfo(workspace.opened().first()).fileName().startsWith("OMasqueEnqueteReponses_"));
+    EXPECT_EQ(info->myDepart, 0);
+    f().imprimerTF->setText("10");
+    alerts.expect("", "Est-ce bien 10 Fiche(s) ?");
+    f().oconstBImprimer->click();
+    EXPECT_EQ(info->myDepart, 20);
+    EXPECT_EQ(db->rows("SELECT QEDI_VALEUR FROM VREL_ENQUETE_EDITION WHERE QENT_KEY = ?", {enquete}).first()[0].toInt(), 30);
+    if (outils({"gs"}))
+        EXPECT_TRUE(texteDe(workspace.opened().last()).contains("30"));
+
+    // "NON" prints nothing, question sheets included; a number that is not one is said.
+    info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(1, 0), 1);
+    alerts.expect("", "Est-ce bien 10 Fiche(s) ?", AlertAnswer::Alternate);
+    f().oconstBImprimer->click();
+    f().imprimerTF->setText("1O");
+    alerts.expect("PROBLEME ...", "Nombre de fiches incorrect : 1O");
+    f().oconstBImprimer->click();
+    EXPECT_EQ(workspace.opened().size(), 2);
+    EXPECT_EQ(db->rows("SELECT QEDI_VALEUR FROM VREL_ENQUETE_EDITION WHERE QENT_KEY = ?", {enquete}).first()[0].toInt(), 30);
+    // Without the right the numbers are not reserved and nothing is printed.
+    f().imprimerTF->setText("5");
+    revoquer();
+    alerts.expect("", "Est-ce bien 5 Fiche(s) ?").expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(1, 0), 0);
+    f().oconstBImprimer->click();
+    EXPECT_EQ(workspace.opened().size(), 2);
+}
+
+TEST_F(Enquete, TheResultsExportIsLatin1AlignedUnderItsLabelsAndEachExportAFileOfItsOwn)
+{
+    question(enquete, 1, "Qualité", {"Très bien", "Bien", "", "Mal"});
+    question(enquete, 2, "Sans case", {"", "", "", ""});
+    question(enquete, 3, "Accès", {"Oui", "Non", "", ""});
+    const QString f1 = enquetes::codeFeuille(enquete, 1), f2 = enquetes::codeFeuille(enquete, 2);
+    reponse(enquete, f2, 1, "_X__");
+    reponse(enquete, f2, 3, "X___");
+    reponse(enquete, f1, 1, "XXXX"); // the box without a label stays empty
+    reponse(enquete, f1, 2, "X___");
+    // Sheet 1 has no row for question 3: its cells stay empty, the columns in place.
+    ouvrir();
+    alerts.expect("PROBLEME ...", "Vous devez selectionner des ZONES !");
+    f().oconstBExporter->click();
+    for (int r : {0, 2, 5}) // the ticked question 6 has no label: left out
+        grille()->selectionMatrix()->cellAt(r, 0).setState(1);
+    f().oconstBExporter->click();
+    const QString premier = w->toOMasqueEnqueteInformation()->dernierFichier();
+    ASSERT_FALSE(premier.isEmpty());
+    EXPECT_TRUE(QFileInfo(premier).fileName().startsWith("EnqueteResultat_"));
+    EXPECT_TRUE(premier.endsWith(".xls"));
+    ASSERT_EQ(workspace.opened().size(), 2); // the template, then the file
+    EXPECT_EQ(workspace.opened().last(), premier);
+    QFile lu(premier);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    const QString attendu = QStringLiteral("QUESTIONS\tQualité\t\t\t\tAccès\t\t\t\n"
+                                           "REPONSES\tTrès bien\tBien\t\tMal\tOui\tNon\t\t\n"
+                                           "%1\tX\tX\t\tX\t\t\t\t\n"
+                                           "%2\t\tX\t\t\tX\t\t\t\n")
+                                .arg(f1, f2);
+    EXPECT_EQ(lu.readAll(), attendu.toLatin1());
+
+    f().oconstBExporter->click();
+    const QString second = w->toOMasqueEnqueteInformation()->dernierFichier();
+    EXPECT_NE(second, premier);
+    EXPECT_TRUE(QFile::exists(premier));
+
+    revoquer();
+    alerts.expect("Impossible ...", "Vous n'avez pas les droits !");
+    f().oconstBExporter->click();
+    EXPECT_TRUE(w->toOMasqueEnqueteInformation()->dernierFichier().isEmpty());
+}
+
+TEST_F(Enquete, AnImportSendsTheTickedQuestionsInFourBlocksAndNoTickSendsFourEmptyChains)
+{
+    question(enquete, 1, "Q1", {"a", "b"});
+    question(enquete, 20, "Q20", {"a", "b"});
+    ouvrir();
+    const QByteArray fichier = ligneDat(enquete, 1, "X___") + ligneDat(enquete, 2, "_X__") + "\n";
+    importer(fichier);
+    OMasqueEnqueteImport* i = w->toOMasqueEnqueteImport();
+    ASSERT_EQ(i->myAppels.size(), 4);
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_EQ(i->myAppels[b].first, "pLmdInsQrecuperation");
+        EXPECT_EQ(i->myAppels[b].second.value("qrcpchaine"), "$");
+        EXPECT_EQ(i->myAppels[b].second.value("qrcpflag"), b == 0 ? "O" : "N");
+        EXPECT_EQ(i->myAppels[b].second.value("qentkey").toLongLong(), enquete);
+    }
+    EXPECT_EQ(recuperees(), 0);
+
+    cocher({1, 20});
+    importer(fichier);
+    const QString c1 = enquetes::codeFeuille(enquete, 1), c2 = enquetes::codeFeuille(enquete, 2);
+    EXPECT_EQ(i->myAppels[0].second.value("qrcpchaine"), QStringLiteral("%1$1$X___$$%2$1$_X__$$$").arg(c1, c2));
+    EXPECT_EQ(i->myAppels[1].second.value("qrcpchaine"), QStringLiteral("%1$20$____$$%2$20$____$$$").arg(c1, c2));
+    EXPECT_EQ(i->myAppels[2].second.value("qrcpchaine"), "$");
+    EXPECT_EQ(lignes("SELECT QRCP_VALEUR, QMAT_LIGNE, QRCP_COLONNE11, QRCP_COLONNE21 FROM VREL_ENQUETE_RECUPERATION ORDER BY 1, 2"),
+              (QStringList{c1 + "|1|X|", c1 + "|20||", c2 + "|1||X", c2 + "|20||"}));
+    // The same file again replaces its sheets' answers.
+    importer(fichier);
+    EXPECT_EQ(recuperees(), 4);
+}
+
+TEST_F(Enquete, AnImportFailingOnItsLastLineLeavesNothing)
+{
+    question(enquete, 1, "Q1", {"a"});
+    question(enquete, 50, "Q50", {"a"});
+    ouvrir();
+    cocher({1, 50});
+    const QString dernier = enquetes::codeFeuille(enquete, 3);
+
+    // A last sheet of another survey: said before anything is sent.
+    QByteArray fichier = ligneDat(enquete, 1, "X___") + ligneDat(enquete, 2, "X___") + ligneDat(enquete + 1, 3, "X___");
+    alerts.expect("PROBLEME", "Une Ligne du FICHIER ne correspond pas a l'ENQUETE !");
+    importer(fichier);
+    EXPECT_TRUE(w->toOMasqueEnqueteImport()->myAppels.isEmpty());
+    EXPECT_EQ(recuperees(), 0);
+
+    // The database refuses the last sheet's last block: the blocks before it are not kept either.
+    db->exec(QStringLiteral("CREATE TRIGGER refus_derniere BEFORE INSERT ON VREL_ENQUETE_RECUPERATION WHEN NEW.QRCP_VALEUR = '%1' AND NEW.QMAT_LIGNE = 50 "
+                            "BEGIN SELECT RAISE(ABORT, 'ORA-20999: Fiche refusee'); END")
+                 .arg(dernier));
+    fichier = ligneDat(enquete, 1, "X___") + ligneDat(enquete, 2, "X___") + ligneDat(enquete, 3, "X___");
+    alerts.expect("ERREUR...");
+    importer(fichier);
+    EXPECT_EQ(w->toOMasqueEnqueteImport()->myAppels.size(), 4);
+    EXPECT_EQ(recuperees(), 0);
+}
+
+TEST_F(Enquete, AnImportIsRefusedWithoutASurveyAQuestionOrTheRight)
+{
+    ouvrir();
+    alerts.expect("PROBLEME", "Pas de MATRICE de RESULTATS pour cette ENQUETE !");
+    importer(ligneDat(enquete, 1, "X___"));
+    question(enquete, 1, "Q1", {"a"});
+    cocher({1});
+    revoquer();
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    importer(ligneDat(enquete, 1, "X___"));
+    EXPECT_EQ(recuperees(), 0);
+
+    w->toOMasqueEnqueteImport()->oimportPanel()->hide();
+    db->exec("UPDATE VREL_ENQUETE_ENTETE SET QENT_VALIDITE = 'N'");
+    w->rafraichirElements("VREL_ENQUETE_ENTETE");
+    alerts.expect("IMPOSSIBLE...", "Pas d'ENQUETE de selectionnee !");
+    w->toOMasqueEnqueteImport()->importerReponses();
+    EXPECT_FALSE(w->toOMasqueEnqueteImport()->oimportPanel()->isVisible());
+}
+
+} // namespace
