@@ -139,5 +139,9 @@ bool OMasqueEnqueteImport::traiterContenu(const QByteArray& contenu)
     }
     myAppels = appels;
     // The four blocks are one load: a refused block leaves none of the file recorded.
-    return app()->superDataBus()->executerProcedures(appels);
+    if (!app()->superDataBus()->executerProcedures(appels))
+        return false;
+    app()->repercuterMouchard(myPrimaryKey.toString(), QStringLiteral("VREL_ENQUETE_RECUPERATION"), QStringLiteral("INTEGRER"));
+    app()->mettreAJourLesAutresModules(QStringLiteral("VREL_ENQUETE_RECUPERATION"));
+    return true;
 }

@@ -357,6 +357,9 @@ TEST_F(Enquete, AnImportSendsTheTickedQuestionsInFourBlocksAndNoTickSendsFourEmp
     // The same file again replaces its sheets' answers.
     importer(fichier);
     EXPECT_EQ(recuperees(), 4);
+    // Each import that reached the database is in the audit trail.
+    EXPECT_EQ(lignes("SELECT DMOU_OPERATION, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD WHERE DMOU_TABLE = 'VREL_ENQUETE_RECUPERATION'"),
+              (QStringList(3, QStringLiteral("INTEGRER|%1").arg(enquete))));
 }
 
 TEST_F(Enquete, AnImportFailingOnItsLastLineLeavesNothing)
