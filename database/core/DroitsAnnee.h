@@ -13,4 +13,8 @@ namespace orvanel {
 void verifierDroitAnnee(database::ProcedureContext& c, const char* colonneDroit, const QVariant& fspnKey, const QVariant& fannKey,
                         const QVariant& niveau);
 
+// The same right held on any diploma year of the year (a survey belongs to a year, not to one
+// diploma year).
+void verifierDroitSurUneAnnee(database::ProcedureContext& c, const char* colonneDroit, const QVariant& fannKey);
+
 } // namespace orvanel

@@ -1,4 +1,5 @@
 // The surveys: their headers, questions, numbered answer sheets and the answers read back.
+#include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -18,20 +19,7 @@ bool vide(const QVariant& v) { return foundation::isEmptyValue(v); }
 // The examinations right of the year, as the call runs: a survey is a year's, so the login must
 // hold that right on one of the year's diploma years. The embedded file's single user, and the
 // owner, hold every right.
-void verifierDroit(ProcedureContext& c, const QVariant& annee)
-{
-    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
-        return;
-    const QString login = c.table("VrelDroitLogin");
-    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
-                                         "WHEN EXISTS (SELECT 1 FROM %2 dd JOIN %1 dl ON dl.DLOG_KEY = dd.DLOG_KEY "
-                                         "WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_VALIDE = 'O' AND dd.DDIP_EXAMENS = 'A' "
-                                         "AND dd.FANN_KEY = ?) THEN 1 ELSE 0 END")
-                              .arg(login, c.table("VrelDroitDiplome")),
-                          {annee});
-    if (r.isEmpty() || r.first().value(0).toInt() != 1)
-        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));
-}
+void verifierDroit(ProcedureContext& c, const QVariant& annee) { orvanel::verifierDroitSurUneAnnee(c, "DDIP_EXAMENS", annee); }
 
 // The valid survey of the key, on a year whose right the login holds.
 void enqueteValide(ProcedureContext& c, const QVariant& cle)
