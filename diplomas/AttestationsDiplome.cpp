@@ -8,33 +8,45 @@ namespace {
 
 QString plancher(const Decimal& d) { return d.toString(2, QLatin1Char('.')); }
 
-} // namespace
-
-QList<LigneMention> lignesMentions(const QList<PlancherMention>& planchers)
+// One line per floor in ascending key order, the mention and its abbreviation before the range
+// when asked.
+QList<LigneMention> lignes(const QList<PlancherMention>& planchers, bool avecAbreviation)
 {
     QList<PlancherMention> tries = planchers;
     std::stable_sort(tries.begin(), tries.end(), [](const PlancherMention& a, const PlancherMention& b) { return a.cle < b.cle; });
-    QList<LigneMention> lignes;
+    QList<LigneMention> resultat;
     for (int i = 0; i < tries.size(); ++i) {
         const PlancherMention& p = tries[i];
+        const QString avant = avecAbreviation ? QStringLiteral("mention %1").arg(p.abreviation) : QString();
         const QString texte = i + 1 < tries.size()
-                                  ? QStringLiteral("mention %1   ( >= %2 et < %3 )").arg(p.abreviation, plancher(p.plancher), plancher(tries[i + 1].plancher))
-                                  : QStringLiteral("mention %1   ( >= %2 )").arg(p.abreviation, plancher(p.plancher));
-        lignes << LigneMention{p.cle, texte};
+                                  ? QStringLiteral("%1   ( >= %2 et < %3 )").arg(avant, plancher(p.plancher), plancher(tries[i + 1].plancher))
+                                  : QStringLiteral("%1   ( >= %2 )").arg(avant, plancher(p.plancher));
+        resultat << LigneMention{p.cle, texte};
     }
-    return lignes;
+    return resultat;
 }
 
-QString texteMention(const QList<PlancherMention>& planchers, int mentKey, bool avecMention)
+// The line of the floor that has this key, whatever its place among the floors.
+QString ligneDeCle(const QList<LigneMention>& lignes, int cle)
 {
-    if (!avecMention)
-        return {};
-    // The line of the floor that has this key, whatever its place among the floors.
-    for (const LigneMention& l : lignesMentions(planchers))
-        if (l.cle == mentKey)
+    for (const LigneMention& l : lignes)
+        if (l.cle == cle)
             return l.texte;
     return {};
 }
+
+} // namespace
+
+QList<LigneMention> lignesMentions(const QList<PlancherMention>& planchers) { return lignes(planchers, true); }
+
+QList<LigneMention> lignesIntervalles(const QList<PlancherMention>& planchers) { return lignes(planchers, false); }
+
+QString texteMention(const QList<PlancherMention>& planchers, int mentKey, bool avecMention)
+{
+    return avecMention ? ligneDeCle(lignesMentions(planchers), mentKey) : QString();
+}
+
+QString texteIntervalle(const QList<PlancherMention>& planchers, int mentKey) { return ligneDeCle(lignesIntervalles(planchers), mentKey); }
 
 QString titreDecerne(const QString& terme, const QString& titre, const QString& libelle)
 {

@@ -32,6 +32,18 @@ QList<LigneMention> lignesMentions(const QList<PlancherMention>& planchers);
 // whose key is `mentKey`; empty when the mention option is off or no floor has that key.
 QString texteMention(const QList<PlancherMention>& planchers, int mentKey, bool avecMention);
 
+// The attestation of prior experience prints the range alone, floors in ascending key order:
+// "   ( >= %1 et < %2 )" with this floor and the next one, the last floor "   ( >= %1 )", each
+// floor with two decimals and a point.
+QList<LigneMention> lignesIntervalles(const QList<PlancherMention>& planchers);
+
+// The range printed for a candidate whose mention code is `mentKey`: the line of the floor whose
+// key is `mentKey`; empty when no floor has that key.
+QString texteIntervalle(const QList<PlancherMention>& planchers, int mentKey);
+
+// A candidate with this mention code prints neither an abbreviation nor a range.
+constexpr int MentionSansAbreviation = 7;
+
 // The title awarded: the term, the title and the label (ftitTerme, ftitTitre, ftitLibelle, each
 // empty when null) joined by one blank each, an empty part included.
 QString titreDecerne(const QString& terme, const QString& titre, const QString& libelle);
