@@ -33,8 +33,9 @@ std::optional<std::array<Decimal, NombreBandes>> lirePourcentages(const QStringL
         const QString t = i < textes.size() ? textes.at(i).trimmed() : QString();
         if (t.isEmpty())
             continue;
-        const auto v = Decimal::parse(t);
-        if (!v || v->isNegative())
+        // A percentage as a mark is typed: digits and a decimal mark, no sign, no exponent.
+        const auto v = Decimal::parseUnsigned(t);
+        if (!v)
             return std::nullopt;
         p[i] = *v;
     }

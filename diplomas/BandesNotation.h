@@ -21,8 +21,8 @@ enum class Algorithme {
     DerniereBande // the drift is taken on band E alone
 };
 
-// The five percentages as typed, with a decimal point or comma; an empty field is 0. Nothing when
-// a field is not a number or is negative.
+// The five percentages as typed, digits with a decimal point or comma; an empty field is 0.
+// Nothing when a field is anything else (a sign, an exponent, a text).
 std::optional<std::array<Decimal, NombreBandes>> lirePourcentages(const QStringList& textes);
 
 // Whether the five percentages total exactly 100: the bands are only computed then.

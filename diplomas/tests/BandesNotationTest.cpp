@@ -51,7 +51,7 @@ TEST(BandesNotation, LesPourcentagesDoiventTotaliserCent)
         {{"10", "25", "30", "25", "10"}, true, true},  {{"10", "25", "30", "25", "9"}, true, false},
         {{"10", "25", "30", "25", "11"}, true, false}, {{"12,5", "25", "25", "25", "12.5"}, true, true},
         {{"", "50", "", "", "50"}, true, true},        {{"dix", "25", "30", "25", "10"}, false, false},
-        {{"-10", "45", "30", "25", "10"}, false, false},
+        {{"-10", "45", "30", "25", "10"}, false, false}, {{"1e2", "", "", "", ""}, false, false},
     };
     for (const Cas& c : cas) {
         const auto p = lirePourcentages(c.textes);
