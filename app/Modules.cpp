@@ -18,6 +18,7 @@
 #include "OIPedagogiqueLecteur.h"
 #include "OMasqueQcm.h"
 #include "OMasqueEnquete.h"
+#include "OVaeAttestation.h"
 #include "Onglets.h"
 
 namespace {
@@ -40,6 +41,8 @@ void registerModules()
     OMasqueQcm::enregistrer();
     // The masks manager's survey window (tag 502).
     OMasqueEnquete::enregistrer();
+    // The attestation panel of prior experience, opened by its notification.
+    OVaeAttestation::enregistrer();
     enregistrerFenetresRecherches();
     // The examinations tab's own marks sheet.
     fabriqueFeuilleNotesExamen() = [] { return std::make_unique<OBPVDetailExamen>(); };

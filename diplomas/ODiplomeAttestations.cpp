@@ -1,7 +1,7 @@
 #include "ODiplomeAttestations.h"
 
+#include "AttestationsLectures.h"
 #include "ControlHelpers.h"
-#include "DiplomeDuReleve.h"
 #include "FermetureDemandee.h"
 #include "KVADataBusOC.h"
 #include "PanneauGelant.h"
@@ -211,12 +211,7 @@ void ODiplomeAttestations::validerAction()
 bool ODiplomeAttestations::selectionnerAttestations()
 {
     KVADataBusOC* bus = app()->superDataBus();
-    planchers_.clear();
-    for (const auto& m : bus->fetchArray(QStringLiteral("VrelMaquetteMention"), QStringLiteral("fannKey = %d and fspnKey = %d"), {myYear, myKey},
-                                         {orm::SortOrdering::ascending(QStringLiteral("cmenKey"))}))
-        planchers_ << attestation::PlancherMention{m->valueForKey(QStringLiteral("cmenKey")).toInt(),
-                                                   chaine(m->valueForKeyPath(QStringLiteral("toVrelConstanteMention.cmenCode"))),
-                                                   foundation::Decimal::fromVariant(m->valueForKey(QStringLiteral("mmenPlancher"))).value_or(foundation::Decimal())};
+    planchers_ = attestation::planchersMentions(*app(), myYear, myKey);
     lignesMentions_ = attestation::lignesMentions(planchers_);
 
     const int parcours = ControlHelpers::recupererValeur(2, ui_->parcoursCombo).toInt();
@@ -267,19 +262,10 @@ QString ODiplomeAttestations::constructReportPDF()
 
 QString ODiplomeAttestations::construireDiplome()
 {
-    // A level that stands for another diploma year prints that one's title; without the user's
-    // rights on it, the chosen diploma year's.
-    const int placement = ControlHelpers::recupererValeur(0, ui_->parcoursCombo).toInt();
-    const orm::RecordPtr diplome = diplomeDuReleve(*app(), myKey, myLevel, myYear, placement);
+    const orm::RecordPtr diplome = app()->diplomeReference();
     if (!diplome)
         return {};
-    const QString code = chaine(diplome->valueForKey(QStringLiteral("fdipCode")));
-    const QVariant niveau = diplome->valueForKey(QStringLiteral("fhabNiveau"));
-    const auto titres = app()->superDataBus()->fetchArray(QStringLiteral("VrelFormationTitre"), QStringLiteral("fdipCode = %@ and fhabNiveau = %@"),
-                                                          {code, niveau}, {});
-    if (titres.isEmpty())
-        return {};
-    const orm::RecordPtr t = titres.first();
-    return attestation::titreDecerne(chaine(t->valueForKey(QStringLiteral("ftitTerme"))), chaine(t->valueForKey(QStringLiteral("ftitTitre"))),
-                                     chaine(t->valueForKey(QStringLiteral("ftitLibelle"))));
+    const int placement = ControlHelpers::recupererValeur(0, ui_->parcoursCombo).toInt();
+    return attestation::titreDuNiveau(*app(), chaine(diplome->valueForKey(QStringLiteral("fdipCode"))), diplome->valueForKey(QStringLiteral("fhabNiveau")),
+                                      myKey, myLevel, myYear, placement);
 }
