@@ -5,10 +5,13 @@
 #include "FacultyFixture.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
+#include "database/core/InitDatabase.h"
 #include "database/core/ReferenceData.h"
 #include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
 
+#include <QTemporaryDir>
+#include <QTextStream>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -115,6 +118,32 @@ TEST_P(ConstanteSupplementProceduresTest, RefusalsComeBeforeAnyWrite)
         EXPECT_EQ(textes(), 42);
         EXPECT_EQ(ligne(2025), avant);
     }
+}
+
+// A database made before the settings existed: its upgrade makes their table and the row of each
+// year it keeps.
+TEST_P(ConstanteSupplementProceduresTest, AnOlderDatabaseGetsTheSettingsOfItsYearsWhenUpgraded)
+{
+    QTemporaryDir dir;
+    QString adresse;
+    if (GetParam() == QLatin1String("sqlite")) {
+        adresse = "sqlite:" + dir.filePath("ancienne.db");
+    } else {
+        adresse = testing_support::emptyPostgresAddress(orvanel::standardModel());
+        qputenv("ORVANEL_DB_PASSWORD", qgetenv("PGPASSWORD"));
+    }
+    {
+        database::Database ancienne(*database::settingsFromAddress(adresse, qEnvironmentVariable("PGPASSWORD")), orvanel::standardModel());
+        ancienne.insertRow("VrelFormationAnnee", {{"fannKey", 2019}, {"fannDebut", 2019}, {"fannFin", 2020}, {"fannCourante", "O"}});
+        ancienne.exec(QString("DROP TABLE %1").arg(ancienne.tableFor("VrelConstanteSupplement")));
+    }
+    QString sortie;
+    QTextStream messages(&sortie);
+    ASSERT_EQ(orvanel::runUpgradeDatabase({"orvanel", "--upgrade-database", "--url", adresse}, messages), 0) << sortie.toStdString();
+    database::Database nouvelle(*database::settingsFromAddress(adresse, qEnvironmentVariable("PGPASSWORD")), orvanel::standardModel(), {},
+                                database::SchemaMode::Expect);
+    EXPECT_EQ(nouvelle.rows(QString("SELECT FANN_KEY, CSUP_OPTION2 FROM %1").arg(nouvelle.tableFor("VrelConstanteSupplement"))),
+              (QList<QVariantList>{{2019, 1}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConstanteSupplementProceduresTest, ::testing::ValuesIn(testing_support::backends()),
