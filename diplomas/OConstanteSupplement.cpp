@@ -238,6 +238,11 @@ void OConstanteSupplement::modifierConstante()
 {
     if (!app())
         return;
+    // The button may outlive the right it was enabled under.
+    if (!app()->aDroitPourHabilitation()) {
+        ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits !"), QStringLiteral("OK"));
+        return;
+    }
     if (constanteEOD_.displayedObjects().isEmpty() || constanteEOD_.selectionIndexes().isEmpty()) {
         ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Il n'y a rien dans la selection !"), QStringLiteral("OK"));
         return;
