@@ -42,10 +42,12 @@ QString refusDispense(int courant, const QString& nouveau, const QString& note, 
         return QStringLiteral("Pas de Note saisie !");
     if (texte.isEmpty())
         return {};
-    const auto valeur = foundation::Decimal::parseUnsigned(texte);
+    // A sign is no part of a mark: a negative one is out of range, anything else not a number.
+    const bool negative = texte.startsWith(QLatin1Char('-'));
+    const auto valeur = foundation::Decimal::parseUnsigned(negative ? texte.mid(1) : texte);
     if (!valeur)
         return QStringLiteral("La Note saisie n'est pas un nombre !");
-    if (valeur->toDouble() > base)
+    if ((negative && !valeur->isZero()) || valeur->toDouble() > base)
         return QStringLiteral("La Note doit etre comprise entre 0 et %1 !").arg(base);
     return {};
 }

@@ -191,9 +191,17 @@ TEST_F(OVaeDescriptifTest, LesListesEnCascadeEtLeurAffichage)
     EXPECT_EQ(ues->appearanceForCell(0, colonne).text, "*");
     EXPECT_EQ(ues->appearanceForCell(1, colonne).text, "");
     EXPECT_EQ(f.iecEOD.count(), 0);
+    // An element à la carte registered in place of the unit's element comes after its own.
+    const qlonglong ec9 = db->insertRow("VrelMaquetteEc", {{"fannKey", an}, {"mecCode", "EC9"}}).toLongLong();
+    const qlonglong mrec9 = db->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ue2}, {"mecKey", ec9}, {"fannKey", an}}).toLongLong();
+    db->insertRow("VrelInscriptionEcCarte", {{"idiplNumero", idipl}, {"mrecKey", mrec9}, {"fannKey", an}, {"mrueKey", mrueUe1}, {"imrecSemestre", 1}});
+    db->insertRow("VrelInscriptionEcRemplace", {{"idiplNumero", idipl}, {"fannKey", an}, {"mrueKey", mrueUe1}, {"mrecKey", mrec}, {"mrecKeyNew", mrec9},
+                                                {"imrecSemestre", 1}});
     ues->selectRow(0, false);
-    ASSERT_EQ(f.iecEOD.count(), 1);
+    ASSERT_EQ(f.iecEOD.count(), 2);
     EXPECT_EQ(f.iecEOD.displayedObjects()[0]->valueForKey("mrecKey").toLongLong(), mrec);
+    EXPECT_EQ(f.iecEOD.displayedObjects()[1]->valueForKey("mrecKey").toLongLong(), mrec9);
+    EXPECT_EQ(f.table("iecTBV")->tableModel()->textAt(1, 0), "EC9");
     // Semester 2: no semester registration there, the track label empties.
     f.semestreMatrix()->cellAtRow(0, 1)->click();
     EXPECT_EQ(f.mySemestre, 2);
@@ -223,7 +231,7 @@ TEST_F(OVaeDescriptifTest, ChaqueNiveauVerifieAvantDEcrire)
         {"iecDPlusButton", "dispenseEcCB", "iecTNote", "2", "12", "Valeur de Dispense non utilisable par ce module !"},
         {"isemDPlusButton", "dispenseSemCB", "isemTNote", "9", "", "Valeur de Dispense non utilisable par ce module !"},
         {"iueDPlusButton", "dispenseUeCB", "iueTNote", "13", "21", "La Note doit etre comprise entre 0 et 20 !"},
-        {"iecDPlusButton", "dispenseEcCB", "iecTNote", "13", "-3", "La Note saisie n'est pas un nombre !"},
+        {"iecDPlusButton", "dispenseEcCB", "iecTNote", "13", "-3", "La Note doit etre comprise entre 0 et 20 !"},
         {"ietuDPlusButton", "dispenseEtuCB", "ietuTNote", "1", "12", "Valeur de Dispense non utilisable par ce module !"},
         {"ietuDPlusButton", "dispenseEtuCB", "ietuTNote", "4", "", "Pas de Note saisie !"},
         {"ietuDPlusButton", "dispenseEtuCB", "ietuTNote", "13", "20,5", "La Note doit etre comprise entre 0 et 20 !"},
