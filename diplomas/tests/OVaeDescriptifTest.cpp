@@ -143,6 +143,21 @@ TEST_F(OVaeDescriptifTest, TotaleOuPartielleSelonLeMenuEtLApplicationTenueTantQu
     EXPECT_TRUE(app->isTVEnabled());
 }
 
+TEST_F(OVaeDescriptifTest, NeSOuvrePasQuandUneAutreFenetreTientLApplication)
+{
+    start();
+    app->setTVEnabled(false);
+    // The manager answers its tags whatever the switch; the window does not come over another's hold.
+    app->toOutils()->manager("OGestionVae")->load(801);
+    EXPECT_FALSE(fenetre().panel()->isVisible());
+    EXPECT_FALSE(app->isTVEnabled());
+    app->setTVEnabled(true);
+    app->toOutils()->manager("OGestionVae")->load(801);
+    EXPECT_TRUE(fenetre().panel()->isVisible());
+    fenetre().panel()->close();
+    EXPECT_TRUE(app->isTVEnabled());
+}
+
 TEST_F(OVaeDescriptifTest, LesCriteresDeLaRecherche)
 {
     OVaeDescriptif& f = ouvrir();
