@@ -34,6 +34,7 @@ void registerModules()
     OGestionMaquettes::enregistrerFenetres();
     OGestionBilans::enregistrerFenetres();
     OGestionDiplomes::enregistrerFenetres();
+    OGestionVae::enregistrerFenetres();
     OGestionIPedagogiques::enregistrerFenetres();
     // The registrations manager's optical-reader masks window (tag 210).
     OIPedagogiqueLecteur::enregistrer();

@@ -1,6 +1,9 @@
 #include "OGestionVae.h"
 
+#include "OVaeDescriptif.h"
 #include "Superviseur.h"
+
+void OGestionVae::enregistrerFenetres() { OVaeDescriptif::enregistrer(); }
 
 bool OGestionVae::autoriser(int)
 {

@@ -963,6 +963,14 @@ bool OIPedagogiqueFiche::executer(const QString& procedure, const QVariantMap& a
 {
     dernierAppel_ = procedure;
     derniersArguments_ = arguments;
+    // The exemptions are refused under another login's jury: the embedded file learns the caller.
+    static const QStringList sousJury{QStringLiteral("pLmdUpdIsemestreDispense"), QStringLiteral("pLmdUpdIueDispense"),
+                                      QStringLiteral("pLmdUpdIecDispense")};
+    if (sousJury.contains(procedure)) {
+        QVariantMap avecAgent = arguments;
+        avecAgent.insert(QStringLiteral("dlogkey"), app()->agent());
+        return app()->superDataBus()->executerProcedure(procedure, avecAgent);
+    }
     return app()->superDataBus()->executerProcedure(procedure, arguments);
 }
 

@@ -4,6 +4,7 @@
 // carried over from an earlier year.
 #include "database/core/ChainesProcedures.h"
 #include "database/core/Schema.h"
+#include "database/registrations/JuryTenu.h"
 
 #include "foundation/Value.h"
 
@@ -591,6 +592,7 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
     r.add(S("pLmdInsIueCarte"), inscrireIueCarte);
 
     r.add(S("pLmdUpdIsemestreDispense"), [](ProcedureContext& c) {
+        refuserSiJuryTenu(c, exige(c, "idiplnumero"));
         const Cle cle = cleSemestre(c);
         modifier(c, S("VrelInscriptionSemestre"), cle,
                  {{S("imrsemDispense"), codeDispense(c, "imrsemdispense")},
@@ -613,6 +615,7 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
     });
 
     r.add(S("pLmdUpdIueDispense"), [](ProcedureContext& c) {
+        refuserSiJuryTenu(c, exige(c, "idiplnumero"));
         const Cle cle = cleUe(c);
         modifier(c, S("VrelInscriptionUe"), cle,
                  {{S("imrueDispense"), codeDispense(c, "imruedispense")}, {S("imrueSession1"), nombre(c, "imruesession1")}}, sansUe);
@@ -645,6 +648,7 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
     });
 
     r.add(S("pLmdUpdIecDispense"), [](ProcedureContext& c) {
+        refuserSiJuryTenu(c, exige(c, "idiplnumero"));
         const Cle cle = cleEc(c);
         const QString entite = tableEc(c, cle);
         modifier(c, entite, cle, {{S("imrecDispense"), codeDispense(c, "imrecdispense")}, {S("imrecSession1"), nombre(c, "imrecsession1")}}, sansEc);

@@ -7,6 +7,8 @@
 #include "foundation/Value.h"
 #include "FicheInscriptionsApp.h"
 
+#include <QDateTime>
+
 namespace {
 
 using ui::AlertAnswer;
@@ -521,6 +523,26 @@ TEST_F(FicheActions, ADatabaseRefusalIsShownAndNeitherAuditedNorBroadcast)
     EXPECT_EQ(w->dernierAppel(), "pLmdUpdIueDispense");
     EXPECT_EQ(audits(), avant);
     EXPECT_TRUE(w->recus.isEmpty());
+}
+
+TEST_F(FicheActions, AnExemptionWaitsForTheJuryOfAnotherLoginNotForItsOwn)
+{
+    ouvrir();
+    etudiant("MARTIN");
+    ue("UEB");
+    db->insertRow("VrelBilanLock", {{"fspnKey", ins.fspnKey}, {"mrsemKey", ins.mrsem1}, {"fannKey", ins.annee}, {"dlogKey", faculty.autreAgent},
+                                    {"blokClient", "mmartin"}, {"blokDebut", QDateTime(QDate(2025, 6, 20), QTime(9, 30))}});
+    dispense(f().dispenseUeCB, 12);
+    f().noteTIUe->setText("12");
+    const int avant = audits();
+    alerts.expect("ERREUR...", "Deliberation en cours : P.V. tenu par mmartin depuis le 20/06/2025 09:30 !");
+    w->dispenserIue(1);
+    alerts.verify();
+    EXPECT_EQ(audits(), avant);
+    // The minutes held by the user himself: the sheet says who calls, and the mark goes in.
+    db->exec("UPDATE VREL_BILAN_LOCK SET DLOG_KEY = ?, BLOK_CLIENT = 'jdupont'", {app->agent()});
+    w->dispenserIue(1);
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_UE WHERE MRUE_KEY = ? AND IMRUE_DISPENSE = 12", {ins.mrueB}).first().first().toInt(), 1);
 }
 
 } // namespace
