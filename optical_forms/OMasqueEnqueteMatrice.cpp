@@ -211,5 +211,6 @@ bool OMasqueEnqueteMatrice::validerMatrices()
         return false;
     myPrimaryKey = foundation::displayText(myMask);
     app()->repercuterMouchard(myPrimaryKey, kTable, QStringLiteral("MODIFIER"));
+    app()->mettreAJourLesAutresModules(kTable);
     return true;
 }
