@@ -137,6 +137,12 @@ TEST_F(Enquete, TheListShowsTheYearsValidSurveysAndTheGridItsQuestions)
     EXPECT_EQ(grille()->colonneMatrix()->cellAt(0, 3).text(), "  Case 04");
     EXPECT_EQ(grille()->ligneMatrix()->cellAt(1, 0).text(), "Accueil");
     EXPECT_EQ(grille()->choixMatrix()->cellAt(1, 3).text(), "Mauvais");
+    // Every label and answer is typed in its cell, the first ones too.
+    for (int r : {0, 1, 59}) {
+        EXPECT_TRUE(grille()->ligneMatrix()->cellAt(r, 0).isEditable()) << r;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(grille()->choixMatrix()->cellAt(r, k).isEditable()) << r << "," << k;
+    }
     // Closed: the header buttons and the import, not the grid.
     EXPECT_TRUE(f().oconstBImporter->isEnabled());
     EXPECT_FALSE(grille()->estOuverte());
