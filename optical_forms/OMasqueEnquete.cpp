@@ -222,6 +222,9 @@ bool OMasqueEnquete::windowShouldClose()
 
 void OMasqueEnquete::rendre()
 {
+    // The loader's panel does not outlive the window it loads for.
+    if (import_ && import_->oimportPanel())
+        import_->oimportPanel()->hide();
     if (tient_ && app())
         app()->setTVEnabled(true);
     tient_ = false;

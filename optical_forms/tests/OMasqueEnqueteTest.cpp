@@ -544,6 +544,12 @@ TEST_F(Enquete, AnEmptyFileIsSaidAFileOfBlankLinesLoadsNothingAndTheOpenGridStop
     EXPECT_TRUE(i->myAppels.isEmpty());
     f().oconstBFermer->click();
     EXPECT_TRUE(valider->isEnabled());
+
+    // The window closed, its panel goes with it: nothing loads behind the main window's back.
+    ASSERT_TRUE(i->oimportPanel()->isVisible());
+    EXPECT_TRUE(w->oconstPanel()->close());
+    EXPECT_TRUE(app->isTVEnabled());
+    EXPECT_FALSE(i->oimportPanel()->isVisible());
 }
 
 } // namespace
