@@ -40,11 +40,11 @@ OMasqueQcm::OMasqueQcm(QObject* parent) : OFenetre(parent), ui_(std::make_unique
     mySort = {SortOrdering::descending(QStringLiteral("eentDateDebut")), SortOrdering::ascending(QStringLiteral("toVrelMaquetteEc.mecCode")),
               SortOrdering::ascending(QStringLiteral("eeltCode")), SortOrdering::descending(QStringLiteral("eentEpreuve"))};
     liste_->preparer(mySort, {{QStringLiteral("eentDateDebut"), QStringLiteral("Date"), ui::formats::date(QStringLiteral("dd/MM/yyyy HH:mm")),
-                    Qt::AlignLeft | Qt::AlignVCenter, 110},
-                   {QStringLiteral("toVrelMaquetteEc.mecCode"), QStringLiteral("Code"), {}, Qt::AlignLeft | Qt::AlignVCenter, 80},
-                   {QStringLiteral("eeltCode"), QStringLiteral("Elt"), {}, Qt::AlignLeft | Qt::AlignVCenter, 50},
-                   {QStringLiteral("eentEpreuve"), QStringLiteral("Ep."), {}, Qt::AlignRight | Qt::AlignVCenter, 35},
-                   {QStringLiteral("eentLibelle"), QStringLiteral("Libellé"), {}, Qt::AlignLeft | Qt::AlignVCenter, 220}});
+                               Qt::AlignLeft | Qt::AlignVCenter, 110},
+                              {QStringLiteral("toVrelMaquetteEc.mecCode"), QStringLiteral("Code"), {}, Qt::AlignLeft | Qt::AlignVCenter, 80},
+                              {QStringLiteral("eeltCode"), QStringLiteral("Elt"), {}, Qt::AlignLeft | Qt::AlignVCenter, 50},
+                              {QStringLiteral("eentEpreuve"), QStringLiteral("Ep."), {}, Qt::AlignRight | Qt::AlignVCenter, 35},
+                              {QStringLiteral("eentLibelle"), QStringLiteral("Libellé"), {}, Qt::AlignLeft | Qt::AlignVCenter, 220}});
 
     matrice_ = std::make_unique<OMasqueQcmMatrice>(*this);
     information_ = std::make_unique<OMasqueQcmInformation>(&oconstEOD, oconstPanel_);
