@@ -18,37 +18,25 @@
 using orm::RecordPtr;
 
 namespace {
-const QString kTable = QStringLiteral("VREL_MASQUE_ENTETE");
 const QString kImpossible = QStringLiteral("IMPOSSIBLE...");
 } // namespace
 
 OIPLecteurMasque::OIPLecteurMasque(OIPedagogiqueLecteur& fenetre, QObject* parent)
-    : QObject(parent), fenetre_(fenetre), ui_(std::make_unique<Ui::OIPLecteurMasque>())
+    : PanneauEntete(fenetre.oconstPanel(), QStringLiteral("VREL_MASQUE_ENTETE"), QStringLiteral("mentkey"), parent),
+      fenetre_(fenetre),
+      ui_(std::make_unique<Ui::OIPLecteurMasque>())
 {
-    oconstPanel_ = new QDialog(fenetre.oconstPanel());
-    ui_->setupUi(oconstPanel_);
-    ui_->oconstBValider->setProperty("tag", 0);
-    connect(ui_->oconstBValider, &QPushButton::clicked, this, &OIPLecteurMasque::validerMasque);
-    connect(ui_->oconstBQuitter, &QPushButton::clicked, this, &OIPLecteurMasque::quitterMasque);
-    // Escape or the close box: as the cancel button, the window's controls come back.
-    connect(oconstPanel_, &QDialog::rejected, this, [this] { setTVEnabled(true); });
+    ui_->setupUi(oconstPanel());
+    installer(ui_->oconstTLibelle, ui_->oconstTDate, ui_->oconstBValider, ui_->oconstBQuitter);
 }
 
 OIPLecteurMasque::~OIPLecteurMasque() = default;
 
-Superviseur* OIPLecteurMasque::app() const { return Superviseur::superviseur(); }
-
-UtilResponsables* OIPLecteurMasque::toUtilResponsables() const { return responsable_ ? responsable_->toUtilResponsables() : nullptr; }
-
-int OIPLecteurMasque::mode() const { return ui_->oconstBValider->property("tag").toInt(); }
+UtilResponsables* OIPLecteurMasque::toUtilResponsables() const { return responsable() ? responsable()->toUtilResponsables() : nullptr; }
 
 void OIPLecteurMasque::load()
 {
-    TVSetEnabled = true;
-    if (!responsable_) {
-        responsable_ = std::make_unique<ChoixResponsable>();
-        responsable_->load(oconstPanel_);
-    }
+    PanneauEntete::load();
     myKey = myYear = myLevel = 0;
     mySemestre = 0;
 }
@@ -76,7 +64,7 @@ void OIPLecteurMasque::initialiserEnvironnement()
     mySemestre = c ? ui::Matrix::tag(c) : 0;
 }
 
-bool OIPLecteurMasque::droitEcriture() const
+bool OIPLecteurMasque::droitEcriture()
 {
     if (app() && app()->aDroitPourAction(QStringLiteral("ddipIpedagogiques")))
         return true;
@@ -86,15 +74,10 @@ bool OIPLecteurMasque::droitEcriture() const
 
 void OIPLecteurMasque::ajouterMasque()
 {
-    setTVEnabled(false);
-    ui_->oconstBValider->setProperty("tag", 0);
     const RecordPtr diplome = app()->diplomeReference();
     const auto valeur = [&](const char* cle) { return diplome->valueForKeyPath(QStringLiteral("toVrelFormationDiplome.") + QLatin1String(cle)); };
     ui_->oconstTLibelle->setText(masques::libellePropose(mySemestre, valeur("fgraCode"), myLevel.toInt(), valeur("fdipAbreviation")));
-    ui_->oconstTDate->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    responsable_->montrer(0);
-    oconstPanel_->show();
-    oconstPanel_->raise();
+    montrerAjout();
 }
 
 void OIPLecteurMasque::modifierMasque()
@@ -104,72 +87,10 @@ void OIPLecteurMasque::modifierMasque()
         ui::Alert::run(kImpossible, QStringLiteral("Pas de Masque de selectionne !"), QStringLiteral("OK"));
         return;
     }
-    myPrimaryKey = foundation::displayText(masque->valueForKey(QStringLiteral("mentKey")));
-    setTVEnabled(false);
-    ui_->oconstBValider->setProperty("tag", 1);
-    if (const QVariant v = masque->valueForKey(QStringLiteral("mentLibelle")); !foundation::isEmptyValue(v))
-        ui_->oconstTLibelle->setText(foundation::displayText(v));
-    if (const QVariant v = masque->valueForKey(QStringLiteral("mentDate")); !foundation::isEmptyValue(v))
-        ui_->oconstTDate->setText(v.toDate().toString(QStringLiteral("dd/MM/yyyy")));
-    if (const QVariant v = masque->valueForKey(QStringLiteral("persId")); !foundation::isEmptyValue(v))
-        responsable_->montrer(v);
-    oconstPanel_->show();
-    oconstPanel_->raise();
+    montrerModification(masque, QStringLiteral("mentKey"), QStringLiteral("mentLibelle"), QStringLiteral("mentDate"));
 }
 
-void OIPLecteurMasque::validerMasque()
-{
-    // A date typed wrong is said before anything is written; the panel stays for the correction.
-    const QString date = ui_->oconstTDate->text();
-    if (!app()->conversions().recupererDate(date).isValid()) {
-        ui::Alert::run(QStringLiteral("Attention..."), QStringLiteral("Date incorrecte : %1 (jj/mm/aaaa)").arg(date.trimmed()), QStringLiteral("OK"));
-        return;
-    }
-    const bool fait = mode() == 0 ? validerAjouterMasque() : validerModifierMasque();
-    fermerPanneau();
-    // A refused write changed nothing: nobody is told of a change.
-    if (fait)
-        app()->mettreAJourLesAutresModules(kTable);
-}
-
-void OIPLecteurMasque::quitterMasque() { fermerPanneau(); }
-
-void OIPLecteurMasque::fermerPanneau()
-{
-    setTVEnabled(true);
-    oconstPanel_->hide();
-}
-
-bool OIPLecteurMasque::validerAjouterMasque()
-{
-    if (!executerProcedureAjouter())
-        return false;
-    myPrimaryKey = foundation::displayText(app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("mentkey")));
-    conclure(QStringLiteral("AJOUTER"));
-    return true;
-}
-
-bool OIPLecteurMasque::validerModifierMasque()
-{
-    if (!executerProcedureModifier())
-        return false;
-    conclure(QStringLiteral("MODIFIER"));
-    return true;
-}
-
-void OIPLecteurMasque::conclure(const QString& action) { app()->repercuterMouchard(myPrimaryKey, kTable, action); }
-
-bool OIPLecteurMasque::executer(const QString& procedure, const QStringList& cles, const QVariantList& valeurs)
-{
-    if (!droitEcriture())
-        return false;
-    myKeysArray = cles;
-    myObjectsArray = valeurs;
-    QVariantMap arguments;
-    for (int i = 0; i < cles.size(); ++i)
-        arguments.insert(cles[i], valeurs[i]);
-    return app()->superDataBus()->executerProcedure(procedure, arguments);
-}
+bool OIPLecteurMasque::verifierConstantes() { return verifierDate(true); }
 
 bool OIPLecteurMasque::executerProcedureAjouter()
 {
@@ -177,7 +98,7 @@ bool OIPLecteurMasque::executerProcedureAjouter()
     return executer(QStringLiteral("pLmdInsMentete"),
                     {QStringLiteral("mentkey"), QStringLiteral("fspnkey"), QStringLiteral("msemordre"), QStringLiteral("persid"),
                      QStringLiteral("mentlibelle"), QStringLiteral("mentdate"), QStringLiteral("fannkey")},
-                    {0, myKey, mySemestre, responsable_->persId(), c.recupererChaine(ui_->oconstTLibelle->text()),
+                    {0, myKey, mySemestre, responsable()->persId(), c.recupererChaine(ui_->oconstTLibelle->text()),
                      c.recupererDate(ui_->oconstTDate->text()), myYear});
 }
 
@@ -186,7 +107,7 @@ bool OIPLecteurMasque::executerProcedureModifier()
     const KVAConversions& c = app()->conversions();
     return executer(QStringLiteral("pLmdUpdMentete"),
                     {QStringLiteral("mentkey"), QStringLiteral("persid"), QStringLiteral("mentlibelle"), QStringLiteral("mentdate")},
-                    {myPrimaryKey, responsable_->persId(), c.recupererChaine(ui_->oconstTLibelle->text()), c.recupererDate(ui_->oconstTDate->text())});
+                    {myPrimaryKey, responsable()->persId(), c.recupererChaine(ui_->oconstTLibelle->text()), c.recupererDate(ui_->oconstTDate->text())});
 }
 
 bool OIPLecteurMasque::executerProcedureRetirer()
@@ -201,15 +122,5 @@ void OIPLecteurMasque::retirerMasque()
         ui::Alert::run(kImpossible, QStringLiteral("Pas de Masque de sélectionné !"), QStringLiteral("OK"));
         return;
     }
-    myPrimaryKey = foundation::displayText(masque->valueForKey(QStringLiteral("mentKey")));
-    setTVEnabled(false);
-    const QString libelle = foundation::displayText(masque->valueForKey(QStringLiteral("mentLibelle")));
-    if (ui::Alert::run(QStringLiteral("ANNULATION"), QStringLiteral("Est-ce bien le Masque : %1 ?").arg(libelle), QStringLiteral("NON"), QStringLiteral("OUI"))
-            == ui::AlertAnswer::Alternate
-        && executerProcedureRetirer()) {
-        setTVEnabled(true);
-        conclure(QStringLiteral("SUPPRIMER"));
-        app()->mettreAJourLesAutresModules(kTable);
-    }
-    setTVEnabled(true);
+    retirer(masque, QStringLiteral("mentKey"), QStringLiteral("mentLibelle"));
 }

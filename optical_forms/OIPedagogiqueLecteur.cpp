@@ -1,6 +1,7 @@
 #include "OIPedagogiqueLecteur.h"
 
 #include "ControlHelpers.h"
+#include "ListeMasques.h"
 #include "OIPLecteurEdition.h"
 #include "OIPLecteurImport.h"
 #include "OIPLecteurInformation.h"
@@ -13,9 +14,7 @@
 #include "ui/Matrix.h"
 #include "ui_OIPedagogiqueLecteur.h"
 
-#include <QCloseEvent>
 #include <QDialog>
-#include <QHeaderView>
 #include <QLayout>
 #include <QPushButton>
 
@@ -67,21 +66,16 @@ OIPedagogiqueLecteur::OIPedagogiqueLecteur(QObject* parent) : OFenetre(parent), 
 {
     oconstPanel_ = new QWidget(nullptr, Qt::Window);
     ui_->setupUi(oconstPanel_);
-    oconstPanel_->installEventFilter(this);
 
     oconstTSemestre_ = ControlHelpers::creerMatriceSemestres(ui_->semestreZone);
 
+    liste_ = new ListeMasques(oconstPanel_, ui_->oconstTBV, oconstEOD, QStringLiteral("mentKey"), this);
     // The most recent masks first.
-    oconstEOD.setSortOrderings({SortOrdering::descending(QStringLiteral("mentDate")), SortOrdering::ascending(QStringLiteral("mentLibelle"))});
-    oconstEOD.setSelectsFirstObjectAfterFetch(false);
-    ui::TableView* t = ui_->oconstTBV;
-    t->setDisplayGroup(&oconstEOD);
-    t->setColumns({{QStringLiteral("mentLibelle"), QStringLiteral("Libellé"), {}, Qt::AlignLeft | Qt::AlignVCenter, 210},
-                   {QStringLiteral("mentDate"), QStringLiteral("Date"), ui::formats::date(), Qt::AlignLeft | Qt::AlignVCenter, 80}});
-    t->setSortsOnHeaderClick(false);
-    t->horizontalHeader()->setSectionsMovable(true);
-    t->verticalHeader()->hide();
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    liste_->preparer({SortOrdering::descending(QStringLiteral("mentDate")), SortOrdering::ascending(QStringLiteral("mentLibelle"))},
+                     {{QStringLiteral("mentLibelle"), QStringLiteral("Libellé"), {}, Qt::AlignLeft | Qt::AlignVCenter, 210},
+                      {QStringLiteral("mentDate"), QStringLiteral("Date"), ui::formats::date(), Qt::AlignLeft | Qt::AlignVCenter, 80}});
+    // Not while the grid is open for editing or the header panel is on screen.
+    liste_->fermetureAutorisee = [this] { return ui_->ouvrirButton->isEnabled() && !(masque_->oconstPanel() && masque_->oconstPanel()->isVisible()); };
 
     masque_ = std::make_unique<OIPLecteurMasque>(*this);
     matrice_ = std::make_unique<OIPLecteurMatrice>(*this);
@@ -103,10 +97,9 @@ OIPedagogiqueLecteur::OIPedagogiqueLecteur(QObject* parent) : OFenetre(parent), 
 
 OIPedagogiqueLecteur::~OIPedagogiqueLecteur()
 {
-    if (oconstPanel_) {
-        oconstPanel_->removeEventFilter(this);
+    if (oconstPanel_)
         ui_->oconstTBV->setTableViewDelegate(nullptr);
-    }
+    delete liste_;
     edition_ = {};
     import_ = {};
     information_ = {};
@@ -196,12 +189,8 @@ void OIPedagogiqueLecteur::afficher()
     if (oconstPanel_->isVisible())
         return;
     selectionnerEOD();
-    app()->setTVEnabled(false);
-    tient_ = true;
+    liste_->montrer();
     setTVEnabled(true);
-    oconstPanel_->show();
-    oconstPanel_->raise();
-    oconstPanel_->activateWindow();
 }
 
 void OIPedagogiqueLecteur::selectionnerEOD()
@@ -240,29 +229,15 @@ void OIPedagogiqueLecteur::selectionnerSemestres()
 
 void OIPedagogiqueLecteur::selectionnerMasques()
 {
-    ui_->oconstTBV->deselectAll();
-    oconstEOD.clearSelection();
-    oconstEOD.setObjectArray(app()->superDataBus()->fetchArray(QStringLiteral("VrelMasqueEntete"),
-                                                               QStringLiteral("fannKey = %@ and fspnKey = %@ and msemOrdre = %d and mentValidite = 'O'"),
-                                                               {myYear, myKey, mySemestre}, {}));
-    ui_->oconstTBV->reloadData();
-    if (oconstEOD.count() > 0)
-        ui_->oconstTBV->selectRow(0, false);
+    liste_->remplir(app()->superDataBus()->fetchArray(QStringLiteral("VrelMasqueEntete"),
+                                                      QStringLiteral("fannKey = %@ and fspnKey = %@ and msemOrdre = %d and mentValidite = 'O'"),
+                                                      {myYear, myKey, mySemestre}, {}));
     selectionChange();
 }
 
 void OIPedagogiqueLecteur::selectionChange()
 {
-    myIndex = ui_->oconstTBV->selectedRow();
-    myPrimaryKey = 0;
-    oconstEOD.clearSelection();
-    const int n = int(oconstEOD.displayedObjects().size());
-    if (myIndex > -1 && n > 0) {
-        if (myIndex >= n)
-            myIndex = 0;
-        oconstEOD.setSelectionIndexes({myIndex});
-        myPrimaryKey = oconstEOD.displayedObjects().at(myIndex)->valueForKey(QStringLiteral("mentKey"));
-    }
+    myPrimaryKey = liste_->choisir(myIndex);
     matrice_->selectionnerEOD(myPrimaryKey);
 }
 
@@ -282,50 +257,14 @@ void OIPedagogiqueLecteur::semestreWillChange()
 void OIPedagogiqueLecteur::rafraichirElements(const QString& table)
 {
     if (table == QLatin1String("VREL_MASQUE_ENTETE")) {
-        int ligne = ui_->oconstTBV->selectedRow();
-        if (ligne < 0)
-            ligne = 0;
-        selectionnerMasques();
-        const int n = int(oconstEOD.displayedObjects().size());
-        if (ligne >= n)
-            ligne = n - 1;
-        if (n > 0 && ligne != ui_->oconstTBV->selectedRow()) {
-            ui_->oconstTBV->selectRow(ligne, false);
-            selectionChange();
-        }
+        liste_->rafraichir([this] { selectionnerMasques(); }, [this] { selectionChange(); });
     } else if (table == QLatin1String("VREL_MASQUE_EDITION")) {
         if (edition_.controleur && edition_.rafraichirElements)
             edition_.rafraichirElements(table);
     }
 }
 
-bool OIPedagogiqueLecteur::windowShouldClose()
-{
-    // Not while the grid is open for editing or the header panel is on screen.
-    if (!ui_->ouvrirButton->isEnabled() || (masque_->oconstPanel() && masque_->oconstPanel()->isVisible()))
-        return false;
-    rendre();
-    return true;
-}
-
-void OIPedagogiqueLecteur::rendre()
-{
-    if (tient_ && app())
-        app()->setTVEnabled(true);
-    tient_ = false;
-}
-
-bool OIPedagogiqueLecteur::eventFilter(QObject* objet, QEvent* event)
-{
-    if (objet == oconstPanel_ && event->type() == QEvent::Close && !windowShouldClose()) {
-        event->ignore();
-        return true;
-    }
-    // However the window goes, the main window comes back.
-    if (objet == oconstPanel_ && event->type() == QEvent::Hide)
-        rendre();
-    return OFenetre::eventFilter(objet, event);
-}
+bool OIPedagogiqueLecteur::windowShouldClose() { return liste_->fermer(); }
 
 bool OIPedagogiqueLecteur::selectionShouldChangeInTableView(ui::TableView*) { return oconstTSemestre_->isEnabled(); }
 

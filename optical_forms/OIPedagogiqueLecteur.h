@@ -19,6 +19,7 @@ class OIPedagogiqueLecteur;
 namespace ui {
 class Matrix;
 }
+class ListeMasques;
 class OIPLecteurMasque;
 class OIPLecteurMatrice;
 class QPushButton;
@@ -86,7 +87,6 @@ public:
     bool TVSetEnabled = false;
 
 private:
-    bool eventFilter(QObject* objet, QEvent* event) override;
     Superviseur* app() const;
     PanneauHeberge* panneau(const QString& classe);
     const PanneauHeberge* panneau(const QString& classe) const;
@@ -97,7 +97,5 @@ private:
     std::unique_ptr<OIPLecteurMasque> masque_;
     std::unique_ptr<OIPLecteurMatrice> matrice_;
     PanneauHeberge edition_, import_, information_;
-    // The main window is frozen by this window, until it goes.
-    bool tient_ = false;
-    void rendre();
+    ListeMasques* liste_ = nullptr;
 };

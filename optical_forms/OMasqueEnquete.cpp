@@ -1,6 +1,7 @@
 #include "OMasqueEnquete.h"
 
 #include "ControlHelpers.h"
+#include "ListeMasques.h"
 #include "OMasqueEnqueteImport.h"
 #include "OMasqueEnqueteInformation.h"
 #include "OMasqueEnqueteMasque.h"
@@ -10,8 +11,6 @@
 #include "ui/Alert.h"
 #include "ui_OMasqueEnquete.h"
 
-#include <QEvent>
-#include <QHeaderView>
 #include <QPushButton>
 
 using orm::RecordPtr;
@@ -45,19 +44,18 @@ OMasqueEnquete::OMasqueEnquete(QObject* parent) : OFenetre(parent), ui_(std::mak
 {
     oconstPanel_ = new QWidget(nullptr, Qt::Window);
     ui_->setupUi(oconstPanel_);
-    oconstPanel_->installEventFilter(this);
-
+    liste_ = new ListeMasques(oconstPanel_, ui_->oconstTBV, oconstEOD, QStringLiteral("qentKey"), this);
     // The most recent surveys first.
-    oconstEOD.setSortOrderings({SortOrdering::descending(QStringLiteral("qentDate")), SortOrdering::ascending(QStringLiteral("qentKey"))});
-    oconstEOD.setSelectsFirstObjectAfterFetch(false);
-    ui::TableView* t = ui_->oconstTBV;
-    t->setDisplayGroup(&oconstEOD);
-    t->setColumns({{QStringLiteral("qentLibelle"), QStringLiteral("Libellé"), {}, Qt::AlignLeft | Qt::AlignVCenter, 210},
-                   {QStringLiteral("qentDate"), QStringLiteral("Date"), ui::formats::date(), Qt::AlignLeft | Qt::AlignVCenter, 80}});
-    t->setSortsOnHeaderClick(false);
-    t->horizontalHeader()->setSectionsMovable(true);
-    t->verticalHeader()->hide();
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    liste_->preparer({SortOrdering::descending(QStringLiteral("qentDate")), SortOrdering::ascending(QStringLiteral("qentKey"))},
+                     {{QStringLiteral("qentLibelle"), QStringLiteral("Libellé"), {}, Qt::AlignLeft | Qt::AlignVCenter, 210},
+                      {QStringLiteral("qentDate"), QStringLiteral("Date"), ui::formats::date(), Qt::AlignLeft | Qt::AlignVCenter, 80}});
+    // Not while the grid is open for editing or the header panel is on screen.
+    liste_->fermetureAutorisee = [this] { return ui_->oconstBOuvrir->isEnabled() && !(masque_->oconstPanel() && masque_->oconstPanel()->isVisible()); };
+    // The loader's panel does not outlive the window it loads for.
+    liste_->enPartant = [this] {
+        if (import_ && import_->oimportPanel())
+            import_->oimportPanel()->hide();
+    };
 
     masque_ = std::make_unique<OMasqueEnqueteMasque>(*this);
     matrice_ = std::make_unique<OMasqueEnqueteMatrice>(*this);
@@ -76,10 +74,9 @@ OMasqueEnquete::OMasqueEnquete(QObject* parent) : OFenetre(parent), ui_(std::mak
 
 OMasqueEnquete::~OMasqueEnquete()
 {
-    if (oconstPanel_) {
-        oconstPanel_->removeEventFilter(this);
+    if (oconstPanel_)
         ui_->oconstTBV->setTableViewDelegate(nullptr);
-    }
+    delete liste_;
     import_.reset();
     information_.reset();
     matrice_.reset();
@@ -133,58 +130,29 @@ void OMasqueEnquete::afficher()
     if (!app() || oconstPanel_->isVisible())
         return;
     selectionnerEOD();
-    app()->setTVEnabled(false);
-    tient_ = true;
+    liste_->montrer();
     setTVEnabled(true);
-    oconstPanel_->show();
-    oconstPanel_->raise();
-    oconstPanel_->activateWindow();
 }
 
 void OMasqueEnquete::selectionnerEOD() { selectionnerMasques(); }
 
 void OMasqueEnquete::selectionnerMasques()
 {
-    ui_->oconstTBV->deselectAll();
-    oconstEOD.clearSelection();
-    oconstEOD.setObjectArray(app()->superDataBus()->fetchArray(QStringLiteral("VrelEnqueteEntete"), QStringLiteral("fannKey = %@ and qentValidite = 'O'"),
-                                                               {app()->anneeReference()}, {}));
-    ui_->oconstTBV->reloadData();
-    if (oconstEOD.count() > 0)
-        ui_->oconstTBV->selectRow(0, false);
+    liste_->remplir(app()->superDataBus()->fetchArray(QStringLiteral("VrelEnqueteEntete"), QStringLiteral("fannKey = %@ and qentValidite = 'O'"),
+                                                      {app()->anneeReference()}, {}));
     selectionChange();
 }
 
 void OMasqueEnquete::selectionChange()
 {
-    myIndex = ui_->oconstTBV->selectedRow();
-    myPrimaryKey = 0;
-    oconstEOD.clearSelection();
-    const int n = int(oconstEOD.displayedObjects().size());
-    if (myIndex > -1 && n > 0) {
-        if (myIndex >= n)
-            myIndex = 0;
-        oconstEOD.setSelectionIndexes({myIndex});
-        myPrimaryKey = oconstEOD.displayedObjects().at(myIndex)->valueForKey(QStringLiteral("qentKey"));
-    }
+    myPrimaryKey = liste_->choisir(myIndex);
     matrice_->selectionnerEOD(myPrimaryKey);
 }
 
 void OMasqueEnquete::rafraichirElements(const QString& table)
 {
-    if (table != kTable)
-        return;
-    int ligne = ui_->oconstTBV->selectedRow();
-    if (ligne < 0)
-        ligne = 0;
-    selectionnerMasques();
-    const int n = int(oconstEOD.displayedObjects().size());
-    if (ligne >= n)
-        ligne = n - 1;
-    if (n > 0 && ligne != ui_->oconstTBV->selectedRow()) {
-        ui_->oconstTBV->selectRow(ligne, false);
-        selectionChange();
-    }
+    if (table == kTable)
+        liste_->rafraichir([this] { selectionnerMasques(); }, [this] { selectionChange(); });
 }
 
 void OMasqueEnquete::ouvrirMatrices()
@@ -211,33 +179,7 @@ void OMasqueEnquete::fermerMatrices()
     etatFerme();
 }
 
-bool OMasqueEnquete::windowShouldClose()
-{
-    // Not while the grid is open for editing or a panel of the window is on screen.
-    if (!ui_->oconstBOuvrir->isEnabled() || (masque_->oconstPanel() && masque_->oconstPanel()->isVisible()))
-        return false;
-    rendre();
-    return true;
-}
-
-void OMasqueEnquete::rendre()
-{
-    if (tient_ && app())
-        app()->setTVEnabled(true);
-    tient_ = false;
-}
-
-bool OMasqueEnquete::eventFilter(QObject* objet, QEvent* event)
-{
-    if (objet == oconstPanel_ && event->type() == QEvent::Close && !windowShouldClose()) {
-        event->ignore();
-        return true;
-    }
-    // However the window goes, the main window comes back.
-    if (objet == oconstPanel_ && event->type() == QEvent::Hide)
-        rendre();
-    return OFenetre::eventFilter(objet, event);
-}
+bool OMasqueEnquete::windowShouldClose() { return liste_->fermer(); }
 
 bool OMasqueEnquete::selectionShouldChangeInTableView(ui::TableView*) { return ui_->oconstBOuvrir->isEnabled(); }
 

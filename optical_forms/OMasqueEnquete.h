@@ -14,6 +14,7 @@
 namespace Ui {
 class OMasqueEnquete;
 }
+class ListeMasques;
 class OMasqueEnqueteImport;
 class OMasqueEnqueteInformation;
 class OMasqueEnqueteMasque;
@@ -66,10 +67,8 @@ public:
     bool TVSetEnabled = false;
 
 private:
-    bool eventFilter(QObject* objet, QEvent* event) override;
     Superviseur* app() const;
     void etatFerme();
-    void rendre();
 
     std::unique_ptr<Ui::OMasqueEnquete> ui_;
     QPointer<QWidget> oconstPanel_;
@@ -77,5 +76,5 @@ private:
     std::unique_ptr<OMasqueEnqueteMatrice> matrice_;
     std::unique_ptr<OMasqueEnqueteInformation> information_;
     std::unique_ptr<OMasqueEnqueteImport> import_;
-    bool tient_ = false;
+    ListeMasques* liste_ = nullptr;
 };

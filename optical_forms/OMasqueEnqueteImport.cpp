@@ -54,7 +54,12 @@ void OMasqueEnqueteImport::load()
         oimportChoixMatrix_->setState(c, 0);
 }
 
-void OMasqueEnqueteImport::initialiserOConstBoutons(bool on) { fenetre_.ui()->oconstBImporter->setEnabled(on); }
+void OMasqueEnqueteImport::initialiserOConstBoutons(bool on)
+{
+    fenetre_.ui()->oconstBImporter->setEnabled(on);
+    // A panel left on screen does not load while the grid is open either.
+    ui_->oimportBValider->setEnabled(on);
+}
 
 QList<int> OMasqueEnqueteImport::questionsCochees() const
 {
@@ -83,6 +88,8 @@ void OMasqueEnqueteImport::importerReponses()
 
 void OMasqueEnqueteImport::validerImportation()
 {
+    if (!ui_->oimportBValider->isEnabled())
+        return;
     QFile f(myPath);
     const QByteArray contenu = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     traiterContenu(contenu);

@@ -3,12 +3,14 @@
 #include "CodeBarreControleur.h"
 #include "ExportationTableur.h"
 #include "HackedMatrix.h"
+#include "KVADataBusOC.h"
 #include "OMasqueEnquete.h"
 #include "OMasqueEnqueteMatrice.h"
 #include "ReglesFeuilles.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "documents/Printing.h"
+#include "documents/ResourceLookup.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/Matrix.h"
@@ -21,6 +23,8 @@ using orm::SortOrdering;
 
 namespace {
 const QString kProbleme = QStringLiteral("PROBLEME ...");
+const QString kReponses = QStringLiteral("OMasqueEnqueteReponses");
+const QString kEdition = QStringLiteral("VREL_ENQUETE_EDITION");
 QString chaine(const QVariant& v) { return foundation::isEmptyValue(v) ? QString() : foundation::displayText(v); }
 } // namespace
 
@@ -89,21 +93,42 @@ void OMasqueEnqueteInformation::imprimerInformations()
 
 QString OMasqueEnqueteInformation::construireReponses(int nombre)
 {
-    // Sheets whose numbers were not reserved would come again on the next print: none is printed.
-    if (!executerProcedureValider(nombre))
+    const RecordPtr e = fenetre_.enquete();
+    // Said before the numbers are reserved: no alert waits while the sheets' row is locked.
+    if (!OMasqueEnquete::droitEcriture(e->valueForKey(QStringLiteral("fannKey"))))
         return {};
-    myDepart = app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("qedivaleur")).toLongLong();
-    const qlonglong cle = fenetre_.enquete()->valueForKey(QStringLiteral("qentKey")).toLongLong();
-    const QList<QVariantMap> lignes
-        = enquetes::feuillesNumerotees(cle, myDepart, nombre, [this](const QString& code) { return toCBControleur_->dataPourCode(code, QString()); });
-    return constructReponsesPS(lignes);
+    if (documents::findResource(kReponses, QStringLiteral("rpt"), app()->printing().resourceSettings()).path.isEmpty()) {
+        ui::Alert::run(QStringLiteral("ERREUR"), QStringLiteral("Le modèle d'impression %1 est introuvable.").arg(kReponses), QStringLiteral("OK"));
+        return {};
+    }
+    // Reserving the numbers and printing the sheets are one action: numbers of sheets that were
+    // not printed would never be printed.
+    KVADataBusOC* bus = app()->superDataBus();
+    if (!bus->beginTransaction())
+        return {};
+    QString chemin;
+    if (executerProcedureValider(nombre)) {
+        myDepart = bus->myExecutedProcResult().value(QStringLiteral("qedivaleur")).toLongLong();
+        const qlonglong cle = e->valueForKey(QStringLiteral("qentKey")).toLongLong();
+        const QList<QVariantMap> lignes
+            = enquetes::feuillesNumerotees(cle, myDepart, nombre, [this](const QString& code) { return toCBControleur_->dataPourCode(code, QString()); });
+        chemin = constructReponsesPS(lignes);
+    }
+    if (chemin.isEmpty()) {
+        bus->rollbackTransaction();
+        return {};
+    }
+    const QString cle = foundation::displayText(e->valueForKey(QStringLiteral("qentKey")));
+    app()->repercuterMouchard(cle, kEdition, QStringLiteral("IMPRIMER"));
+    if (!bus->commitTransaction())
+        return {};
+    app()->mettreAJourLesAutresModules(kEdition);
+    return chemin;
 }
 
 bool OMasqueEnqueteInformation::executerProcedureValider(int nombre)
 {
     const RecordPtr e = fenetre_.enquete();
-    if (!OMasqueEnquete::droitEcriture(e->valueForKey(QStringLiteral("fannKey"))))
-        return false;
     myKeysArray = {QStringLiteral("qentkey"), QStringLiteral("qedivaleur")};
     myObjectsArray = {e->valueForKey(QStringLiteral("qentKey")), nombre};
     return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdQedition"),
@@ -112,7 +137,7 @@ bool OMasqueEnqueteInformation::executerProcedureValider(int nombre)
 
 QString OMasqueEnqueteInformation::constructReponsesPS(const QList<QVariantMap>& lignes)
 {
-    dernierFichier_ = app()->printEPS(QStringLiteral("OMasqueEnqueteReponses"), documents::MapRows(lignes), valeurs());
+    dernierFichier_ = app()->printEPS(kReponses, documents::MapRows(lignes), valeurs());
     return dernierFichier_;
 }
 

@@ -29,7 +29,8 @@ public:
 
     void imprimerInformations();
     void exporterInformations();
-    // The numbered answer sheets: reserved, then printed; answers the document's path.
+    // The numbered answer sheets, their numbers reserved and the sheets printed as one action;
+    // answers the document's path, empty when nothing was printed (and nothing reserved).
     QString construireReponses(int nombre);
     bool executerProcedureValider(int nombre);
     QString constructReponsesPS(const QList<QVariantMap>& lignes);

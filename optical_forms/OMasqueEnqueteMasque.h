@@ -1,27 +1,21 @@
 #pragma once
 // The header panel of the survey masks window: adds a survey to the year, changes the label, the
 // date and the responsible person of the selected one, or takes it out of the list.
-#include <QObject>
-#include <QPointer>
-#include <QVariant>
+#include "PanneauEntete.h"
 
 #include <memory>
 
 namespace Ui {
 class OMasqueEnqueteMasque;
 }
-class ChoixResponsable;
 class OMasqueEnquete;
-class QDialog;
-class Superviseur;
 
-class OMasqueEnqueteMasque : public QObject {
+class OMasqueEnqueteMasque : public PanneauEntete {
     Q_OBJECT
 public:
     explicit OMasqueEnqueteMasque(OMasqueEnquete& fenetre, QObject* parent = nullptr);
     ~OMasqueEnqueteMasque() override;
 
-    void load();
     void loadNotifications() {}
     void setTVEnabled(bool on) { TVSetEnabled = on; }
     // Enables or disables the add, delete, modify, import and open buttons together.
@@ -30,36 +24,23 @@ public:
     void ajouterMasque();
     void modifierMasque();
     void retirerMasque();
-    void validerMasque();
-    void quitterMasque();
 
-    bool verifierConstantes();
-    bool validerAjouterMasque();
-    bool validerModifierMasque();
-    bool executerProcedureAjouter();
-    bool executerProcedureModifier();
-    bool executerProcedureRetirer();
+    bool verifierConstantes() override;
+    bool executerProcedureAjouter() override;
+    bool executerProcedureModifier() override;
+    bool executerProcedureRetirer() override;
 
-    QDialog* oconstPanel() const { return oconstPanel_; }
     Ui::OMasqueEnqueteMasque* ui() const { return ui_.get(); }
-    ChoixResponsable* responsable() const { return responsable_.get(); }
-    // 0 add, 1 modify (the validation button's tag).
-    int mode() const;
 
-    QStringList myKeysArray;
-    QVariantList myObjectsArray;
-    bool TVSetEnabled = false;
     bool boutons = true;
-    QString myPrimaryKey;
+
+protected:
+    void activerFenetre(bool on) override { initialiserOConstBoutons(on); }
+    // The examinations right on the year of the survey written.
+    bool droitEcriture() override;
 
 private:
-    Superviseur* app() const;
-    bool executer(const QString& procedure, const QVariant& annee, const QStringList& cles, const QVariantList& valeurs);
-    void fermerPanneau();
-
     OMasqueEnquete& fenetre_;
     std::unique_ptr<Ui::OMasqueEnqueteMasque> ui_;
-    QPointer<QDialog> oconstPanel_;
-    std::unique_ptr<ChoixResponsable> responsable_;
     QVariant anneeModifiee_;
 };

@@ -64,6 +64,8 @@ OMasqueEnqueteMatrice::OMasqueEnqueteMatrice(OMasqueEnquete& fenetre, QObject* p
         ui::CellStyle s = m->prototype();
         s.editable = true;
         m->setPrototype(s);
+        // The matrix's first cell was made before: the first question is typed in as well.
+        m->cellAt(0, 0).setStyle(s);
     }
     lierMatrices(zoneMatrix_, colonneMatrix_, choixMatrix_);
     // The selection and label columns follow the answers up and down.
@@ -211,5 +213,6 @@ bool OMasqueEnqueteMatrice::validerMatrices()
         return false;
     myPrimaryKey = foundation::displayText(myMask);
     app()->repercuterMouchard(myPrimaryKey, kTable, QStringLiteral("MODIFIER"));
+    app()->mettreAJourLesAutresModules(kTable);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "OMasqueQcm.h"
 
 #include "ControlHelpers.h"
+#include "ListeMasques.h"
 #include "OMasqueQcmImport.h"
 #include "OMasqueQcmInformation.h"
 #include "OMasqueQcmMatrice.h"
@@ -9,8 +10,6 @@
 #include "ui/Alert.h"
 #include "ui_OMasqueQcm.h"
 
-#include <QEvent>
-#include <QHeaderView>
 #include <QPushButton>
 
 using orm::RecordPtr;
@@ -34,25 +33,18 @@ OMasqueQcm::OMasqueQcm(QObject* parent) : OFenetre(parent), ui_(std::make_unique
 {
     oconstPanel_ = new QWidget(nullptr, Qt::Window);
     ui_->setupUi(oconstPanel_);
-    oconstPanel_->installEventFilter(this);
+    liste_ = new ListeMasques(oconstPanel_, ui_->oconstTBV, oconstEOD, QStringLiteral("eentKey"), this);
+    liste_->fermetureAutorisee = [this] { return !grillesOuvertes(); };
 
     // The most recent tests first, then by element, examination element and latest paper.
     mySort = {SortOrdering::descending(QStringLiteral("eentDateDebut")), SortOrdering::ascending(QStringLiteral("toVrelMaquetteEc.mecCode")),
               SortOrdering::ascending(QStringLiteral("eeltCode")), SortOrdering::descending(QStringLiteral("eentEpreuve"))};
-    oconstEOD.setSortOrderings(mySort);
-    oconstEOD.setSelectsFirstObjectAfterFetch(false);
-    ui::TableView* t = ui_->oconstTBV;
-    t->setDisplayGroup(&oconstEOD);
-    t->setColumns({{QStringLiteral("eentDateDebut"), QStringLiteral("Date"), ui::formats::date(QStringLiteral("dd/MM/yyyy HH:mm")),
-                    Qt::AlignLeft | Qt::AlignVCenter, 110},
-                   {QStringLiteral("toVrelMaquetteEc.mecCode"), QStringLiteral("Code"), {}, Qt::AlignLeft | Qt::AlignVCenter, 80},
-                   {QStringLiteral("eeltCode"), QStringLiteral("Elt"), {}, Qt::AlignLeft | Qt::AlignVCenter, 50},
-                   {QStringLiteral("eentEpreuve"), QStringLiteral("Ep."), {}, Qt::AlignRight | Qt::AlignVCenter, 35},
-                   {QStringLiteral("eentLibelle"), QStringLiteral("Libellé"), {}, Qt::AlignLeft | Qt::AlignVCenter, 220}});
-    t->setSortsOnHeaderClick(false);
-    t->horizontalHeader()->setSectionsMovable(true);
-    t->verticalHeader()->hide();
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    liste_->preparer(mySort, {{QStringLiteral("eentDateDebut"), QStringLiteral("Date"), ui::formats::date(QStringLiteral("dd/MM/yyyy HH:mm")),
+                               Qt::AlignLeft | Qt::AlignVCenter, 110},
+                              {QStringLiteral("toVrelMaquetteEc.mecCode"), QStringLiteral("Code"), {}, Qt::AlignLeft | Qt::AlignVCenter, 80},
+                              {QStringLiteral("eeltCode"), QStringLiteral("Elt"), {}, Qt::AlignLeft | Qt::AlignVCenter, 50},
+                              {QStringLiteral("eentEpreuve"), QStringLiteral("Ep."), {}, Qt::AlignRight | Qt::AlignVCenter, 35},
+                              {QStringLiteral("eentLibelle"), QStringLiteral("Libellé"), {}, Qt::AlignLeft | Qt::AlignVCenter, 220}});
 
     matrice_ = std::make_unique<OMasqueQcmMatrice>(*this);
     information_ = std::make_unique<OMasqueQcmInformation>(&oconstEOD, oconstPanel_);
@@ -66,11 +58,10 @@ OMasqueQcm::OMasqueQcm(QObject* parent) : OFenetre(parent), ui_(std::make_unique
 
 OMasqueQcm::~OMasqueQcm()
 {
-    if (oconstPanel_) {
-        oconstPanel_->removeEventFilter(this);
+    if (oconstPanel_)
         ui_->oconstTBV->setTableViewDelegate(nullptr);
-    }
     oconstEOD.setDelegate(nullptr);
+    delete liste_;
     import_.reset();
     information_.reset();
     matrice_.reset();
@@ -100,52 +91,30 @@ void OMasqueQcm::afficher()
     if (!app() || oconstPanel_->isVisible())
         return;
     selectionnerEOD();
-    app()->setTVEnabled(false);
-    tient_ = true;
+    liste_->montrer();
     TVSetEnabled = true;
-    oconstPanel_->show();
-    oconstPanel_->raise();
-    oconstPanel_->activateWindow();
 }
 
 void OMasqueQcm::selectionnerEOD() { selectionnerMasques(); }
 
 void OMasqueQcm::selectionnerMasques()
 {
-    ui_->oconstTBV->deselectAll();
-    enSelection_ = true;
-    oconstEOD.clearSelection();
-    oconstEOD.setObjectArray(app()->superDataBus()->fetchArray(QStringLiteral("VrelExamenEntete"),
-                                                               QStringLiteral("fannKey = %@ and eentQcm = 'O' and eentValidite = 'O'"),
-                                                               {app()->anneeReference()}, {}));
-    enSelection_ = false;
-    ui_->oconstTBV->reloadData();
-    if (oconstEOD.count() > 0)
-        ui_->oconstTBV->selectRow(0, false);
+    liste_->remplir(app()->superDataBus()->fetchArray(QStringLiteral("VrelExamenEntete"),
+                                                      QStringLiteral("fannKey = %@ and eentQcm = 'O' and eentValidite = 'O'"),
+                                                      {app()->anneeReference()}, {}));
     selectionChange();
 }
 
 void OMasqueQcm::selectionChange()
 {
-    myIndex = ui_->oconstTBV->selectedRow();
-    myPrimaryKey = 0;
-    const int n = int(oconstEOD.displayedObjects().size());
-    enSelection_ = true;
-    oconstEOD.clearSelection();
-    if (myIndex > -1 && n > 0) {
-        if (myIndex >= n)
-            myIndex = 0;
-        oconstEOD.setSelectionIndexes({myIndex});
-        myPrimaryKey = oconstEOD.displayedObjects().at(myIndex)->valueForKey(QStringLiteral("eentKey"));
-    }
-    enSelection_ = false;
+    myPrimaryKey = liste_->choisir(myIndex);
     matrice_->selectionnerEOD(myPrimaryKey);
     information_->selectionnerEOD(myPrimaryKey);
 }
 
 void OMasqueQcm::displayGroupDidChangeSelectedObjects(orm::DisplayGroup* group)
 {
-    if (group != &oconstEOD || enSelection_)
+    if (group != &oconstEOD || liste_->enSelection())
         return;
     selectionChange();
 }
@@ -155,15 +124,7 @@ void OMasqueQcm::rafraichirElements(const QString& table)
 {
     if (table != QLatin1String("VREL_EXAMEN_ENTETE") || !oconstPanel_->isVisible() || grillesOuvertes())
         return;
-    int ligne = std::max(0, ui_->oconstTBV->selectedRow());
-    selectionnerMasques();
-    const int n = int(oconstEOD.displayedObjects().size());
-    if (ligne >= n)
-        ligne = n - 1;
-    if (n > 0 && ligne != ui_->oconstTBV->selectedRow()) {
-        ui_->oconstTBV->selectRow(ligne, false);
-        selectionChange();
-    }
+    liste_->rafraichir([this] { selectionnerMasques(); }, [this] { selectionChange(); });
 }
 
 bool OMasqueQcm::grillesOuvertes() const { return !ui_->oconstBOuvrir->isEnabled(); }
@@ -192,32 +153,7 @@ void OMasqueQcm::fermerMatrices()
     import_->initialiserOConstBoutons(false);
 }
 
-bool OMasqueQcm::windowShouldClose()
-{
-    if (grillesOuvertes())
-        return false;
-    rendre();
-    return true;
-}
-
-void OMasqueQcm::rendre()
-{
-    if (tient_ && app())
-        app()->setTVEnabled(true);
-    tient_ = false;
-}
-
-bool OMasqueQcm::eventFilter(QObject* objet, QEvent* event)
-{
-    if (objet == oconstPanel_ && event->type() == QEvent::Close && !windowShouldClose()) {
-        event->ignore();
-        return true;
-    }
-    // However the window goes, the main window comes back.
-    if (objet == oconstPanel_ && event->type() == QEvent::Hide)
-        rendre();
-    return OFenetre::eventFilter(objet, event);
-}
+bool OMasqueQcm::windowShouldClose() { return liste_->fermer(); }
 
 bool OMasqueQcm::selectionShouldChangeInTableView(ui::TableView*) { return !grillesOuvertes(); }
 

@@ -14,6 +14,7 @@
 namespace Ui {
 class OMasqueQcm;
 }
+class ListeMasques;
 class OMasqueQcmImport;
 class OMasqueQcmInformation;
 class OMasqueQcmMatrice;
@@ -64,18 +65,15 @@ public:
     bool TVSetEnabled = false;
 
 private:
-    bool eventFilter(QObject* objet, QEvent* event) override;
     Superviseur* app() const;
     // The table's selected row becomes the test shown by the three companions.
     void selectionChange();
-    void rendre();
 
     std::unique_ptr<Ui::OMasqueQcm> ui_;
     QPointer<QWidget> oconstPanel_;
     std::unique_ptr<OMasqueQcmMatrice> matrice_;
     std::unique_ptr<OMasqueQcmInformation> information_;
     std::unique_ptr<OMasqueQcmImport> import_;
-    // The main window is frozen by this window, until it goes.
-    bool tient_ = false;
-    bool enSelection_ = false;
+    // The table, the selection and the hold on the application.
+    ListeMasques* liste_ = nullptr;
 };

@@ -312,6 +312,30 @@ TEST_F(Lecteur, HeaderWriteRefusedNeitherAuditsNorBroadcasts)
     EXPECT_TRUE(vus().isEmpty());
 }
 
+TEST_F(Lecteur, AChangedMaskWithoutAResponsibleDoesNotTakeThePersonShownBefore)
+{
+    db->exec("UPDATE palst.PALST_PERSONNE SET PERS_TYPE = 'IND', TEM_VALIDE = 'O'");
+    const qlonglong avec = masque("Avec responsable", QDate(2025, 9, 2));
+    const qlonglong sans = masque("Sans responsable", QDate(2025, 9, 1));
+    db->exec("UPDATE VREL_MASQUE_ENTETE SET PERS_ID = ? WHERE MENT_KEY = ?", {faculty.persDurand, avec});
+    demarrer();
+    w = ouvrir();
+    ASSERT_EQ(libelles(), (QStringList{"Avec responsable", "Sans responsable"}));
+    f().oconstBModifier->click();
+    EXPECT_EQ(panneau().adrNom->text(), "DURAND");
+    panneau().oconstBQuitter->click();
+
+    f().oconstTBV->selectRow(1, false);
+    f().oconstBModifier->click();
+    EXPECT_TRUE(panneau().adrNom->text().isEmpty());
+    panneau().oconstTLibelle->setText("Sans responsable, renomme");
+    panneau().oconstBValider->click();
+    alerts.verify();
+    const auto r = db->rows("SELECT MENT_LIBELLE, PERS_ID FROM VREL_MASQUE_ENTETE WHERE MENT_KEY = ?", {sans});
+    EXPECT_EQ(r[0][0].toString(), "Sans responsable, renomme");
+    EXPECT_TRUE(foundation::isEmptyValue(r[0][1])) << r[0][1].toLongLong();
+}
+
 TEST_F(Lecteur, PanelsOfOtherPiecesAreHostedWhenRegisteredAndTheirButtonsDisabledOtherwise)
 {
     int affichages = 0;

@@ -137,6 +137,12 @@ TEST_F(Enquete, TheListShowsTheYearsValidSurveysAndTheGridItsQuestions)
     EXPECT_EQ(grille()->colonneMatrix()->cellAt(0, 3).text(), "  Case 04");
     EXPECT_EQ(grille()->ligneMatrix()->cellAt(1, 0).text(), "Accueil");
     EXPECT_EQ(grille()->choixMatrix()->cellAt(1, 3).text(), "Mauvais");
+    // Every label and answer is typed in its cell, the first ones too.
+    for (int r : {0, 1, 59}) {
+        EXPECT_TRUE(grille()->ligneMatrix()->cellAt(r, 0).isEditable()) << r;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(grille()->choixMatrix()->cellAt(r, k).isEditable()) << r << "," << k;
+    }
     // Closed: the header buttons and the import, not the grid.
     EXPECT_TRUE(f().oconstBImporter->isEnabled());
     EXPECT_FALSE(grille()->estOuverte());
@@ -406,6 +412,144 @@ TEST_F(Enquete, AnImportIsRefusedWithoutASurveyAQuestionOrTheRight)
     alerts.expect("IMPOSSIBLE...", "Pas d'ENQUETE de selectionnee !");
     w->toOMasqueEnqueteImport()->importerReponses();
     EXPECT_FALSE(w->toOMasqueEnqueteImport()->oimportPanel()->isVisible());
+}
+
+TEST_F(Enquete, EveryActionWithoutASurveySaysSoAndWritesNothing)
+{
+    ouvrir();
+    db->exec("UPDATE VREL_ENQUETE_ENTETE SET QENT_VALIDITE = 'N'");
+    w->rafraichirElements("VREL_ENQUETE_ENTETE");
+    ASSERT_TRUE(libelles().isEmpty());
+    OMasqueEnqueteInformation* info = w->toOMasqueEnqueteInformation();
+    info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(0, 0), 1);
+    f().imprimerTF->setText("3");
+    struct Cas {
+        QPushButton* bouton;
+        const char* titre;
+        const char* message;
+    };
+    const auto audit = audits().size();
+    for (const Cas& c : {Cas{f().oconstBOuvrir, "IMPOSSIBLE...", "Pas d'ENQUETE de selectionnee !"},
+                         Cas{f().oconstBModifier, "IMPOSSIBLE...", "Pas d'ENQUETE de selectionnee !"},
+                         Cas{f().oconstBSupprimer, "IMPOSSIBLE...", "Pas d'ENQUETE de sélectionnee !"},
+                         Cas{f().oconstBImprimer, "PROBLEME ...", "Vous devez selectionner une ENQUETE !"},
+                         Cas{f().oconstBExporter, "PROBLEME ...", "Vous devez selectionner une ENQUETE !"}}) {
+        alerts.expect(c.titre, c.message);
+        c.bouton->click();
+        alerts.verify();
+        EXPECT_TRUE(f().oconstBAjouter->isEnabled()) << c.message;
+        EXPECT_FALSE(grille()->estOuverte());
+    }
+    EXPECT_FALSE(w->toOMasqueEnqueteMasque()->oconstPanel()->isVisible());
+    EXPECT_TRUE(workspace.opened().isEmpty());
+    EXPECT_EQ(audits().size(), audit);
+}
+
+TEST_F(Enquete, TheHeaderKeepsAWrongDateForCorrectionAndANoOrARefusalChangesNothing)
+{
+    ouvrir();
+    OMasqueEnqueteMasque* h = w->toOMasqueEnqueteMasque();
+    f().oconstBModifier->click();
+    h->ui()->oconstTDate->setText("31/02/2025");
+    alerts.expect("Attention...", "Date incorrecte : 31/02/2025 (jj/mm/aaaa)");
+    h->ui()->oconstBValider->click();
+    EXPECT_TRUE(h->oconstPanel()->isVisible());
+    EXPECT_FALSE(f().oconstBOuvrir->isEnabled());
+    // Escape puts the panel away and gives the buttons back.
+    h->oconstPanel()->reject();
+    EXPECT_TRUE(f().oconstBOuvrir->isEnabled());
+    EXPECT_EQ(db->rows("SELECT QENT_DATE FROM VREL_ENQUETE_ENTETE WHERE QENT_KEY = ?", {enquete}).first()[0].toDate(), QDate(2025, 10, 2));
+
+    alerts.expect("ANNULATION", "Est-ce bien le Masque : Satisfaction ?");
+    f().oconstBSupprimer->click();
+    EXPECT_EQ(libelles(), QStringList{"Satisfaction"});
+    EXPECT_TRUE(f().oconstBSupprimer->isEnabled());
+
+    // A refused change is nobody's news: the list is not fetched again.
+    creer("Ecrite ailleurs", QDate(2025, 12, 1));
+    revoquer();
+    f().oconstBModifier->click();
+    h->ui()->oconstTLibelle->setText("Autre");
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    h->ui()->oconstBValider->click();
+    EXPECT_FALSE(h->oconstPanel()->isVisible());
+    EXPECT_EQ(libelles(), QStringList{"Satisfaction"});
+    EXPECT_TRUE(audits().isEmpty());
+}
+
+TEST_F(Enquete, TheQuestionSheetIsPrintedAloneAndAnEmptyNumberPrintsNothing)
+{
+    question(enquete, 2, "Accueil du service", {"Bon", "Mauvais"});
+    ouvrir();
+    OMasqueEnqueteInformation* info = w->toOMasqueEnqueteInformation();
+    info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(1, 0), 1);
+    f().oconstBImprimer->click();
+    ASSERT_EQ(workspace.opened().size(), 1);
+    EXPECT_TRUE(QFileInfo(workspace.opened().first()).fileName().startsWith("OMasqueEnqueteQuestions_"));
+    EXPECT_TRUE(workspace.opened().first().endsWith(".pdf"));
+    if (outils({"gs"}))
+        EXPECT_TRUE(texteDe(workspace.opened().first()).contains("Accueil du service"));
+    // Both ticked and no number of sheets: nothing at all, the question sheet neither.
+    info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(0, 0), 1);
+    f().imprimerTF->setText("  ");
+    f().oconstBImprimer->click();
+    EXPECT_EQ(workspace.opened().size(), 1);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_ENQUETE_EDITION"), 0);
+}
+
+TEST_F(Enquete, SheetNumbersAreReservedOnlyWithTheSheetsPrintedAndTheReservationIsAudited)
+{
+    ouvrir();
+    OMasqueEnqueteInformation* info = w->toOMasqueEnqueteInformation();
+    info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(0, 0), 1);
+    f().imprimerTF->setText("5");
+    alerts.expect("", "Est-ce bien 5 Fiche(s) ?");
+    f().oconstBImprimer->click();
+    ASSERT_EQ(workspace.opened().size(), 1);
+    EXPECT_EQ(audits(), QStringList{"IMPRIMER VREL_ENQUETE_EDITION"});
+
+    // Without its template nothing prints: the numbers are not taken either.
+    ASSERT_TRUE(QFile::remove(dir.filePath("templates/OMasqueEnqueteReponses.rpt")));
+    alerts.expect("", "Est-ce bien 5 Fiche(s) ?").expect("ERREUR", "Le modèle d'impression OMasqueEnqueteReponses est introuvable.");
+    f().oconstBImprimer->click();
+    EXPECT_EQ(workspace.opened().size(), 1);
+    EXPECT_EQ(db->rows("SELECT QEDI_VALEUR FROM VREL_ENQUETE_EDITION WHERE QENT_KEY = ?", {enquete}).first()[0].toInt(), 5);
+    EXPECT_EQ(audits().size(), 1);
+}
+
+TEST_F(Enquete, AnEmptyFileIsSaidAFileOfBlankLinesLoadsNothingAndTheOpenGridStopsThePanel)
+{
+    question(enquete, 1, "Q1", {"a"});
+    ouvrir();
+    cocher({1});
+    alerts.expect("PROBLEME", "Le Contenu du FICHIER est Vide !");
+    importer(QByteArray());
+    EXPECT_TRUE(w->toOMasqueEnqueteImport()->myAppels.isEmpty());
+
+    importer("\n\n");
+    OMasqueEnqueteImport* i = w->toOMasqueEnqueteImport();
+    ASSERT_EQ(i->myAppels.size(), 4);
+    for (const auto& a : i->myAppels)
+        EXPECT_EQ(a.second.value("qrcpchaine"), "$");
+    EXPECT_EQ(audits(), QStringList{"INTEGRER VREL_ENQUETE_RECUPERATION"});
+
+    // The panel still on screen when the grid opens: its button goes with the window's import.
+    auto* valider = i->oimportPanel()->findChild<QPushButton*>("oimportBValider");
+    ASSERT_TRUE(valider && i->oimportPanel()->isVisible());
+    f().oconstBOuvrir->click();
+    ASSERT_TRUE(grille()->estOuverte());
+    EXPECT_FALSE(valider->isEnabled());
+    i->myAppels.clear();
+    i->validerImportation();
+    EXPECT_TRUE(i->myAppels.isEmpty());
+    f().oconstBFermer->click();
+    EXPECT_TRUE(valider->isEnabled());
+
+    // The window closed, its panel goes with it: nothing loads behind the main window's back.
+    ASSERT_TRUE(i->oimportPanel()->isVisible());
+    EXPECT_TRUE(w->oconstPanel()->close());
+    EXPECT_TRUE(app->isTVEnabled());
+    EXPECT_FALSE(i->oimportPanel()->isVisible());
 }
 
 } // namespace
