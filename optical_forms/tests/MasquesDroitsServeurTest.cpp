@@ -164,3 +164,20 @@ TEST_F(QcmDroitsServeurTest, LesQcmDemandentLeDroitDesExamensSurLAnneeDeLElement
 }
 
 } // namespace
+
+namespace {
+
+// On the server too, a seat's sheet read twice is not scored.
+TEST_F(QcmDroitsServeurTest, UneFeuilleLueDeuxFoisNEstPasNotee)
+{
+    const qlonglong eent = qcmDuSemestre(1, "QCM1");
+    ASSERT_TRUE(appeler("pLmdUpdEqcm", {{"eentkey", eent}, {"ematligne", 1}, {"ematcolonne", 1}, {"ematvaleur", 2}, {"etat", 1}}).ok);
+    const QString feuille = siege(eent) + "$1$X___$$";
+    ASSERT_TRUE(appeler("pLmdInsErecuperation", {{"eentkey", eent}, {"ieentchaine", feuille + feuille + "$"}, {"ieentflag", "O"}}).ok);
+    const auto refus = appeler("pLmdUpdErecuperation", {{"eentkey", eent}});
+    EXPECT_TRUE(refus.error.startsWith(QStringLiteral("ORA-20647: La feuille de la place %1 est lue deux fois").arg(siege(eent))))
+        << refus.error.toStdString();
+    EXPECT_EQ(traces(eent).value(2), QVariantList{0});
+}
+
+} // namespace

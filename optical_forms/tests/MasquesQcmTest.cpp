@@ -412,6 +412,24 @@ TEST_F(MasquesQcm, UnImportQuiEchoueSurSaDerniereLigneNeLaisseRien)
     EXPECT_TRUE(envoyes.isEmpty());
 }
 
+// A sheet fed twice to the reader is in the file twice: its points would count twice. The file
+// is refused whole and the seats keep their marks.
+TEST_F(MasquesQcm, UneFeuilleLueDeuxFoisEstRefusee)
+{
+    ouvrir();
+    ouvrirGrilles();
+    zone("2", "1", "3");
+    f().oconstBRemplir->click();
+    auto& vus = observe("avertirMouchard");
+    const QString marques = "X___X___X___" + QString("____").repeated(12);
+    alerts.expect("ERREUR...", QStringLiteral("La feuille de la place %1 est lue deux fois").arg(code(1)));
+    EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu(feuille(1, marques) + feuille(2, marques) + feuille(1, marques)));
+    alerts.verify();
+    EXPECT_EQ(notesDesSieges(), (QList<QVariantList>{{code(1), ""}, {code(2), ""}, {code(3), ""}}));
+    EXPECT_TRUE(vus.isEmpty());
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_EXAMEN_RECUPERATION").first().first().toInt(), 0);
+}
+
 TEST_F(MasquesQcm, UnTestSansMatriceNImportePas)
 {
     ouvrir();
