@@ -282,9 +282,11 @@ TEST_F(MasquesQcm, UneZoneMalSaisieNeChangeRien)
 
 TEST_F(MasquesQcm, LesTextesDesFeuillesEtLApercu)
 {
+    db->insertRow("VrelExamenInformations", {{"eentKey", qcm}, {"einfTexte1", "Ancienne consigne"}, {"einfTexte2", "Ancien texte"}});
     ouvrir();
-    ouvrirGrilles();
     OMasqueQcmInformation* info = w->toOMasqueQcmInformation();
+    EXPECT_EQ(info->ui()->oconstTConsignes->text(), "Ancienne consigne");
+    ouvrirGrilles();
     const QString modeles = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("../../resources/templates");
     ASSERT_TRUE(QDir().mkpath(dir.filePath("templates")));
     ASSERT_TRUE(QFile::copy(QDir(modeles).filePath("OMasqueQcmInformation.rpt"), dir.filePath("templates/OMasqueQcmInformation.rpt")));
@@ -296,6 +298,11 @@ TEST_F(MasquesQcm, LesTextesDesFeuillesEtLApercu)
     EXPECT_EQ(db->rows("SELECT EINF_TEXTE1, EINF_TEXTE2 FROM VREL_EXAMEN_INFORMATIONS WHERE EENT_KEY = ?", {qcm}),
               (QList<QVariantList>{{"Une seule reponse", "Calculatrice interdite"}}));
     EXPECT_EQ(auditsQcm(), (QList<QVariantList>{{"MODIFIER", "VREL_EXAMEN_INFORMATIONS", QString::number(qcm)}}));
+    // Shown again from the database: the texts saved, not those first read.
+    info->selectionnerEOD(0);
+    info->selectionnerEOD(qcm);
+    EXPECT_EQ(info->ui()->oconstTConsignes->text(), "Une seule reponse");
+    EXPECT_EQ(info->ui()->oconstTInfos->toPlainText(), "Calculatrice interdite");
 
     // The preview: the first valid seat only, its code as a bar code.
     ui::RecordingWorkspace ouverts;
@@ -305,13 +312,28 @@ TEST_F(MasquesQcm, LesTextesDesFeuillesEtLApercu)
     EXPECT_EQ(ouverts.opened(), QStringList{eps});
     ASSERT_EQ(info->rapport.size(), 1);
     EXPECT_EQ(info->rapport.first().value("ieentNom").toString(), "NOM1");
-    EXPECT_FALSE(info->rapport.first().value("ieentCB").toByteArray().isEmpty());
+    EXPECT_TRUE(info->rapport.first().value("ieentCB").toByteArray().startsWith("%!PS-Adobe")) << "the seat code drawn as EPS";
+    // Each preview its own file: the one opened a moment ago is not overwritten.
+    const QString encore = info->visualiserInformations();
+    EXPECT_NE(encore, eps);
+    EXPECT_TRUE(QFile::exists(eps) && QFile::exists(encore));
+    EXPECT_EQ(QFileInfo(encore).absolutePath(), QFileInfo(eps).absolutePath());
 
     // No valid seat yet: said, nothing printed.
     db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_VALIDITE = 'N' WHERE EENT_KEY = ?", {qcm});
     alerts.expect("ERREUR", "Pas de place ANONYME pour ce QCM : faites l'anonymat de l'examen !");
     EXPECT_TRUE(info->visualiserInformations().isEmpty());
     alerts.verify();
+
+    // The right has gone since the grids were opened: asked again when the texts are saved.
+    revoquer();
+    info->ui()->oconstTConsignes->setText("Autre consigne");
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    info->ui()->oconstBModifier->click();
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT EINF_TEXTE1 FROM VREL_EXAMEN_INFORMATIONS WHERE EENT_KEY = ?", {qcm}), (QList<QVariantList>{{"Une seule reponse"}}));
+    EXPECT_EQ(auditsQcm().size(), 1);
+    EXPECT_EQ(info->ui()->oconstTConsignes->text(), "Autre consigne") << "the texts stay as typed";
 }
 
 // The loader's chains: a test of 15 questions sends one block of its sheets and three "$"; one of
