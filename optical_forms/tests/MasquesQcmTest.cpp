@@ -165,6 +165,32 @@ TEST_F(MasquesQcm, LaListeDesQcmDeLAnneeEtSesGrillesFermeesOuOuvertes)
     EXPECT_TRUE(app->toOutils()->manager("OGestionMasques")->isTVEnabled());
 }
 
+// The grids open on a test shown and selected, for a login with the examinations right on it;
+// otherwise they stay closed, and nothing of them answers.
+TEST_F(MasquesQcm, LesGrillesNOuvrentQueSurUnQcmChoisiEtAvecLeDroit)
+{
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET EENT_VALIDITE = 'N' WHERE EENT_KEY = ?", {qcm});
+    ouvrir();
+    ASSERT_TRUE(w->oconstEOD.displayedObjects().isEmpty());
+    alerts.expect("IMPOSSIBLE...", "Pas de Masque de selectionne !");
+    f().oconstBOuvrir->click();
+    alerts.verify();
+    EXPECT_TRUE(f().oconstBOuvrir->isEnabled());
+
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET EENT_VALIDITE = 'O' WHERE EENT_KEY = ?", {qcm});
+    app->mettreAJourLesAutresModules("VREL_EXAMEN_ENTETE");
+    ASSERT_EQ(w->myPrimaryKey.toLongLong(), qcm);
+    revoquer();
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    f().oconstBOuvrir->click();
+    alerts.verify();
+    EXPECT_TRUE(f().oconstBOuvrir->isEnabled());
+    EXPECT_FALSE(f().oconstBFermer->isEnabled());
+    EXPECT_FALSE(f().oconstBImporter->isEnabled());
+    EXPECT_FALSE(grille()->matRienMatrix()->isEnabled());
+    EXPECT_TRUE(w->selectionShouldChangeInTableView(f().oconstTBV));
+}
+
 TEST_F(MasquesQcm, UnClicEnregistreSesPointsAvecLaVirguleOuLePoint)
 {
     ouvrir();
@@ -373,6 +399,15 @@ TEST_F(MasquesQcm, LesChainesDesBlocs)
     EXPECT_EQ(envoyes[1].value("ieentflag").toString(), "N");
     EXPECT_EQ(envoyes[2].value("ieentchaine").toString(), "$");
     EXPECT_EQ(envoyes[3].value("ieentchaine").toString(), "$");
+
+    // A file of empty lines only: four chains "$", and the import is recorded.
+    envoyes.clear();
+    auto& vus = observe("avertirMouchard");
+    ASSERT_TRUE(w->toOMasqueQcmImport()->traiterContenu("\n\n"));
+    ASSERT_EQ(envoyes.size(), 4);
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ(envoyes[b].value("ieentchaine").toString(), "$") << b;
+    EXPECT_EQ(vus.size(), 1);
 }
 
 TEST_F(MasquesQcm, UnFichierImporteDonneLesNotes)
