@@ -29,6 +29,18 @@ namespace {
 
 using foundation::Decimal;
 
+// The application object, noting every table it broadcasts.
+class SuperviseurEspion : public Superviseur {
+public:
+    using Superviseur::Superviseur;
+    void mettreAJourLesAutresModules(const QString& table) override
+    {
+        diffusions << table;
+        Superviseur::mettreAJourLesAutresModules(table);
+    }
+    QStringList diffusions;
+};
+
 class MasquesQcm : public ExamensFixture {
 public:
     void SetUp() override
@@ -55,7 +67,17 @@ public:
 
     OMasqueQcm* ouvrir()
     {
-        choisirLicence1();
+        auto espion = std::make_unique<SuperviseurEspion>(testing_support::testEnvironment(dir.path(), db.get()));
+        diffuse = espion.get();
+        app = std::move(espion);
+        EXPECT_TRUE(app->openAdaptor());
+        Diplomes* box = app->toDiplomes();
+        for (int colonne = 0; colonne < 3; ++colonne)
+            box->toUtilArbre()->browser()->clickRow(0, colonne);
+        auto* table = box->view()->findChild<ui::TableView*>("diplomeTBV");
+        EXPECT_TRUE(table);
+        if (table)
+            table->selectRow(0, false);
         app->loadOutils(501);
         w = dynamic_cast<OMasqueQcm*>(app->toOutils()->manager("OGestionMasques")->fenetre("OMasqueQcm"));
         EXPECT_TRUE(w && w->oconstPanel()->isVisible());
@@ -129,6 +151,7 @@ public:
 
     qlonglong qcm = 0;
     OMasqueQcm* w = nullptr;
+    SuperviseurEspion* diffuse = nullptr;
     std::optional<database::ProcedureFunction> espion;
     QList<QVariantMap> appels;
 };
@@ -202,6 +225,7 @@ TEST_F(MasquesQcm, UnClicEnregistreSesPointsAvecLaVirguleOuLePoint)
     cliquer(grille()->choixMatrix(), 0, 2);
     f().oconstTValue->setText("2");
     cliquer(grille()->matRienMatrix(), 1, 0);
+    EXPECT_EQ(diffuse->diffusions.count("VREL_EXAMEN_MATRICE"), 3);
     EXPECT_EQ(matrice(), (std::vector<std::string>{"1:;0.5;1.25;;", "2:;;;;2"}));
     EXPECT_EQ(grille()->choixMatrix()->cellAt(0, 1).text(), "0,5");
     EXPECT_EQ(f().oconstTPoints->text(), "3.75") << "decimals typed with a comma count";
@@ -241,9 +265,11 @@ TEST_F(MasquesQcm, UneZoneRempliePuisVideeEnUnSeulAppel)
     cliquer(grille()->choixMatrix(), 4, 0); // question 5, box 1 already worth 3
     vus.clear();
 
+    diffuse->diffusions.clear();
     zone("1,5", "1", "15");
     f().oconstBRemplir->click();
     ASSERT_EQ(vus.size(), 1) << "one write, one audit entry for the whole zone";
+    EXPECT_EQ(diffuse->diffusions, QStringList{"VREL_EXAMEN_MATRICE"}) << "and one broadcast";
     EXPECT_EQ(vus.first().value("Enregistrement").toString(), QStringLiteral("%1-1:15-1-1").arg(qcm));
     std::vector<std::string> attendu;
     for (int q = 1; q <= 15; ++q)
@@ -268,6 +294,7 @@ TEST_F(MasquesQcm, UneZoneRempliePuisVideeEnUnSeulAppel)
     EXPECT_EQ(grille()->choixMatrix()->cellAt(0, 0).state(), 0);
     EXPECT_EQ(f().oconstTPoints->text(), "4.50");
     EXPECT_EQ(auditsQcm().size(), 4);
+    EXPECT_EQ(diffuse->diffusions, QStringList(3, "VREL_EXAMEN_MATRICE"));
 }
 
 TEST_F(MasquesQcm, UneZoneMalSaisieNeChangeRien)
@@ -320,7 +347,9 @@ TEST_F(MasquesQcm, LesTextesDesFeuillesEtLApercu)
     EXPECT_TRUE(info->oconstPanel()->isVisible());
     info->ui()->oconstTConsignes->setText("Une seule reponse");
     info->ui()->oconstTInfos->setPlainText("Calculatrice interdite");
+    diffuse->diffusions.clear();
     info->ui()->oconstBModifier->click();
+    EXPECT_EQ(diffuse->diffusions, QStringList{"VREL_EXAMEN_INFORMATIONS"});
     EXPECT_EQ(db->rows("SELECT EINF_TEXTE1, EINF_TEXTE2 FROM VREL_EXAMEN_INFORMATIONS WHERE EENT_KEY = ?", {qcm}),
               (QList<QVariantList>{{"Une seule reponse", "Calculatrice interdite"}}));
     EXPECT_EQ(auditsQcm(), (QList<QVariantList>{{"MODIFIER", "VREL_EXAMEN_INFORMATIONS", QString::number(qcm)}}));
@@ -420,11 +449,13 @@ TEST_F(MasquesQcm, UnFichierImporteDonneLesNotes)
     db->exec("UPDATE VREL_EXAMEN_MATRICE SET EMAT_COLONNE2 = -1, EMAT_COLONNE3 = NULL, EMAT_COLONNE4 = NULL WHERE EENT_KEY = ?", {qcm});
     db->exec("UPDATE VREL_EXAMEN_MATRICE SET EMAT_RIEN = 0.5 WHERE EENT_KEY = ? AND EMAT_LIGNE = 3", {qcm});
     auto& vus = observe("avertirMouchard");
+    diffuse->diffusions.clear();
     const QString reste = QString("____").repeated(12);
     const QByteArray fichier = feuille(1, "X___X___X___" + reste) + feuille(2, "X____X______" + reste) + "\n" + feuille(3, "_X__XX______" + reste);
     ASSERT_TRUE(w->toOMasqueQcmImport()->traiterContenu(fichier));
     EXPECT_EQ(notesDesSieges(), (QList<QVariantList>{{code(1), "6"}, {code(2), "1.5"}, {code(3), "0.5"}}));
     EXPECT_EQ(vus.size(), 1);
+    EXPECT_EQ(diffuse->diffusions, QStringList{"VREL_INSCRIPTION_EXAMEN"});
     EXPECT_EQ(auditsQcm().last(), (QVariantList{"INTEGRER", "VREL_INSCRIPTION_EXAMEN", QString::number(qcm)}));
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_EXAMEN_RECUPERATION").first().first().toInt(), 0);
 }
