@@ -13,6 +13,7 @@
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
 #include "ui/Matrix.h"
+#include "ui/ModalSession.h"
 #include "ui/RecordingWorkspace.h"
 #include "ui_OMasqueQcm.h"
 #include "ui_OMasqueQcmInformation.h"
@@ -516,6 +517,26 @@ TEST_F(MasquesQcm, UneFeuilleLueDeuxFoisEstRefusee)
     EXPECT_EQ(notesDesSieges(), (QList<QVariantList>{{code(1), ""}, {code(2), ""}, {code(3), ""}}));
     EXPECT_TRUE(vus.isEmpty());
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_EXAMEN_RECUPERATION").first().first().toInt(), 0);
+}
+
+// The open panel ends by itself: choosing a file, or not, leaves alone a session that another
+// window of the program runs.
+TEST_F(MasquesQcm, LePanneauDOuvertureNArretePasLaSessionDUneAutreFenetre)
+{
+    ouvrir();
+    ouvrirGrilles();
+    QWidget autre;
+    ui::ModalSessions& sessions = ui::ModalSessions::instance();
+    ui::ModalSessions::Session* session = sessions.beginModalSessionForWindow(&autre);
+    QStringList demandes;
+    w->toOMasqueQcmImport()->panneauOuverture = [&](const QString& dossier, const QString& type) {
+        demandes << dossier << type;
+        return QString();
+    };
+    f().oconstBImporter->click();
+    EXPECT_EQ(demandes, (QStringList{QDir::homePath(), "DAT"}));
+    EXPECT_EQ(sessions.runModalSession(session), ui::ModalResponseContinue);
+    sessions.endModalSession(session);
 }
 
 TEST_F(MasquesQcm, UnTestSansMatriceNImportePas)
