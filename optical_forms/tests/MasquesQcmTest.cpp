@@ -232,6 +232,12 @@ TEST_F(MasquesQcm, UnClicEnregistreSesPointsAvecLaVirguleOuLePoint)
     EXPECT_EQ(f().oconstTPoints->text(), "3.75") << "decimals typed with a comma count";
     EXPECT_EQ(vus.size(), 3);
 
+    // The test already shown, selected again: the grid stays as it is, without reading anew.
+    db->exec("UPDATE VREL_EXAMEN_MATRICE SET EMAT_COLONNE4 = 9 WHERE EENT_KEY = ? AND EMAT_LIGNE = 1", {qcm});
+    grille()->selectionnerEOD(qcm);
+    EXPECT_EQ(grille()->choixMatrix()->cellAt(0, 3).state(), 0);
+    db->exec("UPDATE VREL_EXAMEN_MATRICE SET EMAT_COLONNE4 = NULL WHERE EENT_KEY = ? AND EMAT_LIGNE = 1", {qcm});
+
     // The no-answer points of a question that has a box do not count.
     f().oconstTValue->setText("4");
     cliquer(grille()->matRienMatrix(), 0, 0);
