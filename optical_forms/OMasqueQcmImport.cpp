@@ -5,7 +5,6 @@
 #include "Superviseur.h"
 #include "access/DisplayGroup.h"
 #include "ui/Alert.h"
-#include "ui/ModalSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +27,6 @@ QString panneauOuvertureBureau(const QString& dossier, const QString& type)
     return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
 }
 
-// Ends the application's current modal session however the import ends.
-struct FinDeSession {
-    ~FinDeSession() { ui::ModalSessions::instance().stopModal(); }
-};
-
 } // namespace
 
 OMasqueQcmImport::OMasqueQcmImport(orm::DisplayGroup* oconstEOD, QPushButton* oconstBImporter, QObject* parent)
@@ -48,9 +42,10 @@ void OMasqueQcmImport::initialiserOConstBoutons(bool on)
         oconstBImporter_->setEnabled(on);
 }
 
+// The open panel runs its own modal loop and ends it itself; no other window's session is ours
+// to stop.
 void OMasqueQcmImport::importerReponses()
 {
-    FinDeSession fin;
     const QString chemin = panneauOuverture(QDir::homePath(), QStringLiteral("DAT"));
     if (chemin.isEmpty())
         return;

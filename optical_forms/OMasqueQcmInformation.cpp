@@ -97,6 +97,7 @@ void OMasqueQcmInformation::modifierInformations()
     if (!executerProcedureModifier())
         return;
     app()->repercuterMouchard(QString::number(myPrimaryKey.toLongLong()), kTable, QStringLiteral("MODIFIER"));
+    app()->mettreAJourLesAutresModules(kTable);
 }
 
 bool OMasqueQcmInformation::executerProcedureModifier()

@@ -2,6 +2,7 @@
 // printed, and the anonymous numbers of a year. Each call checks its arguments and the user's
 // right before it writes, so that a refusal leaves the print's transaction as it found it.
 #include "database/core/ChainesProcedures.h"
+#include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -25,25 +26,15 @@ void verifierDroit(ProcedureContext& c, const QVariant& dlogKey, const QVariant&
 {
     if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
         return;
-    const QString login = c.table("VrelDroitLogin");
-    const auto moi = c.rows(QStringLiteral("SELECT DLOG_KEY FROM %1 WHERE lower(DLOG_LOGIN) = current_user").arg(login));
-    if (moi.isEmpty())
-        return;
-    if (dlogKey.isValid() && moi.first().value(0).toLongLong() != dlogKey.toLongLong())
-        c.refuse(20651, QStringLiteral("Les feuilles d'un autre utilisateur ne sont pas les votres !"));
-    QString filtre;
-    QVariantList binds{fannKey};
-    if (fspnKey.isValid()) {
-        filtre += QStringLiteral(" AND h.FSPN_KEY = ? AND h.FHAB_NIVEAU = ?");
-        binds << fspnKey << niveau;
+    if (dlogKey.isValid()) {
+        const auto moi = c.rows(QStringLiteral("SELECT DLOG_KEY FROM %1 WHERE lower(DLOG_LOGIN) = current_user").arg(c.table("VrelDroitLogin")));
+        if (!moi.isEmpty() && moi.first().value(0).toLongLong() != dlogKey.toLongLong())
+            c.refuse(20651, QStringLiteral("Les feuilles d'un autre utilisateur ne sont pas les votres !"));
     }
-    const auto r = c.rows(QStringLiteral("SELECT COUNT(*) FROM %1 dd JOIN %2 dl ON dl.DLOG_KEY = dd.DLOG_KEY JOIN %3 h ON h.FHAB_KEY = dd.FHAB_KEY "
-                                         "WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_VALIDE = 'O' AND dd.DDIP_IPEDAGOGIQUES = 'A' "
-                                         "AND h.FANN_KEY = ?%4")
-                              .arg(c.table("VrelDroitDiplome"), login, c.table("VrelFormationHabilitation"), filtre),
-                          binds);
-    if (r.isEmpty() || r.first().value(0).toInt() == 0)
-        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));
+    if (fspnKey.isValid())
+        verifierDroitAnnee(c, "DDIP_IPEDAGOGIQUES", fspnKey, fannKey, niveau);
+    else
+        verifierDroitSurUneAnnee(c, "DDIP_IPEDAGOGIQUES", fannKey);
 }
 
 void insererFeuilles(ProcedureContext& c)

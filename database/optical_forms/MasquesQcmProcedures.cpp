@@ -6,6 +6,7 @@
 #include "foundation/Value.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -192,7 +193,8 @@ void insErecuperation(ProcedureContext& c)
 
 // A question gives the points of the boxes marked ("_" is a box left blank; a box that is not an
 // answer box gives nothing), or its no-answer points when no box is marked. A seat's mark is the
-// sum, kept within 0 and the examination's base. Every sheet must be a valid seat of the test.
+// sum, kept within 0 and the examination's base. Every sheet must be a valid seat of the test,
+// read once.
 void updErecuperation(ProcedureContext& c)
 {
     const QVariant cle = c.argument(QStringLiteral("eentkey"));
@@ -218,12 +220,18 @@ void updErecuperation(ProcedureContext& c)
         sieges.insert(s[0].toString(), s[1].toLongLong());
     QHash<QString, Decimal> notes;
     QList<QString> ordre;
+    QSet<QPair<QString, int>> lues;
     for (const auto& r : c.rows(QStringLiteral("SELECT IEENT_CODE, EMAT_LIGNE, ERCP_REPONSE FROM %1 WHERE EENT_KEY = ? ORDER BY ERCP_KEY")
                                     .arg(c.table("VrelExamenRecuperation")),
                                 {cle})) {
         const QString code = r[0].toString();
         if (!sieges.contains(code))
             c.refuse(20646, QStringLiteral("Place inconnue pour cet examen : %1").arg(code));
+        // A sheet fed twice would count twice.
+        const QPair<QString, int> lue{code, r[1].toInt()};
+        if (lues.contains(lue))
+            c.refuse(20647, QStringLiteral("La feuille de la place %1 est lue deux fois").arg(code));
+        lues.insert(lue);
         if (!notes.contains(code)) {
             notes.insert(code, Decimal(0));
             ordre << code;

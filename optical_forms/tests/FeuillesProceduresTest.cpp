@@ -193,4 +193,16 @@ TEST_F(FeuillesServeur, ALoginPrintsForItselfOnlyAndWithItsRight)
     EXPECT_EQ(proprietaire->rows("SELECT MANO_DERNIER FROM vrelarite.VREL_MASQUE_ANONYME"), (QList<QVariantList>{{999998}}));
 }
 
+// The right is asked on the sheets' own level; the anonymous numbers belong to the year, which
+// any diploma year of it opens (none is given for a year without diplomas).
+TEST_F(FeuillesServeur, TheRightIsThatOfTheLevelAndForNumbersOfAnyDiplomaYear)
+{
+    proprietaire->exec("UPDATE vrelarite.VREL_DROIT_DIPLOME SET DDIP_IPEDAGOGIQUES = 'N' WHERE FHAB_KEY = ?", {faculty.habLicenceInfo1});
+    EXPECT_TRUE(feuilles(faculty.agent).error.startsWith("ORA-20100: Vous n'avez pas les droits !")) << feuilles(faculty.agent).error.toStdString();
+    const auto r = runner->call("fLmdRecupMetudiant", {{"fannkey", 2025}, {"pas", 1}});
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(runner->call("fLmdRecupMetudiant", {{"fannkey", 2030}, {"pas", 1}}).error.startsWith("ORA-20100"));
+    EXPECT_TRUE(proprietaire->rows("SELECT 1 FROM vrelarite.VREL_MASQUE_FEUILLE_OPTIQUE").isEmpty());
+}
+
 } // namespace

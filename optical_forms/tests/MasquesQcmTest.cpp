@@ -13,6 +13,7 @@
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
 #include "ui/Matrix.h"
+#include "ui/ModalSession.h"
 #include "ui/RecordingWorkspace.h"
 #include "ui_OMasqueQcm.h"
 #include "ui_OMasqueQcmInformation.h"
@@ -28,6 +29,18 @@
 namespace {
 
 using foundation::Decimal;
+
+// The application object, noting every table it broadcasts.
+class SuperviseurEspion : public Superviseur {
+public:
+    using Superviseur::Superviseur;
+    void mettreAJourLesAutresModules(const QString& table) override
+    {
+        diffusions << table;
+        Superviseur::mettreAJourLesAutresModules(table);
+    }
+    QStringList diffusions;
+};
 
 class MasquesQcm : public ExamensFixture {
 public:
@@ -55,7 +68,17 @@ public:
 
     OMasqueQcm* ouvrir()
     {
-        choisirLicence1();
+        auto espion = std::make_unique<SuperviseurEspion>(testing_support::testEnvironment(dir.path(), db.get()));
+        diffuse = espion.get();
+        app = std::move(espion);
+        EXPECT_TRUE(app->openAdaptor());
+        Diplomes* box = app->toDiplomes();
+        for (int colonne = 0; colonne < 3; ++colonne)
+            box->toUtilArbre()->browser()->clickRow(0, colonne);
+        auto* table = box->view()->findChild<ui::TableView*>("diplomeTBV");
+        EXPECT_TRUE(table);
+        if (table)
+            table->selectRow(0, false);
         app->loadOutils(501);
         w = dynamic_cast<OMasqueQcm*>(app->toOutils()->manager("OGestionMasques")->fenetre("OMasqueQcm"));
         EXPECT_TRUE(w && w->oconstPanel()->isVisible());
@@ -129,6 +152,7 @@ public:
 
     qlonglong qcm = 0;
     OMasqueQcm* w = nullptr;
+    SuperviseurEspion* diffuse = nullptr;
     std::optional<database::ProcedureFunction> espion;
     QList<QVariantMap> appels;
 };
@@ -165,6 +189,32 @@ TEST_F(MasquesQcm, LaListeDesQcmDeLAnneeEtSesGrillesFermeesOuOuvertes)
     EXPECT_TRUE(app->toOutils()->manager("OGestionMasques")->isTVEnabled());
 }
 
+// The grids open on a test shown and selected, for a login with the examinations right on it;
+// otherwise they stay closed, and nothing of them answers.
+TEST_F(MasquesQcm, LesGrillesNOuvrentQueSurUnQcmChoisiEtAvecLeDroit)
+{
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET EENT_VALIDITE = 'N' WHERE EENT_KEY = ?", {qcm});
+    ouvrir();
+    ASSERT_TRUE(w->oconstEOD.displayedObjects().isEmpty());
+    alerts.expect("IMPOSSIBLE...", "Pas de Masque de selectionne !");
+    f().oconstBOuvrir->click();
+    alerts.verify();
+    EXPECT_TRUE(f().oconstBOuvrir->isEnabled());
+
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET EENT_VALIDITE = 'O' WHERE EENT_KEY = ?", {qcm});
+    app->mettreAJourLesAutresModules("VREL_EXAMEN_ENTETE");
+    ASSERT_EQ(w->myPrimaryKey.toLongLong(), qcm);
+    revoquer();
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    f().oconstBOuvrir->click();
+    alerts.verify();
+    EXPECT_TRUE(f().oconstBOuvrir->isEnabled());
+    EXPECT_FALSE(f().oconstBFermer->isEnabled());
+    EXPECT_FALSE(f().oconstBImporter->isEnabled());
+    EXPECT_FALSE(grille()->matRienMatrix()->isEnabled());
+    EXPECT_TRUE(w->selectionShouldChangeInTableView(f().oconstTBV));
+}
+
 TEST_F(MasquesQcm, UnClicEnregistreSesPointsAvecLaVirguleOuLePoint)
 {
     ouvrir();
@@ -176,10 +226,17 @@ TEST_F(MasquesQcm, UnClicEnregistreSesPointsAvecLaVirguleOuLePoint)
     cliquer(grille()->choixMatrix(), 0, 2);
     f().oconstTValue->setText("2");
     cliquer(grille()->matRienMatrix(), 1, 0);
+    EXPECT_EQ(diffuse->diffusions.count("VREL_EXAMEN_MATRICE"), 3);
     EXPECT_EQ(matrice(), (std::vector<std::string>{"1:;0.5;1.25;;", "2:;;;;2"}));
     EXPECT_EQ(grille()->choixMatrix()->cellAt(0, 1).text(), "0,5");
     EXPECT_EQ(f().oconstTPoints->text(), "3.75") << "decimals typed with a comma count";
     EXPECT_EQ(vus.size(), 3);
+
+    // The test already shown, selected again: the grid stays as it is, without reading anew.
+    db->exec("UPDATE VREL_EXAMEN_MATRICE SET EMAT_COLONNE4 = 9 WHERE EENT_KEY = ? AND EMAT_LIGNE = 1", {qcm});
+    grille()->selectionnerEOD(qcm);
+    EXPECT_EQ(grille()->choixMatrix()->cellAt(0, 3).state(), 0);
+    db->exec("UPDATE VREL_EXAMEN_MATRICE SET EMAT_COLONNE4 = NULL WHERE EENT_KEY = ? AND EMAT_LIGNE = 1", {qcm});
 
     // The no-answer points of a question that has a box do not count.
     f().oconstTValue->setText("4");
@@ -215,9 +272,11 @@ TEST_F(MasquesQcm, UneZoneRempliePuisVideeEnUnSeulAppel)
     cliquer(grille()->choixMatrix(), 4, 0); // question 5, box 1 already worth 3
     vus.clear();
 
+    diffuse->diffusions.clear();
     zone("1,5", "1", "15");
     f().oconstBRemplir->click();
     ASSERT_EQ(vus.size(), 1) << "one write, one audit entry for the whole zone";
+    EXPECT_EQ(diffuse->diffusions, QStringList{"VREL_EXAMEN_MATRICE"}) << "and one broadcast";
     EXPECT_EQ(vus.first().value("Enregistrement").toString(), QStringLiteral("%1-1:15-1-1").arg(qcm));
     std::vector<std::string> attendu;
     for (int q = 1; q <= 15; ++q)
@@ -242,6 +301,7 @@ TEST_F(MasquesQcm, UneZoneRempliePuisVideeEnUnSeulAppel)
     EXPECT_EQ(grille()->choixMatrix()->cellAt(0, 0).state(), 0);
     EXPECT_EQ(f().oconstTPoints->text(), "4.50");
     EXPECT_EQ(auditsQcm().size(), 4);
+    EXPECT_EQ(diffuse->diffusions, QStringList(3, "VREL_EXAMEN_MATRICE"));
 }
 
 TEST_F(MasquesQcm, UneZoneMalSaisieNeChangeRien)
@@ -282,9 +342,11 @@ TEST_F(MasquesQcm, UneZoneMalSaisieNeChangeRien)
 
 TEST_F(MasquesQcm, LesTextesDesFeuillesEtLApercu)
 {
+    db->insertRow("VrelExamenInformations", {{"eentKey", qcm}, {"einfTexte1", "Ancienne consigne"}, {"einfTexte2", "Ancien texte"}});
     ouvrir();
-    ouvrirGrilles();
     OMasqueQcmInformation* info = w->toOMasqueQcmInformation();
+    EXPECT_EQ(info->ui()->oconstTConsignes->text(), "Ancienne consigne");
+    ouvrirGrilles();
     const QString modeles = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("../../resources/templates");
     ASSERT_TRUE(QDir().mkpath(dir.filePath("templates")));
     ASSERT_TRUE(QFile::copy(QDir(modeles).filePath("OMasqueQcmInformation.rpt"), dir.filePath("templates/OMasqueQcmInformation.rpt")));
@@ -292,10 +354,17 @@ TEST_F(MasquesQcm, LesTextesDesFeuillesEtLApercu)
     EXPECT_TRUE(info->oconstPanel()->isVisible());
     info->ui()->oconstTConsignes->setText("Une seule reponse");
     info->ui()->oconstTInfos->setPlainText("Calculatrice interdite");
+    diffuse->diffusions.clear();
     info->ui()->oconstBModifier->click();
+    EXPECT_EQ(diffuse->diffusions, QStringList{"VREL_EXAMEN_INFORMATIONS"});
     EXPECT_EQ(db->rows("SELECT EINF_TEXTE1, EINF_TEXTE2 FROM VREL_EXAMEN_INFORMATIONS WHERE EENT_KEY = ?", {qcm}),
               (QList<QVariantList>{{"Une seule reponse", "Calculatrice interdite"}}));
     EXPECT_EQ(auditsQcm(), (QList<QVariantList>{{"MODIFIER", "VREL_EXAMEN_INFORMATIONS", QString::number(qcm)}}));
+    // Shown again from the database: the texts saved, not those first read.
+    info->selectionnerEOD(0);
+    info->selectionnerEOD(qcm);
+    EXPECT_EQ(info->ui()->oconstTConsignes->text(), "Une seule reponse");
+    EXPECT_EQ(info->ui()->oconstTInfos->toPlainText(), "Calculatrice interdite");
 
     // The preview: the first valid seat only, its code as a bar code.
     ui::RecordingWorkspace ouverts;
@@ -305,13 +374,28 @@ TEST_F(MasquesQcm, LesTextesDesFeuillesEtLApercu)
     EXPECT_EQ(ouverts.opened(), QStringList{eps});
     ASSERT_EQ(info->rapport.size(), 1);
     EXPECT_EQ(info->rapport.first().value("ieentNom").toString(), "NOM1");
-    EXPECT_FALSE(info->rapport.first().value("ieentCB").toByteArray().isEmpty());
+    EXPECT_TRUE(info->rapport.first().value("ieentCB").toByteArray().startsWith("%!PS-Adobe")) << "the seat code drawn as EPS";
+    // Each preview its own file: the one opened a moment ago is not overwritten.
+    const QString encore = info->visualiserInformations();
+    EXPECT_NE(encore, eps);
+    EXPECT_TRUE(QFile::exists(eps) && QFile::exists(encore));
+    EXPECT_EQ(QFileInfo(encore).absolutePath(), QFileInfo(eps).absolutePath());
 
     // No valid seat yet: said, nothing printed.
     db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_VALIDITE = 'N' WHERE EENT_KEY = ?", {qcm});
     alerts.expect("ERREUR", "Pas de place ANONYME pour ce QCM : faites l'anonymat de l'examen !");
     EXPECT_TRUE(info->visualiserInformations().isEmpty());
     alerts.verify();
+
+    // The right has gone since the grids were opened: asked again when the texts are saved.
+    revoquer();
+    info->ui()->oconstTConsignes->setText("Autre consigne");
+    alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
+    info->ui()->oconstBModifier->click();
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT EINF_TEXTE1 FROM VREL_EXAMEN_INFORMATIONS WHERE EENT_KEY = ?", {qcm}), (QList<QVariantList>{{"Une seule reponse"}}));
+    EXPECT_EQ(auditsQcm().size(), 1);
+    EXPECT_EQ(info->ui()->oconstTConsignes->text(), "Autre consigne") << "the texts stay as typed";
 }
 
 // The loader's chains: a test of 15 questions sends one block of its sheets and three "$"; one of
@@ -351,6 +435,15 @@ TEST_F(MasquesQcm, LesChainesDesBlocs)
     EXPECT_EQ(envoyes[1].value("ieentflag").toString(), "N");
     EXPECT_EQ(envoyes[2].value("ieentchaine").toString(), "$");
     EXPECT_EQ(envoyes[3].value("ieentchaine").toString(), "$");
+
+    // A file of empty lines only: four chains "$", and the import is recorded.
+    envoyes.clear();
+    auto& vus = observe("avertirMouchard");
+    ASSERT_TRUE(w->toOMasqueQcmImport()->traiterContenu("\n\n"));
+    ASSERT_EQ(envoyes.size(), 4);
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ(envoyes[b].value("ieentchaine").toString(), "$") << b;
+    EXPECT_EQ(vus.size(), 1);
 }
 
 TEST_F(MasquesQcm, UnFichierImporteDonneLesNotes)
@@ -363,11 +456,13 @@ TEST_F(MasquesQcm, UnFichierImporteDonneLesNotes)
     db->exec("UPDATE VREL_EXAMEN_MATRICE SET EMAT_COLONNE2 = -1, EMAT_COLONNE3 = NULL, EMAT_COLONNE4 = NULL WHERE EENT_KEY = ?", {qcm});
     db->exec("UPDATE VREL_EXAMEN_MATRICE SET EMAT_RIEN = 0.5 WHERE EENT_KEY = ? AND EMAT_LIGNE = 3", {qcm});
     auto& vus = observe("avertirMouchard");
+    diffuse->diffusions.clear();
     const QString reste = QString("____").repeated(12);
     const QByteArray fichier = feuille(1, "X___X___X___" + reste) + feuille(2, "X____X______" + reste) + "\n" + feuille(3, "_X__XX______" + reste);
     ASSERT_TRUE(w->toOMasqueQcmImport()->traiterContenu(fichier));
     EXPECT_EQ(notesDesSieges(), (QList<QVariantList>{{code(1), "6"}, {code(2), "1.5"}, {code(3), "0.5"}}));
     EXPECT_EQ(vus.size(), 1);
+    EXPECT_EQ(diffuse->diffusions, QStringList{"VREL_INSCRIPTION_EXAMEN"});
     EXPECT_EQ(auditsQcm().last(), (QVariantList{"INTEGRER", "VREL_INSCRIPTION_EXAMEN", QString::number(qcm)}));
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_EXAMEN_RECUPERATION").first().first().toInt(), 0);
 }
@@ -410,6 +505,44 @@ TEST_F(MasquesQcm, UnImportQuiEchoueSurSaDerniereLigneNeLaisseRien)
     EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu(feuille(1, marques)));
     alerts.verify();
     EXPECT_TRUE(envoyes.isEmpty());
+}
+
+// A sheet fed twice to the reader is in the file twice: its points would count twice. The file
+// is refused whole and the seats keep their marks.
+TEST_F(MasquesQcm, UneFeuilleLueDeuxFoisEstRefusee)
+{
+    ouvrir();
+    ouvrirGrilles();
+    zone("2", "1", "3");
+    f().oconstBRemplir->click();
+    auto& vus = observe("avertirMouchard");
+    const QString marques = "X___X___X___" + QString("____").repeated(12);
+    alerts.expect("ERREUR...", QStringLiteral("La feuille de la place %1 est lue deux fois").arg(code(1)));
+    EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu(feuille(1, marques) + feuille(2, marques) + feuille(1, marques)));
+    alerts.verify();
+    EXPECT_EQ(notesDesSieges(), (QList<QVariantList>{{code(1), ""}, {code(2), ""}, {code(3), ""}}));
+    EXPECT_TRUE(vus.isEmpty());
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_EXAMEN_RECUPERATION").first().first().toInt(), 0);
+}
+
+// The open panel ends by itself: choosing a file, or not, leaves alone a session that another
+// window of the program runs.
+TEST_F(MasquesQcm, LePanneauDOuvertureNArretePasLaSessionDUneAutreFenetre)
+{
+    ouvrir();
+    ouvrirGrilles();
+    QWidget autre;
+    ui::ModalSessions& sessions = ui::ModalSessions::instance();
+    ui::ModalSessions::Session* session = sessions.beginModalSessionForWindow(&autre);
+    QStringList demandes;
+    w->toOMasqueQcmImport()->panneauOuverture = [&](const QString& dossier, const QString& type) {
+        demandes << dossier << type;
+        return QString();
+    };
+    f().oconstBImporter->click();
+    EXPECT_EQ(demandes, (QStringList{QDir::homePath(), "DAT"}));
+    EXPECT_EQ(sessions.runModalSession(session), ui::ModalResponseContinue);
+    sessions.endModalSession(session);
 }
 
 TEST_F(MasquesQcm, UnTestSansMatriceNImportePas)
