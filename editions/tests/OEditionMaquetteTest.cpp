@@ -164,6 +164,16 @@ TEST_F(OEditionMaquetteTest, LesLignesCompleteesEtLaListeDesParcours)
     ASSERT_EQ(f->oconstTParcours()->count(), 1);
     EXPECT_EQ(f->oconstTParcours()->itemText(0),
               QStringLiteral("%1 ---> %2 ---> %3 ---> Génie logiciel").arg(mrsem.toString(), msem.toString(), mpar.toString()));
+    // A long label is cut so that the item keeps to 100 characters with its keys.
+    db->exec("UPDATE VREL_MAQUETTE_PARCOURS SET MPAR_LIBELLE = ?", {QString(150, QLatin1Char('x'))});
+    const QVariant msemBis = db->insertRow("VrelMaquetteSemestre", {{"msemOrdre", 2}});
+    db->exec("UPDATE VREL_MAQUETTE_REPARTITION_SEM SET MSEM_KEY = ? WHERE MRSEM_KEY = ?", {msemBis, mrsem});
+    app->superEditingContext()->invalidateAll();
+    app->toOutils()->load(303);
+    ASSERT_EQ(f->oconstTParcours()->count(), 1);
+    EXPECT_EQ(f->oconstTParcours()->itemText(0).section(" ---> ", 3).size(), 100 - msemBis.toString().size() - mrsem.toString().size());
+    db->exec("UPDATE VREL_MAQUETTE_PARCOURS SET MPAR_LIBELLE = ?", {QString::fromUtf8("Génie logiciel")});
+    app->superEditingContext()->invalidateAll();
     // The chosen track prints its rows.
     f->parcoursMatrix()->selectCellAtRow(1, 0);
     f->semestreMatrix()->selectCellAtRow(2, 0);
