@@ -36,6 +36,7 @@ void registerModules()
     OGestionDiplomes::enregistrerFenetres();
     OGestionVae::enregistrerFenetres();
     OGestionIPedagogiques::enregistrerFenetres();
+    OGestionEditions::enregistrerFenetres();
     // The registrations manager's optical-reader masks window (tag 210).
     OIPedagogiqueLecteur::enregistrer();
     // The masks manager's multiple-choice window (tag 501).

@@ -1,5 +1,7 @@
 #include "OGestionEditions.h"
 
+#include "OEditionMaquette.h"
+
 QList<EntreeMenu> OGestionEditions::menu() const
 {
     return {
@@ -7,6 +9,7 @@ QList<EntreeMenu> OGestionEditions::menu() const
         {302, "OEditionMaquetteVolume", "Maquette avec volumes horaires"},
         {303, "OEditionMaquetteControles", "Maquette avec contrôles des connaissances"},
         {304, "OEditionMaquetteGroupes", "Maquette avec groupes"},
+        // The complete curriculum has no window: its item stays disabled.
         {305, "OEditionMaquetteComplete", "Maquette complète"},
         {306, "OEditionMaquetteCharges", "Maquette avec charges d'enseignement"},
         {307, "OEditionMaquetteSuperSimple", "Maquette résumée"},
@@ -24,4 +27,10 @@ QList<EntreeMenu> OGestionEditions::menu() const
 QList<Routage> OGestionEditions::routages() const
 {
     return {{{"VREL_EXAMEN_SURVEILLANT"}, "OEditionExamenSurveillance", true}};
+}
+
+void OGestionEditions::enregistrerFenetres()
+{
+    // The six curriculum documents.
+    OEditionMaquette::enregistrer();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The manager of the printed editions (tags 300 to 399).
+// The manager of the printed editions (tags 300 to 399). Its windows are created from the
+// factories registered; an item whose window has none stays disabled.
 #include "OGestionModule.h"
 
 class OGestionEditions : public OGestionModule {
@@ -10,4 +11,7 @@ public:
     QString titre() const override { return QStringLiteral("Editions"); }
     QList<EntreeMenu> menu() const override;
     QList<Routage> routages() const override;
+
+    // The factories of the windows this module builds.
+    static void enregistrerFenetres();
 };

@@ -8,16 +8,16 @@ namespace {
 
 // The right's check, its rows narrowed by `filtre` (over dd, the rights row, and h, its diploma
 // year) with its values bound.
-void verifier(database::ProcedureContext& c, const char* colonneDroit, const QString& filtre, const QVariantList& valeurs)
+void verifier(database::ProcedureContext& c, const QString& droit, const QString& filtre, const QVariantList& valeurs)
 {
     if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
         return;
     const QString login = c.table("VrelDroitLogin");
     const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
                                          "WHEN EXISTS (SELECT 1 FROM %2 dd JOIN %1 dl ON dl.DLOG_KEY = dd.DLOG_KEY JOIN %3 h ON h.FHAB_KEY = dd.FHAB_KEY "
-                                         "WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_VALIDE = 'O' AND dd.%4 = 'A' AND %5) "
+                                         "WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_VALIDE = 'O' AND (%4) AND %5) "
                                          "THEN 1 ELSE 0 END")
-                              .arg(login, c.table("VrelDroitDiplome"), c.table("VrelFormationHabilitation"), QLatin1String(colonneDroit), filtre),
+                              .arg(login, c.table("VrelDroitDiplome"), c.table("VrelFormationHabilitation"), droit, filtre),
                           valeurs);
     if (r.isEmpty() || r.first().value(0).toInt() != 1)
         c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));
@@ -28,12 +28,23 @@ void verifier(database::ProcedureContext& c, const char* colonneDroit, const QSt
 void verifierDroitAnnee(database::ProcedureContext& c, const char* colonneDroit, const QVariant& fspnKey, const QVariant& fannKey,
                         const QVariant& niveau)
 {
-    verifier(c, colonneDroit, QStringLiteral("h.FSPN_KEY = ? AND h.FANN_KEY = ? AND h.FHAB_NIVEAU = ?"), {fspnKey, fannKey, niveau});
+    verifier(c, QStringLiteral("dd.%1 = 'A'").arg(QLatin1String(colonneDroit)), QStringLiteral("h.FSPN_KEY = ? AND h.FANN_KEY = ? AND h.FHAB_NIVEAU = ?"),
+             {fspnKey, fannKey, niveau});
+}
+
+void verifierLectureAnnee(database::ProcedureContext& c, const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau)
+{
+    QStringList colonnes;
+    for (const char* col : {"DDIP_MAQUETTES", "DDIP_COMPLEMENTS", "DDIP_CHARGES", "DDIP_IPEDAGOGIQUES", "DDIP_EXAMENS", "DDIP_BILAN",
+                            "DDIP_STATISTIQUES"})
+        colonnes << QStringLiteral("dd.%1 = 'A'").arg(QLatin1String(col));
+    verifier(c, colonnes.join(QLatin1String(" OR ")), QStringLiteral("h.FSPN_KEY = ? AND h.FANN_KEY = ? AND h.FHAB_NIVEAU = ?"),
+             {fspnKey, fannKey, niveau});
 }
 
 void verifierDroitSurUneAnnee(database::ProcedureContext& c, const char* colonneDroit, const QVariant& fannKey)
 {
-    verifier(c, colonneDroit, QStringLiteral("dd.FANN_KEY = ?"), {fannKey});
+    verifier(c, QStringLiteral("dd.%1 = 'A'").arg(QLatin1String(colonneDroit)), QStringLiteral("dd.FANN_KEY = ?"), {fannKey});
 }
 
 } // namespace orvanel

@@ -17,4 +17,7 @@ void verifierDroitAnnee(database::ProcedureContext& c, const char* colonneDroit,
 // diploma year).
 void verifierDroitSurUneAnnee(database::ProcedureContext& c, const char* colonneDroit, const QVariant& fannKey);
 
+// Any right held on the diploma year: what lets a login read its curriculum and print it.
+void verifierLectureAnnee(database::ProcedureContext& c, const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau);
+
 } // namespace orvanel

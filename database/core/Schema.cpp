@@ -35,6 +35,7 @@ void registerMasquesQcmProcedures(database::ProcedureRegistry& r);
 void registerEnquetesProcedures(database::ProcedureRegistry& r);
 void registerConstanteSupplementProcedures(database::ProcedureRegistry& r);
 void registerVaeProcedures(database::ProcedureRegistry& r);
+void registerEditionsProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -90,6 +91,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerEnquetesProcedures(r);
         registerConstanteSupplementProcedures(r);
         registerVaeProcedures(r);
+        registerEditionsProcedures(r);
         return r;
     }();
     return registry;

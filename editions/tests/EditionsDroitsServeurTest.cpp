@@ -1,0 +1,72 @@
+// On the shared database the curriculum documents' fills check, as they run, that the login holds
+// a right on the diploma year, and a login fills only rows of his own.
+#include "MaquetteBilan.h"
+#include "TestBackends.h"
+#include "database/Procedures.h"
+#include "database/core/RolesServeur.h"
+#include "database/core/Schema.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditionsDroitsServeurTest : public ::testing::Test, public MaquetteBilan {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server configured";
+        login = QStringLiteral("edit") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
+        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
+        faculty = testing_support::loadFacultyFixture(*proprietaire, login);
+        charger(*proprietaire, faculty);
+        orvanel::preparerDroitsServeur(*proprietaire);
+        orvanel::creerLoginServeur(*proprietaire, login);
+        QByteArray motDePasse = ("mdp-" + login).toUtf8();
+        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
+    }
+
+    database::CallOutcome remplir(const QVariant& dlog)
+    {
+        database::ConnectionSettings s = reglages;
+        s.user = login;
+        s.password = "mdp-" + login;
+        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+        database::ProcedureRunner runner(base, orvanel::standardProcedures());
+        return runner.call("pLmdInsXmaquette", {{"dlogkey", dlog}, {"xsession", "S1"}, {"fannkey", faculty.anneeCourante},
+                                                {"fspnkey", faculty.speLicenceInfo}, {"fhabniveau", 1}});
+    }
+    int lignes() { return proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_EXPORTATION_MAQUETTE").value(0).value(0).toInt(); }
+
+    QString login;
+    database::ConnectionSettings reglages;
+    std::unique_ptr<database::Database> proprietaire;
+    testing_support::Faculty faculty;
+};
+
+TEST_F(EditionsDroitsServeurTest, LaMaquetteDemandeUnDroitSurLAnneeDuDiplome)
+{
+    proprietaire->exec("UPDATE vrelarite.VREL_DROIT_DIPLOME SET DDIP_MAQUETTES = 'N', DDIP_COMPLEMENTS = 'N', DDIP_CHARGES = 'N', "
+                       "DDIP_IPEDAGOGIQUES = 'N', DDIP_EXAMENS = 'N', DDIP_BILAN = 'N', DDIP_STATISTIQUES = 'N' WHERE FHAB_KEY = ?",
+                       {faculty.habLicenceInfo1});
+    const auto refus = remplir(faculty.agent);
+    EXPECT_FALSE(refus.ok);
+    EXPECT_TRUE(refus.error.startsWith("ORA-20100: Vous n'avez pas les droits !")) << refus.error.toStdString();
+    EXPECT_EQ(lignes(), 0);
+
+    // Any right on the diploma year opens its curriculum.
+    proprietaire->exec("UPDATE vrelarite.VREL_DROIT_DIPLOME SET DDIP_STATISTIQUES = 'A' WHERE FHAB_KEY = ?", {faculty.habLicenceInfo1});
+    const auto accepte = remplir(faculty.agent);
+    EXPECT_TRUE(accepte.ok) << accepte.error.toStdString();
+    EXPECT_GT(lignes(), 0);
+
+    // Rows of another login are not his to write.
+    const int avant = lignes();
+    EXPECT_FALSE(remplir(faculty.autreAgent).ok);
+    EXPECT_EQ(lignes(), avant);
+}
+
+} // namespace
