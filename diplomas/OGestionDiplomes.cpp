@@ -1,6 +1,7 @@
 #include "OGestionDiplomes.h"
 
 #include "CalculsDiplome.h"
+#include "OConstanteSupplement.h"
 #include "ODiplomeAttestations.h"
 #include "ODiplomePV.h"
 #include "Superviseur.h"
@@ -9,6 +10,8 @@ void OGestionDiplomes::enregistrerFenetres()
 {
     enregistrerFenetre(QStringLiteral("ODiplomePV"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<ODiplomePV>(g); });
     ODiplomeAttestations::enregistrer();
+    // Hosted by the reference-tables manager, under its tag 15.
+    OConstanteSupplement::enregistrer();
 }
 
 bool OGestionDiplomes::autoriser(int tag)

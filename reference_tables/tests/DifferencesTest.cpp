@@ -209,8 +209,8 @@ TEST_F(DifferencesTest, EveryWindowAsksTheHabilitationRightTeachingSitesIncluded
             alerts.expect("Impossible ...", "Vous n'avez pas les droits !");
         gestionnaire()->load(tag);
     }
-    EXPECT_FALSE(gestionnaire()->connaitTag(15)) << "the diploma-supplement window comes with the diplomas";
-    EXPECT_EQ(alerts.seen().size(), 15);
+    EXPECT_TRUE(gestionnaire()->connaitTag(15)) << "the diploma-supplement settings, a window of the diplomas";
+    EXPECT_EQ(alerts.seen().size(), 16);
     EXPECT_FALSE(panneau("OConstanteLocalisations")->oconstPanel()->isVisible());
     // A chooser asks no right.
     panneau("OConstanteLocalisations")->rechercher();

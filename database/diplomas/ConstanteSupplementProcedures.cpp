@@ -1,0 +1,83 @@
+#include "database/core/Schema.h"
+#include "database/core/TextesMultilingues.h"
+
+#include "access/Model.h"
+
+namespace orvanel {
+
+namespace {
+
+using database::ProcedureContext;
+
+const QString kEntite = QStringLiteral("VrelConstanteSupplement");
+
+// On the shared server the settings belong to the logins of the reference tables; the owner is
+// no login. The embedded file serves one user, who holds every right.
+void verifierHabilitation(ProcedureContext& c)
+{
+    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
+        return;
+    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
+                                         "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = 'VREL_HABILITATION' "
+                                         "AND lower(p.PARAM_VALUE) = current_user) THEN 1 ELSE 0 END")
+                              .arg(c.table("VrelDroitLogin"), c.table("Parametres")));
+    if (r.isEmpty() || r.first().value(0).toInt() != 1)
+        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));
+}
+
+QStringList attributsDesTextes()
+{
+    return {QStringLiteral("csupTitre"),      QStringLiteral("csupSousTitre"),  QStringLiteral("csupTexte"),
+            QStringLiteral("csupLibOption2"), QStringLiteral("csupLibOption3"), QStringLiteral("csupLibOption4"),
+            QStringLiteral("csup1Titre"),     QStringLiteral("csup11Titre"),    QStringLiteral("csup12Titre"),
+            QStringLiteral("csup13Titre"),    QStringLiteral("csup14Titre"),    QStringLiteral("csup2Titre"),
+            QStringLiteral("csup21Titre"),    QStringLiteral("csup22Titre"),    QStringLiteral("csup23Titre"),
+            QStringLiteral("csup24Titre"),    QStringLiteral("csup25Titre"),    QStringLiteral("csup3Titre"),
+            QStringLiteral("csup31Titre"),    QStringLiteral("csup32Titre"),    QStringLiteral("csup33Titre"),
+            QStringLiteral("csup4Titre"),     QStringLiteral("csup41Titre"),    QStringLiteral("csup42Titre"),
+            QStringLiteral("csup43Titre"),    QStringLiteral("csup44Titre"),    QStringLiteral("csup440Titre"),
+            QStringLiteral("csup441Titre"),   QStringLiteral("csup442Titre"),   QStringLiteral("csup45Titre"),
+            QStringLiteral("csup5Titre"),     QStringLiteral("csup51Titre"),    QStringLiteral("csup52Titre"),
+            QStringLiteral("csup6Titre"),     QStringLiteral("csup61Titre"),    QStringLiteral("csup62Titre"),
+            QStringLiteral("csup7Titre"),     QStringLiteral("csup71Titre"),    QStringLiteral("csup72Titre"),
+            QStringLiteral("csup73Titre"),    QStringLiteral("csup74Titre"),    QStringLiteral("csup8Titre")};
+}
+
+// An option is a number; options 3 and 4 take 0, 1 or 2, and not both above 0.
+QVariantMap options(ProcedureContext& c)
+{
+    QVariantMap valeurs;
+    qlonglong lues[5] = {0, 0, 0, 0, 0};
+    for (int i = 1; i <= 4; ++i) {
+        const QString argument = QStringLiteral("csupoption%1").arg(i);
+        if (c.isEmpty(argument))
+            c.refuse(20341, QStringLiteral("Option %1 manquante").arg(i));
+        lues[i] = c.integer(argument);
+        if (lues[i] < 0 || (i >= 3 && lues[i] > 2))
+            c.refuse(20342, QStringLiteral("Option %1 invalide : %2").arg(i).arg(lues[i]));
+        valeurs.insert(QStringLiteral("csupOption%1").arg(i), lues[i]);
+    }
+    if (lues[3] > 0 && lues[4] > 0)
+        c.refuse(20343, QStringLiteral("On ne peut traiter les 2 types (U.E. et E.C.) !"));
+    return valeurs;
+}
+
+} // namespace
+
+void registerConstanteSupplementProcedures(database::ProcedureRegistry& r)
+{
+    r.add(QStringLiteral("pLmdUpdCsupplement"), [](ProcedureContext& c) {
+        verifierHabilitation(c);
+        const QVariantMap cle{{QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}};
+        // The year's row comes with the year: this procedure only modifies it.
+        if (c.isEmpty(QStringLiteral("fannkey")) ||
+            c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE FANN_KEY = ?").arg(c.table(kEntite)), {c.integer(QStringLiteral("fannkey"))}).isEmpty())
+            database::noDataFound(c.model().entityOrThrow(kEntite).table);
+        QList<QPair<QString, QString>> textes;
+        for (const QString& a : attributsDesTextes())
+            textes << qMakePair(a, a.toLower());
+        ecrireTextesMultilingues(c, kEntite, cle, textes, options(c));
+    });
+}
+
+} // namespace orvanel
