@@ -184,6 +184,8 @@ TEST_F(ODiplomeSupplementsTest, TextsSavedPerTrackCountryAndLanguageAndReadBack)
     EXPECT_FALSE(f.validerButton()->isEnabled()) << "the generation is not there";
     EXPECT_TRUE(f.modifierButton()->isEnabled()) << "the first save makes the track's row";
     EXPECT_EQ(f.texteView("oconstTV21")->toPlainText(), " ");
+    for (QComboBox* c : {f.parcoursCombo(), f.paysCombo(), f.langueCombo()})
+        EXPECT_FALSE(c->isEditable()) << "nothing typed becomes an item";
 
     f.texteView("oconstTV21")->setPlainText(QString::fromUtf8("Licence Informatique, parcours général"));
     f.texteView("oconstTV8")->setPlainText("Systeme LMD");
