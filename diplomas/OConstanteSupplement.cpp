@@ -191,6 +191,8 @@ void OConstanteSupplement::rafraichirElements()
     if (!app())
         return;
     myAnnee = app()->anneeReference();
+    // The year a save writes is the one the title names.
+    panel_->setWindowTitle(QStringLiteral("Supplément au diplôme : constantes %1").arg(chaine(myAnnee)));
     constanteEOD_.setObjectArray(
         app()->superDataBus()->fetchArray(QStringLiteral("VrelConstanteSupplement"), QStringLiteral("fannKey = %@"), {myAnnee}, {}));
     if (!constanteEOD_.displayedObjects().isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "database/core/CommandeAdministration.h"
 #include "database/core/FirstStart.h"
+#include "database/core/ReferenceData.h"
 #include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
 #include "foundation/SystemUser.h"
@@ -51,6 +52,8 @@ int runUpgradeDatabase(const QStringList& args, QTextStream& messages)
     try {
         db = std::make_unique<database::Database>(*settings, standardModel(), database::SchemaUpgrade{}, database::SchemaMode::Upgrade);
         db->upgradeSchema(standardUpgrade());
+        // The years kept by an older database get the settings rows of the new tables.
+        ajouterConstantesSupplement(*db);
         // The logins' grants and policies follow the model's guards.
         preparerDroitsServeur(*db);
     } catch (const std::exception& e) {

@@ -98,6 +98,16 @@ QMap<QString, QString> readGettextCatalogue(const QString& path)
 
 int academicYearOf(const QDate& date) { return date.month() >= 9 ? date.year() : date.year() - 1; }
 
+void ajouterConstantesSupplement(database::Database& db)
+{
+    const auto& e = db.model().entityOrThrow(QStringLiteral("VrelConstanteSupplement"));
+    const auto colonne = [&](const char* attribut) { return e.attribute(QLatin1String(attribut))->column; };
+    db.exec(QStringLiteral("INSERT INTO %1 (%3, %4, %5, %6, %7) SELECT a.FANN_KEY, 0, 1, 0, 0 FROM %2 a "
+                           "WHERE NOT EXISTS (SELECT 1 FROM %1 s WHERE s.%3 = a.FANN_KEY)")
+                .arg(db.tableFor(QStringLiteral("VrelConstanteSupplement")), db.tableFor(QStringLiteral("VrelFormationAnnee")),
+                     colonne("fannKey"), colonne("csupOption1"), colonne("csupOption2"), colonne("csupOption3"), colonne("csupOption4")));
+}
+
 void addAcademicYears(database::Database& db, int first, int last, int currentYear)
 {
     QSet<int> present;
@@ -115,15 +125,7 @@ void addAcademicYears(database::Database& db, int first, int last, int currentYe
                                                                 {QStringLiteral("fannCourante"),
                                                                  !hasCurrent && year == currentYear ? QStringLiteral("O") : QStringLiteral("N")}});
         }
-        // Each year comes with its diploma-supplement settings, which a window then modifies; the
-        // years of an older database get theirs too.
-        const auto colonne = [&](const char* attribut) {
-            return db.model().entityOrThrow(QStringLiteral("VrelConstanteSupplement")).attribute(QLatin1String(attribut))->column;
-        };
-        db.exec(QStringLiteral("INSERT INTO %1 (%3, %4, %5, %6, %7) SELECT a.FANN_KEY, 0, 1, 0, 0 FROM %2 a "
-                               "WHERE NOT EXISTS (SELECT 1 FROM %1 s WHERE s.%3 = a.FANN_KEY)")
-                    .arg(db.tableFor(QStringLiteral("VrelConstanteSupplement")), db.tableFor(QStringLiteral("VrelFormationAnnee")),
-                         colonne("fannKey"), colonne("csupOption1"), colonne("csupOption2"), colonne("csupOption3"), colonne("csupOption4")));
+        ajouterConstantesSupplement(db);
     });
 }
 

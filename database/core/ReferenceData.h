@@ -25,6 +25,10 @@ int seedCountriesAndLanguages(database::Database& db, const ReferenceSources& so
 // no year is.
 void addAcademicYears(database::Database& db, int first, int last, int currentYear);
 
+// Each year comes with its diploma-supplement settings row, which a window then modifies: the
+// years without one get it (options: no table, credits, neither units nor elements).
+void ajouterConstantesSupplement(database::Database& db);
+
 // The academic year a date falls in, named by its first calendar year (it starts in September).
 int academicYearOf(const QDate& date);
 

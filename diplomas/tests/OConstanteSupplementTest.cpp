@@ -118,6 +118,7 @@ public:
 TEST_F(OConstanteSupplementTest, SavedForTheYearShownAndReadBackInAnotherCountryAndLanguage)
 {
     auto& f = ouvrir();
+    EXPECT_EQ(f.panel()->windowTitle(), QString::fromUtf8("Supplément au diplôme : constantes 2025"));
     EXPECT_EQ(f.paysCombo()->currentText(), "FR ---> France") << "the installation's country";
     EXPECT_EQ(f.langueCombo()->currentText(), QString::fromUtf8("FR ---> Français"));
     EXPECT_EQ(f.paysCombo()->count(), 3) << "countries no longer valid are not offered";
