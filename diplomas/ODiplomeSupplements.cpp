@@ -202,7 +202,8 @@ void ODiplomeSupplements::construireAides()
     ajouterBouton(aidePanel_, ba, "aideRemplacer", QStringLiteral("Remplacer"), &ODiplomeSupplements::remplacerTexte);
     ajouterBouton(aidePanel_, ba, "aideAjouter", QStringLiteral("Ajouter"), &ODiplomeSupplements::AjouterTexte);
 
-    // The notation panel: counts, algorithm and the five bands.
+    // The notation panel: counts, algorithm and the five bands. Its percentages are the window's,
+    // copied at each calculation: they are typed in the window.
     notationPanel_->setObjectName(QStringLiteral("notationPanel"));
     auto* vn = new QVBoxLayout(notationPanel_);
     auto* grille = new QGridLayout;
@@ -225,7 +226,7 @@ void ODiplomeSupplements::construireAides()
     for (int b = 0; b < 5; ++b) {
         grille->addWidget(new QLabel(QString(QLatin1Char(kBandes[b])), notationPanel_), b + 2, 0);
         for (int i = 1; i <= 4; ++i)
-            grille->addWidget(nouveauChamp(QStringLiteral("oaideTF44%1%2").arg(QLatin1Char(kBandes[b])).arg(i), i != 2), b + 2, i);
+            grille->addWidget(nouveauChamp(QStringLiteral("oaideTF44%1%2").arg(QLatin1Char(kBandes[b])).arg(i), true), b + 2, i);
     }
     auto* boiteAlgo = new QWidget(notationPanel_);
     boiteAlgo->setLayout(new QHBoxLayout);
