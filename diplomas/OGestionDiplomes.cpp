@@ -3,6 +3,7 @@
 #include "CalculsDiplome.h"
 #include "OConstanteSupplement.h"
 #include "ODiplomeAttestations.h"
+#include "ODiplomeSupplements.h"
 #include "ODiplomePV.h"
 #include "Superviseur.h"
 
@@ -10,6 +11,7 @@ void OGestionDiplomes::enregistrerFenetres()
 {
     enregistrerFenetre(QStringLiteral("ODiplomePV"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<ODiplomePV>(g); });
     ODiplomeAttestations::enregistrer();
+    ODiplomeSupplements::enregistrer();
     // Hosted by the reference-tables manager, under its tag 15.
     OConstanteSupplement::enregistrer();
 }

@@ -36,6 +36,7 @@ void registerEnquetesProcedures(database::ProcedureRegistry& r);
 void registerConstanteSupplementProcedures(database::ProcedureRegistry& r);
 void registerVaeProcedures(database::ProcedureRegistry& r);
 void registerEditionsProcedures(database::ProcedureRegistry& r);
+void registerFormationSupplementProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -92,6 +93,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerConstanteSupplementProcedures(r);
         registerVaeProcedures(r);
         registerEditionsProcedures(r);
+        registerFormationSupplementProcedures(r);
         return r;
     }();
     return registry;

@@ -163,7 +163,7 @@ TEST_F(ODiplomePVTest, TheMenuNeedsItsRightsAndItsWindows)
     EXPECT_FALSE(fenetrePV().panel()->isVisible());
     EXPECT_TRUE(gestion()->connaitTag(701));
     EXPECT_TRUE(gestion()->connaitTag(702));
-    EXPECT_FALSE(gestion()->connaitTag(703)) << "the supplements window is not there";
+    EXPECT_TRUE(gestion()->connaitTag(703)) << "the supplements window is there";
 
     choisir();
     for (int tag : {701, 702, 799}) {
@@ -178,10 +178,11 @@ TEST_F(ODiplomePVTest, TheMenuNeedsItsRightsAndItsWindows)
     alerts.expect("Impossible ...", "Vous n'avez pas les droits !");
     s.loadOutils(703);
     alerts.verify();
-    // With it, the tag has no window yet: nothing.
+    // With it, a level that awards no title opens nothing.
     parametre("VREL_SUPPLEMENT", "jdupont");
     app.reset();
     choisir().loadOutils(703);
+    EXPECT_TRUE(app->isTVEnabled());
 
     // The right taken back while the window is open: opening is refused, no lock.
     droits("A", "A");
