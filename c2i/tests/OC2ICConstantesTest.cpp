@@ -112,6 +112,7 @@ TEST_F(OC2ICConstantesTest, EveryWriteReadsTheC2IRightAgainAndAUsedCertificateIs
     alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression de  : C2I ?", AlertAnswer::Alternate);
     alerts.expect("ERREUR...");
     w->supprimerCertificat();
+    EXPECT_TRUE(alerts.seen().last().message.contains("Ce certificat est utilise par des annees")) << alerts.seen().last().message.toStdString();
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_C2I_ENTETE"), 1);
 
     // The login taken off the list since the program started.
@@ -280,16 +281,32 @@ TEST_F(OC2ICConstantesTest, TheTreeNeedsExistingParentsAndThePartsTakeWhatThePic
     EXPECT_EQ(audits(), (QStringList{"AJOUTER VREL_C2I_COMPETENCE", "AJOUTER VREL_C2I_COMPETENCE", "AJOUTER VREL_C2I_REPART_EC_N2",
                                      "AJOUTER VREL_C2I_REPART_EC_N2", "AJOUTER VREL_C2I_REPART_COMPETENCE_N3"}));
 
+    // A new code shows in the part's list at once, and the child follows its parent's.
+    g().ocompetencesTBV->selectRow(1, false);
+    ASSERT_EQ(g().ocompTCode->text(), "D1");
+    g().ocompTCode->setText("D2");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : D1 ?", AlertAnswer::Alternate);
+    d()->modifierCompetence();
+    g().ocompetencesTBV->selectRow(0, false);
+    ASSERT_EQ(g().ocompTCode->text(), "D1.1");
+    EXPECT_EQ(g().ocompTPere->text(), "D2");
+    g().ocompTCode->setText("D2.1");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : D1.1 ?", AlertAnswer::Alternate);
+    d()->modifierCompetence();
+    EXPECT_EQ(d()->ocompN(3)->displayedObjects().first()->valueForKeyPath("toVrelC2ICompetence.c2ioCode").toString(), "D2.1");
+
     // A competence a part uses is kept, with the procedure's reason.
     g().ocompetencesTBV->selectRow(0, false); // "P" sorts before "T"
-    alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression de  : D1.1 ?", AlertAnswer::Alternate);
+    alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression de  : D2.1 ?", AlertAnswer::Alternate);
     alerts.expect("ERREUR...");
     d()->supprimerCompetence();
+    EXPECT_TRUE(alerts.seen().last().message.contains("Cette competence est attachee a un niveau : suppression impossible"))
+        << alerts.seen().last().message.toStdString();
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_C2I_COMPETENCE"), 2);
 
     // Detached from the parts.
     g().ocompN3TBV->selectRow(0, false);
-    alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression de  : D1.1 ?", AlertAnswer::Alternate);
+    alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression de  : D2.1 ?", AlertAnswer::Alternate);
     d()->supprimerRepartitionCompetence(3);
     g().oconstN2TBV->selectRow(0, false);
     alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression de  : EC-C2I ?", AlertAnswer::Alternate);
