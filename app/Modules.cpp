@@ -46,6 +46,8 @@ void registerModules()
     // The attestation panel of prior experience, opened by its notification.
     OVaeAttestation::enregistrer();
     enregistrerFenetresRecherches();
+    // The C2I certificate window (tag 901).
+    OGestionC2I::enregistrerFenetres();
     // The examinations tab's own marks sheet.
     fabriqueFeuilleNotesExamen() = [] { return std::make_unique<OBPVDetailExamen>(); };
     // The jury minutes' deliberation grid.

@@ -1,6 +1,12 @@
 #include "OGestionC2I.h"
 
+#include "OC2ICConstantes.h"
 #include "Superviseur.h"
+
+void OGestionC2I::enregistrerFenetres()
+{
+    enregistrerFenetre(QStringLiteral("OC2ICConstantes"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OC2ICConstantes>(g); });
+}
 
 QList<Routage> OGestionC2I::routages() const
 {

@@ -6,6 +6,8 @@ class OGestionC2I : public OGestionModule {
     Q_OBJECT
 public:
     using OGestionModule::OGestionModule;
+    // The windows built so far: the certificate window (901).
+    static void enregistrerFenetres();
     QList<int> centaines() const override { return {9}; }
     QString titre() const override { return QStringLiteral("C2I"); }
     QList<EntreeMenu> menu() const override

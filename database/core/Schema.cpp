@@ -37,6 +37,7 @@ void registerConstanteSupplementProcedures(database::ProcedureRegistry& r);
 void registerVaeProcedures(database::ProcedureRegistry& r);
 void registerEditionsProcedures(database::ProcedureRegistry& r);
 void registerFormationSupplementProcedures(database::ProcedureRegistry& r);
+void registerC2iProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -94,6 +95,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerVaeProcedures(r);
         registerEditionsProcedures(r);
         registerFormationSupplementProcedures(r);
+        registerC2iProcedures(r);
         return r;
     }();
     return registry;

@@ -1,0 +1,26 @@
+#include "DroitC2I.h"
+
+#include "KVADataBusOC.h"
+#include "Superviseur.h"
+#include "access/Qualifier.h"
+#include "ui/Alert.h"
+
+namespace c2i {
+
+bool verifierDroitC2I()
+{
+    Superviseur* s = Superviseur::superviseur();
+    bool droit = false;
+    if (s && s->superDataBus()) {
+        const auto lignes = s->superDataBus()->fetchArrayWithEOCSimple(s->superEditingContext(), QStringLiteral("Parametres"),
+                                                                       orm::Qualifier::parse(QStringLiteral("paramKey = %@"), {QStringLiteral("VREL_C2I")}));
+        for (const auto& r : lignes)
+            if (!s->userName().isEmpty() && s->recupererChaine(r->valueForKey(QStringLiteral("paramValue"))) == s->userName())
+                droit = true;
+    }
+    if (!droit)
+        ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits pour le C2I !"), QStringLiteral("OK"));
+    return droit;
+}
+
+} // namespace c2i

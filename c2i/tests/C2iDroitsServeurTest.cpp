@@ -1,0 +1,68 @@
+// On the shared database every C2I procedure asks, as it runs, that the login be listed in the
+// parameter VREL_C2I; the tables' guards alone would not tell the refusal plainly.
+#include "FacultyFixture.h"
+#include "TestBackends.h"
+#include "database/Procedures.h"
+#include "database/core/RolesServeur.h"
+#include "database/core/Schema.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class C2iDroitsServeurTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server configured";
+        login = QStringLiteral("c2i") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
+        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
+        testing_support::loadFacultyFixture(*proprietaire, login);
+        orvanel::preparerDroitsServeur(*proprietaire);
+        orvanel::creerLoginServeur(*proprietaire, login);
+        QByteArray motDePasse = ("mdp-" + login).toUtf8();
+        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
+        certificat = proprietaire->insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-1"}}).toLongLong();
+    }
+
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a)
+    {
+        database::ConnectionSettings s = reglages;
+        s.user = login;
+        s.password = "mdp-" + login;
+        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+        database::ProcedureRunner runner(base, orvanel::standardProcedures());
+        return runner.call(QLatin1String(procedure), a);
+    }
+    QList<database::CallOutcome> ecritures()
+    {
+        return {appeler("pLmdInsC2iEntete", {{"c2iekey", 0}, {"c2iecode", "C2I-2"}}),
+                appeler("pLmdUpdC2iEntete", {{"c2iekey", certificat}, {"c2iecode", "C2I-X"}}),
+                appeler("pLmdInsC2iConstantes", {{"c2ickey", 0}, {"c2iekey", certificat}, {"c2icniveau", 1}, {"c2ictype", 0}, {"fannkey", 2025}}),
+                appeler("pLmdInsC2iJury", {{"c2ijkey", 0}, {"c2iekey", certificat}, {"c2ijparitejury", 1}, {"fannkey", 2025}}),
+                appeler("pLmdInsC2iCompetence", {{"c2iokey", 0}, {"c2iocode", "D1"}, {"c2iotype", "T"}, {"c2iekey", certificat}, {"fannkey", 2025}})};
+    }
+
+    QString login;
+    database::ConnectionSettings reglages;
+    std::unique_ptr<database::Database> proprietaire;
+    qlonglong certificat = 0;
+};
+
+TEST_F(C2iDroitsServeurTest, OnlyTheLoginsListedForTheC2IWrite)
+{
+    for (const auto& refus : ecritures())
+        EXPECT_TRUE(refus.error.startsWith("ORA-20100: Vous n'avez pas les droits pour le C2I !")) << refus.error.toStdString();
+    EXPECT_EQ(proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_C2I_ENTETE").first()[0].toInt(), 1);
+
+    proprietaire->insertRow("Parametres", {{"paramKey", "VREL_C2I"}, {"paramValue", login}});
+    for (const auto& fait : ecritures())
+        EXPECT_TRUE(fait.ok) << fait.error.toStdString();
+    EXPECT_EQ(proprietaire->rows("SELECT C2IE_CODE FROM vrelarite.VREL_C2I_ENTETE ORDER BY C2IE_CODE").size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,370 @@
+// The C2I certificate: its definitions, and per certificate and year its settings, juries,
+// competence tree and the contents of its parts. Every write is the C2I right's.
+#include "database/core/Schema.h"
+
+#include "foundation/Decimal.h"
+#include "foundation/Value.h"
+
+#include "access/Model.h"
+
+namespace orvanel {
+
+namespace {
+
+using database::ProcedureContext;
+using foundation::Decimal;
+
+const QString kDroits = QStringLiteral("Vous n'avez pas les droits pour le C2I !");
+
+bool vide(const QVariant& v) { return foundation::isEmptyValue(v); }
+QVariant texteOuNul(const QString& t) { return t.isEmpty() ? foundation::null() : QVariant(t); }
+
+// On the shared server the login must be listed in the parameter VREL_C2I as the call runs. The
+// owner is no login; the embedded file's single user holds every right.
+void verifierDroitC2I(ProcedureContext& c)
+{
+    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
+        return;
+    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
+                                         "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = 'VREL_C2I' AND lower(p.PARAM_VALUE) = current_user) "
+                                         "THEN 1 ELSE 0 END")
+                              .arg(c.table("VrelDroitLogin"), c.table("Parametres")));
+    if (r.isEmpty() || r.first().value(0).toInt() != 1)
+        c.refuse(20100, kDroits);
+}
+
+int compter(ProcedureContext& c, const char* entite, const QString& condition, const QVariantList& valeurs)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(c.table(entite), condition), valeurs).toInt();
+}
+
+void certificatExiste(ProcedureContext& c, const QVariant& cle)
+{
+    if (vide(cle) || compter(c, "VrelC2IEntete", QStringLiteral("C2IE_KEY = ?"), {cle}) == 0)
+        c.refuse(20700, QStringLiteral("Certificat C2I inconnu"));
+}
+
+void anneeDonnee(ProcedureContext& c, const QVariant& annee)
+{
+    if (vide(annee))
+        c.refuse(20701, QStringLiteral("Annee manquante"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Certificates
+
+QVariantMap valeursEntete(ProcedureContext& c)
+{
+    const QString code = c.text(QStringLiteral("c2iecode")).trimmed();
+    if (code.isEmpty())
+        c.refuse(20702, QStringLiteral("Code du certificat obligatoire"));
+    return {{QStringLiteral("c2ieCode"), code},
+            {QStringLiteral("c2ieLibelle"), texteOuNul(c.text(QStringLiteral("c2ielibelle")))},
+            {QStringLiteral("c2ieNiveau"), texteOuNul(c.text(QStringLiteral("c2ieniveau")))},
+            {QStringLiteral("c2ieAbreviation"), texteOuNul(c.text(QStringLiteral("c2ieabreviation")))}};
+}
+
+void codeLibre(ProcedureContext& c, const QString& code, const QVariant& sauf)
+{
+    if (compter(c, "VrelC2IEntete", QStringLiteral("C2IE_CODE = ? AND C2IE_KEY <> ?"), {code, vide(sauf) ? QVariant(-1) : sauf}) > 0)
+        c.refuse(20703, QStringLiteral("Le code %1 est deja celui d'un certificat").arg(code));
+}
+
+void insEntete(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QVariantMap valeurs = valeursEntete(c);
+    codeLibre(c, valeurs.value(QStringLiteral("c2ieCode")).toString(), {});
+    c.setOutput(QStringLiteral("c2iekey"), c.insert(QStringLiteral("VrelC2IEntete"), valeurs));
+}
+
+void updEntete(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
+    certificatExiste(c, cle);
+    const QVariantMap valeurs = valeursEntete(c);
+    codeLibre(c, valeurs.value(QStringLiteral("c2ieCode")).toString(), cle);
+    c.update(QStringLiteral("VrelC2IEntete"), valeurs, {{QStringLiteral("c2ieKey"), cle}});
+}
+
+// A certificate that a year uses keeps its rows: the year's settings, juries and tree go first.
+void delEntete(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
+    certificatExiste(c, cle);
+    for (const char* entite : {"VrelC2IConstantes", "VrelC2IJury", "VrelC2ICompetence", "VrelC2IRepartEc", "VrelC2IRepartCompetence"})
+        if (compter(c, entite, QStringLiteral("C2IE_KEY = ?"), {cle}) > 0)
+            c.refuse(20704, QStringLiteral("Ce certificat est utilise par des annees (constantes, jurys ou competences) : suppression impossible"));
+    c.remove(QStringLiteral("VrelC2IEntete"), {{QStringLiteral("c2ieKey"), cle}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+// A mark of a part or the average: two decimals at most, from 0 to 20; null when not given.
+QVariant noteDe(ProcedureContext& c, const QString& nom)
+{
+    const QVariant v = c.argument(nom);
+    if (vide(v))
+        return foundation::null();
+    const auto d = Decimal::fromVariant(v);
+    if (!d || !(d->rounded(2) == *d) || *d < Decimal(0) || Decimal(20) < *d)
+        c.refuse(20705, QStringLiteral("Note incorrecte : %1 (de 0 a 20)").arg(foundation::displayText(v)));
+    return d->toVariant();
+}
+
+void insConstantes(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
+    const QVariant annee = c.argument(QStringLiteral("fannkey"));
+    certificatExiste(c, cle);
+    anneeDonnee(c, annee);
+    const qlonglong parties = c.integer(QStringLiteral("c2icniveau"));
+    if (parties < 0 || parties > 3)
+        c.refuse(20706, QStringLiteral("Nombre de niveaux incorrect : %1 (de 0 a 3)").arg(parties));
+    const qlonglong mode = c.integer(QStringLiteral("c2ictype"));
+    if (mode != 0 && mode != 1)
+        c.refuse(20707, QStringLiteral("Mode de validation inconnu : %1").arg(mode));
+    QVariantMap valeurs{{QStringLiteral("c2icType"), mode},
+                        {QStringLiteral("c2icNbNiveau"), parties},
+                        {QStringLiteral("c2icMoyenneObtention"), noteDe(c, QStringLiteral("moyenne"))}};
+    for (int p = 1; p <= 3; ++p) {
+        const QVariant note = noteDe(c, QStringLiteral("n%1obtention").arg(p));
+        const QVariant contrainte = c.argument(QStringLiteral("n%1contrainte").arg(p));
+        if (!vide(contrainte) && contrainte.toLongLong() != 0 && contrainte.toLongLong() != 1)
+            c.refuse(20708, QStringLiteral("Contrainte du niveau %1 incorrecte").arg(p));
+        // A part beyond the number of parts has no requirement.
+        const bool active = p <= parties;
+        valeurs.insert(QStringLiteral("c2icNiveau%1Contrainte").arg(p), active ? QVariant(vide(contrainte) ? 0 : contrainte.toLongLong()) : foundation::null());
+        valeurs.insert(QStringLiteral("c2icNiveau%1Obtention").arg(p), active ? note : foundation::null());
+    }
+    const QVariantMap ligne{{QStringLiteral("c2ieKey"), cle}, {QStringLiteral("fannKey"), annee}};
+    const auto r = c.rows(QStringLiteral("SELECT C2IC_KEY FROM %1 WHERE C2IE_KEY = ? AND FANN_KEY = ?").arg(c.table("VrelC2IConstantes")), {cle, annee});
+    if (r.isEmpty()) {
+        QVariantMap nouvelle = valeurs;
+        nouvelle.insert(ligne);
+        c.setOutput(QStringLiteral("c2ickey"), c.insert(QStringLiteral("VrelC2IConstantes"), nouvelle));
+    } else {
+        c.update(QStringLiteral("VrelC2IConstantes"), valeurs, {{QStringLiteral("c2icKey"), r.first().value(0)}});
+        c.setOutput(QStringLiteral("c2ickey"), r.first().value(0));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Juries
+
+QVariantMap valeursJury(ProcedureContext& c)
+{
+    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
+    const QVariant annee = c.argument(QStringLiteral("fannkey"));
+    certificatExiste(c, cle);
+    anneeDonnee(c, annee);
+    const QVariant parite = c.argument(QStringLiteral("c2ijparitejury"));
+    if (vide(parite) || (parite.toLongLong() != 0 && parite.toLongLong() != 1))
+        c.refuse(20709, QStringLiteral("Parite du jury inconnue"));
+    return {{QStringLiteral("c2ieKey"), cle},
+            {QStringLiteral("fannKey"), annee},
+            {QStringLiteral("c2ijDateJury"), c.argument(QStringLiteral("c2ijdatejury"))},
+            {QStringLiteral("c2ijPariteJury"), parite.toLongLong()},
+            {QStringLiteral("c2ijParite"), parite.toLongLong() == 1 ? QStringLiteral("Impair") : QStringLiteral("Pair")}};
+}
+
+void juryExiste(ProcedureContext& c, const QVariant& cle)
+{
+    if (vide(cle) || compter(c, "VrelC2IJury", QStringLiteral("C2IJ_KEY = ?"), {cle}) == 0)
+        c.refuse(20710, QStringLiteral("Jury inconnu"));
+}
+
+void insJury(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    c.setOutput(QStringLiteral("c2ijkey"), c.insert(QStringLiteral("VrelC2IJury"), valeursJury(c)));
+}
+
+void updJury(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QVariant cle = c.argument(QStringLiteral("c2ijkey"));
+    juryExiste(c, cle);
+    c.update(QStringLiteral("VrelC2IJury"), valeursJury(c), {{QStringLiteral("c2ijKey"), cle}});
+}
+
+void delJury(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QVariant cle = c.argument(QStringLiteral("c2ijkey"));
+    juryExiste(c, cle);
+    c.remove(QStringLiteral("VrelC2IJury"), {{QStringLiteral("c2ijKey"), cle}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Competences
+
+QList<QVariantList> competence(ProcedureContext& c, const QVariant& cle)
+{
+    return vide(cle) ? QList<QVariantList>{}
+                     : c.rows(QStringLiteral("SELECT C2IE_KEY, FANN_KEY, C2IO_CODE FROM %1 WHERE C2IO_KEY = ?").arg(c.table("VrelC2ICompetence")), {cle});
+}
+
+QVariantMap valeursCompetence(ProcedureContext& c, const QVariant& cle, const QVariant& annee, const QVariant& sauf)
+{
+    const QString code = c.text(QStringLiteral("c2iocode")).trimmed();
+    if (code.isEmpty())
+        c.refuse(20711, QStringLiteral("Code de la competence obligatoire"));
+    const QString type = c.text(QStringLiteral("c2iotype"));
+    if (!type.isEmpty() && type != QLatin1String("T") && type != QLatin1String("P"))
+        c.refuse(20712, QStringLiteral("Type de competence inconnu : %1").arg(type));
+    const QString sql = QStringLiteral("C2IE_KEY = ? AND FANN_KEY = ? AND C2IO_CODE = ? AND C2IO_KEY <> ?");
+    const QVariant autre = vide(sauf) ? QVariant(-1) : sauf;
+    if (compter(c, "VrelC2ICompetence", sql, {cle, annee, code, autre}) > 0)
+        c.refuse(20713, QStringLiteral("Le code %1 est deja celui d'une competence").arg(code));
+    // The tree is held by the parent's code: a parent must be a competence of the same tree.
+    const QString pere = c.text(QStringLiteral("c2iopere")).trimmed();
+    if (!pere.isEmpty()) {
+        if (pere == code)
+            c.refuse(20714, QStringLiteral("Une competence ne peut etre son propre pere : %1").arg(code));
+        if (compter(c, "VrelC2ICompetence", sql, {cle, annee, pere, autre}) == 0)
+            c.refuse(20714, QStringLiteral("Le pere %1 n'est pas une competence du certificat pour l'annee").arg(pere));
+    }
+    return {{QStringLiteral("c2ioCode"), code},
+            {QStringLiteral("c2ioLibelle"), texteOuNul(c.text(QStringLiteral("c2iolibelle")))},
+            {QStringLiteral("c2ioType"), texteOuNul(type)},
+            {QStringLiteral("c2ioPere"), texteOuNul(pere)},
+            {QStringLiteral("c2ioDescriptif"), texteOuNul(c.text(QStringLiteral("c2iodescriptif")))}};
+}
+
+void insCompetence(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
+    const QVariant annee = c.argument(QStringLiteral("fannkey"));
+    certificatExiste(c, cle);
+    anneeDonnee(c, annee);
+    QVariantMap valeurs = valeursCompetence(c, cle, annee, {});
+    valeurs.insert(QStringLiteral("c2ieKey"), cle);
+    valeurs.insert(QStringLiteral("fannKey"), annee);
+    c.setOutput(QStringLiteral("c2iokey"), c.insert(QStringLiteral("VrelC2ICompetence"), valeurs));
+}
+
+// The certificate and year stay the competence's own; children follow a new code.
+void updCompetence(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QVariant cle = c.argument(QStringLiteral("c2iokey"));
+    const auto r = competence(c, cle);
+    if (r.isEmpty())
+        c.refuse(20715, QStringLiteral("Competence inconnue"));
+    const QVariant certificat = r.first().value(0), annee = r.first().value(1);
+    const QString ancien = foundation::displayText(r.first().value(2));
+    const QVariantMap valeurs = valeursCompetence(c, certificat, annee, cle);
+    c.update(QStringLiteral("VrelC2ICompetence"), valeurs, {{QStringLiteral("c2ioKey"), cle}});
+    const QString code = valeurs.value(QStringLiteral("c2ioCode")).toString();
+    if (code != ancien)
+        c.exec(QStringLiteral("UPDATE %1 SET C2IO_PERE = ? WHERE C2IE_KEY = ? AND FANN_KEY = ? AND C2IO_PERE = ?").arg(c.table("VrelC2ICompetence")),
+               {code, certificat, annee, ancien});
+}
+
+void delCompetence(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QVariant cle = c.argument(QStringLiteral("c2iokey"));
+    const auto r = competence(c, cle);
+    if (r.isEmpty())
+        c.refuse(20715, QStringLiteral("Competence inconnue"));
+    if (compter(c, "VrelC2IRepartCompetence", QStringLiteral("C2IO_KEY = ?"), {cle}) > 0)
+        c.refuse(20716, QStringLiteral("Cette competence est attachee a un niveau : suppression impossible"));
+    if (compter(c, "VrelC2ICompetence", QStringLiteral("C2IE_KEY = ? AND FANN_KEY = ? AND C2IO_PERE = ?"), {r.first().value(0), r.first().value(1), r.first().value(2)})
+        > 0)
+        c.refuse(20717, QStringLiteral("Cette competence est le pere d'autres competences : suppression impossible"));
+    c.remove(QStringLiteral("VrelC2ICompetence"), {{QStringLiteral("c2ioKey"), cle}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Contents of the parts
+
+qlonglong partieDe(ProcedureContext& c, const QString& nom)
+{
+    const qlonglong p = c.integer(nom);
+    if (p < 1 || p > 3)
+        c.refuse(20718, QStringLiteral("Niveau incorrect : %1 (de 1 a 3)").arg(p));
+    return p;
+}
+
+bool attacher(ProcedureContext& c)
+{
+    const QString etat = c.text(QStringLiteral("etat"));
+    if (etat != QLatin1String("O") && etat != QLatin1String("N"))
+        c.refuse(20719, QStringLiteral("Etat inconnu : %1").arg(etat));
+    return etat == QLatin1String("O");
+}
+
+void updRepartEc(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
+    const QVariant annee = c.argument(QStringLiteral("fannkey"));
+    const QVariant ec = c.argument(QStringLiteral("meckey"));
+    certificatExiste(c, cle);
+    anneeDonnee(c, annee);
+    const qlonglong partie = partieDe(c, QStringLiteral("c2ireniveau"));
+    const bool oui = attacher(c);
+    const QVariantMap ligne{{QStringLiteral("c2ieKey"), cle}, {QStringLiteral("fannKey"), annee}, {QStringLiteral("c2ireNiveau"), partie},
+                            {QStringLiteral("mecKey"), ec}};
+    const int deja = compter(c, "VrelC2IRepartEc", QStringLiteral("C2IE_KEY = ? AND FANN_KEY = ? AND C2IRE_NIVEAU = ? AND MEC_KEY = ?"), {cle, annee, partie, ec});
+    if (!oui) {
+        c.remove(QStringLiteral("VrelC2IRepartEc"), ligne);
+        return;
+    }
+    // Attached twice is attached once.
+    if (deja > 0)
+        return;
+    if (vide(ec) || compter(c, "VrelMaquetteEc", QStringLiteral("MEC_KEY = ? AND FANN_KEY = ?"), {ec, annee}) == 0)
+        c.refuse(20720, QStringLiteral("E.C. inconnu pour l'annee"));
+    c.insert(QStringLiteral("VrelC2IRepartEc"), ligne);
+}
+
+void updRepartComp(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QVariant cle = c.argument(QStringLiteral("c2iokey"));
+    const qlonglong partie = partieDe(c, QStringLiteral("c2ircniveau"));
+    const bool oui = attacher(c);
+    const auto r = competence(c, cle);
+    if (r.isEmpty())
+        c.refuse(20715, QStringLiteral("Competence inconnue"));
+    // The year is the competence's own.
+    const QVariant annee = r.first().value(1);
+    const QVariantMap ligne{{QStringLiteral("c2ioKey"), cle}, {QStringLiteral("fannKey"), annee}, {QStringLiteral("c2ircNiveau"), partie}};
+    if (!oui) {
+        c.remove(QStringLiteral("VrelC2IRepartCompetence"), ligne);
+        return;
+    }
+    if (compter(c, "VrelC2IRepartCompetence", QStringLiteral("C2IO_KEY = ? AND FANN_KEY = ? AND C2IRC_NIVEAU = ?"), {cle, annee, partie}) > 0)
+        return;
+    QVariantMap nouvelle = ligne;
+    nouvelle.insert(QStringLiteral("c2ieKey"), r.first().value(0));
+    c.insert(QStringLiteral("VrelC2IRepartCompetence"), nouvelle);
+}
+
+} // namespace
+
+void registerC2iProcedures(database::ProcedureRegistry& r)
+{
+    r.add(QStringLiteral("pLmdInsC2iEntete"), insEntete);
+    r.add(QStringLiteral("pLmdUpdC2iEntete"), updEntete);
+    r.add(QStringLiteral("pLmdDelC2iEntete"), delEntete);
+    r.add(QStringLiteral("pLmdInsC2iConstantes"), insConstantes);
+    r.add(QStringLiteral("pLmdInsC2iJury"), insJury);
+    r.add(QStringLiteral("pLmdUpdC2iJury"), updJury);
+    r.add(QStringLiteral("pLmdDelC2iJury"), delJury);
+    r.add(QStringLiteral("pLmdInsC2iCompetence"), insCompetence);
+    r.add(QStringLiteral("pLmdUpdC2iCompetence"), updCompetence);
+    r.add(QStringLiteral("pLmdDelC2iCompetence"), delCompetence);
+    r.add(QStringLiteral("pLmdUpdC2iRepartEc"), updRepartEc);
+    r.add(QStringLiteral("pLmdUpdC2iRepartComp"), updRepartComp);
+}
+
+} // namespace orvanel
