@@ -17,4 +17,8 @@ void verifierDroitAnnee(database::ProcedureContext& c, const char* colonneDroit,
 // diploma year).
 void verifierDroitSurUneAnnee(database::ProcedureContext& c, const char* colonneDroit, const QVariant& fannKey);
 
+// A right given to the login named in a parameter (VREL_MORVA_VAE, VREL_HABILITATION): refuses
+// with "ORA-20100: <message>" when the login is another one.
+void verifierLoginDuParametre(database::ProcedureContext& c, const char* paramKey, const QString& message);
+
 } // namespace orvanel
