@@ -15,21 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
 class ParcoursVae : public PremiersInscrits {};
-
-// The words of a text with any spacing between them, as pdftotext lays a page out.
-bool contient(const QString& page, const QString& texte)
-{
-    QStringList mots;
-    for (const QString& m : texte.split(' ', Qt::SkipEmptyParts))
-        mots << QRegularExpression::escape(m);
-    return page.contains(QRegularExpression(mots.join("\\s+")));
-}
 
 TEST_F(ParcoursVae, DeLaBaseNeuveALAttestationDeVae)
 {
@@ -41,21 +30,11 @@ TEST_F(ParcoursVae, DeLaBaseNeuveALAttestationDeVae)
     ASSERT_TRUE(diplomes);
     app->toOutils()->load(101);
     ASSERT_NO_FATAL_FAILURE(choisirLeDiplome(diplomes->toUtilArbre()->browser()));
-    OMaquetteOnglet* descriptif = diplomes->onglet(0);
-    saisir(descriptif, "ointermTCode", "L1INF");
-    saisir(descriptif, "ointermTNiveau", "1");
-    choisir(descriptif, "ointermTGrade", "L");
-    saisir(descriptif, "ointermTLibelle", "Informatique");
-    saisir(descriptif, "ointermTTerme", "Premiere annee de Licence");
-    oui("MODIFICATION", "Confirmez-vous l' Ajout / Modification de  : L1INF ?", AlertAnswer::Other, [&] { cliquer(descriptif, "ointermBModifier"); });
-    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_FORMATION_TITRE WHERE FDIP_CODE = 'LINF' AND FHAB_NIVEAU = 1"), 1);
+    ASSERT_NO_FATAL_FAILURE(titreDuPremierNiveau(diplomes->onglet(0)));
     diplomes->oconstPanel()->close();
     ASSERT_TRUE(app->isTVEnabled());
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_MAQUETTE_MENTION WHERE FANN_KEY = ?", {annee}), 4);
-    // The main window lists the diploma anew: its first level is chosen again.
-    ASSERT_NO_FATAL_FAILURE(choisirLeDiplome(app->toDiplomes()->toUtilArbre()->browser()));
-    app->toDiplomes()->view()->findChild<ui::TableView*>("diplomeTBV")->selectRow(0, false);
-    ASSERT_TRUE(app->diplomeReference());
+    ASSERT_NO_FATAL_FAILURE(rechoisirLePremierNiveau());
 
     ASSERT_NO_FATAL_FAILURE(etudiantsAdministratifs());
     ASSERT_NO_FATAL_FAILURE(auParcoursDuPremierSemestre());
@@ -167,17 +146,13 @@ TEST_F(ParcoursVae, DeLaBaseNeuveALAttestationDeVae)
     ASSERT_EQ(attestation->attestationEOD().displayedObjects().size(), 1);
     EXPECT_EQ(attestation->attestationEOD().displayedObjects().first()->valueForKey("mentLibelleBis").toString(), "   ( >= 12.00 et < 14.00 )");
     EXPECT_EQ(attestation->construireDiplome(), "Premiere annee de Licence  Informatique");
-    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
-        QProcess texte;
-        texte.start("pdftotext", {"-layout", bureau.opened().first(), "-"});
-        ASSERT_TRUE(texte.waitForFinished(30000));
-        const QString page = QString::fromUtf8(texte.readAllStandardOutput());
+    if (const QString page = textePdf(bureau.opened().first()); !page.isEmpty()) {
         EXPECT_TRUE(page.contains("ALPHA")) << page.toStdString();
-        EXPECT_TRUE(contient(page, "Premiere annee de Licence Informatique"));
-        EXPECT_TRUE(contient(page, "AB ( >= 12.00 et < 14.00 )"));
+        EXPECT_TRUE(contientLesMots(page, "Premiere annee de Licence Informatique"));
+        EXPECT_TRUE(contientLesMots(page, "AB ( >= 12.00 et < 14.00 )"));
         EXPECT_TRUE(page.contains(jury));
-        EXPECT_TRUE(contient(page, "Pour le President et par delegation"));
-        EXPECT_TRUE(contient(page, "Jean Durand"));
+        EXPECT_TRUE(contientLesMots(page, "Pour le President et par delegation"));
+        EXPECT_TRUE(contientLesMots(page, "Jean Durand"));
         EXPECT_FALSE(page.contains("BRAVO"));
     }
 
