@@ -137,7 +137,7 @@ OMaquetteDiplomeDescriptif::OMaquetteDiplomeDescriptif(QObject* parent) : OMaque
     titre.champs = {
         {QStringLiteral("ointermTCode"), QStringLiteral("ftitCode"), QStringLiteral("VrelFormationTitre.ftitCode")},
         {QStringLiteral("ointermTNiveau"), QStringLiteral("fhabNiveau"), QStringLiteral("VrelFormationTitre.fhabNiveau")},
-        {QStringLiteral("ointermTGrade"), QStringLiteral("fgraCode"), QStringLiteral("VrelFormationTitre.ffilCode")},
+        {QStringLiteral("ointermTGrade"), QStringLiteral("fgraCode"), QStringLiteral("VrelFormationTitre.fgraCode")},
         {QStringLiteral("ointermTLibelle"), QStringLiteral("ftitLibelle"), QStringLiteral("VrelFormationTitre.ftitLibelle")},
         {QStringLiteral("ointermTTerme"), QStringLiteral("ftitTerme"), QStringLiteral("VrelFormationTitre.ftitTerme")},
     };

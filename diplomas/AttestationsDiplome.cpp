@@ -72,4 +72,13 @@ QString anneeImprimee(const QString& annee, bool anneeCivile)
     return QStringLiteral("%1 / %2").arg(annee, QString::number(annee.toInt() + 1));
 }
 
+QString refusSignataire(const QString& responsabilite, const QString& responsable)
+{
+    if (responsabilite.trimmed().isEmpty())
+        return QStringLiteral("Pas de Responsabilite a mettre sur l'Attestation...");
+    if (responsable.trimmed().isEmpty())
+        return QStringLiteral("Pas de Responsable a mettre sur l'Attestation...");
+    return {};
+}
+
 } // namespace attestation

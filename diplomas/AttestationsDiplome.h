@@ -57,4 +57,8 @@ QString secondeLigneChef(const QString& titreChef);
 // The year printed: "2026 / 2027" when the calendar-year parameter is "NON", else "2026".
 QString anneeImprimee(const QString& annee, bool anneeCivile);
 
+// What stops a print before anything is read, from the signatory's title and name as typed: the
+// message shown under "ERREUR", or an empty text when both are there.
+QString refusSignataire(const QString& responsabilite, const QString& responsable);
+
 } // namespace attestation

@@ -27,13 +27,26 @@ QString titreDuNiveau(Superviseur& app, const QString& fdipCode, const QVariant&
         code = app.recupererChaine(cible->valueForKey(QStringLiteral("fdipCode")));
         niveauTitre = cible->valueForKey(QStringLiteral("fhabNiveau"));
     }
-    const auto titres = app.superDataBus()->fetchArray(QStringLiteral("VrelFormationTitre"), QStringLiteral("fdipCode = %@ and fhabNiveau = %@"),
-                                                       {code, niveauTitre}, {});
+    const auto titres = titresDuNiveau(app, code, niveauTitre);
     if (titres.isEmpty())
         return {};
     const orm::RecordPtr t = titres.first();
     return titreDecerne(app.recupererChaine(t->valueForKey(QStringLiteral("ftitTerme"))), app.recupererChaine(t->valueForKey(QStringLiteral("ftitTitre"))),
                         app.recupererChaine(t->valueForKey(QStringLiteral("ftitLibelle"))));
+}
+
+QList<orm::RecordPtr> titresDuNiveau(Superviseur& app, const QString& fdipCode, const QVariant& niveau)
+{
+    return app.superDataBus()->fetchArray(QStringLiteral("VrelFormationTitre"), QStringLiteral("fdipCode = %@ and fhabNiveau = %@"), {fdipCode, niveau}, {});
+}
+
+QVariantMap valeursCommunes(Superviseur& app, const QString& diplome, const QString& responsabilite, const QString& responsable)
+{
+    return {{QStringLiteral("laVille"), app.recupererChaine(app.univVille())},
+            {QStringLiteral("lAnnee"), anneeImprimee(app.recupererChaine(app.anneeReference()), app.anneeCivile() != QLatin1String("NON"))},
+            {QStringLiteral("leDiplome"), diplome},
+            {QStringLiteral("leTitre"), responsabilite},
+            {QStringLiteral("lIdentite"), responsable}};
 }
 
 } // namespace attestation

@@ -119,9 +119,7 @@ bool ODiplomeAttestations::estCeUnDiplomeValide(QString* pourquoi)
     estSemestriel = true;
     const QString code = chaine(diplome->valueForKey(QStringLiteral("fdipCode")));
     const QVariant niveau = diplome->valueForKey(QStringLiteral("fhabNiveau"));
-    const auto titres = app()->superDataBus()->fetchArray(QStringLiteral("VrelFormationTitre"), QStringLiteral("fdipCode = %@ and fhabNiveau = %@"),
-                                                          {code, niveau}, {});
-    if (!titres.isEmpty())
+    if (!attestation::titresDuNiveau(*app(), code, niveau).isEmpty())
         return true;
     if (pourquoi)
         *pourquoi = QStringLiteral("Pas d'attestation de réussite : le niveau %1 du diplôme %2 ne délivre aucun titre.")
@@ -201,10 +199,8 @@ void ODiplomeAttestations::validerAction()
         ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits !"), QStringLiteral("OK"));
         return;
     }
-    if (champ(ui_->responsabiliteField).trimmed().isEmpty())
-        return erreur(QStringLiteral("Pas de Responsabilite a mettre sur l'Attestation..."));
-    if (champ(ui_->responsableField).trimmed().isEmpty())
-        return erreur(QStringLiteral("Pas de Responsable a mettre sur l'Attestation..."));
+    if (const QString refus = attestation::refusSignataire(champ(ui_->responsabiliteField), champ(ui_->responsableField)); !refus.isEmpty())
+        return erreur(refus);
     selectionnerAttestations();
 }
 
@@ -244,14 +240,9 @@ bool ODiplomeAttestations::selectionnerAttestations()
 
 QVariantMap ODiplomeAttestations::valeursNommees()
 {
-    QVariantMap v;
+    QVariantMap v = attestation::valeursCommunes(*app(), construireDiplome(), champ(ui_->responsabiliteField), champ(ui_->responsableField));
     v.insert(QStringLiteral("leDirecteur1"), champ(ui_->chef1Field));
     v.insert(QStringLiteral("leDirecteur2"), champ(ui_->chef2Field));
-    v.insert(QStringLiteral("laVille"), chaine(app()->univVille()));
-    v.insert(QStringLiteral("lAnnee"), attestation::anneeImprimee(chaine(app()->anneeReference()), app()->anneeCivile() != QLatin1String("NON")));
-    v.insert(QStringLiteral("leDiplome"), construireDiplome());
-    v.insert(QStringLiteral("leTitre"), champ(ui_->responsabiliteField));
-    v.insert(QStringLiteral("lIdentite"), champ(ui_->responsableField));
     return v;
 }
 

@@ -109,9 +109,7 @@ bool OVaeAttestation::estCeUnDiplomeValide()
     estSemestriel = true;
     if (!app())
         return false;
-    return !app()->superDataBus()
-                ->fetchArray(QStringLiteral("VrelFormationTitre"), QStringLiteral("fdipCode = %@ and fhabNiveau = %d"), {myCode, myLevel}, {})
-                .isEmpty();
+    return !attestation::titresDuNiveau(*app(), myCode, myLevel).isEmpty();
 }
 
 void OVaeAttestation::validerAction()
@@ -121,10 +119,8 @@ void OVaeAttestation::validerAction()
         ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits pour V.A.E. !"), QStringLiteral("OK"));
         return;
     }
-    if (champ(ui_->responsabiliteField).trimmed().isEmpty())
-        return erreur(QStringLiteral("Pas de Responsabilite a mettre sur l'Attestation..."));
-    if (champ(ui_->responsableField).trimmed().isEmpty())
-        return erreur(QStringLiteral("Pas de Responsable a mettre sur l'Attestation..."));
+    if (const QString refus = attestation::refusSignataire(champ(ui_->responsabiliteField), champ(ui_->responsableField)); !refus.isEmpty())
+        return erreur(refus);
     selectionnerEOD();
     panel_->hide();
 }
@@ -154,14 +150,9 @@ bool OVaeAttestation::selectionnerEOD()
 
 QVariantMap OVaeAttestation::valeursNommees()
 {
-    QVariantMap v;
+    QVariantMap v = attestation::valeursCommunes(*app(), construireDiplome(), champ(ui_->responsabiliteField), champ(ui_->responsableField));
     v.insert(QStringLiteral("lUniversite"), chaine(app()->univLibelle()));
-    v.insert(QStringLiteral("laVille"), chaine(app()->univVille()));
-    v.insert(QStringLiteral("lAnnee"), attestation::anneeImprimee(chaine(app()->anneeReference()), app()->anneeCivile() != QLatin1String("NON")));
-    v.insert(QStringLiteral("leDiplome"), construireDiplome());
     v.insert(QStringLiteral("leJury"), champ(ui_->dateJuryField));
-    v.insert(QStringLiteral("leTitre"), champ(ui_->responsabiliteField));
-    v.insert(QStringLiteral("lIdentite"), champ(ui_->responsableField));
     return v;
 }
 

@@ -65,8 +65,18 @@ QList<RecordPtr> rapporter(const QList<RecordPtr>& lignes, const QString& chemin
     return r;
 }
 
-// The value of an index beyond the end of a non-empty list becomes its first row.
-int borner(int row, int count) { return row >= count ? 0 : row; }
+// The group's selection cleared, then its row chosen: an index beyond the end of a non-empty list
+// becomes its first row. The record chosen, none without a row.
+RecordPtr choisirLigne(orm::DisplayGroup& g, int row)
+{
+    g.clearSelection();
+    const int n = g.count();
+    if (row < 0 || n == 0)
+        return nullptr;
+    row = row >= n ? 0 : row;
+    g.setSelectionIndexes({row});
+    return g.displayedObjects().at(row);
+}
 
 QString texteCode(const QVariant& v) { return foundation::isEmptyValue(v) ? QStringLiteral("0") : QString::number(v.toLongLong()); }
 
@@ -95,6 +105,13 @@ struct OVaeDescriptif::Niveau {
     QLineEdit* note;
     QString table;          // recorded and broadcast
     QString procedure;
+    // Below the diploma, the row's own names: the prefix of its attributes ("imrue"), its
+    // placement's key, the curriculum's base of its marks, what its procedure takes besides.
+    QString prefixe = {};
+    QString cle = {};
+    QString baseMaquette = {};
+    QVariantMap enPlus = {};
+    bool diplome() const { return prefixe.isEmpty(); }
 };
 
 void OVaeDescriptif::enregistrer()
@@ -312,14 +329,9 @@ void OVaeDescriptif::selectionnerEOD()
 
 void OVaeDescriptif::candidatsChange(int row)
 {
-    oconstEOD.clearSelection();
     myNoIndividu = 0;
-    const int n = oconstEOD.count();
-    if (row >= 0 && n > 0) {
-        row = borner(row, n);
-        oconstEOD.setSelectionIndexes({row});
-        myNoIndividu = entier(oconstEOD.displayedObjects().at(row)->valueForKey(QStringLiteral("noIndividu")));
-    }
+    if (const RecordPtr r = choisirLigne(oconstEOD, row))
+        myNoIndividu = entier(r->valueForKey(QStringLiteral("noIndividu")));
     selectionnerInscriptions(myNoIndividu);
 }
 
@@ -340,15 +352,10 @@ void OVaeDescriptif::selectionnerInscriptions(qlonglong noIndividu)
 
 void OVaeDescriptif::inscriptionsChange(int row)
 {
-    orepartEOD.clearSelection();
     myPrimaryKey = myKey = myYear = myLevel = 0;
     mySemestre = 0;
     myParcours = 0;
-    const int n = orepartEOD.count();
-    if (row >= 0 && n > 0) {
-        row = borner(row, n);
-        orepartEOD.setSelectionIndexes({row});
-        const RecordPtr r = orepartEOD.displayedObjects().at(row);
+    if (const RecordPtr r = choisirLigne(orepartEOD, row)) {
         myPrimaryKey = entier(r->valueForKey(QStringLiteral("idiplNumero")));
         myKey = entier(r->valueForKey(QStringLiteral("fspnKey")));
         myYear = entier(r->valueForKey(QStringLiteral("fannKey")));
@@ -449,13 +456,8 @@ void OVaeDescriptif::selectionnerIues()
 
 void OVaeDescriptif::uesChange(int row)
 {
-    iueEOD.clearSelection();
     myUeKey = 0;
-    const int n = iueEOD.count();
-    if (row >= 0 && n > 0) {
-        row = borner(row, n);
-        iueEOD.setSelectionIndexes({row});
-        const RecordPtr r = iueEOD.displayedObjects().at(row);
+    if (const RecordPtr r = choisirLigne(iueEOD, row)) {
         myUeKey = entier(r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionUe.mueKey")));
         ControlHelpers::selectionnerValeur(texteCode(r->valueForKey(QStringLiteral("imrueDispense"))), ui_->dispenseUeCB);
     }
@@ -492,13 +494,8 @@ void OVaeDescriptif::selectionnerIecs(qlonglong ueKey)
 
 void OVaeDescriptif::ecsChange(int row)
 {
-    iecEOD.clearSelection();
     myEcKey = 0;
-    const int n = iecEOD.count();
-    if (row >= 0 && n > 0) {
-        row = borner(row, n);
-        iecEOD.setSelectionIndexes({row});
-        const RecordPtr r = iecEOD.displayedObjects().at(row);
+    if (const RecordPtr r = choisirLigne(iecEOD, row)) {
         myEcKey = entier(r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionEc.mecKey")));
         ControlHelpers::selectionnerValeur(texteCode(r->valueForKey(QStringLiteral("imrecDispense"))), ui_->dispenseEcCB);
     }
@@ -573,28 +570,18 @@ void OVaeDescriptif::dispenser(const Niveau& n, bool poser)
 
     int courant = 0;
     double base = 20;
-    QVariantMap arguments;
     const QString idipl = chaine(r->valueForKey(QStringLiteral("idiplNumero")));
-    if (n.eod == &orepartEOD || n.table == QLatin1String("VREL_INSCRIPTION_ETUDIANT")) {
+    if (n.diplome()) {
         const QVariant propre = inscription->valueForKey(QStringLiteral("ietudDispense"));
         // Without an exemption of its own the registration's administrative result counts.
         courant = entier(propre) > 0 ? int(entier(propre))
                                      : inscriptions::dispenseParDefaut(inscription->valueForKey(QStringLiteral("idiplTypeInscription")),
                                                                        inscription->valueForKey(QStringLiteral("resCode")));
         mySecondaryKey = idipl;
-    } else if (n.eod == &semestreEOD) {
-        courant = int(entier(r->valueForKey(QStringLiteral("imrsemDispense"))));
-        base = baseDe(r->valueForKey(QStringLiteral("imrsemNoteBase")),
-                      r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteSemestre.msemNoteBase")));
-        mySecondaryKey = idipl + QLatin1Char('-') + chaine(r->valueForKey(QStringLiteral("mrsemKey")));
-    } else if (n.eod == &iueEOD) {
-        courant = int(entier(r->valueForKey(QStringLiteral("imrueDispense"))));
-        base = baseDe(r->valueForKey(QStringLiteral("imrueNoteBase")), r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteBase")));
-        mySecondaryKey = idipl + QLatin1Char('-') + chaine(r->valueForKey(QStringLiteral("mrueKey")));
     } else {
-        courant = int(entier(r->valueForKey(QStringLiteral("imrecDispense"))));
-        base = baseDe(r->valueForKey(QStringLiteral("imrecNoteBase")), r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase")));
-        mySecondaryKey = idipl + QLatin1Char('-') + chaine(r->valueForKey(QStringLiteral("mrecKey")));
+        courant = int(entier(r->valueForKey(n.prefixe + QStringLiteral("Dispense"))));
+        base = baseDe(r->valueForKey(n.prefixe + QStringLiteral("NoteBase")), r->valueForKeyPath(n.baseMaquette));
+        mySecondaryKey = idipl + QLatin1Char('-') + chaine(r->valueForKey(n.cle));
     }
 
     const QString nouveau = ControlHelpers::recupererValeur(0, n.combo);
@@ -614,7 +601,8 @@ void OVaeDescriptif::dispenser(const Niveau& n, bool poser)
         return;
 
     const QVariant note = noteSaisie(n.note);
-    if (n.table == QLatin1String("VREL_INSCRIPTION_ETUDIANT")) {
+    QVariantMap arguments;
+    if (n.diplome()) {
         arguments = {{QStringLiteral("idiplnumero"), inscription->valueForKey(QStringLiteral("idiplNumero"))},
                      {QStringLiteral("fspnkey"), myKey},
                      {QStringLiteral("idiplanneesuivie"), myLevel},
@@ -622,34 +610,20 @@ void OVaeDescriptif::dispenser(const Niveau& n, bool poser)
                      {QStringLiteral("ietudmention1"), ControlHelpers::recupererValeur(3, ui_->mentionEtuCB).toInt()},
                      {QStringLiteral("ietudmoyenne1"), note},
                      {QStringLiteral("fannkey"), inscription->valueForKey(QStringLiteral("fannKey"))}};
-    } else if (n.eod == &semestreEOD) {
-        arguments = {{QStringLiteral("idiplnumero"), r->valueForKey(QStringLiteral("idiplNumero"))},
-                     {QStringLiteral("mrsemkey"), r->valueForKey(QStringLiteral("mrsemKey"))},
-                     {QStringLiteral("msemordre"), mySemestre},
-                     {QStringLiteral("imrsemdispense"), code},
-                     {QStringLiteral("imrsemsession1"), note},
-                     {QStringLiteral("imrsemobtention"), QStringLiteral("VAE")},
-                     {QStringLiteral("fannkey"), r->valueForKey(QStringLiteral("fannKey"))}};
-    } else if (n.eod == &iueEOD) {
-        arguments = {{QStringLiteral("idiplnumero"), r->valueForKey(QStringLiteral("idiplNumero"))},
-                     {QStringLiteral("mruekey"), r->valueForKey(QStringLiteral("mrueKey"))},
-                     {QStringLiteral("msemordre"), mySemestre},
-                     {QStringLiteral("imruedispense"), code},
-                     {QStringLiteral("imruesession1"), note},
-                     {QStringLiteral("fannkey"), r->valueForKey(QStringLiteral("fannKey"))}};
     } else {
-        arguments = {{QStringLiteral("idiplnumero"), r->valueForKey(QStringLiteral("idiplNumero"))},
-                     {QStringLiteral("mreckey"), r->valueForKey(QStringLiteral("mrecKey"))},
-                     {QStringLiteral("msemordre"), mySemestre},
-                     {QStringLiteral("imrecdispense"), code},
-                     {QStringLiteral("imrecsession1"), note},
-                     {QStringLiteral("fannkey"), r->valueForKey(QStringLiteral("fannKey"))}};
+        arguments = n.enPlus;
+        arguments.insert({{QStringLiteral("idiplnumero"), r->valueForKey(QStringLiteral("idiplNumero"))},
+                          {n.cle.toLower(), r->valueForKey(n.cle)},
+                          {QStringLiteral("msemordre"), mySemestre},
+                          {n.prefixe + QStringLiteral("dispense"), code},
+                          {n.prefixe + QStringLiteral("session1"), note},
+                          {QStringLiteral("fannkey"), r->valueForKey(QStringLiteral("fannKey"))}});
     }
     if (!executer(n.procedure, arguments))
         return;
     app()->repercuterMouchard(mySecondaryKey, n.table, QStringLiteral("DISPENSER"));
     app()->mettreAJourLesAutresModules(n.table);
-    if (n.table == QLatin1String("VREL_INSCRIPTION_ETUDIANT"))
+    if (n.diplome())
         rafraichirElements(n.table);
 }
 
@@ -667,21 +641,25 @@ void OVaeDescriptif::dispenserIdiplome(bool poser)
 void OVaeDescriptif::dispenserIsemestre(bool poser)
 {
     dispenser({QStringLiteral("le Semestre"), &semestreEOD, QStringLiteral("Pas de Semestre de selectionne !"), ui_->dispenseSemCB, ui_->isemTNote,
-               QStringLiteral("VREL_INSCRIPTION_SEMESTRE"), QStringLiteral("pLmdUpdIsemestreDispense")},
+               QStringLiteral("VREL_INSCRIPTION_SEMESTRE"), QStringLiteral("pLmdUpdIsemestreDispense"), QStringLiteral("imrsem"), QStringLiteral("mrsemKey"),
+               QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteSemestre.msemNoteBase"),
+               {{QStringLiteral("imrsemobtention"), QStringLiteral("VAE")}}},
               poser);
 }
 
 void OVaeDescriptif::dispenserIue(bool poser)
 {
     dispenser({QStringLiteral("l'U.E."), &iueEOD, QStringLiteral("Pas d'U.E. de selectionnee !"), ui_->dispenseUeCB, ui_->iueTNote,
-               QStringLiteral("VREL_INSCRIPTION_UE"), QStringLiteral("pLmdUpdIueDispense")},
+               QStringLiteral("VREL_INSCRIPTION_UE"), QStringLiteral("pLmdUpdIueDispense"), QStringLiteral("imrue"), QStringLiteral("mrueKey"),
+               QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteBase")},
               poser);
 }
 
 void OVaeDescriptif::dispenserIec(bool poser)
 {
     dispenser({QStringLiteral("l'E.C."), &iecEOD, QStringLiteral("Pas d'E.C. de selectionne !"), ui_->dispenseEcCB, ui_->iecTNote,
-               QStringLiteral("VREL_INSCRIPTION_EC"), QStringLiteral("pLmdUpdIecDispense")},
+               QStringLiteral("VREL_INSCRIPTION_EC"), QStringLiteral("pLmdUpdIecDispense"), QStringLiteral("imrec"), QStringLiteral("mrecKey"),
+               QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase")},
               poser);
 }
 

@@ -47,4 +47,17 @@ void verifierDroitSurUneAnnee(database::ProcedureContext& c, const char* colonne
     verifier(c, QStringLiteral("dd.%1 = 'A'").arg(QLatin1String(colonneDroit)), QStringLiteral("dd.FANN_KEY = ?"), {fannKey});
 }
 
+void verifierLoginDuParametre(database::ProcedureContext& c, const char* paramKey, const QString& message)
+{
+    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
+        return;
+    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
+                                         "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = ? "
+                                         "AND lower(p.PARAM_VALUE) = current_user) THEN 1 ELSE 0 END")
+                              .arg(c.table("VrelDroitLogin"), c.table("Parametres")),
+                          {QString::fromLatin1(paramKey)});
+    if (r.isEmpty() || r.first().value(0).toInt() != 1)
+        c.refuse(20100, message);
+}
+
 } // namespace orvanel

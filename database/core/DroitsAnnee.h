@@ -19,5 +19,8 @@ void verifierDroitSurUneAnnee(database::ProcedureContext& c, const char* colonne
 
 // Any right held on the diploma year: what lets a login read its curriculum and print it.
 void verifierLectureAnnee(database::ProcedureContext& c, const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau);
+// A right given to the login named in a parameter (VREL_MORVA_VAE, VREL_HABILITATION): refuses
+// with "ORA-20100: <message>" when the login is another one.
+void verifierLoginDuParametre(database::ProcedureContext& c, const char* paramKey, const QString& message);
 
 } // namespace orvanel

@@ -1,3 +1,4 @@
+#include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
 #include "database/core/TextesMultilingues.h"
 
@@ -11,19 +12,9 @@ using database::ProcedureContext;
 
 const QString kEntite = QStringLiteral("VrelConstanteSupplement");
 
-// On the shared server the settings belong to the logins of the reference tables; the owner is
+// On the shared server the settings belong to the login of the reference tables; the owner is
 // no login. The embedded file serves one user, who holds every right.
-void verifierHabilitation(ProcedureContext& c)
-{
-    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
-        return;
-    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
-                                         "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = 'VREL_HABILITATION' "
-                                         "AND lower(p.PARAM_VALUE) = current_user) THEN 1 ELSE 0 END")
-                              .arg(c.table("VrelDroitLogin"), c.table("Parametres")));
-    if (r.isEmpty() || r.first().value(0).toInt() != 1)
-        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));
-}
+void verifierHabilitation(ProcedureContext& c) { verifierLoginDuParametre(c, "VREL_HABILITATION", QStringLiteral("Vous n'avez pas les droits !")); }
 
 QStringList attributsDesTextes()
 {

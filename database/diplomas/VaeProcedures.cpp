@@ -1,5 +1,6 @@
 // The diploma-level exemption of the validation of prior experience.
 #include "database/core/Schema.h"
+#include "database/core/DroitsAnnee.h"
 #include "database/registrations/JuryTenu.h"
 
 #include "access/Model.h"
@@ -19,23 +20,10 @@ QVariant exige(ProcedureContext& c, const char* nom)
     return v;
 }
 
-// On the shared server the right of the validation is a login listed in VREL_MORVA_VAE; the
-// owner, who is no login, passes; the embedded file serves one user.
-void verifierDroitVae(ProcedureContext& c)
-{
-    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
-        return;
-    const QVariant ok = c.scalar(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
-                                                "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = 'VREL_MORVA_VAE' "
-                                                "AND lower(p.PARAM_VALUE) = current_user) THEN 1 ELSE 0 END")
-                                     .arg(c.table("VrelDroitLogin"), c.table("Parametres")));
-    if (ok.toInt() != 1)
-        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits pour V.A.E. !"));
-}
-
 void dispenserDiplome(ProcedureContext& c)
 {
-    verifierDroitVae(c);
+    // On the shared server the right of the validation is the login named in VREL_MORVA_VAE.
+    verifierLoginDuParametre(c, "VREL_MORVA_VAE", QStringLiteral("Vous n'avez pas les droits pour V.A.E. !"));
     const QVariant idipl = exige(c, "idiplnumero");
     const QVariant spe = exige(c, "fspnkey");
     const QVariant niveau = exige(c, "idiplanneesuivie");

@@ -17,9 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -50,21 +48,10 @@ TEST_F(ParcoursDiplome, DuJuryDeSemestreAuJuryDeDiplome)
     oui("MODIFICATION", "Confirmez-vous la Modification de  : LINF ?", AlertAnswer::Other, [&] { cliquer(descriptif, "oconstBModifier"); });
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_FORMATION_DIPLOME WHERE FDIP_SEMESTRIALISATION = 'N'"), 1);
     // Its first level awards a title: the speciality's intermediate title, at level 1.
-    saisir(descriptif, "ointermTCode", "L1INF");
-    saisir(descriptif, "ointermTNiveau", "1");
-    choisir(descriptif, "ointermTGrade", "L");
-    saisir(descriptif, "ointermTLibelle", "Informatique");
-    saisir(descriptif, "ointermTTerme", "Premiere annee de Licence");
-    oui("MODIFICATION", "Confirmez-vous l' Ajout / Modification de  : L1INF ?", AlertAnswer::Other, [&] { cliquer(descriptif, "ointermBModifier"); });
-    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_FORMATION_TITRE WHERE FHAB_NIVEAU = 1"), 1);
+    ASSERT_NO_FATAL_FAILURE(titreDuPremierNiveau(descriptif));
     diplomes->oconstPanel()->close();
     ASSERT_TRUE(app->isTVEnabled());
-    // The main window lists the diploma anew: its first level is chosen again.
-    ASSERT_NO_FATAL_FAILURE(choisirLeDiplome(app->toDiplomes()->toUtilArbre()->browser()));
-    auto* niveaux = app->toDiplomes()->view()->findChild<ui::TableView*>("diplomeTBV");
-    ASSERT_TRUE(niveaux);
-    niveaux->selectRow(0, false);
-    ASSERT_TRUE(app->diplomeReference());
+    ASSERT_NO_FATAL_FAILURE(rechoisirLePremierNiveau());
 
     // The diploma minutes, from the diplomas menu: the track's placement of the first semester.
     OGestionModule* gestionDiplomes = gestion("OGestionDiplomes");
@@ -155,11 +142,7 @@ TEST_F(ParcoursDiplome, DuJuryDeSemestreAuJuryDeDiplome)
         etudiants << r->valueForKey("etudNumero").toString();
     EXPECT_EQ(etudiants, QStringList{"101"});
     EXPECT_EQ(attestations->construireDiplome(), "Premiere annee de Licence  Informatique");
-    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
-        QProcess texte;
-        texte.start("pdftotext", {bureau.opened().first(), "-"});
-        ASSERT_TRUE(texte.waitForFinished(30000));
-        const QString pdf = QString::fromUtf8(texte.readAllStandardOutput());
+    if (const QString pdf = textePdf(bureau.opened().first()); !pdf.isEmpty()) {
         EXPECT_TRUE(pdf.contains("ALPHA")) << pdf.toStdString();
         EXPECT_FALSE(pdf.contains("BRAVO"));
     }

@@ -1,5 +1,8 @@
 #include "PremiersPas.h"
 
+#include <QRegularExpression>
+#include <QStandardPaths>
+
 PremiersPas::PremiersPas() = default;
 PremiersPas::~PremiersPas() = default;
 
@@ -49,6 +52,44 @@ void PremiersPas::cliquer(QObject* o, const char* nom)
     ASSERT_TRUE(b);
     ASSERT_TRUE(b->isEnabled()) << nom << " is disabled";
     b->click();
+}
+
+void PremiersPas::titreDuPremierNiveau(OMaquetteOnglet* descriptif)
+{
+    saisir(descriptif, "ointermTCode", "L1INF");
+    saisir(descriptif, "ointermTNiveau", "1");
+    choisir(descriptif, "ointermTGrade", "L");
+    saisir(descriptif, "ointermTLibelle", "Informatique");
+    saisir(descriptif, "ointermTTerme", "Premiere annee de Licence");
+    oui("MODIFICATION", "Confirmez-vous l' Ajout / Modification de  : L1INF ?", AlertAnswer::Other, [&] { cliquer(descriptif, "ointermBModifier"); });
+    EXPECT_EQ(app->superAdaptor()->rows("SELECT COUNT(*) FROM VREL_FORMATION_TITRE WHERE FDIP_CODE = 'LINF' AND FHAB_NIVEAU = 1").value(0).value(0).toInt(), 1);
+}
+
+void PremiersPas::rechoisirLePremierNiveau()
+{
+    ASSERT_NO_FATAL_FAILURE(choisirLeDiplome(app->toDiplomes()->toUtilArbre()->browser()));
+    auto* niveaux = app->toDiplomes()->view()->findChild<ui::TableView*>("diplomeTBV");
+    ASSERT_TRUE(niveaux);
+    niveaux->selectRow(0, false);
+    ASSERT_TRUE(app->diplomeReference());
+}
+
+QString PremiersPas::textePdf(const QString& fichier)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        return {};
+    QProcess texte;
+    texte.start("pdftotext", {"-layout", fichier, "-"});
+    EXPECT_TRUE(texte.waitForFinished(30000));
+    return QString::fromUtf8(texte.readAllStandardOutput());
+}
+
+bool PremiersPas::contientLesMots(const QString& page, const QString& texte)
+{
+    QStringList mots;
+    for (const QString& m : texte.split(' ', Qt::SkipEmptyParts))
+        mots << QRegularExpression::escape(m);
+    return page.contains(QRegularExpression(mots.join("\\s+")));
 }
 
 void PremiersPas::choisirLeDiplome(ui::Browser* arbre)

@@ -83,6 +83,18 @@ public:
     // the curriculum windows; the diploma's first level this year is chosen in the main window.
     void maquetteParLesFenetres();
 
+    // The first level's title, "Premiere annee de Licence  Informatique" (the speciality's
+    // intermediate title at level 1), given in the diploma tab of the curriculum window open on
+    // the diploma.
+    void titreDuPremierNiveau(OMaquetteOnglet* descriptif);
+    // The diploma listed anew in the main window and its first level chosen again.
+    void rechoisirLePremierNiveau();
+
+    // The text of a PDF as pdftotext lays its pages out; empty without the tool.
+    static QString textePdf(const QString& fichier);
+    // The words of a text found in a page with any spacing between them.
+    static bool contientLesMots(const QString& page, const QString& texte);
+
     ui::ScriptedAlerts alerts{[](const QString& f) { ADD_FAILURE() << f.toStdString(); }};
     QTemporaryDir donnees, temporaire;
     std::unique_ptr<Superviseur> app;
