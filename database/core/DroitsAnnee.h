@@ -20,4 +20,8 @@ void verifierDroitSurUneAnnee(database::ProcedureContext& c, const char* colonne
 // Any right held on the diploma year: what lets a login read its curriculum and print it.
 void verifierLectureAnnee(database::ProcedureContext& c, const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau);
 
+// The same right held on a diploma year whose tracks hold the examination's element in a semester
+// of its parity (an examination belongs to an element, which diploma years share).
+void verifierDroitExamen(database::ProcedureContext& c, const char* colonneDroit, const QVariant& eentKey);
+
 } // namespace orvanel
