@@ -449,13 +449,14 @@ bool OEditionExamenSurveillance::windowShouldClose() { return true; }
 void OEditionExamenSurveillance::tableViewWillDisplayCell(ui::TableView* t, ui::CellAppearance& cell, const ui::TableColumn& colonne, int row)
 {
     cell.font = QFont(QStringLiteral("Helvetica"), 12);
-    cell.textColor = Qt::black;
+    const bool choisie = t->selectedRowIndexes().contains(row);
+    cell.textColor = choisie ? Qt::white : Qt::black;
     if (t != ui_->examenTBV)
         return;
     if (colonnesGrasses.contains(colonne.identifier))
         cell.font.setBold(true);
     const orm::RecordPtr r = t->tableModel()->recordAt(row);
-    if (r && !t->selectedRowIndexes().contains(row) && r->valueForKey(QStringLiteral("eentSemestre")).toInt() == 0)
+    if (r && !choisie && r->valueForKey(QStringLiteral("eentSemestre")).toInt() == 0)
         cell.textColor = Qt::blue;
 }
 

@@ -53,6 +53,15 @@ TEST_P(SurveillanceProceduresTest, AjoutUniqueEtRetrait)
     EXPECT_EQ(ligne[0].value(2).toLongLong(), faculty.speLicenceInfo);
     EXPECT_EQ(ligne[0].value(3).toInt(), 1);
     EXPECT_EQ(db->rows("SELECT PERS_IDENTITE FROM V_VREL_EXAMEN_SURVEILLANTS").value(0).value(0).toString(), "GARDE Paul");
+    // A room booked: one convocation, naming the invigilator and the room.
+    const QVariant salle = db->insertRow("PalstSalles", {{"batAbrev", "BAT-A"}, {"salPorte", "A101"}});
+    db->insertRow("VrelExamenReservation", {{"eentKey", eent}, {"salNumero", salle}});
+    const auto convocation = db->rows("SELECT PERS_IDENTITE, LOCALISATION, MEC_CODE FROM V_VREL_EXAMEN_CONVOCATION WHERE EENT_KEY = ?", {eent});
+    ASSERT_EQ(convocation.size(), 1);
+    EXPECT_EQ(convocation[0].value(0).toString(), "GARDE Paul");
+    EXPECT_EQ(convocation[0].value(1).toString(), "BAT-A A101");
+    EXPECT_EQ(convocation[0].value(2).toString(), "EC1");
+    EXPECT_EQ(db->rows("SELECT EENT_NB_RESERVATIONS FROM V_VREL_EXAMEN_SURVEILLANCE WHERE EENT_KEY = ?", {eent}).value(0).value(0).toInt(), 1);
 
     const struct {
         const char* procedure;
@@ -78,6 +87,23 @@ TEST_P(SurveillanceProceduresTest, AjoutUniqueEtRetrait)
     alerts.expect("ERREUR...", "Pas SURVEILLANT de cet EXAMEN");
     EXPECT_FALSE(appeler("pLmdDelEsurveillant", pers, eent));
     alerts.verify();
+}
+
+// The registration lists' views read the same rows on both databases.
+TEST_P(SurveillanceProceduresTest, LesVuesDesListes)
+{
+    const auto ec = db->rows("SELECT MEC_CODE FROM V_VREL_MAQUETTE_EC_FAST WHERE FSPN_KEY = ? AND MSEM_ORDRE = 1 AND FANN_KEY = ?",
+                             {faculty.speLicenceInfo, faculty.anneeCourante});
+    ASSERT_EQ(ec.size(), 1) << "once, though two tracks hold it";
+    EXPECT_EQ(ec[0].value(0).toString(), "EC1");
+    const qlonglong i = inscrireAuSemestre1(*db, faculty, 71001, "MARTIN");
+    db->exec("UPDATE VREL_INSCRIPTION_ETUDIANT SET RES_CODE = 'D' WHERE IDIPL_NUMERO = ?", {i});
+    const auto inscrit = db->rows("SELECT ETUD_NUMERO, ETUD_LIBELLE, RES_CODE, IDIPL_RESULTAT FROM V_VREL_INSCRITS_SEMESTRE WHERE MRSEM_KEY = ?", {mrs1});
+    ASSERT_EQ(inscrit.size(), 1);
+    EXPECT_EQ(inscrit[0].value(0).toInt(), 71001);
+    EXPECT_EQ(inscrit[0].value(1).toString(), "MARTIN Jean");
+    EXPECT_EQ(inscrit[0].value(2).toString(), "D");
+    EXPECT_EQ(inscrit[0].value(3).toString(), "D");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SurveillanceProceduresTest, ::testing::ValuesIn(testing_support::backends()),
