@@ -149,6 +149,12 @@ TEST_F(OEditionIPedagogiqueTest, CompteursEtImpressionsLisentLesMemesCodes)
         for (const Etudiant& e : etudiants)
             EXPECT_EQ(t.contains(QLatin1String(e.nom) + " Jean"), c.restants.contains(QLatin1String(e.nom))) << e.nom;
         EXPECT_EQ(f->inscritEOD().count(), int(std::size(etudiants)));
+        // Another item chosen lists its own students: nobody at the common trunk.
+        if (!f->liste().avecDispenses) {
+            f->oeditTChoix()->setCurrentIndex(1);
+            EXPECT_EQ(f->inscritEOD().count(), 0);
+            EXPECT_EQ(f->nbRestant()->text(), "0");
+        }
         f->oeditPanel()->close();
         EXPECT_TRUE(app->isTVEnabled()) << "the application is given back";
     }
