@@ -1,5 +1,7 @@
 #include "OGestionEditions.h"
 
+#include "OEditionExamenSurveillance.h"
+#include "OEditionIPedagogique.h"
 #include "OEditionMaquette.h"
 
 QList<EntreeMenu> OGestionEditions::menu() const
@@ -33,4 +35,7 @@ void OGestionEditions::enregistrerFenetres()
 {
     // The six curriculum documents.
     OEditionMaquette::enregistrer();
+    // The registration lists by track and by element, and the invigilation of examinations.
+    OEditionIPedagogique::enregistrer();
+    OEditionExamenSurveillance::enregistrer();
 }

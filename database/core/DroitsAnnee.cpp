@@ -60,4 +60,17 @@ void verifierLoginDuParametre(database::ProcedureContext& c, const char* paramKe
         c.refuse(20100, message);
 }
 
+void verifierDroitExamen(database::ProcedureContext& c, const char* colonneDroit, const QVariant& eentKey)
+{
+    verifier(c, QStringLiteral("dd.%1 = 'A'").arg(QLatin1String(colonneDroit)),
+             QStringLiteral("EXISTS (SELECT 1 FROM %1 t JOIN %2 re ON re.MEC_KEY = t.MEC_KEY AND re.FANN_KEY = t.FANN_KEY "
+                            "JOIN %3 ru ON ru.MUE_KEY = re.MUE_KEY AND ru.FANN_KEY = re.FANN_KEY "
+                            "JOIN %4 rs ON rs.MSEM_KEY = ru.MSEM_KEY AND rs.FANN_KEY = ru.FANN_KEY JOIN %5 p ON p.MPAR_KEY = rs.MPAR_KEY "
+                            "JOIN %6 s ON s.MSEM_KEY = rs.MSEM_KEY WHERE t.EENT_KEY = ? AND t.FANN_KEY = h.FANN_KEY AND p.FSPN_KEY = h.FSPN_KEY "
+                            "AND (s.MSEM_ORDRE + 1) / 2 = h.FHAB_NIVEAU AND s.MSEM_ORDRE % 2 = t.EENT_SEMESTRE)")
+                 .arg(c.table("VrelExamenEntete"), c.table("VrelMaquetteRepartitionEc"), c.table("VrelMaquetteRepartitionUe"),
+                      c.table("VrelMaquetteRepartitionSem"), c.table("VrelMaquetteParcours"), c.table("VrelMaquetteSemestre")),
+             {eentKey});
+}
+
 } // namespace orvanel

@@ -23,4 +23,8 @@ void verifierLectureAnnee(database::ProcedureContext& c, const QVariant& fspnKey
 // with "ORA-20100: <message>" when the login is another one.
 void verifierLoginDuParametre(database::ProcedureContext& c, const char* paramKey, const QString& message);
 
+// The same right held on a diploma year whose tracks hold the examination's element in a semester
+// of its parity (an examination belongs to an element, which diploma years share).
+void verifierDroitExamen(database::ProcedureContext& c, const char* colonneDroit, const QVariant& eentKey);
+
 } // namespace orvanel
