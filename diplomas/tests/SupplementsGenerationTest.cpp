@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -277,6 +278,20 @@ TEST_F(SupplementsGenerationTest, EachKindOfExtraLineIsFetchedOnceWhateverTheNum
     ASSERT_FALSE(generer(f).isEmpty());
     EXPECT_EQ(valeurs(f, "etudNumero"), (QStringList{"102"}));
     EXPECT_EQ(lectures, tous) << "three students read as many times as one";
+}
+
+TEST_F(SupplementsGenerationTest, TheAnnexPictureGoesToTheReportsWhenTheInstallationHasOne)
+{
+    ODiplomeSupplements& f = ouvrir();
+    EXPECT_TRUE(f.construireAnnexe8().isEmpty());
+    ASSERT_FALSE(generer(f).isEmpty());
+    EXPECT_FALSE(f.valeursImprimees().contains("lAnnexe8")) << "no picture: no key";
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(dir.filePath("ODiplomeSupplementsAnnexe8.tiff"), "tiff"));
+    cocher(f.optionMatrix(5), 1);
+    ASSERT_FALSE(generer(f).isEmpty());
+    EXPECT_FALSE(f.valeursImprimees().value("lAnnexe8").toByteArray().isEmpty());
 }
 
 TEST_F(SupplementsGenerationTest, OneStudentAskedForWithoutANumberIsRefused)
