@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUuid>
 #include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -151,6 +152,9 @@ ODiplomeSupplements::ODiplomeSupplements(QObject* parent)
     for (QComboBox* c : {ui_->parcoursCombo, ui_->oconstTPays, ui_->oconstTLangue})
         connect(c, &QComboBox::activated, this, [this, c] { comboBoxSelectionDidChange(c); });
     connect(ui_->oconstBModifier, &QPushButton::clicked, this, [this] { modifierConstante(); });
+    connect(ui_->validerButton, &QPushButton::clicked, this, [this] { validerAction(); });
+    // This program's rows of the supplements' work table: another program of the same login keeps its own.
+    cleSession_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QList<QPair<const char*, void (ODiplomeSupplements::*)()>> aides{
         {"aideRubrique2_1", &ODiplomeSupplements::aiderRubrique2_1}, {"aideRubrique2_2", &ODiplomeSupplements::aiderRubrique2_2},
         {"aideRubrique2_3", &ODiplomeSupplements::aiderRubrique2_3}, {"aideRubrique2_4", &ODiplomeSupplements::aiderRubrique2_4},
@@ -269,8 +273,7 @@ void ODiplomeSupplements::load()
     choisirTag(qui_, 0);
     choisirTag(options_[1], 1);
     ui_->oconstBModifier->setEnabled(false);
-    // The generation is not there yet: its button stays off.
-    ui_->validerButton->setEnabled(false);
+    ui_->validerButton->setEnabled(true);
     ui_->oconstTNumero->clear();
     ui_->oconstTNumero->setEnabled(false);
     ui_->responsabiliteField->setEnabled(true);

@@ -77,6 +77,23 @@ public:
     // False (after its alert) when the percentages cannot be spread.
     bool aiderRubrique4_4_Calculer();
     QString construireNiveauDiplome();
+
+    // Generation of the supplements of the track's students (or of one student), with their annex
+    // page when asked, into one PDF opened in the desktop's viewer.
+    void validerAction();
+    bool executerProcedureSupplements();
+    void selectionnerSupplements();
+    // The PDF's path, empty when nothing was written.
+    QString constructReportPDF();
+    QByteArray construireAnnexe8() const;
+    // "ODiplomeSupplements", then "SansTableau" (option 1 = 0), then "Simple" (options 3 and 4 = 0).
+    QString nomModele() const;
+    // The rows printed, with their values for the templates, in the order of the print group.
+    const QList<QVariantMap>& lignesImprimees() const { return lignes_; }
+    const QVariantMap& valeursImprimees() const { return infos_; }
+    const QString& dernierFichier() const { return dernierFichier_; }
+    // The key of this program's rows in the supplements' work table.
+    const QString& cleSession() const { return cleSession_; }
     // The text a help proposes for its rubric ("2_1" ... "6_2").
     QString proposition(const QString& rubrique);
 
@@ -125,7 +142,13 @@ private:
     ui::Matrix* qui_ = nullptr;
     ui::Matrix* algo_ = nullptr;
     PanneauGelant* gel_ = nullptr;
-    orm::DisplayGroup constanteEOD_, supplementEOD_, complementEOD_, linkEOD_;
+    orm::DisplayGroup constanteEOD_, supplementEOD_, complementEOD_, linkEOD_, printEOD_;
+    QList<QVariantMap> lignes_;
+    QVariantMap infos_;
+    QString dernierFichier_;
+    QString cleSession_;
+    QHash<qlonglong, QString> lignesSupplementaires();
+    QVariantMap valeursDeLigne(const orm::RecordPtr& r);
     bool optionsChargees_ = false;
     bool TVSetEnabled_ = true;
     bool modifies_ = false;

@@ -181,7 +181,7 @@ TEST_F(ODiplomeSupplementsTest, TextsSavedPerTrackCountryAndLanguageAndReadBack)
     EXPECT_EQ(f.optionMatrix(3)->selectedCell()->text(), "U.E. sans code") << "the year's default options";
     EXPECT_EQ(f.champ("oconstTF44C2")->text(), "30") << "the parameters' percentages";
     EXPECT_EQ(f.champ("responsabiliteField")->text(), "Pour le President");
-    EXPECT_FALSE(f.validerButton()->isEnabled()) << "the generation is not there";
+    EXPECT_TRUE(f.validerButton()->isEnabled()) << "the generation is there";
     EXPECT_TRUE(f.modifierButton()->isEnabled()) << "the first save makes the track's row";
     EXPECT_EQ(f.texteView("oconstTV21")->toPlainText(), " ");
     for (QComboBox* c : {f.parcoursCombo(), f.paysCombo(), f.langueCombo()})

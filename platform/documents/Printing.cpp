@@ -93,9 +93,10 @@ bool Printing::openInWorkspace(const QString& path)
     return false;
 }
 
-std::optional<ReportTemplate> Printing::loadTemplate(const QString& name, const QString& pays, const QString& langue, QString* baseName)
+std::optional<ReportTemplate> Printing::loadTemplate(const QString& name, const QString& pays, const QString& langue, QString* baseName,
+                                                     const ResourceSettings* exact)
 {
-    ResourceSettings s = settings_;
+    ResourceSettings s = exact ? *exact : settings_;
     s.pays = pays;
     s.langue = langue;
     const ResourceMatch m = findResource(name, QStringLiteral("rpt"), s);
@@ -110,6 +111,25 @@ std::optional<ReportTemplate> Printing::loadTemplate(const QString& name, const 
         alert(QStringLiteral("Le modèle d'impression %1 n'est pas valide : %2").arg(m.baseName, why));
     *baseName = m.baseName;
     return tpl;
+}
+
+std::optional<ReportTemplate> Printing::modeleExact(const QString& name)
+{
+    ResourceSettings s;
+    s.folders = settings_.folders;
+    QString base;
+    return loadTemplate(name, {}, {}, &base, &s);
+}
+
+QByteArray Printing::ressourceExacte(const QString& name, const QString& type) const
+{
+    ResourceSettings s;
+    s.folders = settings_.folders;
+    const ResourceMatch m = findResource(name, type, s);
+    if (!m.found())
+        return {};
+    QFile f(m.path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString Printing::writeAndOpen(const QString& base, ReportFormat format, const ReportOutput& out)

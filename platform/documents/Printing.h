@@ -51,6 +51,15 @@ public:
     // Several templates rendered one after the other into one PDF named after base, then opened.
     QString printPDF(const QStringList& names, const RowSource& rows, const QVariantMap& info, const QString& base);
 
+    // A template by its exact name, without the institution's, country's or language's variants;
+    // nothing (after its alert) when it is missing or not valid.
+    std::optional<ReportTemplate> modeleExact(const QString& name);
+    // A PDF rendered by the caller, written to a new temporary file named after base, then
+    // opened; answers the file's path, empty on failure.
+    QString ecrireEtOuvrirPDF(const QString& base, const ReportOutput& out) { return writeAndOpen(base, ReportFormat::Pdf, out); }
+    // A resource file (a picture...) by its exact name and type: its bytes, empty when none.
+    QByteArray ressourceExacte(const QString& name, const QString& type) const;
+
     // Save panel starting in the home folder with the type "txt" (exporterElements) or "xls"
     // (exporterDansTableurLesElements); the text stays tab-separated. False when cancelled or
     // not written.
@@ -69,7 +78,8 @@ public:
 private:
     QString print(const QString& name, const RowSource& rows, const QVariantMap& info, const QString& pays,
                   const QString& langue, ReportFormat format);
-    std::optional<ReportTemplate> loadTemplate(const QString& name, const QString& pays, const QString& langue, QString* baseName);
+    std::optional<ReportTemplate> loadTemplate(const QString& name, const QString& pays, const QString& langue, QString* baseName,
+                                               const ResourceSettings* exact = nullptr);
     QString writeAndOpen(const QString& base, ReportFormat format, const ReportOutput& out);
     bool saveExport(const QString& text, const QString& type, TextEncoding encoding);
     bool openInWorkspace(const QString& path);

@@ -167,6 +167,17 @@ QList<Page> Renderer::paginate()
 
     const int count = rows_.count();
     newPage(count > 0 ? 0 : -1, Opening::Group);
+    // Bands in a sequence: one that does not fit after another goes to the next page.
+    auto sequence = [&](const QList<ReportBand>& bands, int row, Opening opening) {
+        for (const ReportBand& b : bands) {
+            const double h = bandHeight(b, row);
+            if (!fits(h))
+                newPage(row, opening);
+            place(b, row, h);
+            rowsOnPage = true;
+        }
+    };
+    sequence(t_.intro, count > 0 ? 0 : -1, Opening::Summary);
     QVariant lastGroup;
     for (int row = 0; row < count; ++row) {
         const double dh = t_.detail.isEmpty() ? 0 : bandHeight(t_.detail, row);
@@ -201,6 +212,7 @@ QList<Page> Renderer::paginate()
             newPage(last, Opening::Summary);
         place(t_.summary, last, sh);
     }
+    sequence(t_.closing, count - 1, Opening::Summary);
     return pages;
 }
 

@@ -151,6 +151,16 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QByteArray& json, QStr
         t.detail = parseBand(o.value("detail"), t.font, "detail");
         t.summary = parseBand(o.value("summary"), t.font, "summary");
         t.pageFooter = parseBand(o.value("pageFooter"), t.font, "pageFooter");
+        for (const auto& [cle, liste] : {std::pair<const char*, QList<ReportBand>*>{"intro", &t.intro}, {"closing", &t.closing}}) {
+            const QJsonValue v = o.value(QLatin1String(cle));
+            if (v.isUndefined() || v.isNull())
+                continue;
+            if (!v.isArray())
+                throw ParseError{QStringLiteral("\"%1\" must be a list of bands").arg(QLatin1String(cle))};
+            const QJsonArray bandes = v.toArray();
+            for (int i = 0; i < bandes.size(); ++i)
+                *liste << parseBand(bandes[i], t.font, QStringLiteral("%1 %2").arg(QLatin1String(cle)).arg(i));
+        }
         if (o.contains("group")) {
             const QJsonObject g = o.value("group").toObject();
             t.groupKey = g.value("key").toString();

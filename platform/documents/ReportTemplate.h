@@ -21,7 +21,12 @@
 //     "detail":     band,   once per row
 //     "summary":    band,   once, after the last row
 //     "pageFooter": band    at the bottom of every page
+//     "intro":      [band, ...]  after the title of the first page, before the rows, one band
+//                                after the other, each going to the next page when it does not fit
+//     "closing":    [band, ...]  after the summary, the same way
 //   }
+// Long texts are best given a band each in "intro" or "closing": a band grows to show its wrapped
+// texts, but a band taller than a page is cut.
 //   band    = { "height": 14, "elements": [ element, ... ] }
 //   element = { "type": "text" | "field" | "value" | "line" | "rect" | "image",
 //               "x": 0, "y": 0, "width": 100, "height": 12,
@@ -85,6 +90,7 @@ struct ReportTemplate {
     double marginTop = 36, marginRight = 36, marginBottom = 36, marginLeft = 36;
     detail::FontSpec font;
     ReportBand title, pageHeader, groupHeader, groupFooter, detail, summary, pageFooter;
+    QList<ReportBand> intro, closing;
     QString groupKey;
     bool groupNewPage = false;
     bool groupRepeatHeader = false;
