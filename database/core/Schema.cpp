@@ -36,6 +36,7 @@ void registerEnquetesProcedures(database::ProcedureRegistry& r);
 void registerConstanteSupplementProcedures(database::ProcedureRegistry& r);
 void registerVaeProcedures(database::ProcedureRegistry& r);
 void registerEditionsProcedures(database::ProcedureRegistry& r);
+void registerEditionsDaeuProcedures(database::ProcedureRegistry& r);
 void registerFormationSupplementProcedures(database::ProcedureRegistry& r);
 void registerC2iProcedures(database::ProcedureRegistry& r);
 
@@ -94,6 +95,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerConstanteSupplementProcedures(r);
         registerVaeProcedures(r);
         registerEditionsProcedures(r);
+        registerEditionsDaeuProcedures(r);
         registerFormationSupplementProcedures(r);
         registerC2iProcedures(r);
         return r;
