@@ -1,6 +1,8 @@
 #include "OGestionEditions.h"
 
+#include "OEditionDaeu.h"
 #include "OEditionMaquette.h"
+#include "OEditionTamiv.h"
 
 QList<EntreeMenu> OGestionEditions::menu() const
 {
@@ -33,4 +35,8 @@ void OGestionEditions::enregistrerFenetres()
 {
     // The six curriculum documents.
     OEditionMaquette::enregistrer();
+    // The access diploma's convocations and jury window; the language centre's two windows.
+    OEditionDaeuConvocation::enregistrer();
+    OEditionDaeuNotes::enregistrer();
+    OEditionTamiv::enregistrer();
 }
