@@ -12,11 +12,16 @@ namespace {
 using database::ProcedureContext;
 
 // On the shared server the continuing-education service is the logins listed in
-// VREL_MORVA_AUTORISATION; the owner, who is no login, passes; the embedded file serves one user.
+// VREL_MORVA_AUTORISATION, and a login fills rows of his own only (even when the diploma year
+// has no candidate, so that nothing is written); the owner, who is no login, passes; the
+// embedded file serves one user.
 void verifierDroitMorva(ProcedureContext& c)
 {
     if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
         return;
+    const auto moi = c.rows(QStringLiteral("SELECT DLOG_KEY FROM %1 WHERE lower(DLOG_LOGIN) = current_user").arg(c.table("VrelDroitLogin")));
+    if (!moi.isEmpty() && moi.first().value(0).toLongLong() != c.integer(QStringLiteral("dlogkey")))
+        c.refuse(20804, QStringLiteral("Les editions d'un autre utilisateur ne sont pas les votres !"));
     const QVariant ok = c.scalar(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
                                                 "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = 'VREL_MORVA_AUTORISATION' "
                                                 "AND p.PARAM_VALUE = current_user) THEN 1 ELSE 0 END")
