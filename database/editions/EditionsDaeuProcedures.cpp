@@ -79,8 +79,9 @@ void remplirDaeu(ProcedureContext& c)
                       {QStringLiteral("fspnKey"), specialite},     {QStringLiteral("fannKey"), annee},
                       {QStringLiteral("idiplNumero"), idipl},      {QStringLiteral("etudNumero"), candidat.value(1)},
                       {QStringLiteral("adrNom"), candidat.value(2)}, {QStringLiteral("adrPrenom"), candidat.value(3)}};
-        // His semesters, the last one first: it carries the result of the year.
-        const auto semestres = c.rows(QStringLiteral("SELECT p.MPAR_LIBELLE, r.IMRSEM_SESSION, r.IMRSEM_POINTS, r.IMRSEM_OBTENTION FROM %1 r "
+        // His semesters, the last one first: it carries the result of the year, its mark the
+        // latest session's.
+        const auto semestres = c.rows(QStringLiteral("SELECT p.MPAR_LIBELLE, COALESCE(r.IMRSEM_SESSION, r.IMRSEM_SESSION2, r.IMRSEM_SESSION1), r.IMRSEM_POINTS, r.IMRSEM_OBTENTION FROM %1 r "
                                                      "JOIN %2 rs ON rs.MRSEM_KEY = r.MRSEM_KEY JOIN %3 s ON s.MSEM_KEY = rs.MSEM_KEY "
                                                      "JOIN %4 p ON p.MPAR_KEY = rs.MPAR_KEY WHERE r.IDIPL_NUMERO = ? "
                                                      "ORDER BY s.MSEM_ORDRE DESC, r.IMRSEM_KEY")

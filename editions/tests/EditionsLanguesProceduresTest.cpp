@@ -116,6 +116,7 @@ TEST_P(EditionsLanguesProceduresTest, LeTableauDuDaeuDeDeuxSessionsNeSeMelePas)
     EXPECT_EQ(r[0].value(1).toString(), "ECRIT");
     EXPECT_DOUBLE_EQ(r[0].value(2).toDouble(), 12) << "the latest session's mark";
     EXPECT_TRUE(r[0].value(3).toString().isEmpty()) << "no second element";
+    EXPECT_DOUBLE_EQ(r[0].value(4).toDouble(), 11) << "the semester's latest session";
     EXPECT_EQ(r[0].value(5).toString(), "Admis");
     // Option B goes to its own table.
     ASSERT_TRUE(bus.executerProcedure("pLmdInsXdaeu", demande(faculty.agent, "S1", faculty.speMasterInfo)));
