@@ -122,6 +122,12 @@ TEST_P(EditionsLanguesProceduresTest, LeTableauDuDaeuDeDeuxSessionsNeSeMelePas)
     ASSERT_TRUE(bus.executerProcedure("pLmdInsXdaeu", demande(faculty.agent, "S1", faculty.speMasterInfo)));
     EXPECT_EQ(noms("VREL_EXPORTATION_DAEUB", faculty.agent, "S1"), tous);
     EXPECT_EQ(noms("VREL_EXPORTATION_DAEUA", faculty.agent, "S1"), tous);
+    // Both parameters naming one speciality: option B.
+    db->exec("UPDATE PARAMETRES SET PARAM_VALUE = ? WHERE PARAM_KEY = 'VREL_MORVA_DAEU_B'", {QString::number(faculty.speLicenceInfo)});
+    ASSERT_TRUE(bus.executerProcedure("pLmdInsXdaeu", demande(faculty.agent, "S3", faculty.speLicenceInfo)));
+    EXPECT_EQ(noms("VREL_EXPORTATION_DAEUB", faculty.agent, "S3"), tous);
+    EXPECT_TRUE(noms("VREL_EXPORTATION_DAEUA", faculty.agent, "S3").isEmpty());
+    db->exec("UPDATE PARAMETRES SET PARAM_VALUE = ? WHERE PARAM_KEY = 'VREL_MORVA_DAEU_B'", {QString::number(faculty.speMasterInfo)});
 
     // The element results of a year, per option; the candidates to convene.
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM V_VREL_DAEU_AS_IEC_RESULTAT WHERE FANN_KEY = ?", {faculty.anneeCourante}).value(0).value(0).toInt(), 6);
