@@ -2,7 +2,9 @@
 
 #include "OEditionExamenSurveillance.h"
 #include "OEditionIPedagogique.h"
+#include "OEditionDaeu.h"
 #include "OEditionMaquette.h"
+#include "OEditionTamiv.h"
 
 QList<EntreeMenu> OGestionEditions::menu() const
 {
@@ -38,4 +40,8 @@ void OGestionEditions::enregistrerFenetres()
     // The registration lists by track and by element, and the invigilation of examinations.
     OEditionIPedagogique::enregistrer();
     OEditionExamenSurveillance::enregistrer();
+    // The access diploma's convocations and jury window; the language centre's two windows.
+    OEditionDaeuConvocation::enregistrer();
+    OEditionDaeuNotes::enregistrer();
+    OEditionTamiv::enregistrer();
 }

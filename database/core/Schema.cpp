@@ -37,6 +37,7 @@ void registerConstanteSupplementProcedures(database::ProcedureRegistry& r);
 void registerVaeProcedures(database::ProcedureRegistry& r);
 void registerEditionsProcedures(database::ProcedureRegistry& r);
 void registerSurveillanceProcedures(database::ProcedureRegistry& r);
+void registerEditionsDaeuProcedures(database::ProcedureRegistry& r);
 void registerFormationSupplementProcedures(database::ProcedureRegistry& r);
 void registerC2iProcedures(database::ProcedureRegistry& r);
 
@@ -96,6 +97,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerVaeProcedures(r);
         registerEditionsProcedures(r);
         registerSurveillanceProcedures(r);
+        registerEditionsDaeuProcedures(r);
         registerFormationSupplementProcedures(r);
         registerC2iProcedures(r);
         return r;

@@ -29,15 +29,19 @@ protected:
         orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
     }
 
-    database::CallOutcome remplir(const QVariant& dlog)
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& arguments)
     {
         database::ConnectionSettings s = reglages;
         s.user = login;
         s.password = "mdp-" + login;
         database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
         database::ProcedureRunner runner(base, orvanel::standardProcedures());
-        return runner.call("pLmdInsXmaquette", {{"dlogkey", dlog}, {"xsession", "S1"}, {"fannkey", faculty.anneeCourante},
-                                                {"fspnkey", faculty.speLicenceInfo}, {"fhabniveau", 1}});
+        return runner.call(QLatin1String(procedure), arguments);
+    }
+    database::CallOutcome remplir(const QVariant& dlog)
+    {
+        return appeler("pLmdInsXmaquette", {{"dlogkey", dlog}, {"xsession", "S1"}, {"fannkey", faculty.anneeCourante},
+                                            {"fspnkey", faculty.speLicenceInfo}, {"fhabniveau", 1}});
     }
     int lignes() { return proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_EXPORTATION_MAQUETTE").value(0).value(0).toInt(); }
 
@@ -67,6 +71,26 @@ TEST_F(EditionsDroitsServeurTest, LaMaquetteDemandeUnDroitSurLAnneeDuDiplome)
     const int avant = lignes();
     EXPECT_FALSE(remplir(faculty.autreAgent).ok);
     EXPECT_EQ(lignes(), avant);
+}
+
+// The access diploma's table is the continuing-education service's: a login listed in
+// VREL_MORVA_AUTORISATION fills rows of his own only.
+TEST_F(EditionsDroitsServeurTest, LeDaeuEstAuServiceDeLaFormationContinue)
+{
+    proprietaire->insertRow("Parametres", {{"paramKey", "VREL_MORVA_DAEU_A"}, {"paramValue", QString::number(faculty.speLicenceInfo)}});
+    auto remplirDaeu = [&](const QVariant& dlog) {
+        return appeler("pLmdInsXdaeu", {{"dlogkey", dlog}, {"xsession", "S1"}, {"fannkey", faculty.anneeCourante}, {"fspnkey", faculty.speLicenceInfo}});
+    };
+    proprietaire->exec("DELETE FROM vrelarite.PARAMETRES WHERE PARAM_KEY = 'VREL_MORVA_AUTORISATION'");
+    const auto refus = remplirDaeu(faculty.agent);
+    EXPECT_FALSE(refus.ok);
+    EXPECT_TRUE(refus.error.startsWith("ORA-20100: Vous n'avez pas les droits !")) << refus.error.toStdString();
+
+    proprietaire->insertRow("Parametres", {{"paramKey", "VREL_MORVA_AUTORISATION"}, {"paramValue", login}});
+    const auto accepte = remplirDaeu(faculty.agent);
+    EXPECT_TRUE(accepte.ok) << accepte.error.toStdString();
+    const auto autre = remplirDaeu(faculty.autreAgent);
+    EXPECT_TRUE(autre.error.startsWith("ORA-20804: Les editions d'un autre utilisateur ne sont pas les votres !")) << autre.error.toStdString();
 }
 
 } // namespace

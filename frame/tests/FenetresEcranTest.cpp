@@ -70,6 +70,9 @@ QStringList ecrases(QWidget* parent)
 
 TEST_F(FenetresEcranTest, EveryWindowFitsALaptopScreen)
 {
+    // The diploma year chosen below is the access diploma's option A, so that its window opens too.
+    db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_MORVA_DAEU_A'");
+    db->insertRow("Parametres", {{"paramKey", "VREL_MORVA_DAEU_A"}, {"paramValue", QString::number(faculty.speLicenceInfo)}});
     auto& s = start();
     // The main window with a diploma year chosen, so that its tabs are there.
     s.superWindow()->show();
@@ -89,7 +92,8 @@ TEST_F(FenetresEcranTest, EveryWindowFitsALaptopScreen)
     int ouvertes = 0;
     for (const auto& m : s.toOutils()->managers())
         for (const auto& e : m->menu())
-            if (m->connaitTag(e.tag)) {
+            // The access diploma's convocations have no window: they print at once.
+            if (m->connaitTag(e.tag) && e.classe != QLatin1String("OEditionDaeuConvocation")) {
                 s.loadOutils(e.tag);
                 // A window that switches the rest of the application off lets the next ones open.
                 s.setTVEnabled(true);
