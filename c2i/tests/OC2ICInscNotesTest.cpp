@@ -400,6 +400,19 @@ TEST_F(OC2ICInscNotesTest, CandidatesAddedFromOutsideAfterAQuestion)
     u.ajouterButton->click();
     EXPECT_EQ(candidats(), 2);
 
+    // The login taken off the C2I list since the program started: the right read again refuses.
+    db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_C2I'");
+    u.adrNom->setText("martin");
+    picker->chercher(u.adrNom);
+    alerts.expect("AJOUT", "Confirmez-vous l'ajout de MARTIN Alice (ETUDIANT HORS CURSUS) aux candidats ?", AlertAnswer::Alternate);
+    alerts.expect("Impossible ...", "Vous n'avez pas les droits pour le C2I !");
+    u.ajouterButton->click();
+    u.oconstTBV->selectRow(0, false);
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  :  - LAMBERT Paul ?", AlertAnswer::Alternate);
+    alerts.expect("Impossible ...", "Vous n'avez pas les droits pour le C2I !");
+    u.modifierButton->click();
+    EXPECT_EQ(candidats(), 2);
+
     // The picker emptied clears the position.
     picker->quitterWindow(nullptr);
     EXPECT_TRUE(u.oconstTPosition->text().isEmpty());
