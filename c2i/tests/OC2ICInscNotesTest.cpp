@@ -423,32 +423,38 @@ TEST_F(OC2ICInscNotesTest, CandidatesAddedFromOutsideAfterAQuestion)
 TEST_F(OC2ICInscNotesTest, ThePrintsReadBack)
 {
     ui::RecordingWorkspace workspace;
-    for (const char* m : {"OC2IInscNiveau1", "OC2IInscNiveau4"})
+    for (const char* m : {"OC2IInscNiveau1", "OC2IInscNiveau2", "OC2IInscNiveau3", "OC2IInscNiveau4"})
         ASSERT_TRUE(copierModele(dir.path(), m));
     valider(1, alice, "12,5$$$");
     valider(2, alice, "14$$$");
+    inscrireEc(*db, cert, bruno, 2, 1, 9.75);
     ouvrir();
     tab->goButton(1)->click();
     tab->ui()->imprimerButton->click();
     tab->goButton(4)->click();
     tab->ui()->imprimerButton->click();
-    ASSERT_EQ(workspace.opened().size(), 2);
+    tab->goButton(2)->click();
+    tab->ui()->imprimerButton->click();
+    ASSERT_EQ(workspace.opened().size(), 3);
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "no pdftotext";
-    const QString partie = pdfTexte(workspace.opened()[0]);
+    const QString premiere = pdfTexte(workspace.opened()[0]);
     for (const char* attendu : {"Candidats C2I : partie 1", "2025 / 2026", "LEGRAND;DUPONT", "MARTIN", "12,50", "PETIT"})
-        EXPECT_TRUE(partie.contains(QString::fromUtf8(attendu))) << attendu << "\n" << partie.toStdString();
+        EXPECT_TRUE(premiere.contains(QString::fromUtf8(attendu))) << attendu << "\n" << premiere.toStdString();
     const QString final_ = pdfTexte(workspace.opened()[1]);
     for (const char* attendu : {"Candidats C2I : résultat final", "MARTIN", "13,25", "OBTIENT"})
         EXPECT_TRUE(final_.contains(QString::fromUtf8(attendu))) << attendu << "\n" << final_.toStdString();
+    const QString deux = pdfTexte(workspace.opened()[2]);
+    for (const char* attendu : {"Candidats C2I : partie 2", "BERNARD", "9,75"})
+        EXPECT_TRUE(deux.contains(QString::fromUtf8(attendu))) << attendu << "\n" << deux.toStdString();
     for (const QString& pdf : workspace.opened())
         QFile::remove(pdf);
 
     // An empty list prints nothing.
-    choisirCertificat("C2I-N");
-    tab->goButton(2)->click();
+    tab->oconstTSemestre()->cellAtRow(0, 1)->click();
+    ASSERT_EQ(partie(2)->oconstEOD.count(), 0);
     tab->ui()->imprimerButton->click();
-    EXPECT_EQ(workspace.opened().size(), 2);
+    EXPECT_EQ(workspace.opened().size(), 3);
 }
 
 } // namespace
