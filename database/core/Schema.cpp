@@ -40,6 +40,7 @@ void registerSurveillanceProcedures(database::ProcedureRegistry& r);
 void registerEditionsDaeuProcedures(database::ProcedureRegistry& r);
 void registerFormationSupplementProcedures(database::ProcedureRegistry& r);
 void registerC2iProcedures(database::ProcedureRegistry& r);
+void registerC2iCandidatsProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -100,6 +101,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerEditionsDaeuProcedures(r);
         registerFormationSupplementProcedures(r);
         registerC2iProcedures(r);
+        registerC2iCandidatsProcedures(r);
         return r;
     }();
     return registry;
