@@ -1,11 +1,14 @@
 #include "OGestionC2I.h"
 
 #include "OC2ICConstantes.h"
+#include "OC2ICDocuments.h"
 #include "Superviseur.h"
 
 void OGestionC2I::enregistrerFenetres()
 {
     enregistrerFenetre(QStringLiteral("OC2ICConstantes"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OC2ICConstantes>(g); });
+    enregistrerFenetre(QStringLiteral("OC2ICAttestations"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OC2ICAttestations>(g); });
+    enregistrerFenetre(QStringLiteral("OC2ICCertificats"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OC2ICCertificats>(g); });
 }
 
 QList<Routage> OGestionC2I::routages() const
