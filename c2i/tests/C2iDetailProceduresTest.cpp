@@ -114,6 +114,27 @@ TEST_P(C2iDetailProceduresTest, WhatNamesNoRecordOfTheCertificateIsRefused)
     EXPECT_EQ(lignes("SELECT IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE ORDER BY FANN_KEY, C2IO_KEY"), (QStringList{"O", "O", "O"}));
 }
 
+TEST_P(C2iDetailProceduresTest, TheCertificateByCompetencesFollowsTheCompetencesHeldInAnyYear)
+{
+    db->insertRow("VrelC2IConstantes", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"c2icType", 1}, {"c2icNbNiveau", 1}});
+    for (qlonglong c : {d1, d2})
+        db->insertRow("VrelC2IRepartCompetence", {{"c2ioKey", c}, {"fannKey", 2025}, {"c2ircNiveau", 1}, {"c2ieKey", certificat}});
+    db->insertRow("VrelInscriptionC2I", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"etudNumero", 851}, {"ic2iEtat", 1}, {"ic2iResultat", "OBTIENT"}});
+    auto mettre = [&](qlonglong c2io, int etat) {
+        QVariantMap a = args("I", 851, c2io);
+        a.insert("ic2iccetat", etat);
+        const auto r = appeler("pLmdUpdIc2ICompetenceFine", a);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return lignes("SELECT IC2I_ETAT, IC2I_RESULTAT FROM VREL_INSCRIPTION_C2I").value(0);
+    };
+    // D1 is still held from 2024.
+    EXPECT_EQ(mettre(d1, 0), "1|OBTIENT");
+    EXPECT_EQ(mettre(d1Avant, 0), "0|NON OBTENU");
+    EXPECT_EQ(mettre(d1, 1), "1|OBTIENT");
+    ASSERT_TRUE(appeler("pLmdDelIc2ICompetenceFine", args("I", 851, d2)).ok);
+    EXPECT_EQ(lignes("SELECT IC2I_ETAT, IC2I_RESULTAT FROM VREL_INSCRIPTION_C2I"), QStringList{"0|NON OBTENU"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, C2iDetailProceduresTest, ::testing::ValuesIn(testing_support::backends()));
 
 // On the shared server the right is read as the call runs.

@@ -1,5 +1,6 @@
 // The competence results of one C2I candidate, changed or deleted one record at a time from the
 // candidate's detail. Every write is the C2I right's.
+#include "database/c2i/DroitC2IServeur.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -13,20 +14,6 @@ namespace {
 using database::ProcedureContext;
 
 bool vide(const QVariant& v) { return foundation::isEmptyValue(v); }
-
-// On the shared server the login must be listed in the parameter VREL_C2I as the call runs. The
-// owner is no login; the embedded file's single user holds every right.
-void verifierDroitC2I(ProcedureContext& c)
-{
-    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
-        return;
-    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
-                                         "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = 'VREL_C2I' AND lower(p.PARAM_VALUE) = current_user) "
-                                         "THEN 1 ELSE 0 END")
-                              .arg(c.table("VrelDroitLogin"), c.table("Parametres")));
-    if (r.isEmpty() || r.first().value(0).toInt() != 1)
-        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits pour le C2I !"));
-}
 
 // The candidate's table, its number column and the record's own year.
 struct Cible {
@@ -67,8 +54,44 @@ Cible cible(ProcedureContext& c)
     return t;
 }
 
-// Set once the candidates' certificate records are there.
-void recalculerResultat(ProcedureContext&, const Cible&) {}
+// In a year whose certificate is validated by competences, the candidate's certificate is obtained
+// when every competence of that year's parts is held "O", in whatever year (same type and code).
+// Years validated by marks keep their result.
+void recalculerResultat(ProcedureContext& c, const Cible& t)
+{
+    const bool interne = QLatin1String(t.entite) == QLatin1String("VrelInscriptionCcompetence");
+    const QString px = interne ? QStringLiteral("IC2I") : QStringLiteral("IC2IX");
+    const QString attr = interne ? QStringLiteral("ic2i") : QStringLiteral("ic2ix");
+    const char* certificats = interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes";
+    const auto records = c.rows(QStringLiteral("SELECT %1_KEY, FANN_KEY FROM %2 WHERE C2IE_KEY = ? AND %3 = ?").arg(px, c.table(certificats), t.colonne),
+                                {t.certificat, t.candidat});
+    for (const QVariantList& r : records) {
+        const QVariant annee = r.value(1);
+        const QVariant mode = c.scalar(QStringLiteral("SELECT C2IC_TYPE FROM %1 WHERE C2IE_KEY = ? AND FANN_KEY = ?").arg(c.table("VrelC2IConstantes")),
+                                       {t.certificat, annee});
+        if (vide(mode) || mode.toLongLong() != 1)
+            continue;
+        const QString parties = QStringLiteral("FROM %1 o WHERE o.C2IE_KEY = ? AND o.FANN_KEY = ? "
+                                               "AND EXISTS (SELECT 1 FROM %2 rc WHERE rc.C2IO_KEY = o.C2IO_KEY AND rc.FANN_KEY = o.FANN_KEY)")
+                                    .arg(c.table("VrelC2ICompetence"), c.table("VrelC2IRepartCompetence"));
+        const int exigees = c.scalar(QStringLiteral("SELECT COUNT(*) ") + parties, {t.certificat, annee}).toInt();
+        if (exigees == 0)
+            continue;
+        const int manquantes =
+            c.scalar(QStringLiteral("SELECT COUNT(*) ") + parties
+                         + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 x JOIN %2 o2 ON o2.C2IO_KEY = x.C2IO_KEY "
+                                          "WHERE x.%3 = ? AND x.C2IE_KEY = o.C2IE_KEY AND x.IC2IC_RESULTAT = 'O' "
+                                          "AND o2.C2IO_CODE = o.C2IO_CODE AND COALESCE(o2.C2IO_TYPE, '') = COALESCE(o.C2IO_TYPE, ''))")
+                               .arg(c.table(t.entite), c.table("VrelC2ICompetence"), t.colonne),
+                     {t.certificat, annee, t.candidat})
+                .toInt();
+        const bool obtenu = manquantes == 0;
+        c.update(QLatin1String(certificats),
+                 {{attr + QStringLiteral("Etat"), qlonglong(obtenu ? 1 : 0)},
+                  {attr + QStringLiteral("Resultat"), obtenu ? QStringLiteral("OBTIENT") : QStringLiteral("NON OBTENU")}},
+                 {{attr + QStringLiteral("Key"), r.value(0)}});
+    }
+}
 
 QVariantMap cle(const Cible& t) { return {{t.attribut, t.candidat}, {QStringLiteral("c2ioKey"), t.competence}}; }
 
