@@ -385,10 +385,20 @@ void OC2IICDetail::supprimerCompetence() { ecrire(groupe(), QStringLiteral("SUPP
 
 void OC2IICDetail::rafraichir()
 {
+    const int ligne = table()->selectedRow();
     if (myType == 0)
         afficherDetailDuCertificatInterne(myEntete, myCandidat);
     else
         afficherDetailDuCertificatExterne(myEntete, myCandidat);
+    // The same row position again, the last one when the list became shorter.
+    const int n = groupe().displayedObjects().size();
+    ui::TableView* t = table();
+    t->setTableViewDelegate(nullptr);
+    t->deselectAll();
+    if (ligne >= 0 && n > 0)
+        t->selectRow(qMin(ligne, n - 1), false);
+    t->setTableViewDelegate(this);
+    tableViewSelectionDidChange(t);
 }
 
 bool OC2IICDetail::windowShouldClose()
