@@ -135,6 +135,25 @@ TEST_P(C2iDetailProceduresTest, TheCertificateByCompetencesFollowsTheCompetences
     EXPECT_EQ(lignes("SELECT IC2I_ETAT, IC2I_RESULTAT FROM VREL_INSCRIPTION_C2I"), QStringList{"0|NON OBTENU"});
 }
 
+// The documents' views: receipts for every candidate, attestations for those who obtained it, and
+// the competences held "O" in any year.
+TEST_P(C2iDetailProceduresTest, TheDocumentsViewsNameEachCandidateOnce)
+{
+    const qlonglong pers = db->insertRow("PalstPersonne", {{"persLibelle", "DUPONT"}, {"persLc", "Anne"}, {"persType", "MME"}}).toLongLong();
+    db->insertRow("VrelInscriptionC2I", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"etudNumero", 851}, {"ic2iEtat", 1}, {"ic2iResultat", "OBTIENT"}});
+    db->insertRow("VrelInscriptionC2I", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"etudNumero", 852}, {"ic2iEtat", 0}});
+    db->insertRow("VrelInscriptionC2IExternes", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"persId", pers}, {"ic2ixEtat", 1}});
+    db->insertRow("VrelInscriptionCcompetenceX", {{"persId", pers}, {"c2ioKey", d2}, {"c2ieKey", certificat}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+    EXPECT_EQ(lignes("SELECT CANDIDAT, IC2I_TYPE, ETUD_NUMERO, ADR_CIVILITE FROM V_VREL_C2I_RECUS ORDER BY CANDIDAT"),
+              (QStringList{QStringLiteral("E-%1-2025|E||MME").arg(pers), "I-851-2025|I|851|", "I-852-2025|I|852|"}));
+    EXPECT_EQ(lignes("SELECT CANDIDAT FROM V_VREL_C2I_ATTESTATION ORDER BY CANDIDAT"),
+              (QStringList{QStringLiteral("E-%1-2025").arg(pers), "I-851-2025"}));
+    // D1 is held in 2024 and 2025: it shows once.
+    EXPECT_EQ(lignes("SELECT CANDIDAT, C2IO_CODE, C2IO_KEY FROM V_VREL_C2I_ATTESTATION_PLUS ORDER BY CANDIDAT, C2IO_KEY"),
+              (QStringList{QStringLiteral("E-%1-2025|D2|%2").arg(pers).arg(d2), QStringLiteral("I-851-2025|D1|%1").arg(d1),
+                           QStringLiteral("I-851-2025|D2|%1").arg(d2)}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, C2iDetailProceduresTest, ::testing::ValuesIn(testing_support::backends()));
 
 // On the shared server the right is read as the call runs.
