@@ -99,18 +99,18 @@ TEST_P(C2iDetailProceduresTest, WhatNamesNoRecordOfTheCertificateIsRefused)
     };
     const QVariantMap base = avec(args("I", 851, d1), {{"ic2iccetat", 1}});
     const QList<Cas> cas{
-        {"unknown kind", avec(base, {{"c2ietype", "X"}}), "ORA-20730"},
-        {"no candidate", avec(base, {{"c2iecandidat", 0}}), "ORA-20731"},
-        {"another candidate's", avec(base, {{"c2iecandidat", 852}}), "ORA-20732"},
-        {"a student's record asked for a person", avec(base, {{"c2ietype", "E"}}), "ORA-20732"},
-        {"another certificate's", avec(base, {{"c2iekey", autre}}), "ORA-20733"},
-        {"a result that is neither", avec(base, {{"ic2iccetat", 2}}), "ORA-20734"},
+        {"unknown kind", avec(base, {{"c2ietype", "X"}}), "ORA-20740"},
+        {"no candidate", avec(base, {{"c2iecandidat", 0}}), "ORA-20741"},
+        {"another candidate's", avec(base, {{"c2iecandidat", 852}}), "ORA-20742"},
+        {"a student's record asked for a person", avec(base, {{"c2ietype", "E"}}), "ORA-20742"},
+        {"another certificate's", avec(base, {{"c2iekey", autre}}), "ORA-20743"},
+        {"a result that is neither", avec(base, {{"ic2iccetat", 2}}), "ORA-20744"},
     };
     for (const auto& c : cas) {
         const auto r = appeler("pLmdUpdIc2ICompetenceFine", c.arguments);
         EXPECT_TRUE(r.error.startsWith(QLatin1String(c.erreur))) << c.quoi << ": " << r.error.toStdString();
     }
-    EXPECT_TRUE(appeler("pLmdDelIc2ICompetenceFine", avec(args("I", 851, ailleurs), {})).error.startsWith("ORA-20732"));
+    EXPECT_TRUE(appeler("pLmdDelIc2ICompetenceFine", avec(args("I", 851, ailleurs), {})).error.startsWith("ORA-20742"));
     EXPECT_EQ(lignes("SELECT IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE ORDER BY FANN_KEY, C2IO_KEY"), (QStringList{"O", "O", "O"}));
 }
 

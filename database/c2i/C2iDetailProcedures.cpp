@@ -35,10 +35,10 @@ Cible cible(ProcedureContext& c)
     else if (type == QLatin1String("E"))
         t = {"VrelInscriptionCcompetenceX", QStringLiteral("PERS_ID"), QStringLiteral("persId"), {}, {}, {}, {}};
     else
-        c.refuse(20730, QStringLiteral("Type de candidat inconnu : %1 (I ou E)").arg(type));
+        c.refuse(20740, QStringLiteral("Type de candidat inconnu : %1 (I ou E)").arg(type));
     t.candidat = c.argument(QStringLiteral("c2iecandidat"));
     if (vide(t.candidat) || t.candidat.toLongLong() == 0)
-        c.refuse(20731, QStringLiteral("Candidat manquant"));
+        c.refuse(20741, QStringLiteral("Candidat manquant"));
     t.competence = c.argument(QStringLiteral("c2iokey"));
     t.certificat = c.argument(QStringLiteral("c2iekey"));
     // The year is the record's own, whatever year the window is on: a record of an earlier year
@@ -47,9 +47,9 @@ Cible cible(ProcedureContext& c)
                                       : c.rows(QStringLiteral("SELECT C2IE_KEY, FANN_KEY FROM %1 WHERE %2 = ? AND C2IO_KEY = ?").arg(c.table(t.entite), t.colonne),
                                                {t.candidat, t.competence});
     if (r.isEmpty())
-        c.refuse(20732, QStringLiteral("Resultat de competence inconnu pour ce candidat"));
+        c.refuse(20742, QStringLiteral("Resultat de competence inconnu pour ce candidat"));
     if (r.first().value(0).toLongLong() != t.certificat.toLongLong())
-        c.refuse(20733, QStringLiteral("Cette competence n'est pas du certificat demande"));
+        c.refuse(20743, QStringLiteral("Cette competence n'est pas du certificat demande"));
     t.annee = r.first().value(1);
     return t;
 }
@@ -101,7 +101,7 @@ void updCompetenceFine(ProcedureContext& c)
     const Cible t = cible(c);
     const QVariant etat = c.argument(QStringLiteral("ic2iccetat"));
     if (vide(etat) || (etat.toLongLong() != 0 && etat.toLongLong() != 1))
-        c.refuse(20734, QStringLiteral("Resultat incorrect : O ou N"));
+        c.refuse(20744, QStringLiteral("Resultat incorrect : O ou N"));
     c.update(QLatin1String(t.entite),
              {{QStringLiteral("ic2icResultat"), etat.toLongLong() == 1 ? QStringLiteral("O") : QStringLiteral("N")},
               {QStringLiteral("ic2icDateJury"), c.argument(QStringLiteral("ic2ijury"))}},
