@@ -6,6 +6,9 @@
 #include "database/Procedures.h"
 #include "database/core/Schema.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -61,7 +64,7 @@ inline Etudiant etudiant(database::Database& db, qlonglong numero, const QString
 {
     Etudiant e;
     e.etudNumero = numero;
-    e.persId = db.insertRow("PalstPersonne", {{"persLibelle", nom}, {"persLc", prenom}, {"persType", "M"}}).toLongLong();
+    e.persId = db.insertRow("PalstPersonne", {{"persLibelle", nom}, {"persLc", prenom}, {"persType", "M"}, {"temValide", "O"}}).toLongLong();
     e.idiplNumero =
         db.insertRow("VrelInscriptionEtudiant", {{"etudNumero", numero}, {"fannKey", annee}, {"adrNom", nom}, {"adrPrenom", prenom}, {"persId", e.persId}})
             .toLongLong();
@@ -82,6 +85,20 @@ inline qlonglong inscrireEc(database::Database& db, const CertificatNotes& c, co
     if (note2.isValid())
         v.insert("imrecSession2", note2);
     return db.insertRow("VrelInscriptionEc", v).toLongLong();
+}
+
+// A person from outside, as the person picker finds him.
+inline qlonglong personne(database::Database& db, const QString& nom, const QString& prenom)
+{
+    return db.insertRow("PalstPersonne", {{"persLibelle", nom}, {"persLc", prenom}, {"persType", "M"}, {"temValide", "O"}}).toLongLong();
+}
+
+// The shipped print template, copied into a test's resource folder.
+inline bool copierModele(const QString& dossier, const QString& nom)
+{
+    const QString source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../resources/templates/%1.rpt").arg(nom));
+    QDir(dossier).mkpath(QStringLiteral("templates"));
+    return QFile::copy(source, QDir(dossier).filePath(QStringLiteral("templates/%1.rpt").arg(nom)));
 }
 
 } // namespace c2i_tests
