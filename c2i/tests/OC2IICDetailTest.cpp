@@ -137,6 +137,14 @@ TEST_F(OC2IICDetailTest, ARecordOfAnEarlierYearIsChangedAndDeletedInThatYear)
     f().c2iJuryPUB->setCurrentIndex(0);
     detail->selectionnerDateJury();
     EXPECT_EQ(f().c2iJury->text(), "20/01/2026");
+    // A jury without its date: the field keeps the chosen one.
+    db->insertRow("VrelC2IJury", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2ijPariteJury", 0}});
+    detail->afficherDatesJuryDuCertificat(int(cle));
+    ASSERT_EQ(f().c2iJuryPUB->count(), 3);
+    f().c2iJuryPUB->setCurrentIndex(f().c2iJuryPUB->findText(QString()));
+    alerts.expect("IMPOSSIBLE...", "Date jury INCONNUE !");
+    detail->selectionnerDateJury();
+    EXPECT_EQ(f().c2iJury->text(), "20/01/2026");
 
     // D1 stays held in 2025: no question on the final result. "n" is taken as "N".
     choisir("D1", 2024);
