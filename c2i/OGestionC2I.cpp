@@ -1,12 +1,15 @@
 #include "OGestionC2I.h"
 
 #include "OC2ICConstantes.h"
+#include "OC2ICDocuments.h"
 #include "OC2ICInscNotes.h"
 #include "Superviseur.h"
 
 void OGestionC2I::enregistrerFenetres()
 {
     enregistrerFenetre(QStringLiteral("OC2ICConstantes"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OC2ICConstantes>(g); });
+    enregistrerFenetre(QStringLiteral("OC2ICAttestations"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OC2ICAttestations>(g); });
+    enregistrerFenetre(QStringLiteral("OC2ICCertificats"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OC2ICCertificats>(g); });
     // The tab of validation by marks; the tab of competences is not built yet.
     OC2ICConstantes::fabriqueOnglets() = [](int colonne) -> std::unique_ptr<OC2IOnglet> {
         if (colonne == 1)

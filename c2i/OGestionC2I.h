@@ -6,7 +6,7 @@ class OGestionC2I : public OGestionModule {
     Q_OBJECT
 public:
     using OGestionModule::OGestionModule;
-    // The windows built so far: the certificate window (901).
+    // The certificate window (901), the attestations (902) and the certificates (903).
     static void enregistrerFenetres();
     QList<int> centaines() const override { return {9}; }
     QString titre() const override { return QStringLiteral("C2I"); }

@@ -334,13 +334,13 @@ TEST_F(OC2ICConstantesTest, AGridOpenFreezesTheWindowAndItsTabsAndTheRoutingReac
     // Parts beyond the count stay disabled.
     EXPECT_FALSE(g().ajouterN2Button->isEnabled());
     // The tab of competences, not built yet, cannot be chosen; the attestations and certificates
-    // items are off.
+    // items are on.
     EXPECT_TRUE(w->ongletMatrix()->cellAtRow(0, 1)->isEnabled());
     EXPECT_FALSE(w->ongletMatrix()->cellAtRow(0, 2)->isEnabled());
     auto* gestion = app->toOutils()->manager("OGestionC2I");
     EXPECT_TRUE(gestion->connaitTag(901));
-    EXPECT_FALSE(gestion->connaitTag(902));
-    EXPECT_FALSE(gestion->connaitTag(903));
+    EXPECT_TRUE(gestion->connaitTag(902));
+    EXPECT_TRUE(gestion->connaitTag(903));
 
     // Closing gives the application back.
     w->oconstPanel()->close();

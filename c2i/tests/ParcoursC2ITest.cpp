@@ -25,7 +25,7 @@ TEST_F(ParcoursC2I, DeLaBaseNeuveAuCertificatEtSesCompetences)
     demarrer();
     OGestionModule* c2i = gestion("OGestionC2I");
     ASSERT_TRUE(c2i->connaitTag(901)) << "the tools menu offers the certificate window";
-    EXPECT_FALSE(c2i->connaitTag(902));
+    EXPECT_TRUE(c2i->connaitTag(902) && c2i->connaitTag(903));
     auto* w = dynamic_cast<OC2ICConstantes*>(c2i->fenetre("OC2ICConstantes"));
     ASSERT_TRUE(w);
     app->toOutils()->load(901);

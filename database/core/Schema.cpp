@@ -41,6 +41,7 @@ void registerEditionsDaeuProcedures(database::ProcedureRegistry& r);
 void registerFormationSupplementProcedures(database::ProcedureRegistry& r);
 void registerC2iProcedures(database::ProcedureRegistry& r);
 void registerC2iCandidatsProcedures(database::ProcedureRegistry& r);
+void registerC2iDetailProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -102,6 +103,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerFormationSupplementProcedures(r);
         registerC2iProcedures(r);
         registerC2iCandidatsProcedures(r);
+        registerC2iDetailProcedures(r);
         return r;
     }();
     return registry;
