@@ -1,5 +1,6 @@
 // The C2I certificate: its definitions, and per certificate and year its settings, juries,
 // competence tree and the contents of its parts. Every write is the C2I right's.
+#include "database/c2i/DroitC2IServeur.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Decimal.h"
@@ -14,24 +15,8 @@ namespace {
 using database::ProcedureContext;
 using foundation::Decimal;
 
-const QString kDroits = QStringLiteral("Vous n'avez pas les droits pour le C2I !");
-
 bool vide(const QVariant& v) { return foundation::isEmptyValue(v); }
 QVariant texteOuNul(const QString& t) { return t.isEmpty() ? foundation::null() : QVariant(t); }
-
-// On the shared server the login must be listed in the parameter VREL_C2I as the call runs. The
-// owner is no login; the embedded file's single user holds every right.
-void verifierDroitC2I(ProcedureContext& c)
-{
-    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
-        return;
-    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
-                                         "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = 'VREL_C2I' AND lower(p.PARAM_VALUE) = current_user) "
-                                         "THEN 1 ELSE 0 END")
-                              .arg(c.table("VrelDroitLogin"), c.table("Parametres")));
-    if (r.isEmpty() || r.first().value(0).toInt() != 1)
-        c.refuse(20100, kDroits);
-}
 
 int compter(ProcedureContext& c, const char* entite, const QString& condition, const QVariantList& valeurs)
 {

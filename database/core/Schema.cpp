@@ -38,6 +38,7 @@ void registerVaeProcedures(database::ProcedureRegistry& r);
 void registerEditionsProcedures(database::ProcedureRegistry& r);
 void registerFormationSupplementProcedures(database::ProcedureRegistry& r);
 void registerC2iProcedures(database::ProcedureRegistry& r);
+void registerC2iCandidatsProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -96,6 +97,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerEditionsProcedures(r);
         registerFormationSupplementProcedures(r);
         registerC2iProcedures(r);
+        registerC2iCandidatsProcedures(r);
         return r;
     }();
     return registry;

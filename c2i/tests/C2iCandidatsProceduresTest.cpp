@@ -1,0 +1,202 @@
+// The C2I candidates' procedures on each database: a part validated from the "$" chains of EC
+// registrations (the best mark of a student's ECs, exemptions that validate a part, rows that
+// validate nothing), malformed or unequal chains refused whole, session-3 marks kept with their
+// decimals and a jury date that must be one of the certificate's, and candidates added from
+// outside or outside the curriculum once each.
+#include "CandidatsC2I.h"
+#include "FacultyFixture.h"
+#include "TestBackends.h"
+#include "database/Procedures.h"
+#include "database/core/Schema.h"
+#include "foundation/Decimal.h"
+#include "foundation/Value.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace c2i_tests;
+
+class C2iCandidatsProceduresTest : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
+        testing_support::loadFacultyFixture(*db);
+        runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
+        cert = certificatNotes(*db, *runner, "C2I-N", 2);
+        alice = etudiant(*db, 100, "MARTIN", "Alice", "amartin");
+        bruno = etudiant(*db, 101, "BERNARD", "Bruno");
+    }
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), a); }
+    database::CallOutcome valider(int partie, const QString& idipl, const QString& disp, const QString& notes)
+    {
+        return appeler("pLmdInsIc2I", {{"c2iekey", cert.c2ieKey}, {"idiplchaine", idipl}, {"dispchaine", disp}, {"ic2ichaine", notes},
+                                       {"ic2iniveau", partie}, {"ic2iparite", 1}, {"fannkey", 2025}});
+    }
+    // "etudNumero|type|etat|N1 finale|N1 etat|N2 finale|N2 etat|resultat" of each candidate, from the view.
+    QStringList candidats()
+    {
+        QStringList out;
+        for (const QVariantList& r :
+             db->rows("SELECT ETUD_NUMERO, IC2I_TYPE, IC2I_ETAT, IC2I_FINALE_N1, IC2I_ETAT_N1, IC2I_FINALE_N2, IC2I_ETAT_N2, IC2I_RESULTAT, IC2I_NOM "
+                      "FROM V_VREL_INSCRIPTION_CNOTES WHERE C2IE_KEY = ? ORDER BY IC2I_NOM",
+                      {cert.c2ieKey})) {
+            QStringList t;
+            for (const QVariant& v : r) {
+                const auto d = foundation::Decimal::fromVariant(v);
+                t << (foundation::isEmptyValue(v) ? QString() : d && v.typeId() != QMetaType::QString ? d->toString() : v.toString());
+            }
+            out << t.join('|');
+        }
+        return out;
+    }
+
+    std::unique_ptr<database::Database> db;
+    std::unique_ptr<database::ProcedureRunner> runner;
+    CertificatNotes cert;
+    Etudiant alice, bruno;
+};
+
+TEST_P(C2iCandidatsProceduresTest, APartTakesTheBestMarkOfTheListedRegistrationsAndItsObtainingMark)
+{
+    // Part 1 is constrained at 10: Alice's best mark 12.5 (session 2) obtains it, Bruno's 8 does
+    // not. Listed twice, Bruno keeps his better EC.
+    const QString idipl = QStringLiteral("%1$%2$%2$$").arg(alice.idiplNumero).arg(bruno.idiplNumero);
+    const auto r = valider(1, idipl, "0$0$0$0$$$$", "9,5$12.5$7$$8$$$");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(candidats(), (QStringList{"101|I|0|8|0||0|NON OBTENU|BERNARD", "100|I|0|12.5|1||0|NON OBTENU|MARTIN"}));
+
+    // Part 2 is not constrained: any grade obtains it, and with both parts Alice obtains the
+    // certificate. Bruno's exemption "administrative" validates his part 2 without a mark.
+    ASSERT_TRUE(valider(2, idipl.left(idipl.indexOf('$') + 1) + QString::number(bruno.idiplNumero) + "$$", "0$0$2$0$$", "6$$$$$").ok);
+    EXPECT_EQ(candidats(), (QStringList{"101|I|0|8|0||1|NON OBTENU|BERNARD", "100|I|1|12.5|1|6|1|OBTIENT|MARTIN"}));
+
+    // Validated again, a part takes the new marks.
+    ASSERT_TRUE(valider(1, QStringLiteral("%1$$").arg(bruno.idiplNumero), "0$0$$", "$10$$").ok);
+    EXPECT_EQ(candidats().first(), "101|I|1|10|1||1|OBTIENT|BERNARD");
+}
+
+TEST_P(C2iCandidatsProceduresTest, RowsThatValidateNothingAndEmptyOrBadChains)
+{
+    // A resigned student's row (code 3) is passed over; "$" chains change nothing.
+    ASSERT_TRUE(valider(1, QStringLiteral("%1$$").arg(alice.idiplNumero), "3$0$$", "15$$$").ok);
+    ASSERT_TRUE(valider(1, "$", "$", "$").ok);
+    EXPECT_TRUE(candidats().isEmpty());
+
+    struct Cas {
+        const char* idipl;
+        const char* disp;
+        const char* notes;
+        int partie;
+        const char* erreur;
+    } cas[] = {
+        {"%1$$", "0$0$$", "12$$", 1, "ORA-20723"},      // marks chain one field short
+        {"%1$$", "0$0$$", "12$", 1, "ORA-20723"},       // not closed
+        {"%1$%1$$", "0$0$$", "12$$$", 1, "ORA-20723"},  // unequal lists
+        {"%1$$", "0$0$$", "-3$$$", 1, "ORA-20722"},     // not a mark
+        {"%1$$", "0$0$$", "12$$$", 3, "ORA-20724"},     // no part 3
+        {"999999$$", "0$0$$", "12$$$", 1, "ORA-20726"}, // no such registration
+    };
+    for (const Cas& k : cas) {
+        QString idipl = QString::fromLatin1(k.idipl);
+        if (idipl.contains("%1"))
+            idipl = idipl.arg(alice.idiplNumero);
+        const auto r = valider(k.partie, idipl, k.disp, k.notes);
+        EXPECT_TRUE(r.error.startsWith(k.erreur)) << k.notes << " " << r.error.toStdString();
+    }
+    // All or nothing: a bad second row leaves the first unwritten.
+    const auto r = valider(1, QStringLiteral("%1$999999$$").arg(alice.idiplNumero), "0$0$0$0$$", "12$$14$$$");
+    EXPECT_TRUE(r.error.startsWith("ORA-20726")) << r.error.toStdString();
+    EXPECT_TRUE(candidats().isEmpty());
+
+    // A certificate by competences has no part by marks.
+    ASSERT_TRUE(appeler("pLmdInsC2iConstantes", {{"c2ickey", 0}, {"c2iekey", cert.c2ieKey}, {"c2icniveau", 2}, {"c2ictype", 1}, {"fannkey", 2025}}).ok);
+    EXPECT_TRUE(valider(1, QStringLiteral("%1$$").arg(alice.idiplNumero), "0$0$$", "12$$$").error.startsWith("ORA-20721"));
+}
+
+TEST_P(C2iCandidatsProceduresTest, SessionThreeMarksKeepTheirDecimalsWithAJuryOfTheCertificate)
+{
+    ASSERT_TRUE(valider(1, QStringLiteral("%1$$").arg(bruno.idiplNumero), "0$0$$", "8$$$").ok);
+    ASSERT_TRUE(appeler("pLmdInsC2iJury", {{"c2ijkey", 0}, {"c2iekey", cert.c2ieKey}, {"c2ijparitejury", 1}, {"c2ijdatejury", QDate(2025, 7, 3)},
+                                           {"fannkey", 2025}})
+                    .ok);
+    const QVariantMap base{{"c2iekey", cert.c2ieKey}, {"etudnumero", bruno.etudNumero}, {"idiplnumero", bruno.idiplNumero},
+                           {"persid", bruno.persId},   {"ic2isessionn1", "12,5"},         {"ic2isessionn2", "11"},
+                           {"ic2isessionn3", QVariant()}, {"ic2idatejury", QDate(2025, 7, 3)}, {"fannkey", 2025}};
+    const auto r = appeler("pLmdUpdIc2I", base);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(candidats(), QStringList{"101|I|1|12.5|1|11|1|OBTIENT|BERNARD"});
+    const auto l = db->rows("SELECT IC2I_SESSION3_N1, IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 101");
+    EXPECT_EQ(foundation::Decimal::fromVariant(l.first()[0])->toString(), "12.5");
+
+    struct Cas {
+        const char* cle;
+        QVariant valeur;
+        const char* erreur;
+    } cas[] = {
+        {"ic2isessionn1", "20,5", "ORA-20727"},
+        {"ic2isessionn1", "12,345", "ORA-20727"},
+        {"ic2isessionn3", "12", "ORA-20724"},
+        {"ic2idatejury", QDate(2025, 7, 4), "ORA-20728"},
+        {"etudnumero", 555, "ORA-20729"},
+    };
+    for (const Cas& k : cas) {
+        QVariantMap a = base;
+        a.insert(k.cle, k.valeur);
+        EXPECT_TRUE(appeler("pLmdUpdIc2I", a).error.startsWith(k.erreur)) << k.cle;
+    }
+}
+
+TEST_P(C2iCandidatsProceduresTest, CandidatesAddedFromOutsideOrOutsideTheCurriculumOnce)
+{
+    const qlonglong dehors = db->insertRow("PalstPersonne", {{"persLibelle", "DUBOIS"}, {"persLc", "Claire"}}).toLongLong();
+    const QVariantMap a{{"c2iekey", cert.c2ieKey}, {"persid", dehors}, {"fannkey", 2025}};
+    ASSERT_TRUE(appeler("pLmdInsIc2IExternes", a).ok);
+    EXPECT_TRUE(appeler("pLmdInsIc2IExternes", a).error.startsWith("ORA-20732"));
+    EXPECT_TRUE(appeler("pLmdInsIc2IAutres", a).error.startsWith("ORA-20733"));
+
+    const QVariantMap b{{"c2iekey", cert.c2ieKey}, {"persid", alice.persId}, {"fannkey", 2025}};
+    EXPECT_TRUE(appeler("pLmdInsIc2IExternes", b).error.startsWith("ORA-20731"));
+    ASSERT_TRUE(appeler("pLmdInsIc2IAutres", b).ok);
+    EXPECT_TRUE(appeler("pLmdInsIc2IAutres", b).error.startsWith("ORA-20732"));
+    EXPECT_EQ(candidats(), (QStringList{"|E|0||0||0|NON OBTENU|DUBOIS", "100|I|0||0||0|NON OBTENU|MARTIN"}));
+
+    // The external candidate's session-3 marks obtain his parts.
+    const auto r = appeler("pLmdUpdIc2I", {{"c2iekey", cert.c2ieKey}, {"etudnumero", QVariant()}, {"idiplnumero", QVariant()}, {"persid", dehors},
+                                           {"ic2isessionn1", "14"}, {"ic2isessionn2", "9,75"}, {"fannkey", 2025}});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(candidats().first(), "|E|1|14|1|9.75|1|OBTIENT|DUBOIS");
+}
+
+// The final level lists every candidate; the parts list the students of their ECs once each.
+TEST_P(C2iCandidatsProceduresTest, TheViewsOfTheCandidates)
+{
+    inscrireEc(*db, cert, alice, 1, 1, 12);
+    inscrireEc(*db, cert, bruno, 2, 0, QVariant(), 9.5, 4);
+    const auto ec = db->rows("SELECT ETUD_NUMERO, C2IRE_NIVEAU, IMREC_SEMESTRE, IMREC_SESSION2_AFFICHAGE, CPT_EMAIL, CPT_DOMAINE "
+                             "FROM V_VREL_INSCRITS_EC_C2I WHERE C2IE_KEY = ? ORDER BY ETUD_NUMERO",
+                             {cert.c2ieKey});
+    ASSERT_EQ(ec.size(), 2);
+    EXPECT_EQ(ec[0][0].toLongLong(), 100);
+    EXPECT_EQ(ec[0][1].toInt(), 1);
+    EXPECT_EQ(foundation::Decimal::fromVariant(ec[0][3])->toString(), "12");
+    EXPECT_EQ(ec[0][4].toString(), "amartin");
+    EXPECT_EQ(ec[0][5].toString(), "univ.example.fr");
+    EXPECT_EQ(ec[1][1].toInt(), 2);
+    EXPECT_TRUE(foundation::isEmptyValue(ec[1][4]));
+
+    ASSERT_TRUE(valider(1, QStringLiteral("%1$$").arg(alice.idiplNumero), "0$0$$", "12$$$").ok);
+    const auto niveaux = db->rows("SELECT C2IRE_NIVEAU, ETUD_NUMERO, IC2I_TYPE FROM V_VREL_INSCRITS_C2I WHERE C2IE_KEY = ? ORDER BY C2IRE_NIVEAU, ETUD_NUMERO",
+                                  {cert.c2ieKey});
+    QStringList t;
+    for (const auto& r : niveaux)
+        t << QStringLiteral("%1-%2-%3").arg(r[0].toInt()).arg(r[1].toLongLong()).arg(r[2].toString());
+    EXPECT_EQ(t, (QStringList{"1-100-I", "2-101-I", "4-100-I"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, C2iCandidatsProceduresTest, ::testing::ValuesIn(testing_support::backends()));
+
+} // namespace
