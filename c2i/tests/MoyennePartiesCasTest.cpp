@@ -3,6 +3,7 @@
 // those left out, and the exact rounding to two decimals.
 #include "MoyenneParties.h"
 #include "TestBackends.h"
+#include "foundation/Value.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,8 @@ TEST(MoyenneParties, DeuxDecimalesLaMoitieLoinDeZero)
         // The half is in the mean, not in any grade.
         {"moyenne 12.345", {p("12,344", 1), p("12,346", 1)}, "12.35"},
         {"moyenne 1.005", {p("1,0049", 1), p("1,0051", 1)}, "1.01"},
+        // Doubles as the database may give them: summed as decimals, not as binary values.
+        {"moyenne 12.345 en doubles", {{QVariant(12.344), QVariant(1)}, {QVariant(12.346), QVariant(1)}}, "12.35"},
         {"moyenne 10.005 sur trois", {p("10", 1), p("10", 1), p("10,015", 1)}, "10.01"},
         // Rounded once: 10.0045 is below the half, and 12.3449 too.
         {"moyenne 10.0045", {p("10,004", 1), p("10,005", 1)}, "10"},
@@ -216,7 +219,7 @@ TEST(MoyennePartiesValeur, DecimalOuValeurNulle)
         const char* nom;
         QList<PartieCandidat> parties;
         int nbNiveau;
-        const char* attendu; // nullptr: the null value
+        const char* attendu; // nullptr: the database's null, as a record holds it
     };
     const Cas cas[] = {
         {"deux notes", {p("12", 1), p("14", 1)}, 2, "13"},
@@ -232,11 +235,11 @@ TEST(MoyennePartiesValeur, DecimalOuValeurNulle)
         SCOPED_TRACE(c.nom);
         const QVariant v = moyennePartiesValeur(c.parties, c.nbNiveau);
         if (!c.attendu) {
-            EXPECT_TRUE(v.isNull());
+            EXPECT_EQ(foundation::kindOf(v), foundation::ValueKind::Null);
             EXPECT_FALSE(Decimal::fromVariant(v).has_value());
             continue;
         }
-        ASSERT_FALSE(v.isNull());
+        ASSERT_EQ(foundation::kindOf(v), foundation::ValueKind::Decimal);
         EXPECT_EQ(v.metaType(), QMetaType::fromType<Decimal>());
         EXPECT_EQ(v.value<Decimal>(), d(c.attendu));
         EXPECT_EQ(decrire(Decimal::fromVariant(v)), c.attendu);
