@@ -37,6 +37,26 @@ std::array<bool, 3> destinataires(const QString& table)
                                          "VREL_INSCRIPTION_CCOMPETENCE_X"};
     return {descriptif.contains(table), notes.contains(table), competences.contains(table)};
 }
+
+// The selected certificate, its key and code kept on the window, once the user confirms what is
+// done to it.
+bool confirmerCertificat(OC2ICConstantes& w, const QString& titre, const QString& question)
+{
+    const RecordPtr r = w.certificat();
+    if (!r) {
+        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), kSelection, QStringLiteral("OK"));
+        return false;
+    }
+    w.myPrimaryKey = r->valueForKey(QStringLiteral("c2ieKey"));
+    w.myCode = Superviseur::superviseur()->recupererChaine(r->valueForKey(QStringLiteral("c2ieCode")));
+    return oui(titre, question.arg(w.myCode));
+}
+
+void annoncer(const QString& cle, const QString& action)
+{
+    Superviseur::superviseur()->repercuterMouchard(cle, kTable, action);
+    Superviseur::superviseur()->mettreAJourLesAutresModules(kTable);
+}
 } // namespace
 
 std::function<std::unique_ptr<OC2IOnglet>(int)>& OC2ICConstantes::fabriqueOnglets()
@@ -289,21 +309,13 @@ void OC2ICConstantes::ajouterCertificat()
         return;
     myPrimaryKey = app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("c2iekey"));
     const QVariant nouveau = myPrimaryKey;
-    app()->repercuterMouchard(QStringLiteral("%1").arg(nouveau.toString()), kTable, QStringLiteral("AJOUTER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    annoncer(nouveau.toString(), QStringLiteral("AJOUTER"));
     selectionnerCle(nouveau);
 }
 
 void OC2ICConstantes::modifierCertificat()
 {
-    const RecordPtr r = certificat();
-    if (!r) {
-        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), kSelection, QStringLiteral("OK"));
-        return;
-    }
-    myPrimaryKey = r->valueForKey(QStringLiteral("c2ieKey"));
-    myCode = app()->recupererChaine(r->valueForKey(QStringLiteral("c2ieCode")));
-    if (!oui(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(myCode)))
+    if (!confirmerCertificat(*this, QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de  : %1 ?")))
         return;
     if (!verifierCertificats())
         return;
@@ -311,25 +323,16 @@ void OC2ICConstantes::modifierCertificat()
     a.insert(QStringLiteral("c2iekey"), myPrimaryKey);
     if (!executer(QStringLiteral("pLmdUpdC2iEntete"), a))
         return;
-    app()->repercuterMouchard(myPrimaryKey.toString(), kTable, QStringLiteral("MODIFIER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    annoncer(myPrimaryKey.toString(), QStringLiteral("MODIFIER"));
 }
 
 void OC2ICConstantes::supprimerCertificat()
 {
-    const RecordPtr r = certificat();
-    if (!r) {
-        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), kSelection, QStringLiteral("OK"));
-        return;
-    }
-    myPrimaryKey = r->valueForKey(QStringLiteral("c2ieKey"));
-    myCode = app()->recupererChaine(r->valueForKey(QStringLiteral("c2ieCode")));
-    if (!oui(QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?").arg(myCode)))
+    if (!confirmerCertificat(*this, QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?")))
         return;
     if (!executer(QStringLiteral("pLmdDelC2iEntete"), {{QStringLiteral("c2iekey"), myPrimaryKey}}))
         return;
-    app()->repercuterMouchard(myPrimaryKey.toString(), kTable, QStringLiteral("SUPPRIMER"));
-    app()->mettreAJourLesAutresModules(kTable);
+    annoncer(myPrimaryKey.toString(), QStringLiteral("SUPPRIMER"));
 }
 
 // ---------------------------------------------------------------------------------------------

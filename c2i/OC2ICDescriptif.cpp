@@ -73,6 +73,111 @@ void preparerTable(ui::TableView* t, orm::DisplayGroup* g, const QList<ui::Table
         t->setFont(QFont(QStringLiteral("Helvetica"), 12));
     }
 }
+
+Superviseur* superviseur() { return Superviseur::superviseur(); }
+
+QVariant anneeReference() { return superviseur() ? superviseur()->anneeReference() : QVariant(); }
+
+bool executerC2I(const QString& procedure, const QVariantMap& arguments)
+{
+    return c2i::verifierDroitC2I() && superviseur()->superDataBus()->executerProcedure(procedure, arguments);
+}
+
+// The audit entry of a write and the broadcast of its table.
+void annoncer(const QString& cle, const QString& table, const QString& action)
+{
+    superviseur()->repercuterMouchard(cle, table, action);
+    superviseur()->mettreAJourLesAutresModules(table);
+}
+
+// Nothing is added while no certificate is shown.
+bool certificatMontre(qlonglong entete)
+{
+    if (entete == 0)
+        alerter(kImpossible, kSelection);
+    return entete != 0;
+}
+
+// The rows of an entity for the certificate and the year shown; of one part when its attribute is named.
+auto lignesDuCertificat(const QString& entite, const QVariant& cle, const QString& attributNiveau = {}, int niveau = 0)
+{
+    QString condition = QStringLiteral("c2ieKey = %@ and fannKey = %@");
+    QVariantList valeurs{cle, anneeReference()};
+    if (!attributNiveau.isEmpty()) {
+        condition += QStringLiteral(" and %1 = %@").arg(attributNiveau);
+        valeurs << niveau;
+    }
+    return superviseur()->superDataBus()->fetchArrayWithEOCSimple(superviseur()->superEditingContext(), entite, orm::Qualifier::parse(condition, valeurs));
+}
+
+// A list whose selected row is changed or deleted: the alert when no row is, the row's key, and
+// the code the confirmation names (a date shown as typed).
+struct Liste {
+    QString titreVide, vide, cle, code;
+    bool date = false;
+};
+const Liste kListeJurys{kImpossible, kSelection, QStringLiteral("c2ijKey"), QStringLiteral("c2ijDateJury"), true};
+const Liste kListeCompetences{kImpossible, kSelection, QStringLiteral("c2ioKey"), QStringLiteral("c2ioCode")};
+
+struct Question {
+    QString titre, texte;
+};
+const Question kModifier{QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de  : %1 ?")};
+const Question kSupprimer{QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?")};
+
+// The selected row, its key and code kept on the tab, once the user confirms what is done to it.
+bool confirmerLigne(OC2ICDescriptif& o, const RecordPtr& r, const Liste& l, const Question& q)
+{
+    if (!r) {
+        alerter(l.titreVide, l.vide);
+        return false;
+    }
+    o.myPrimaryKey = r->valueForKey(l.cle);
+    o.myCode = l.date ? dateDe(r->valueForKey(l.code)) : superviseur()->recupererChaine(r->valueForKeyPath(l.code));
+    return oui(q.titre, q.texte.arg(o.myCode));
+}
+
+// The ECs and the competences of a part: one procedure sets a row in (O) or out (N) of a part;
+// the ECs' also names the certificate, in the call and in the audit key.
+struct Contenu {
+    QString entite, attributNiveau;
+    QString procedure, argument, argumentNiveau;
+    QString table; // by part
+    bool avecCertificat;
+    Liste liste;
+};
+const Contenu kPartieEcs{QStringLiteral("VrelC2IRepartEc"), QStringLiteral("c2ireNiveau"), QStringLiteral("pLmdUpdC2iRepartEc"), QStringLiteral("meckey"),
+                         QStringLiteral("c2ireniveau"), QStringLiteral("VREL_C2I_REPART_EC_N%1"), true,
+                         {kAttention, QStringLiteral("Il n'y a pas d'E.C. dans la SELECTION !"), QStringLiteral("mecKey"), QStringLiteral("toVrelMaquetteEc.mecCode")}};
+const Contenu kPartieCompetences{QStringLiteral("VrelC2IRepartCompetence"), QStringLiteral("c2ircNiveau"), QStringLiteral("pLmdUpdC2iRepartComp"),
+                                 QStringLiteral("c2iokey"), QStringLiteral("c2ircniveau"), QStringLiteral("VREL_C2I_REPART_COMPETENCE_N%1"), false,
+                                 {kAttention, QStringLiteral("Il n'y a pas de COMPETENCE dans la SELECTION !"), QStringLiteral("c2ioKey"),
+                                  QStringLiteral("toVrelC2ICompetence.c2ioCode")}};
+
+// Puts a row in or out of the tab's current part.
+void placer(OC2ICDescriptif& o, const Contenu& c, const QVariant& cle, bool dedans)
+{
+    QVariantMap a{{c.argument, cle},
+                  {QStringLiteral("etat"), dedans ? QStringLiteral("O") : QStringLiteral("N")},
+                  {c.argumentNiveau, o.myLevel},
+                  {QStringLiteral("fannkey"), anneeReference()}};
+    if (c.avecCertificat)
+        a.insert(QStringLiteral("c2iekey"), o.myEntete);
+    if (!executerC2I(c.procedure, a))
+        return;
+    o.myEOD = c.table.arg(o.myLevel);
+    const QString audit = c.avecCertificat ? QStringLiteral("%1-%2-%3").arg(cle.toString()).arg(o.myEntete).arg(o.myLevel)
+                                           : QStringLiteral("%1-%2").arg(cle.toString()).arg(o.myLevel);
+    annoncer(audit, o.myEOD, dedans ? QStringLiteral("AJOUTER") : QStringLiteral("SUPPRIMER"));
+}
+
+// Takes the selected row of a part's list out of the part, once confirmed.
+void retirer(OC2ICDescriptif& o, const Contenu& c, const RecordPtr& r, int niveau)
+{
+    o.myLevel = niveau;
+    if (confirmerLigne(o, r, c.liste, kSupprimer))
+        placer(o, c, o.myPrimaryKey, false);
+}
 } // namespace
 
 OC2ICDescriptif::OC2ICDescriptif(QObject* parent) : OC2IOnglet(parent), ui_(std::make_unique<Ui::OC2ICDescriptif>())
@@ -162,9 +267,9 @@ OC2ICDescriptif::~OC2ICDescriptif()
         delete oconstView_;
 }
 
-Superviseur* OC2ICDescriptif::app() const { return Superviseur::superviseur(); }
+Superviseur* OC2ICDescriptif::app() const { return superviseur(); }
 
-QVariant OC2ICDescriptif::annee() const { return app() ? app()->anneeReference() : QVariant(); }
+QVariant OC2ICDescriptif::annee() const { return anneeReference(); }
 
 void OC2ICDescriptif::load()
 {
@@ -307,9 +412,7 @@ void OC2ICDescriptif::reinitialiserConstantes()
 void OC2ICDescriptif::selectionnerConstantes(const QVariant& cle)
 {
     reinitialiserConstantes();
-    oconstantesEOD.setObjectArray(app()->superDataBus()->fetchArrayWithEOCSimple(
-        app()->superEditingContext(), QStringLiteral("VrelC2IConstantes"),
-        orm::Qualifier::parse(QStringLiteral("c2ieKey = %@ and fannKey = %@"), {cle, annee()})));
+    oconstantesEOD.setObjectArray(lignesDuCertificat(QStringLiteral("VrelC2IConstantes"), cle));
     if (oconstantesEOD.count() == 0)
         return;
     const RecordPtr r = oconstantesEOD.displayedObjects().first();
@@ -357,11 +460,7 @@ bool OC2ICDescriptif::verifierConstantes()
 
 void OC2ICDescriptif::validerConstantes()
 {
-    if (myEntete == 0) {
-        alerter(kImpossible, kSelection);
-        return;
-    }
-    if (!verifierConstantes())
+    if (!certificatMontre(myEntete) || !verifierConstantes())
         return;
     if (!oui(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification des constantes de l'année ?")))
         return;
@@ -386,8 +485,7 @@ void OC2ICDescriptif::validerConstantes()
     if (!executer(QStringLiteral("pLmdInsC2iConstantes"), a))
         return;
     myPrimaryKey = app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("c2ickey"));
-    app()->repercuterMouchard(myPrimaryKey.toString(), kConstantes, QStringLiteral("MODIFIER"));
-    app()->mettreAJourLesAutresModules(kConstantes);
+    annoncer(myPrimaryKey.toString(), kConstantes, QStringLiteral("MODIFIER"));
 }
 
 void OC2ICDescriptif::annulerConstantes() { selectionnerConstantes(myEntete); }
@@ -398,8 +496,7 @@ void OC2ICDescriptif::annulerConstantes() { selectionnerConstantes(myEntete); }
 void OC2ICDescriptif::selectionnerJurys(const QVariant& cle)
 {
     ui_->juryDateTF->clear();
-    ojuryEOD.setObjectArray(app()->superDataBus()->fetchArrayWithEOCSimple(
-        app()->superEditingContext(), QStringLiteral("VrelC2IJury"), orm::Qualifier::parse(QStringLiteral("c2ieKey = %@ and fannKey = %@"), {cle, annee()})));
+    ojuryEOD.setObjectArray(lignesDuCertificat(QStringLiteral("VrelC2IJury"), cle));
     ui_->ojuryTBV->reloadData();
     choisirLigne(ui_->ojuryTBV, -1);
 }
@@ -416,68 +513,46 @@ bool OC2ICDescriptif::verifierDateJury()
     return true;
 }
 
+// The jury's parity and date typed, for the certificate and the year shown.
+static QVariantMap argumentsJury(const OC2ICDescriptif& o, const QVariant& cle)
+{
+    const QAbstractButton* parite = o.oconstParite()->selectedCell();
+    return {{QStringLiteral("c2ijkey"), cle},
+            {QStringLiteral("c2iekey"), o.myEntete},
+            {QStringLiteral("c2ijparitejury"), parite ? ui::Matrix::tag(parite) : 1},
+            {QStringLiteral("c2ijdatejury"), superviseur()->conversions().recupererDate(o.ui()->juryDateTF->text())},
+            {QStringLiteral("fannkey"), anneeReference()}};
+}
+
 void OC2ICDescriptif::ajouterJury()
 {
-    if (myEntete == 0) {
-        alerter(kImpossible, kSelection);
-        return;
-    }
-    if (!verifierDateJury())
+    if (!certificatMontre(myEntete) || !verifierDateJury())
         return;
     myCode = ui_->juryDateTF->text();
     if (!oui(QStringLiteral("AJOUT"), QStringLiteral("Confirmez-vous l'ajout avec la date  : %1 ?").arg(myCode)))
         return;
-    const QAbstractButton* parite = oconstParite_->selectedCell();
-    if (!executer(QStringLiteral("pLmdInsC2iJury"), {{QStringLiteral("c2ijkey"), 0},
-                                                     {QStringLiteral("c2iekey"), myEntete},
-                                                     {QStringLiteral("c2ijparitejury"), parite ? ui::Matrix::tag(parite) : 1},
-                                                     {QStringLiteral("c2ijdatejury"), app()->conversions().recupererDate(ui_->juryDateTF->text())},
-                                                     {QStringLiteral("fannkey"), annee()}}))
+    if (!executer(QStringLiteral("pLmdInsC2iJury"), argumentsJury(*this, 0)))
         return;
     myPrimaryKey = app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("c2ijkey"));
-    app()->repercuterMouchard(myPrimaryKey.toString(), kJury, QStringLiteral("AJOUTER"));
-    app()->mettreAJourLesAutresModules(kJury);
+    annoncer(myPrimaryKey.toString(), kJury, QStringLiteral("AJOUTER"));
 }
 
 void OC2ICDescriptif::modifierJury()
 {
-    const RecordPtr r = selectionDe(ojuryEOD);
-    if (!r) {
-        alerter(kImpossible, kSelection);
+    if (!confirmerLigne(*this, selectionDe(ojuryEOD), kListeJurys, kModifier) || !verifierDateJury())
         return;
-    }
-    myPrimaryKey = r->valueForKey(QStringLiteral("c2ijKey"));
-    myCode = dateDe(r->valueForKey(QStringLiteral("c2ijDateJury")));
-    if (!oui(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(myCode)))
+    if (!executer(QStringLiteral("pLmdUpdC2iJury"), argumentsJury(*this, myPrimaryKey)))
         return;
-    if (!verifierDateJury())
-        return;
-    const QAbstractButton* parite = oconstParite_->selectedCell();
-    if (!executer(QStringLiteral("pLmdUpdC2iJury"), {{QStringLiteral("c2ijkey"), myPrimaryKey},
-                                                     {QStringLiteral("c2iekey"), myEntete},
-                                                     {QStringLiteral("c2ijparitejury"), parite ? ui::Matrix::tag(parite) : 1},
-                                                     {QStringLiteral("c2ijdatejury"), app()->conversions().recupererDate(ui_->juryDateTF->text())},
-                                                     {QStringLiteral("fannkey"), annee()}}))
-        return;
-    app()->repercuterMouchard(myPrimaryKey.toString(), kJury, QStringLiteral("MODIFIER"));
-    app()->mettreAJourLesAutresModules(kJury);
+    annoncer(myPrimaryKey.toString(), kJury, QStringLiteral("MODIFIER"));
 }
 
 void OC2ICDescriptif::supprimerJury()
 {
-    const RecordPtr r = selectionDe(ojuryEOD);
-    if (!r) {
-        alerter(kImpossible, kSelection);
-        return;
-    }
-    myPrimaryKey = r->valueForKey(QStringLiteral("c2ijKey"));
-    myCode = dateDe(r->valueForKey(QStringLiteral("c2ijDateJury")));
-    if (!oui(QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?").arg(myCode)))
+    if (!confirmerLigne(*this, selectionDe(ojuryEOD), kListeJurys, kSupprimer))
         return;
     if (!executer(QStringLiteral("pLmdDelC2iJury"), {{QStringLiteral("c2ijkey"), myPrimaryKey}}))
         return;
-    app()->repercuterMouchard(myPrimaryKey.toString(), kJury, QStringLiteral("SUPPRIMER"));
-    app()->mettreAJourLesAutresModules(kJury);
+    annoncer(myPrimaryKey.toString(), kJury, QStringLiteral("SUPPRIMER"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -485,9 +560,7 @@ void OC2ICDescriptif::supprimerJury()
 
 void OC2ICDescriptif::selectionnerCompetences(const QVariant& cle)
 {
-    ocompetencesEOD.setObjectArray(app()->superDataBus()->fetchArrayWithEOCSimple(
-        app()->superEditingContext(), QStringLiteral("VrelC2ICompetence"),
-        orm::Qualifier::parse(QStringLiteral("c2ieKey = %@ and fannKey = %@"), {cle, annee()})));
+    ocompetencesEOD.setObjectArray(lignesDuCertificat(QStringLiteral("VrelC2ICompetence"), cle));
     ui_->ocompetencesTBV->reloadData();
     choisirLigne(ui_->ocompetencesTBV, -1);
     selectionChange(ui_->ocompetencesTBV);
@@ -497,9 +570,7 @@ void OC2ICDescriptif::selectionnerRepartitionsEc(const QVariant& cle, int niveau
 {
     if (niveau < 1 || niveau > 3)
         return;
-    oconstN(niveau)->setObjectArray(app()->superDataBus()->fetchArrayWithEOCSimple(
-        app()->superEditingContext(), QStringLiteral("VrelC2IRepartEc"),
-        orm::Qualifier::parse(QStringLiteral("c2ieKey = %@ and fannKey = %@ and c2ireNiveau = %@"), {cle, annee(), niveau})));
+    oconstN(niveau)->setObjectArray(lignesDuCertificat(kPartieEcs.entite, cle, kPartieEcs.attributNiveau, niveau));
     parties_[niveau - 1].ecs->reloadData();
     choisirLigne(parties_[niveau - 1].ecs, -1);
 }
@@ -508,9 +579,7 @@ void OC2ICDescriptif::selectionnerRepartitionsCompetence(const QVariant& cle, in
 {
     if (niveau < 1 || niveau > 3)
         return;
-    ocompN(niveau)->setObjectArray(app()->superDataBus()->fetchArrayWithEOCSimple(
-        app()->superEditingContext(), QStringLiteral("VrelC2IRepartCompetence"),
-        orm::Qualifier::parse(QStringLiteral("c2ieKey = %@ and fannKey = %@ and c2ircNiveau = %@"), {cle, annee(), niveau})));
+    ocompN(niveau)->setObjectArray(lignesDuCertificat(kPartieCompetences.entite, cle, kPartieCompetences.attributNiveau, niveau));
     parties_[niveau - 1].competences->reloadData();
     choisirLigne(parties_[niveau - 1].competences, -1);
 }
@@ -550,82 +619,55 @@ bool OC2ICDescriptif::verifierCompetences()
     return false;
 }
 
-static QVariantMap argumentsCompetence(const Ui::OC2ICDescriptif& f, const KVAConversions& c)
+// The competence typed, for the certificate and the year shown; an empty description is sent empty.
+static QVariantMap argumentsCompetence(const OC2ICDescriptif& o, const QVariant& cle)
 {
-    // An empty description is sent empty.
-    return {{QStringLiteral("c2iocode"), c.recupererChaine(f.ocompTCode->text())},
+    const Ui::OC2ICDescriptif& f = *o.ui();
+    KVAConversions& c = superviseur()->conversions();
+    return {{QStringLiteral("c2iokey"), cle},
+            {QStringLiteral("c2iocode"), c.recupererChaine(f.ocompTCode->text())},
             {QStringLiteral("c2iolibelle"), c.recupererChaine(f.ocompTLibelle->text())},
             {QStringLiteral("c2iopere"), c.recupererChaine(f.ocompTPere->text())},
-            {QStringLiteral("c2iodescriptif"), c.recupererChaine(f.ocompTDescriptif->toPlainText())}};
+            {QStringLiteral("c2iodescriptif"), c.recupererChaine(f.ocompTDescriptif->toPlainText())},
+            {QStringLiteral("c2iotype"), o.recupererValeurDuType()},
+            {QStringLiteral("c2iekey"), o.myEntete},
+            {QStringLiteral("fannkey"), anneeReference()}};
 }
 
 void OC2ICDescriptif::ajouterCompetence()
 {
-    if (myEntete == 0) {
-        alerter(kImpossible, kSelection);
-        return;
-    }
-    if (!verifierCompetences())
+    if (!certificatMontre(myEntete) || !verifierCompetences())
         return;
     myCode = ui_->ocompTCode->text();
     if (!oui(QStringLiteral("AJOUT"), QStringLiteral("Confirmez-vous l'ajout avec le code  : %1 ?").arg(myCode)))
         return;
-    QVariantMap a = argumentsCompetence(*ui_, app()->conversions());
-    a.insert(QStringLiteral("c2iokey"), 0);
-    a.insert(QStringLiteral("c2iotype"), recupererValeurDuType());
-    a.insert(QStringLiteral("c2iekey"), myEntete);
-    a.insert(QStringLiteral("fannkey"), annee());
-    if (!executer(QStringLiteral("pLmdInsC2iCompetence"), a))
+    if (!executer(QStringLiteral("pLmdInsC2iCompetence"), argumentsCompetence(*this, 0)))
         return;
     myPrimaryKey = app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("c2iokey"));
-    app()->repercuterMouchard(myPrimaryKey.toString(), kCompetence, QStringLiteral("AJOUTER"));
-    app()->mettreAJourLesAutresModules(kCompetence);
+    annoncer(myPrimaryKey.toString(), kCompetence, QStringLiteral("AJOUTER"));
 }
 
 void OC2ICDescriptif::modifierCompetence()
 {
-    const RecordPtr r = selectionDe(ocompetencesEOD);
-    if (!r) {
-        alerter(kImpossible, kSelection);
+    if (!confirmerLigne(*this, selectionDe(ocompetencesEOD), kListeCompetences, kModifier) || !verifierCompetences())
         return;
-    }
-    myPrimaryKey = r->valueForKey(QStringLiteral("c2ioKey"));
-    myCode = app()->recupererChaine(r->valueForKey(QStringLiteral("c2ioCode")));
-    if (!oui(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(myCode)))
-        return;
-    if (!verifierCompetences())
-        return;
-    QVariantMap a = argumentsCompetence(*ui_, app()->conversions());
-    a.insert(QStringLiteral("c2iokey"), myPrimaryKey);
-    a.insert(QStringLiteral("c2iotype"), recupererValeurDuType());
-    a.insert(QStringLiteral("c2iekey"), myEntete);
-    a.insert(QStringLiteral("fannkey"), annee());
-    if (!executer(QStringLiteral("pLmdUpdC2iCompetence"), a))
+    if (!executer(QStringLiteral("pLmdUpdC2iCompetence"), argumentsCompetence(*this, myPrimaryKey)))
         return;
     // The parts' lists show the competence's code and type: read them again.
     for (int p = 1; p <= 3; ++p)
         for (const RecordPtr& ligne : ocompN(p)->displayedObjects())
             if (const RecordPtr c = orm::recordFromVariant(ligne->valueForKey(QStringLiteral("toVrelC2ICompetence"))))
                 app()->superEditingContext()->invalidate(c);
-    app()->repercuterMouchard(myPrimaryKey.toString(), kCompetence, QStringLiteral("MODIFIER"));
-    app()->mettreAJourLesAutresModules(kCompetence);
+    annoncer(myPrimaryKey.toString(), kCompetence, QStringLiteral("MODIFIER"));
 }
 
 void OC2ICDescriptif::supprimerCompetence()
 {
-    const RecordPtr r = selectionDe(ocompetencesEOD);
-    if (!r) {
-        alerter(kImpossible, kSelection);
-        return;
-    }
-    myPrimaryKey = r->valueForKey(QStringLiteral("c2ioKey"));
-    myCode = app()->recupererChaine(r->valueForKey(QStringLiteral("c2ioCode")));
-    if (!oui(QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?").arg(myCode)))
+    if (!confirmerLigne(*this, selectionDe(ocompetencesEOD), kListeCompetences, kSupprimer))
         return;
     if (!executer(QStringLiteral("pLmdDelC2iCompetence"), {{QStringLiteral("c2iokey"), myPrimaryKey}}))
         return;
-    app()->repercuterMouchard(myPrimaryKey.toString(), kCompetence, QStringLiteral("SUPPRIMER"));
-    app()->mettreAJourLesAutresModules(kCompetence);
+    annoncer(myPrimaryKey.toString(), kCompetence, QStringLiteral("SUPPRIMER"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -633,58 +675,24 @@ void OC2ICDescriptif::supprimerCompetence()
 
 void OC2ICDescriptif::ajouterRepartitionEc(int niveau)
 {
-    if (myEntete == 0) {
-        alerter(kImpossible, kSelection);
+    if (!certificatMontre(myEntete))
         return;
-    }
     myLevel = niveau;
     toUtilMaquetteEc_->rechercher(parties_[niveau - 1].ajouterEc);
 }
 
 void OC2ICDescriptif::validerAjouterRepartitionEc(const QVariant& mecKey)
 {
-    if (myEntete == 0 || myLevel < 1 || myLevel > 3)
-        return;
-    if (!executer(QStringLiteral("pLmdUpdC2iRepartEc"), {{QStringLiteral("meckey"), mecKey},
-                                                         {QStringLiteral("c2iekey"), myEntete},
-                                                         {QStringLiteral("etat"), QStringLiteral("O")},
-                                                         {QStringLiteral("c2ireniveau"), myLevel},
-                                                         {QStringLiteral("fannkey"), annee()}}))
-        return;
-    myEOD = QStringLiteral("VREL_C2I_REPART_EC_N%1").arg(myLevel);
-    app()->repercuterMouchard(QStringLiteral("%1-%2-%3").arg(mecKey.toString()).arg(myEntete).arg(myLevel), myEOD, QStringLiteral("AJOUTER"));
-    app()->mettreAJourLesAutresModules(myEOD);
+    if (myEntete != 0 && myLevel >= 1 && myLevel <= 3)
+        placer(*this, kPartieEcs, mecKey, true);
 }
 
-void OC2ICDescriptif::supprimerRepartitionEc(int niveau)
-{
-    myLevel = niveau;
-    const RecordPtr r = selectionDe(*oconstN(niveau));
-    if (!r) {
-        alerter(kAttention, QStringLiteral("Il n'y a pas d'E.C. dans la SELECTION !"));
-        return;
-    }
-    myPrimaryKey = r->valueForKey(QStringLiteral("mecKey"));
-    myCode = app()->recupererChaine(r->valueForKeyPath(QStringLiteral("toVrelMaquetteEc.mecCode")));
-    if (!oui(QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?").arg(myCode)))
-        return;
-    if (!executer(QStringLiteral("pLmdUpdC2iRepartEc"), {{QStringLiteral("meckey"), myPrimaryKey},
-                                                         {QStringLiteral("c2iekey"), myEntete},
-                                                         {QStringLiteral("etat"), QStringLiteral("N")},
-                                                         {QStringLiteral("c2ireniveau"), myLevel},
-                                                         {QStringLiteral("fannkey"), annee()}}))
-        return;
-    myEOD = QStringLiteral("VREL_C2I_REPART_EC_N%1").arg(myLevel);
-    app()->repercuterMouchard(QStringLiteral("%1-%2-%3").arg(myPrimaryKey.toString()).arg(myEntete).arg(myLevel), myEOD, QStringLiteral("SUPPRIMER"));
-    app()->mettreAJourLesAutresModules(myEOD);
-}
+void OC2ICDescriptif::supprimerRepartitionEc(int niveau) { retirer(*this, kPartieEcs, selectionDe(*oconstN(niveau)), niveau); }
 
 void OC2ICDescriptif::ajouterRepartitionCompetence(int niveau)
 {
-    if (myEntete == 0) {
-        alerter(kImpossible, kSelection);
+    if (!certificatMontre(myEntete))
         return;
-    }
     myLevel = niveau;
     toUtilC2ICompetences_->chercherAvecRestriction(myEntete);
 }
@@ -695,42 +703,12 @@ void OC2ICDescriptif::validerAjouterRepartitionCompetence()
     if (!c || myLevel < 1 || myLevel > 3)
         return;
     myPrimaryKey = c->valueForKey(QStringLiteral("c2ioKey"));
-    if (!executer(QStringLiteral("pLmdUpdC2iRepartComp"), {{QStringLiteral("c2iokey"), myPrimaryKey},
-                                                           {QStringLiteral("etat"), QStringLiteral("O")},
-                                                           {QStringLiteral("c2ircniveau"), myLevel},
-                                                           {QStringLiteral("fannkey"), annee()}}))
-        return;
-    myEOD = QStringLiteral("VREL_C2I_REPART_COMPETENCE_N%1").arg(myLevel);
-    app()->repercuterMouchard(QStringLiteral("%1-%2").arg(myPrimaryKey.toString()).arg(myLevel), myEOD, QStringLiteral("AJOUTER"));
-    app()->mettreAJourLesAutresModules(myEOD);
+    placer(*this, kPartieCompetences, myPrimaryKey, true);
 }
 
-void OC2ICDescriptif::supprimerRepartitionCompetence(int niveau)
-{
-    myLevel = niveau;
-    const RecordPtr r = selectionDe(*ocompN(niveau));
-    if (!r) {
-        alerter(kAttention, QStringLiteral("Il n'y a pas de COMPETENCE dans la SELECTION !"));
-        return;
-    }
-    myPrimaryKey = r->valueForKey(QStringLiteral("c2ioKey"));
-    myCode = app()->recupererChaine(r->valueForKeyPath(QStringLiteral("toVrelC2ICompetence.c2ioCode")));
-    if (!oui(QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?").arg(myCode)))
-        return;
-    if (!executer(QStringLiteral("pLmdUpdC2iRepartComp"), {{QStringLiteral("c2iokey"), myPrimaryKey},
-                                                           {QStringLiteral("etat"), QStringLiteral("N")},
-                                                           {QStringLiteral("c2ircniveau"), myLevel},
-                                                           {QStringLiteral("fannkey"), annee()}}))
-        return;
-    myEOD = QStringLiteral("VREL_C2I_REPART_COMPETENCE_N%1").arg(myLevel);
-    app()->repercuterMouchard(QStringLiteral("%1-%2").arg(myPrimaryKey.toString()).arg(myLevel), myEOD, QStringLiteral("SUPPRIMER"));
-    app()->mettreAJourLesAutresModules(myEOD);
-}
+void OC2ICDescriptif::supprimerRepartitionCompetence(int niveau) { retirer(*this, kPartieCompetences, selectionDe(*ocompN(niveau)), niveau); }
 
-bool OC2ICDescriptif::executer(const QString& procedure, const QVariantMap& arguments)
-{
-    return c2i::verifierDroitC2I() && app()->superDataBus()->executerProcedure(procedure, arguments);
-}
+bool OC2ICDescriptif::executer(const QString& procedure, const QVariantMap& arguments) { return executerC2I(procedure, arguments); }
 
 // ---------------------------------------------------------------------------------------------
 // Tables

@@ -23,16 +23,37 @@ int compter(ProcedureContext& c, const char* entite, const QString& condition, c
     return c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(c.table(entite), condition), valeurs).toInt();
 }
 
-void certificatExiste(ProcedureContext& c, const QVariant& cle)
+// A row the call names by its key: the argument, where the row stands, and the refusal when it is not there.
+struct Ligne {
+    const char* argument;
+    const char* entite;
+    const char* colonne;
+    int code;
+    const char* inconnue;
+};
+const Ligne kCertificat{"c2iekey", "VrelC2IEntete", "C2IE_KEY", 20700, "Certificat C2I inconnu"};
+const Ligne kJury{"c2ijkey", "VrelC2IJury", "C2IJ_KEY", 20710, "Jury inconnu"};
+
+QVariant cleConnue(ProcedureContext& c, const Ligne& l)
 {
-    if (vide(cle) || compter(c, "VrelC2IEntete", QStringLiteral("C2IE_KEY = ?"), {cle}) == 0)
-        c.refuse(20700, QStringLiteral("Certificat C2I inconnu"));
+    const QVariant cle = c.argument(QLatin1String(l.argument));
+    if (vide(cle) || compter(c, l.entite, QStringLiteral("%1 = ?").arg(QLatin1String(l.colonne)), {cle}) == 0)
+        c.refuse(l.code, QString::fromUtf8(l.inconnue));
+    return cle;
 }
 
-void anneeDonnee(ProcedureContext& c, const QVariant& annee)
+// The certificate and the year the call names, the certificate known and the year given.
+struct CertificatAnnee {
+    QVariant cle, annee;
+};
+
+CertificatAnnee certificatAnnee(ProcedureContext& c)
 {
+    const QVariant cle = cleConnue(c, kCertificat);
+    const QVariant annee = c.argument(QStringLiteral("fannkey"));
     if (vide(annee))
         c.refuse(20701, QStringLiteral("Annee manquante"));
+    return {cle, annee};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -66,8 +87,7 @@ void insEntete(ProcedureContext& c)
 void updEntete(ProcedureContext& c)
 {
     verifierDroitC2I(c);
-    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
-    certificatExiste(c, cle);
+    const QVariant cle = cleConnue(c, kCertificat);
     const QVariantMap valeurs = valeursEntete(c);
     codeLibre(c, valeurs.value(QStringLiteral("c2ieCode")).toString(), cle);
     c.update(QStringLiteral("VrelC2IEntete"), valeurs, {{QStringLiteral("c2ieKey"), cle}});
@@ -77,8 +97,7 @@ void updEntete(ProcedureContext& c)
 void delEntete(ProcedureContext& c)
 {
     verifierDroitC2I(c);
-    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
-    certificatExiste(c, cle);
+    const QVariant cle = cleConnue(c, kCertificat);
     for (const char* entite : {"VrelC2IConstantes", "VrelC2IJury", "VrelC2ICompetence", "VrelC2IRepartEc", "VrelC2IRepartCompetence"})
         if (compter(c, entite, QStringLiteral("C2IE_KEY = ?"), {cle}) > 0)
             c.refuse(20704, QStringLiteral("Ce certificat est utilise par des annees (constantes, jurys ou competences) : suppression impossible"));
@@ -103,10 +122,7 @@ QVariant noteDe(ProcedureContext& c, const QString& nom)
 void insConstantes(ProcedureContext& c)
 {
     verifierDroitC2I(c);
-    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
-    const QVariant annee = c.argument(QStringLiteral("fannkey"));
-    certificatExiste(c, cle);
-    anneeDonnee(c, annee);
+    const auto [cle, annee] = certificatAnnee(c);
     const qlonglong parties = c.integer(QStringLiteral("c2icniveau"));
     if (parties < 0 || parties > 3)
         c.refuse(20706, QStringLiteral("Nombre de niveaux incorrect : %1 (de 0 a 3)").arg(parties));
@@ -143,10 +159,7 @@ void insConstantes(ProcedureContext& c)
 
 QVariantMap valeursJury(ProcedureContext& c)
 {
-    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
-    const QVariant annee = c.argument(QStringLiteral("fannkey"));
-    certificatExiste(c, cle);
-    anneeDonnee(c, annee);
+    const auto [cle, annee] = certificatAnnee(c);
     const QVariant parite = c.argument(QStringLiteral("c2ijparitejury"));
     if (vide(parite) || (parite.toLongLong() != 0 && parite.toLongLong() != 1))
         c.refuse(20709, QStringLiteral("Parite du jury inconnue"));
@@ -155,12 +168,6 @@ QVariantMap valeursJury(ProcedureContext& c)
             {QStringLiteral("c2ijDateJury"), c.argument(QStringLiteral("c2ijdatejury"))},
             {QStringLiteral("c2ijPariteJury"), parite.toLongLong()},
             {QStringLiteral("c2ijParite"), parite.toLongLong() == 1 ? QStringLiteral("Impair") : QStringLiteral("Pair")}};
-}
-
-void juryExiste(ProcedureContext& c, const QVariant& cle)
-{
-    if (vide(cle) || compter(c, "VrelC2IJury", QStringLiteral("C2IJ_KEY = ?"), {cle}) == 0)
-        c.refuse(20710, QStringLiteral("Jury inconnu"));
 }
 
 void insJury(ProcedureContext& c)
@@ -172,26 +179,28 @@ void insJury(ProcedureContext& c)
 void updJury(ProcedureContext& c)
 {
     verifierDroitC2I(c);
-    const QVariant cle = c.argument(QStringLiteral("c2ijkey"));
-    juryExiste(c, cle);
+    const QVariant cle = cleConnue(c, kJury);
     c.update(QStringLiteral("VrelC2IJury"), valeursJury(c), {{QStringLiteral("c2ijKey"), cle}});
 }
 
 void delJury(ProcedureContext& c)
 {
     verifierDroitC2I(c);
-    const QVariant cle = c.argument(QStringLiteral("c2ijkey"));
-    juryExiste(c, cle);
+    const QVariant cle = cleConnue(c, kJury);
     c.remove(QStringLiteral("VrelC2IJury"), {{QStringLiteral("c2ijKey"), cle}});
 }
 
 // ---------------------------------------------------------------------------------------------
 // Competences
 
-QList<QVariantList> competence(ProcedureContext& c, const QVariant& cle)
+// The competence's certificate, year and code; refused when it is not there.
+QVariantList competenceConnue(ProcedureContext& c, const QVariant& cle)
 {
-    return vide(cle) ? QList<QVariantList>{}
-                     : c.rows(QStringLiteral("SELECT C2IE_KEY, FANN_KEY, C2IO_CODE FROM %1 WHERE C2IO_KEY = ?").arg(c.table("VrelC2ICompetence")), {cle});
+    const auto r = vide(cle) ? QList<QVariantList>{}
+                             : c.rows(QStringLiteral("SELECT C2IE_KEY, FANN_KEY, C2IO_CODE FROM %1 WHERE C2IO_KEY = ?").arg(c.table("VrelC2ICompetence")), {cle});
+    if (r.isEmpty())
+        c.refuse(20715, QStringLiteral("Competence inconnue"));
+    return r.first();
 }
 
 QVariantMap valeursCompetence(ProcedureContext& c, const QVariant& cle, const QVariant& annee, const QVariant& sauf)
@@ -224,10 +233,7 @@ QVariantMap valeursCompetence(ProcedureContext& c, const QVariant& cle, const QV
 void insCompetence(ProcedureContext& c)
 {
     verifierDroitC2I(c);
-    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
-    const QVariant annee = c.argument(QStringLiteral("fannkey"));
-    certificatExiste(c, cle);
-    anneeDonnee(c, annee);
+    const auto [cle, annee] = certificatAnnee(c);
     QVariantMap valeurs = valeursCompetence(c, cle, annee, {});
     valeurs.insert(QStringLiteral("c2ieKey"), cle);
     valeurs.insert(QStringLiteral("fannKey"), annee);
@@ -239,11 +245,9 @@ void updCompetence(ProcedureContext& c)
 {
     verifierDroitC2I(c);
     const QVariant cle = c.argument(QStringLiteral("c2iokey"));
-    const auto r = competence(c, cle);
-    if (r.isEmpty())
-        c.refuse(20715, QStringLiteral("Competence inconnue"));
-    const QVariant certificat = r.first().value(0), annee = r.first().value(1);
-    const QString ancien = foundation::displayText(r.first().value(2));
+    const QVariantList r = competenceConnue(c, cle);
+    const QVariant certificat = r.value(0), annee = r.value(1);
+    const QString ancien = foundation::displayText(r.value(2));
     const QVariantMap valeurs = valeursCompetence(c, certificat, annee, cle);
     c.update(QStringLiteral("VrelC2ICompetence"), valeurs, {{QStringLiteral("c2ioKey"), cle}});
     const QString code = valeurs.value(QStringLiteral("c2ioCode")).toString();
@@ -256,12 +260,10 @@ void delCompetence(ProcedureContext& c)
 {
     verifierDroitC2I(c);
     const QVariant cle = c.argument(QStringLiteral("c2iokey"));
-    const auto r = competence(c, cle);
-    if (r.isEmpty())
-        c.refuse(20715, QStringLiteral("Competence inconnue"));
+    const QVariantList r = competenceConnue(c, cle);
     if (compter(c, "VrelC2IRepartCompetence", QStringLiteral("C2IO_KEY = ?"), {cle}) > 0)
         c.refuse(20716, QStringLiteral("Cette competence est attachee a un niveau : suppression impossible"));
-    if (compter(c, "VrelC2ICompetence", QStringLiteral("C2IE_KEY = ? AND FANN_KEY = ? AND C2IO_PERE = ?"), {r.first().value(0), r.first().value(1), r.first().value(2)})
+    if (compter(c, "VrelC2ICompetence", QStringLiteral("C2IE_KEY = ? AND FANN_KEY = ? AND C2IO_PERE = ?"), {r.value(0), r.value(1), r.value(2)})
         > 0)
         c.refuse(20717, QStringLiteral("Cette competence est le pere d'autres competences : suppression impossible"));
     c.remove(QStringLiteral("VrelC2ICompetence"), {{QStringLiteral("c2ioKey"), cle}});
@@ -289,11 +291,8 @@ bool attacher(ProcedureContext& c)
 void updRepartEc(ProcedureContext& c)
 {
     verifierDroitC2I(c);
-    const QVariant cle = c.argument(QStringLiteral("c2iekey"));
-    const QVariant annee = c.argument(QStringLiteral("fannkey"));
+    const auto [cle, annee] = certificatAnnee(c);
     const QVariant ec = c.argument(QStringLiteral("meckey"));
-    certificatExiste(c, cle);
-    anneeDonnee(c, annee);
     const qlonglong partie = partieDe(c, QStringLiteral("c2ireniveau"));
     const bool oui = attacher(c);
     const QVariantMap ligne{{QStringLiteral("c2ieKey"), cle}, {QStringLiteral("fannKey"), annee}, {QStringLiteral("c2ireNiveau"), partie},
@@ -317,11 +316,9 @@ void updRepartComp(ProcedureContext& c)
     const QVariant cle = c.argument(QStringLiteral("c2iokey"));
     const qlonglong partie = partieDe(c, QStringLiteral("c2ircniveau"));
     const bool oui = attacher(c);
-    const auto r = competence(c, cle);
-    if (r.isEmpty())
-        c.refuse(20715, QStringLiteral("Competence inconnue"));
+    const QVariantList r = competenceConnue(c, cle);
     // The year is the competence's own.
-    const QVariant annee = r.first().value(1);
+    const QVariant annee = r.value(1);
     const QVariantMap ligne{{QStringLiteral("c2ioKey"), cle}, {QStringLiteral("fannKey"), annee}, {QStringLiteral("c2ircNiveau"), partie}};
     if (!oui) {
         c.remove(QStringLiteral("VrelC2IRepartCompetence"), ligne);
@@ -330,7 +327,7 @@ void updRepartComp(ProcedureContext& c)
     if (compter(c, "VrelC2IRepartCompetence", QStringLiteral("C2IO_KEY = ? AND FANN_KEY = ? AND C2IRC_NIVEAU = ?"), {cle, annee, partie}) > 0)
         return;
     QVariantMap nouvelle = ligne;
-    nouvelle.insert(QStringLiteral("c2ieKey"), r.first().value(0));
+    nouvelle.insert(QStringLiteral("c2ieKey"), r.value(0));
     c.insert(QStringLiteral("VrelC2IRepartCompetence"), nouvelle);
 }
 

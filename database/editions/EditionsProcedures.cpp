@@ -8,6 +8,8 @@
 #include "foundation/Decimal.h"
 #include "foundation/Value.h"
 
+#include <iterator>
+
 namespace orvanel {
 
 namespace {
@@ -46,11 +48,37 @@ QVariantMap cle(const Demande& d)
             {QStringLiteral("fspnKey"), d.specialite}};
 }
 
-// Column positions of lignes().
+// Column positions of lignes(), and the work tables' names of them.
 enum Colonne {
     MparKey, MparCode, MparLibelle, MsemKey, MsemOrdre, MueKey, MueCode, MueLibelle, MrueOrdre, MrueCoefficient, MuePoints, MecKey, MecCode,
     MecLibelle, MrecOrdre, MtecCode, MrecCoefficient, MecPoints, MecHoraireEtu, MecSession1, MecSession2, MrecKey
 };
+const char* const kColonnes[] = {"mparKey",   "mparCode",   "mparLibelle",     "msemKey",   "msemOrdre",     "mueKey",      "mueCode",     "mueLibelle",
+                                 "mrueOrdre", "mrueCoefficient", "muePoints", "mecKey",    "mecCode",       "mecLibelle",  "mrecOrdre",   "mtecCode",
+                                 "mrecCoefficient", "mecPoints", "mecHoraireEtu", "mecSession1", "mecSession2", "mrecKey"};
+static_assert(std::size(kColonnes) == MrecKey + 1);
+
+// Column positions of activites(), and the work tables' names of the ones they keep.
+enum ColonneActivite { MapKey, MhcoCode, MhmoCode, MapValeur, MapGroupePrevu, MapSeuil, MhcoNumerateur, MhcoDenominateur };
+const char* const kColonnesActivite[] = {"mapKey", "mhcoCode", "mhmoCode", "mapValeur", "mapGroupePrevu", "mapSeuil"};
+
+// The run's key with the named columns of a row of lignes().
+QVariantMap ligneDe(const Demande& d, const QVariantList& l, std::initializer_list<Colonne> colonnes)
+{
+    QVariantMap v = cle(d);
+    for (const Colonne col : colonnes)
+        v.insert(QLatin1String(kColonnes[col]), l.value(col));
+    return v;
+}
+
+// An activity's row: the charges and the headcounts name its element alike.
+QVariantMap activiteDe(const Demande& d, const QVariantList& l, const QVariantList& a, std::initializer_list<ColonneActivite> colonnes)
+{
+    QVariantMap v = ligneDe(d, l, {MparKey, MparLibelle, MsemOrdre, MueCode, MecKey, MecCode, MecLibelle});
+    for (const ColonneActivite col : colonnes)
+        v.insert(QLatin1String(kColonnesActivite[col]), a.value(col));
+    return v;
+}
 
 // The elements of the units of both semesters of the level, for the valid tracks of the diploma
 // year, in the order of the document; with `unitesSeules` a unit without element gives one row.
@@ -99,15 +127,12 @@ void remplirMaquette(ProcedureContext& c, const Demande& d)
 {
     for (const auto& l : lignes(c, d, true)) {
         QVariantMap v = cle(d);
-        const char* noms[] = {"mparKey", "mparCode", "mparLibelle", "msemKey", "msemOrdre", "mueKey", "mueCode", "mueLibelle", "mrueOrdre",
-                              "mrueCoefficient", "muePoints", "mecKey", "mecCode", "mecLibelle", "mrecOrdre", "mtecCode", "mrecCoefficient",
-                              "mecPoints", "mecHoraireEtu"};
         for (int i = 0; i <= MecHoraireEtu; ++i)
-            v.insert(QLatin1String(noms[i]), l.value(i));
+            v.insert(QLatin1String(kColonnes[i]), l.value(i));
         if (!foundation::isEmptyValue(l.value(MecKey))) {
             QMap<QString, Decimal> heures;
             for (const auto& a : activites(c, l.value(MecKey)))
-                heures[a.value(1).toString()] = heures.value(a.value(1).toString(), Decimal(0)) + decimal(a.value(3));
+                heures[a.value(MhcoCode).toString()] = heures.value(a.value(MhcoCode).toString(), Decimal(0)) + decimal(a.value(MapValeur));
             for (const auto& [code, colonne] : {std::pair{"CM", "mecCm"}, std::pair{"TD", "mecTd"}, std::pair{"TP", "mecTp"}})
                 if (heures.contains(QLatin1String(code)))
                     v.insert(QLatin1String(colonne), heures.value(QLatin1String(code)).toVariant());
@@ -127,21 +152,9 @@ void remplirCharges(ProcedureContext& c, const Demande& d)
     const QVariantList diplome = libelles.value(0, QVariantList{foundation::null(), foundation::null(), foundation::null(), foundation::null()});
     for (const auto& l : lignes(c, d, false)) {
         for (const auto& a : activites(c, l.value(MecKey))) {
-            const QVariant td = equivalentTd(a.value(3), a.value(6), a.value(7));
-            const qlonglong groupes = foundation::isEmptyValue(a.value(4)) ? 1 : a.value(4).toLongLong();
-            QVariantMap v = cle(d);
-            v.insert(QStringLiteral("mparKey"), l.value(MparKey));
-            v.insert(QStringLiteral("mparLibelle"), l.value(MparLibelle));
-            v.insert(QStringLiteral("msemOrdre"), l.value(MsemOrdre));
-            v.insert(QStringLiteral("mueCode"), l.value(MueCode));
-            v.insert(QStringLiteral("mecKey"), l.value(MecKey));
-            v.insert(QStringLiteral("mecCode"), l.value(MecCode));
-            v.insert(QStringLiteral("mecLibelle"), l.value(MecLibelle));
-            v.insert(QStringLiteral("mapKey"), a.value(0));
-            v.insert(QStringLiteral("mhcoCode"), a.value(1));
-            v.insert(QStringLiteral("mhmoCode"), a.value(2));
-            v.insert(QStringLiteral("mapValeur"), a.value(3));
-            v.insert(QStringLiteral("mapGroupePrevu"), a.value(4));
+            const QVariant td = equivalentTd(a.value(MapValeur), a.value(MhcoNumerateur), a.value(MhcoDenominateur));
+            const qlonglong groupes = foundation::isEmptyValue(a.value(MapGroupePrevu)) ? 1 : a.value(MapGroupePrevu).toLongLong();
+            QVariantMap v = activiteDe(d, l, a, {MapKey, MhcoCode, MhmoCode, MapValeur, MapGroupePrevu});
             v.insert(QStringLiteral("xchaEquivalentTd"), td);
             v.insert(QStringLiteral("xchaTotalTd"), foundation::isEmptyValue(td) ? foundation::null() : (decimal(td) * Decimal(groupes)).toVariant());
             v.insert(QStringLiteral("fgraLibelle"), diplome.value(0));
@@ -156,20 +169,8 @@ void remplirCharges(ProcedureContext& c, const Demande& d)
 void remplirControles(ProcedureContext& c, const Demande& d)
 {
     for (const auto& l : lignes(c, d, false)) {
-        QVariantMap v = cle(d);
-        v.insert(QStringLiteral("mparKey"), l.value(MparKey));
-        v.insert(QStringLiteral("mparLibelle"), l.value(MparLibelle));
-        v.insert(QStringLiteral("msemOrdre"), l.value(MsemOrdre));
-        v.insert(QStringLiteral("mueCode"), l.value(MueCode));
-        v.insert(QStringLiteral("mueLibelle"), l.value(MueLibelle));
-        v.insert(QStringLiteral("mecKey"), l.value(MecKey));
-        v.insert(QStringLiteral("mecCode"), l.value(MecCode));
-        v.insert(QStringLiteral("mecLibelle"), l.value(MecLibelle));
-        v.insert(QStringLiteral("mrecCoefficient"), l.value(MrecCoefficient));
-        v.insert(QStringLiteral("mecPoints"), l.value(MecPoints));
-        v.insert(QStringLiteral("mecSession1"), l.value(MecSession1));
-        v.insert(QStringLiteral("mecSession2"), l.value(MecSession2));
-        c.insert(QStringLiteral("VrelExportationControles"), v);
+        c.insert(QStringLiteral("VrelExportationControles"), ligneDe(d, l, {MparKey, MparLibelle, MsemOrdre, MueCode, MueLibelle, MecKey, MecCode, MecLibelle,
+                                                                             MrecCoefficient, MecPoints, MecSession1, MecSession2}));
     }
 }
 
@@ -192,21 +193,9 @@ void remplirEffectifs(ProcedureContext& c, const Demande& d)
             parElement.insert(mec, inscrits(c, mec, d.annee));
         const qlonglong effectif = parElement.value(mec);
         for (const auto& a : activites(c, l.value(MecKey))) {
-            QVariantMap v = cle(d);
-            v.insert(QStringLiteral("mparKey"), l.value(MparKey));
-            v.insert(QStringLiteral("mparLibelle"), l.value(MparLibelle));
-            v.insert(QStringLiteral("msemOrdre"), l.value(MsemOrdre));
-            v.insert(QStringLiteral("mueCode"), l.value(MueCode));
-            v.insert(QStringLiteral("mecKey"), l.value(MecKey));
-            v.insert(QStringLiteral("mecCode"), l.value(MecCode));
-            v.insert(QStringLiteral("mecLibelle"), l.value(MecLibelle));
-            v.insert(QStringLiteral("mapKey"), a.value(0));
-            v.insert(QStringLiteral("mhcoCode"), a.value(1));
-            v.insert(QStringLiteral("mapValeur"), a.value(3));
-            v.insert(QStringLiteral("mapGroupePrevu"), a.value(4));
-            v.insert(QStringLiteral("mapSeuil"), a.value(5));
+            QVariantMap v = activiteDe(d, l, a, {MapKey, MhcoCode, MapValeur, MapGroupePrevu, MapSeuil});
             v.insert(QStringLiteral("xeffInscrits"), effectif);
-            v.insert(QStringLiteral("xeffGroupes"), nombreDeGroupes(effectif, a.value(5).toLongLong()));
+            v.insert(QStringLiteral("xeffGroupes"), nombreDeGroupes(effectif, a.value(MapSeuil).toLongLong()));
             c.insert(QStringLiteral("VrelExportationEffectifs"), v);
         }
     }
