@@ -33,6 +33,7 @@ void registerFeuillesProcedures(database::ProcedureRegistry& r);
 void registerMasquesLecteurProcedures(database::ProcedureRegistry& r);
 void registerMasquesQcmProcedures(database::ProcedureRegistry& r);
 void registerEnquetesProcedures(database::ProcedureRegistry& r);
+void registerServicesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -86,6 +87,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerMasquesLecteurProcedures(r);
         registerMasquesQcmProcedures(r);
         registerEnquetesProcedures(r);
+        registerServicesProcedures(r);
         return r;
     }();
     return registry;
