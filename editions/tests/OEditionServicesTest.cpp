@@ -123,6 +123,18 @@ TEST_P(ServicesFenetre, TotalsRunTheirProcedureOncePerSelectionAndStayNumbers)
     EXPECT_EQ(f.form()->oconstTSpecial->text(), "");
 }
 
+TEST_P(ServicesFenetre, PracticalWorkBeyondTheStatutoryServiceCountsAtItsOwnRatio)
+{
+    // A service of 10 hours: 6 of CM leave 4 for TP at the TD ratio, the 6 other TP hours count 2/3.
+    db->exec("UPDATE PALST_AGENT_FONCTION SET NB_HEURES_SERVICE = 10 WHERE NO_INDIVIDU = 101");
+    OEditionServices& f = ouvrir();
+    choisir(f, "MARTIN");
+    EXPECT_EQ(f.form()->oconstTService->text(), "10");
+    ASSERT_TRUE(f.totalPrevision().has_value());
+    EXPECT_EQ(*f.totalPrevision(), Decimal(14));
+    EXPECT_EQ(f.form()->oconstTSpecial->text(), "CALCUL SPECIAL");
+}
+
 TEST_P(ServicesFenetre, EachKindOfRowIsReadOncePerLoadWhateverThePersonsChosen)
 {
     OEditionServices& f = ouvrir();

@@ -29,6 +29,8 @@ class SuperviseurServices : public Superviseur {
 public:
     using Superviseur::Superviseur;
     QStringList diffusions;
+    // The test's own connection, on either kind of database: no login panel.
+    bool sharedDatabase() const override { return false; }
     void mettreAJourLesAutresModules(const QString& table) override
     {
         diffusions << table;
