@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <list>
+#include <tuple>
+#include <vector>
 
 using foundation::Decimal;
 using orm::Qualifier;
@@ -282,7 +284,9 @@ void OEditionServices::initialiserConstantes()
 QList<RecordPtr> OEditionServices::lire(const QString& entity, const QString& format, const QVariantList& args)
 {
     ++lectures_[entity];
-    return app()->superDataBus()->fetchArray(entity, format, args, {});
+    // The views' rows are distinct already: no DISTINCT over thousands of aggregated rows.
+    KVADataBusOC* bus = app()->superDataBus();
+    return bus->fetchArrayWithEOC(bus->dataBusEditingContext(), entity, Qualifier::parse(format, args), {}, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -441,7 +445,7 @@ void OEditionServices::chargerServices(int y, const QList<RecordPtr>& personnes)
     }
     // The elements and structures the lines name, in memory once, so that sorting and showing the
     // lines reads no row of them one by one.
-    lire(QStringLiteral("VrelMaquetteEc"), QStringLiteral("fannKey = %@"), {y});
+    const auto elements = lire(QStringLiteral("VrelMaquetteEc"), QStringLiteral("fannKey = %@"), {y});
 
     niveau3_.clear();
     niveau4_.clear();
@@ -459,12 +463,32 @@ void OEditionServices::chargerServices(int y, const QList<RecordPtr>& personnes)
     for (const RecordPtr& p : personnes) {
         const qlonglong persId = entier(p, "persId");
         contexte_ = contexteDe(p);
-        for (auto* niveau : {&niveau3_, &niveau4_, &niveau5_}) {
-            calculerEqTdPour(niveau->value(persId), QStringLiteral("P"));
-            calculerEqTdPour(niveau->value(persId), QStringLiteral("D"));
-        }
+        for (auto* niveau : {&niveau3_, &niveau4_, &niveau5_})
+            calculerLignes(niveau->value(persId));
     }
     contexte_ = {};
+
+    // Each person's lines in the tables' order, once: planned before realised, then by element
+    // (and semester) or by structure, without regard to case.
+    QHash<qlonglong, QString> codes, libelles;
+    for (const RecordPtr& e : elements)
+        codes.insert(entier(e, "mecKey"), texte(e, "mecCode").toLower());
+    for (const RecordPtr& b : budgetsParStructure_)
+        libelles.insert(entier(b, "cbudKey"), texte(b, "lcStructure").toLower());
+    const auto trier = [this](QHash<qlonglong, QList<RecordPtr>>& niveau, const QHash<qlonglong, QString>& noms, const char* cle, bool semestre) {
+        for (auto it = niveau.begin(); it != niveau.end(); ++it) {
+            std::vector<std::pair<std::tuple<int, QString, qlonglong>, RecordPtr>> v;
+            v.reserve(it->size());
+            for (const RecordPtr& r : std::as_const(*it))
+                v.push_back({{typeDe(r) == QLatin1String("P") ? 0 : 1, noms.value(entier(r, cle)), semestre ? entier(r, "mrapSemestre") : 0}, r});
+            std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t k = 0; k < v.size(); ++k)
+                (*it)[qsizetype(k)] = v[k].second;
+        }
+    };
+    trier(niveau3_, codes, "mecKey", false);
+    trier(niveau4_, codes, "mecKey", true);
+    trier(niveau5_, libelles, "cbudKey", false);
 }
 
 services::ContexteAgent OEditionServices::contexteDe(const RecordPtr& personne) const
@@ -475,24 +499,61 @@ services::ContexteAgent OEditionServices::contexteDe(const RecordPtr& personne) 
     return services::contexteDepuisFonction(fonction, app()->univAbreviation());
 }
 
+const OEditionServices::Indices& OEditionServices::indices(const orm::Entity& e) const
+{
+    auto it = indices_.find(&e);
+    if (it == indices_.end()) {
+        Indices i;
+        i.cm = e.attributeIndex(QStringLiteral("cmSomme"));
+        i.td = e.attributeIndex(QStringLiteral("tdSomme"));
+        i.tp = e.attributeIndex(QStringLiteral("tpSomme"));
+        i.xx = e.attributeIndex(QStringLiteral("xxSomme"));
+        i.codeCm = e.attributeIndex(QStringLiteral("mhcoCodeCm"));
+        i.codeTd = e.attributeIndex(QStringLiteral("mhcoCodeTd"));
+        i.codeTp = e.attributeIndex(QStringLiteral("mhcoCodeTp"));
+        i.type = e.attributeIndex(QStringLiteral("typeAction"));
+        it = indices_.insert(&e, i);
+    }
+    return *it;
+}
+
+// Lines are read by the thousand at each load: their values by position, not by name.
 services::LigneHeures OEditionServices::ligneHeures(const RecordPtr& r) const
 {
+    const Indices& i = indices(r->entity());
+    const auto valeur = [&r](int k) { return k < 0 ? QVariant() : r->attributeValue(k); };
+    const auto ratio = [&](int k) { return ratios_.value(valeur(k).toString()); };
     services::LigneHeures l;
-    l.cm = decimal(r->valueForKey(QStringLiteral("cmSomme")));
-    l.td = decimal(r->valueForKey(QStringLiteral("tdSomme")));
-    l.tp = decimal(r->valueForKey(QStringLiteral("tpSomme")));
-    l.xx = decimal(r->valueForKey(QStringLiteral("xxSomme")));
-    l.ratioCm = ratios_.value(texte(r, "mhcoCodeCm"));
-    l.ratioTd = ratios_.value(texte(r, "mhcoCodeTd"));
-    l.ratioTp = ratios_.value(texte(r, "mhcoCodeTp"));
+    l.cm = decimal(valeur(i.cm));
+    l.td = decimal(valeur(i.td));
+    l.tp = decimal(valeur(i.tp));
+    l.xx = decimal(valeur(i.xx));
+    l.ratioCm = ratio(i.codeCm);
+    l.ratioTd = ratio(i.codeTd);
+    l.ratioTp = ratio(i.codeTp);
     return l;
+}
+
+QString OEditionServices::typeDe(const RecordPtr& r) const
+{
+    const int k = indices(r->entity()).type;
+    return k < 0 ? QString() : r->attributeValue(k).toString();
+}
+
+void OEditionServices::calculerLignes(const QList<RecordPtr>& rows)
+{
+    static const QString cle = QStringLiteral("totalSomme");
+    for (const RecordPtr& r : rows) {
+        const auto total = services::totalLigne(ligneHeures(r), contexte_);
+        r->takeValueForKey(total ? total->toVariant() : QVariant(), cle);
+    }
 }
 
 int OEditionServices::calculerEqTdPour(const QList<RecordPtr>& rows, const QString& type)
 {
     int sansValeur = 0;
     for (const RecordPtr& r : rows) {
-        if (texte(r, "typeAction") != type)
+        if (typeDe(r) != type)
             continue;
         const auto total = services::totalLigne(ligneHeures(r), contexte_);
         r->takeValueForKey(total ? total->toVariant() : QVariant(), QStringLiteral("totalSomme"));
@@ -717,30 +778,16 @@ void OEditionServices::selectionnerServiceDeIntervenant(qlonglong persId)
 {
     ui_->oconstTSpecial->clear();
     detailEOD_.setObjectArray({});
-    const auto deType = [](const QList<RecordPtr>& rows, const char* type) {
-        QList<RecordPtr> out;
-        for (const RecordPtr& r : rows)
-            if (texte(r, "typeAction") == QLatin1String(type))
-                out << r;
-        return out;
-    };
-    const auto trier = [](QList<RecordPtr> rows, const orm::SortOrderings& s) {
-        orm::sortRecords(rows, s);
-        return rows;
-    };
     const auto n3 = niveau3_.value(persId), n4 = niveau4_.value(persId), n5 = niveau5_.value(persId);
-    // The lines' hours with this context: the one computed at the load may differ when the
-    // person's records changed since.
-    for (const auto* n : {&n3, &n4, &n5}) {
-        calculerEqTdPour(*n, QStringLiteral("P"));
-        calculerEqTdPour(*n, QStringLiteral("D"));
-    }
-    composanteEOD_.setObjectArray(trier(deType(n5, "P"), {SortOrdering::ascending(QStringLiteral("toVrelConstanteBudget.lcStructure"))})
-                                  + trier(deType(n5, "D"), {SortOrdering::ascending(QStringLiteral("toVrelConstanteBudget.lcStructure"))}));
-    const orm::SortOrderings s4{SortOrdering::ascending(QStringLiteral("toVrelMaquetteEc.mecCode")), SortOrdering::ascending(QStringLiteral("mrapSemestre"))};
-    servicePlusEOD_.setObjectArray(trier(deType(n4, "P"), s4) + trier(deType(n4, "D"), s4));
-    const orm::SortOrderings s3{SortOrdering::ascending(QStringLiteral("toVrelMaquetteEc.mecCode"))};
-    serviceEOD_.setObjectArray(trier(deType(n3, "P"), s3) + trier(deType(n3, "D"), s3));
+    // The lines' hours with this context: the records may have changed since the load. The fast
+    // mode of the exports reads the records of the load, whose hours the load computed.
+    if (!lePlusSimple)
+        for (const auto* n : {&n3, &n4, &n5})
+            calculerLignes(*n);
+    // The lines are kept in the tables' order since the load.
+    composanteEOD_.setObjectArray(n5);
+    servicePlusEOD_.setObjectArray(n4);
+    serviceEOD_.setObjectArray(n3);
 
     // Each total once per selection; the realised one last, whose flag the sheets read.
     yaEuCalculSpecifiquePourService = false;

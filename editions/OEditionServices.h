@@ -146,7 +146,15 @@ private:
     void completerPersonne(const orm::RecordPtr& r, QStringList& dossiersEnDefaut);
     void appliquerCompletions(const QList<orm::RecordPtr>& rows);
     void chargerServices(int annee, const QList<orm::RecordPtr>& personnes);
+    struct Indices {
+        int cm = -1, td = -1, tp = -1, xx = -1, codeCm = -1, codeTd = -1, codeTp = -1, type = -1;
+    };
+    mutable QHash<const orm::Entity*, Indices> indices_;
+    const Indices& indices(const orm::Entity& e) const;
     services::LigneHeures ligneHeures(const orm::RecordPtr& r) const;
+    QString typeDe(const orm::RecordPtr& r) const;
+    // Every line's totalSomme with the current context.
+    void calculerLignes(const QList<orm::RecordPtr>& rows);
     services::ContexteAgent contexteDe(const orm::RecordPtr& personne) const;
     std::optional<services::Decimal> executerTotal(const QString& procedure);
     orm::RecordPtr personneChoisie() const;
