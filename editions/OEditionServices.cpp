@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <list>
 #include <tuple>
 #include <vector>
@@ -47,6 +48,14 @@ qlonglong entier(const RecordPtr& r, const char* cle) { return r ? r->valueForKe
 
 Decimal decimal(const QVariant& v)
 {
+    // Sums of hours come back as doubles with at most two decimals: read them as hundredths
+    // rather than through their text, the lines being read by the ten thousand.
+    if (v.typeId() == QMetaType::Double) {
+        const double centiemes = v.toDouble() * 100.0;
+        const double arrondi = std::round(centiemes);
+        if (std::abs(centiemes - arrondi) < 1e-6 && std::abs(arrondi) < 1e15)
+            return Decimal::fromDigits(qlonglong(arrondi), 2);
+    }
     if (foundation::isEmptyValue(v))
         return {};
     return Decimal::fromVariant(v).value_or(Decimal());
@@ -289,6 +298,21 @@ QList<RecordPtr> OEditionServices::lire(const QString& entity, const QString& fo
     return bus->fetchArrayWithEOC(bus->dataBusEditingContext(), entity, Qualifier::parse(format, args), {}, false);
 }
 
+// The lines of a level: thousands of read-only rows that no other window shares, made into
+// records straight from the rows read, without the editing context's bookkeeping.
+QList<RecordPtr> OEditionServices::lireLignes(const QString& entity, int y)
+{
+    ++lectures_[entity];
+    KVADataBusOC* bus = app()->superDataBus();
+    const orm::Entity* e = &bus->dataBusModel().entityOrThrow(entity);
+    orm::EditingContext* ec = bus->dataBusEditingContext();
+    QList<RecordPtr> out;
+    bus->parcourirEntityName(entity, Qualifier::parse(QStringLiteral("fannKey = %@"), {y}), [&](const QVariant* valeurs) {
+        out << std::make_shared<orm::Record>(e, ec, const_cast<QVariant*>(valeurs));
+    });
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loading
 
@@ -452,8 +476,8 @@ void OEditionServices::chargerServices(int y, const QList<RecordPtr>& personnes)
     niveau5_.clear();
     const auto charger = [&](QHash<qlonglong, QList<RecordPtr>>& niveau, const char* prevu, const char* realise) {
         for (const char* entite : {prevu, realise})
-            for (const RecordPtr& l : lire(QString::fromLatin1(entite), QStringLiteral("fannKey = %@"), {y}))
-                niveau[entier(l, "persId")] << l;
+            for (const RecordPtr& l : lireLignes(QString::fromLatin1(entite), y))
+                niveau[l->attributeValue(indices(l->entity()).persId).toLongLong()] << l;
     };
     charger(niveau3_, "VVrelPrevisionnelNiveau3", "VVrelServiceNiveau3");
     charger(niveau4_, "VVrelPrevisionnelNiveau4", "VVrelServiceNiveau4");
@@ -479,8 +503,13 @@ void OEditionServices::chargerServices(int y, const QList<RecordPtr>& personnes)
         for (auto it = niveau.begin(); it != niveau.end(); ++it) {
             std::vector<std::pair<std::tuple<int, QString, qlonglong>, RecordPtr>> v;
             v.reserve(it->size());
-            for (const RecordPtr& r : std::as_const(*it))
-                v.push_back({{typeDe(r) == QLatin1String("P") ? 0 : 1, noms.value(entier(r, cle)), semestre ? entier(r, "mrapSemestre") : 0}, r});
+            for (const RecordPtr& r : std::as_const(*it)) {
+                const Indices& i = indices(r->entity());
+                const int k = QByteArray(cle) == "mecKey" ? i.mecKey : i.cbudKey;
+                v.push_back({{typeDe(r) == QLatin1String("P") ? 0 : 1, noms.value(k < 0 ? 0 : r->attributeValue(k).toLongLong()),
+                              semestre && i.semestre >= 0 ? r->attributeValue(i.semestre).toLongLong() : 0},
+                             r});
+            }
             std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (size_t k = 0; k < v.size(); ++k)
                 (*it)[qsizetype(k)] = v[k].second;
@@ -512,6 +541,10 @@ const OEditionServices::Indices& OEditionServices::indices(const orm::Entity& e)
         i.codeTd = e.attributeIndex(QStringLiteral("mhcoCodeTd"));
         i.codeTp = e.attributeIndex(QStringLiteral("mhcoCodeTp"));
         i.type = e.attributeIndex(QStringLiteral("typeAction"));
+        i.persId = e.attributeIndex(QStringLiteral("persId"));
+        i.mecKey = e.attributeIndex(QStringLiteral("mecKey"));
+        i.cbudKey = e.attributeIndex(QStringLiteral("cbudKey"));
+        i.semestre = e.attributeIndex(QStringLiteral("mrapSemestre"));
         it = indices_.insert(&e, i);
     }
     return *it;

@@ -143,11 +143,13 @@ private:
     QHash<QString, orm::RecordPtr> budgetsParStructure_;
 
     QList<orm::RecordPtr> lire(const QString& entity, const QString& format, const QVariantList& args);
+    QList<orm::RecordPtr> lireLignes(const QString& entity, int annee);
     void completerPersonne(const orm::RecordPtr& r, QStringList& dossiersEnDefaut);
     void appliquerCompletions(const QList<orm::RecordPtr>& rows);
     void chargerServices(int annee, const QList<orm::RecordPtr>& personnes);
     struct Indices {
         int cm = -1, td = -1, tp = -1, xx = -1, codeCm = -1, codeTd = -1, codeTp = -1, type = -1;
+        int persId = -1, mecKey = -1, cbudKey = -1, semestre = -1;
     };
     mutable QHash<const orm::Entity*, Indices> indices_;
     const Indices& indices(const orm::Entity& e) const;
