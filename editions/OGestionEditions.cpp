@@ -5,6 +5,7 @@
 #include "OEditionDaeu.h"
 #include "OEditionMaquette.h"
 #include "OEditionTamiv.h"
+#include "OEditionServices.h"
 
 QList<EntreeMenu> OGestionEditions::menu() const
 {
@@ -44,4 +45,5 @@ void OGestionEditions::enregistrerFenetres()
     OEditionDaeuConvocation::enregistrer();
     OEditionDaeuNotes::enregistrer();
     OEditionTamiv::enregistrer();
+    OEditionServices::enregistrer();
 }

@@ -42,6 +42,7 @@ void registerFormationSupplementProcedures(database::ProcedureRegistry& r);
 void registerC2iProcedures(database::ProcedureRegistry& r);
 void registerC2iCandidatsProcedures(database::ProcedureRegistry& r);
 void registerC2iDetailProcedures(database::ProcedureRegistry& r);
+void registerServicesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -104,6 +105,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerC2iProcedures(r);
         registerC2iCandidatsProcedures(r);
         registerC2iDetailProcedures(r);
+        registerServicesProcedures(r);
         return r;
     }();
     return registry;

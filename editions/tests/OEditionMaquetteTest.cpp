@@ -119,7 +119,7 @@ TEST_F(OEditionMaquetteTest, ChaqueDocumentImprimeDepuisLeMenu)
     EXPECT_FALSE(fichiers.contains(documents.opened().last()));
 
     // Only the windows built have their items enabled.
-    for (int tag : {305, 321}) {
+    for (int tag : {305}) {
         QAction* a = article(tag);
         ASSERT_TRUE(a) << tag;
         EXPECT_FALSE(a->isEnabled()) << tag;
