@@ -35,6 +35,7 @@ void registerModules()
     OGestionBilans::enregistrerFenetres();
     OGestionDiplomes::enregistrerFenetres();
     OGestionIPedagogiques::enregistrerFenetres();
+    OGestionEditions::enregistrerFenetres();
     // The registrations manager's optical-reader masks window (tag 210).
     OIPedagogiqueLecteur::enregistrer();
     // The masks manager's multiple-choice window (tag 501).

@@ -2,7 +2,7 @@
 // Tutorial-equivalent hours ("HTD") of the teaching services, apart from the widgets: the
 // services window, its sheets and its exports all count with these functions, in exact decimals
 // (10 hours at 2/3 are exactly 20/3, written 6.67 only when written out).
-#include "Decimal.h"
+#include "foundation/Decimal.h"
 
 #include <QList>
 #include <QString>

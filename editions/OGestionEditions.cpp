@@ -1,5 +1,7 @@
 #include "OGestionEditions.h"
 
+#include "OEditionServices.h"
+
 QList<EntreeMenu> OGestionEditions::menu() const
 {
     return {
@@ -24,4 +26,9 @@ QList<EntreeMenu> OGestionEditions::menu() const
 QList<Routage> OGestionEditions::routages() const
 {
     return {{{"VREL_EXAMEN_SURVEILLANT"}, "OEditionExamenSurveillance", true}};
+}
+
+void OGestionEditions::enregistrerFenetres()
+{
+    OEditionServices::enregistrer();
 }

@@ -10,4 +10,6 @@ public:
     QString titre() const override { return QStringLiteral("Editions"); }
     QList<EntreeMenu> menu() const override;
     QList<Routage> routages() const override;
+    // Registers the editions windows that exist by their class names.
+    static void enregistrerFenetres();
 };

@@ -34,6 +34,7 @@ void registerMasquesLecteurProcedures(database::ProcedureRegistry& r);
 void registerMasquesQcmProcedures(database::ProcedureRegistry& r);
 void registerEnquetesProcedures(database::ProcedureRegistry& r);
 void registerConstanteSupplementProcedures(database::ProcedureRegistry& r);
+void registerServicesProcedures(database::ProcedureRegistry& r);
 
 std::shared_ptr<const orm::Model> standardModel()
 {
@@ -88,6 +89,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerMasquesQcmProcedures(r);
         registerEnquetesProcedures(r);
         registerConstanteSupplementProcedures(r);
+        registerServicesProcedures(r);
         return r;
     }();
     return registry;

@@ -60,13 +60,13 @@ void registerPersonnesProcedures(database::ProcedureRegistry& r)
         c.setOutput(QStringLiteral("persid"), persId);
     });
 
-    // "file up to date$function$grade$corps$grade code$start$end$$category$limit" of the function
-    // that holds on the day (the latest begun); empty when there is none.
+    // "file up to date$position$establishment$corps$CARRIERE$service$discharge$DOCTORAL$category$limit"
+    // of the function that holds on the day (the latest begun); empty when there is none.
     r.add(QStringLiteral("F_Lmd_Recup_Agent_Fonction"), [](database::ProcedureContext& c) {
         const auto rows = c.rows(
-            QStringLiteral("SELECT TEM_DOSSIER_A_JOUR, LL_FONCTION, LL_GRADE, C_CORPS, C_GRADE, D_DEBUT, D_FIN, C_CATEGORIE, "
-                           "NB_HEURES_LIMITE FROM %1 WHERE NO_INDIVIDU = ? AND D_DEBUT <= ? AND (D_FIN IS NULL OR D_FIN >= ?) "
-                           "ORDER BY D_DEBUT DESC")
+            QStringLiteral("SELECT TEM_DOSSIER_A_JOUR, LL_FONCTION, LC_ETABLISSEMENT, C_CORPS, TEM_CARRIERE, NB_HEURES_SERVICE, "
+                           "NB_HEURES_DECHARGE, TEM_DOCTORAL, C_CATEGORIE, NB_HEURES_LIMITE FROM %1 "
+                           "WHERE NO_INDIVIDU = ? AND D_DEBUT <= ? AND (D_FIN IS NULL OR D_FIN >= ?) ORDER BY D_DEBUT DESC")
                 .arg(c.table(QStringLiteral("PalstAgentFonction"))),
             periodBinds(c));
         if (rows.isEmpty()) {
@@ -74,11 +74,13 @@ void registerPersonnesProcedures(database::ProcedureRegistry& r)
             return;
         }
         const QVariantList& f = rows.first();
+        const auto oui = [](const QVariant& v, const char* mot) {
+            return foundation::displayText(v) == QLatin1String("O") ? QString::fromLatin1(mot) : QString();
+        };
         const QStringList items = {foundation::displayText(f[0]), foundation::displayText(f[1]), foundation::displayText(f[2]),
-                                   foundation::displayText(f[3]), foundation::displayText(f[4]),
-                                   dateText(orm::coerceToType(f[5], orm::AttributeType::Date)),
-                                   dateText(orm::coerceToType(f[6], orm::AttributeType::Date)), QString(),
-                                   foundation::displayText(f[7]), numberText(f[8])};
+                                   foundation::displayText(f[3]), oui(f[4], "CARRIERE"),        numberText(f[5]),
+                                   numberText(f[6]),              oui(f[7], "DOCTORAL"),        foundation::displayText(f[8]),
+                                   numberText(f[9])};
         c.setOutput(QStringLiteral("returnValue"), items.join(QLatin1Char('$')) + QLatin1Char('$'));
     });
 

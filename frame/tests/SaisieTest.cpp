@@ -433,7 +433,7 @@ TEST_P(PersonneTest, ChoiceCancelAndGivenPerson)
 TEST_P(PersonneTest, HumanResourcesPositionWhenTheLinkIsOn)
 {
     db->insertRow("PalstAgentFonction", {{"noIndividu", 10}, {"dDebut", QDate(2020, 9, 1)}, {"temDossierAJour", "OUI"},
-                                         {"llFonction", "ENSEIGNANT"}, {"llGrade", "MAITRE DE CONFERENCES"}, {"cCorps", "MC"}});
+                                         {"llFonction", "ENSEIGNANT"}, {"lcEtablissement", "UNIV"}, {"cCorps", "MC"}});
     db->insertRow("PalstAgentFonction", {{"noIndividu", 10}, {"dDebut", QDate(2010, 9, 1)}, {"dFin", QDate(2020, 8, 31)},
                                          {"llFonction", "ANCIENNE"}, {"llGrade", "X"}});
     db->insertRow("PalstAgentAffectation", {{"noIndividu", 10}, {"noSeqAffectation", 1}, {"dDebut", QDate(2020, 9, 1)},
@@ -454,8 +454,8 @@ TEST_P(PersonneTest, HumanResourcesPositionWhenTheLinkIsOn)
     tirelo = "OUI";
     picker->tbv()->selectRow(1, false);
     picker->tbv()->selectRow(0, false);
-    EXPECT_EQ(ui->findChild<QLineEdit*>("adrFonctionTF")->text(), "ENSEIGNANT - MAITRE DE CONFERENCES");
-    EXPECT_EQ(texte("recupFonctionTF"), "ENSEIGNANT - MAITRE DE CONFERENCES");
+    EXPECT_EQ(ui->findChild<QLineEdit*>("adrFonctionTF")->text(), "ENSEIGNANT - UNIV");
+    EXPECT_EQ(texte("recupFonctionTF"), "ENSEIGNANT - UNIV");
     EXPECT_EQ(ui->findChild<QLineEdit*>("adrAffectationTF")->text(), "UFR SCIENCES");
     EXPECT_EQ(texte("recupAffectationTF"), "UFRS (50) : UFR SCIENCES");
     EXPECT_EQ(form->findChild<QLineEdit*>("recupAffectationTF")->property("tag").toInt(), 5000);
