@@ -40,7 +40,7 @@ namespace {
 
 Superviseur* app() { return Superviseur::superviseur(); }
 QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : foundation::displayText(v); }
-QString texte(const RecordPtr& r, const char* cle) { return r ? chaine(r->valueForKey(QLatin1String(cle))) : QString(); }
+QString texte(const RecordPtr& r, const char* cle) { return r ? chaine(r->valueForKeyPath(QLatin1String(cle))) : QString(); }
 qlonglong entier(const RecordPtr& r, const char* cle) { return r ? r->valueForKey(QLatin1String(cle)).toLongLong() : 0; }
 
 Decimal decimal(const QVariant& v)
@@ -266,6 +266,9 @@ void OEditionServices::initialiserConstantes()
     ui_->oconstTSelCategorie->addItems(itemsCategorie());
     ui_->oconstTSelComposante->addItem(tout);
     const auto budgets = lire(QStringLiteral("VrelConstanteBudget"), QStringLiteral("fannKey = %@"), {annee()});
+    budgetsParStructure_.clear();
+    for (const RecordPtr& b : budgets)
+        budgetsParStructure_.insert(texte(b, "cStructure"), b);
     QList<RecordPtr> tries = budgets;
     orm::sortRecords(tries, {SortOrdering::ascending(QStringLiteral("lcStructure"))});
     for (const RecordPtr& b : tries)
@@ -332,6 +335,7 @@ void OEditionServices::selectionnerEOD()
                            .arg(sansRapport.join(QStringLiteral(", ")))
                            .arg(lignesSansRapport),
                        QStringLiteral("OK"));
+    forcer_ = true;
     tableViewSelectionDidChange(ui_->intervenantTBV);
 }
 
@@ -389,6 +393,12 @@ void OEditionServices::completerPersonne(const RecordPtr& r, QStringList& enDefa
             c[QStringLiteral("codeComposante")] = cle ? QVariant(qlonglong(cle->toDouble())) : QVariant();
             // A structure key without "-" gives no label rather than the key again.
             c[QStringLiteral("composante")] = parts.size() > 1 ? parts.value(1) : QString();
+            // The human-resources application may name the structure by its code: the budget
+            // structure of the year that carries it gives the key and the label.
+            if (const RecordPtr b = budgetsParStructure_.value(parts.value(1))) {
+                c[QStringLiteral("codeComposante")] = b->valueForKey(QStringLiteral("cbudKey"));
+                c[QStringLiteral("composante")] = texte(b, "lcStructure");
+            }
             const auto q = decimalDuTexte(items[3]);
             c[QStringLiteral("quotite")] = q ? q->toVariant() : QVariant();
             Decimal plus;
@@ -432,7 +442,6 @@ void OEditionServices::chargerServices(int y, const QList<RecordPtr>& personnes)
     // The elements and structures the lines name, in memory once, so that sorting and showing the
     // lines reads no row of them one by one.
     lire(QStringLiteral("VrelMaquetteEc"), QStringLiteral("fannKey = %@"), {y});
-    lire(QStringLiteral("VrelConstanteBudget"), QStringLiteral("fannKey = %@"), {y});
 
     niveau3_.clear();
     niveau4_.clear();
@@ -526,6 +535,7 @@ void OEditionServices::limiterIntervenants()
         appliquerCompletions(personnes);
         intervenantEOD_.setObjectArray(personnes);
     }
+    forcer_ = true;
     tableViewSelectionDidChange(ui_->intervenantTBV);
 }
 
@@ -553,13 +563,21 @@ void OEditionServices::viderPersonne()
 void OEditionServices::tableViewSelectionDidChange(ui::TableView* table)
 {
     if (table == ui_->intervenantTBV) {
+        if (enSelection_)
+            return;
         const QList<int> rows = table->selectedRowIndexes();
+        // The view may tell one change twice; a change made by the window itself always counts.
+        if (!forcer_ && rows == derniereSelection_ && intervenantEOD_.count() == derniereTaille_)
+            return;
+        forcer_ = false;
+        derniereSelection_ = rows;
+        derniereTaille_ = intervenantEOD_.count();
         viderPersonne();
         const int n = intervenantEOD_.count();
         if (!rows.isEmpty() && n > 0 && rows.size() > 1) {
-            detache_ = true;
+            detache_ = enSelection_ = true;
             intervenantEOD_.setSelectionIndexes(rows);
-            detache_ = false;
+            detache_ = enSelection_ = false;
             serviceEOD_.setObjectArray({});
             servicePlusEOD_.setObjectArray({});
             composanteEOD_.setObjectArray({});
@@ -571,16 +589,16 @@ void OEditionServices::tableViewSelectionDidChange(ui::TableView* table)
         qlonglong persId = 0;
         if (!rows.isEmpty() && n > 0) {
             const int row = rows.first() >= n ? 0 : rows.first();
-            detache_ = true;
+            detache_ = enSelection_ = true;
             intervenantEOD_.setSelectionIndexes({row});
-            if (table->selectedRow() != row)
+            if (table->selectedRow() != row || rows.size() != 1)
                 table->selectRow(row, false);
-            detache_ = false;
+            detache_ = enSelection_ = false;
             persId = entier(intervenantEOD_.selectedObject(), "persId");
         } else {
-            detache_ = true;
+            detache_ = enSelection_ = true;
             intervenantEOD_.clearSelection();
-            detache_ = false;
+            detache_ = enSelection_ = false;
         }
         myPrimaryKey = persId;
         if (!lePlusSimple && picker_)
@@ -823,7 +841,11 @@ void OEditionServices::tableViewColumnDidMove(ui::TableView* table)
 
 void OEditionServices::selectionnerPersonne(int row)
 {
+    // Once, whether the view tells the change or not (the same row again).
+    enSelection_ = true;
     ui_->intervenantTBV->selectRow(row, false);
+    enSelection_ = false;
+    forcer_ = true;
     tableViewSelectionDidChange(ui_->intervenantTBV);
 }
 
@@ -895,7 +917,9 @@ QString OEditionServices::constructReportPDF(int tag)
         if (!executerProcedureModifier(tag, persId))
             continue;
         ecrit = ecrit || tag == 1;
+        enSelection_ = true;
         ui_->intervenantTBV->deselectAll();
+        enSelection_ = false;
         selectionnerPersonne(row);
 
         QString lAdresse;

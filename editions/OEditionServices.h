@@ -136,6 +136,11 @@ private:
     int appelsTotaux_ = 0;
     LecteurRh lecteurRh_;
     bool detache_ = false;
+    bool enSelection_ = false;
+    bool forcer_ = false;
+    QList<int> derniereSelection_;
+    int derniereTaille_ = -1;
+    QHash<QString, orm::RecordPtr> budgetsParStructure_;
 
     QList<orm::RecordPtr> lire(const QString& entity, const QString& format, const QVariantList& args);
     void completerPersonne(const orm::RecordPtr& r, QStringList& dossiersEnDefaut);

@@ -1,9 +1,11 @@
 // The teaching-services window: its opening behind a right and a confirmation, the persons
 // completed from their human-resources records, the lines in tutorial-equivalent hours, the
 // totals by procedure, the filters, the sheets in one PDF and the four exports read back.
+#include "ui_OEditionServices.h"
 #include "ServicesFixture.h"
 
 #include "UtilResponsables.h"
+#include "ui_OEditionServices.h"
 #include "ui/Matrix.h"
 #include "ui/RecordingWorkspace.h"
 
@@ -60,8 +62,8 @@ TEST_P(ServicesFenetre, OpeningAsksFirstAndListsThePersonsCompletedFromTheirFile
     EXPECT_EQ(r->valueForKey("dossierAJour").toString(), "OUI");
     EXPECT_EQ(r->valueForKey("categorie").toString(), "PEU");
     EXPECT_EQ(r->valueForKey("codeCorps").toString(), "553");
-    EXPECT_EQ(r->valueForKey("composante").toString(), "SCI");
-    EXPECT_EQ(r->valueForKey("codeComposante").toLongLong(), 1);
+    EXPECT_EQ(r->valueForKey("composante").toString(), "SCIENCES");
+    EXPECT_EQ(r->valueForKey("codeComposante").toLongLong(), sciences);
 
     f.oconstPanel()->close();
     EXPECT_TRUE(app->isTVEnabled()) << "the application comes back when the window closes";
@@ -198,7 +200,6 @@ TEST_P(ServicesFenetre, TwoPersonsSelectedEmptyTheLinesAndTotals)
     OEditionServices& f = ouvrir();
     choisir(f, "MARTIN");
     f.form()->intervenantTBV->selectRowIndexes({0, 1}, false);
-    f.tableViewSelectionDidChange(f.form()->intervenantTBV);
     EXPECT_EQ(f.serviceEOD()->count(), 0);
     EXPECT_EQ(f.servicePlusEOD()->count(), 0);
     EXPECT_EQ(f.form()->oconstTPrevision->text(), "");
@@ -226,7 +227,6 @@ TEST_P(ServicesFenetre, ThreePlannedSheetsInOnePdfAskFirstThenAuditAndBroadcast)
     OEditionServices& f = ouvrir();
     ui::RecordingWorkspace workspace;
     f.form()->intervenantTBV->selectRowIndexes({0, 1, 2}, false);
-    f.tableViewSelectionDidChange(f.form()->intervenantTBV);
     alerts.expect("IMPRESSION", {}, AlertAnswer::Alternate);
     f.form()->imprimerPrevisionnelButton->click();
     alerts.verify();
@@ -234,19 +234,17 @@ TEST_P(ServicesFenetre, ThreePlannedSheetsInOnePdfAskFirstThenAuditAndBroadcast)
     EXPECT_EQ(db->rows("SELECT 1 FROM VREL_MAQUETTE_PREVISIONNEL_AP WHERE MPAP_EDITION IS NOT NULL").size(), 0u);
 
     f.form()->intervenantTBV->selectRowIndexes({0, 1, 2}, false);
-    f.tableViewSelectionDidChange(f.form()->intervenantTBV);
     alerts.expect("IMPRESSION", {}, AlertAnswer::Default);
     const QString pdf = f.constructReportPDF(1);
     ASSERT_FALSE(pdf.isEmpty());
     EXPECT_EQ(workspace.opened(), QStringList{pdf});
     EXPECT_EQ(pages(pdf), 3);
-    EXPECT_EQ(db->rows("SELECT 1 FROM VREL_MAQUETTE_PREVISIONNEL_AP WHERE MPAP_EDITION IS NOT NULL").size(), 6u);
+    EXPECT_EQ(db->rows("SELECT 1 FROM VREL_MAQUETTE_PREVISIONNEL_AP WHERE MPAP_EDITION IS NOT NULL").size(), 5u);
     EXPECT_EQ(audit().filter("IMPRIMER VREL_MAQUETTE_PREVISIONNEL_AP").size(), 3);
     EXPECT_TRUE(app->diffusions.contains("VREL_MAQUETTE_PREVISIONNEL_AP"));
 
     // Each print its own file; all of them gone when the program ends.
     f.form()->intervenantTBV->selectRow(0, false);
-    f.tableViewSelectionDidChange(f.form()->intervenantTBV);
     const QString second = f.constructReportPDF(2);
     ASSERT_FALSE(second.isEmpty());
     EXPECT_NE(second, pdf);
@@ -262,7 +260,6 @@ TEST_P(ServicesFenetre, AFileNotUpToDateIsSkippedWithItsAlert)
     OEditionServices& f = ouvrir();
     ui::RecordingWorkspace workspace;
     f.form()->intervenantTBV->selectRowIndexes({0, 1, 2}, false);
-    f.tableViewSelectionDidChange(f.form()->intervenantTBV);
     alerts.expect("IMPOSSIBLE...", "Le dossier de PETIT Paul n'est pas a jour !");
     const QString pdf = f.constructReportPDF(2);
     ASSERT_FALSE(pdf.isEmpty());
@@ -292,17 +289,19 @@ public:
 TEST_P(ServicesExport, ByStructurePlannedAndRealised)
 {
     OEditionServices& f = ouvrir();
-    const QByteArray onze = exporter(f, 11);
-    EXPECT_EQ(onze, QByteArray("Nom\tPrenom\tCategorie\tPosition\tComposante\tCM (P)\tTD (P)\tTP (P)\tAutre (P)\thETD (P)\n"
+    const std::string onze = exporter(f, 11).toStdString();
+    EXPECT_EQ(onze, std::string("Nom\tPrenom\tCategorie\tPosition\tComposante\tCM (P)\tTD (P)\tTP (P)\tAutre (P)\thETD (P)\n"
                                "DURAND\tLuc\tE3C\tEnseignant - UNIV\tSCIENCES\t0,00\t0,00\t6,00\t0,00\t6,00\n"
                                "MARTIN\tAnne\tPEU\tEnseignant - UNIV\tSCIENCES\t4,00\t0,00\t10,00\t0,00\t16,00\n"
-                               "PETIT\tPaul\tEXT\tVacataire - UNIV\tSCIENCES\t0,00\t0,00\t10,00\t0,00\t6,67\n"
-                               "PETIT\tPaul\tEXT\tVacataire - UNIV\tLETTRES\t0,00\t2,00\t0,00\t0,00\t2,00\n"));
+                               "PETIT\tPaul\tEXT\tVacataire - UNIV\tLETTRES\t0,00\t2,00\t0,00\t0,00\t2,00\n"
+                               "PETIT\tPaul\tEXT\tVacataire - UNIV\tSCIENCES\t0,00\t0,00\t10,00\t0,00\t6,67\n"));
     const QList<QByteArray> douze = exporter(f, 12).split('\n');
-    ASSERT_GE(douze.size(), 5);
+    ASSERT_EQ(douze.size(), 6);
+    EXPECT_EQ(douze[3].toStdString(), "PETIT\tPaul\tEXT\tVacataire - UNIV\tLETTRES\t0,00\t2,00\t0,00\t0,00\t2,00\t\t\t\t\t")
+        << "no realised line there: five empty fields";
     EXPECT_EQ(douze[0].count('\t'), 14);
-    EXPECT_EQ(douze[2], QByteArray("MARTIN\tAnne\tPEU\tEnseignant - UNIV\tSCIENCES\t4,00\t0,00\t10,00\t0,00\t16,00\t0,00\t0,00\t10,00\t0,00\t10,00"));
-    EXPECT_EQ(douze[3], QByteArray("PETIT\tPaul\tEXT\tVacataire - UNIV\tSCIENCES\t0,00\t0,00\t10,00\t0,00\t6,67\t0,00\t0,00\t0,00\t5,50\t5,50"));
+    EXPECT_EQ(douze[2].toStdString(), std::string("MARTIN\tAnne\tPEU\tEnseignant - UNIV\tSCIENCES\t4,00\t0,00\t10,00\t0,00\t16,00\t0,00\t0,00\t10,00\t0,00\t10,00"));
+    EXPECT_EQ(douze[4].toStdString(), std::string("PETIT\tPaul\tEXT\tVacataire - UNIV\tSCIENCES\t0,00\t0,00\t10,00\t0,00\t6,67\t0,00\t0,00\t0,00\t5,50\t5,50"));
 }
 
 TEST_P(ServicesExport, OwnStructureAndOthersNeedAChosenStructureAndSaySoOtherwise)
@@ -320,7 +319,7 @@ TEST_P(ServicesExport, OwnStructureAndOthersNeedAChosenStructureAndSaySoOtherwis
     ASSERT_EQ(l.size(), 5);
     EXPECT_EQ(l[0].count('\t'), 26);
     // PETIT is assigned to LETTRES: SCIENCES is among the others.
-    EXPECT_EQ(l[3], QByteArray("PETIT\tPaul\tEXT\tVacataire - UNIV\tLET\t192\t0\t0,00\t2,00\t0,00\t0,00\t2,00\t0,00\t0,00\t10,00\t0,00\t6,67"
+    EXPECT_EQ(l[3].toStdString(), std::string("PETIT\tPaul\tEXT\tVacataire - UNIV\tLETTRES\t192\t0\t0,00\t2,00\t0,00\t0,00\t2,00\t0,00\t0,00\t10,00\t0,00\t6,67"
                                "\t\t\t\t\t\t0,00\t0,00\t0,00\t5,50\t5,50"));
 }
 

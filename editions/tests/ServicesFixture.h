@@ -14,10 +14,10 @@
 #include "database/core/Schema.h"
 #include "foundation/NotificationCenter.h"
 #include "ui/ScriptedAlerts.h"
-#include "ui_OEditionServices.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,12 +29,15 @@ class SuperviseurServices : public Superviseur {
 public:
     using Superviseur::Superviseur;
     QStringList diffusions;
+    void mettreAJourLesAutresModules(const QString& table) override
+    {
+        diffusions << table;
+        Superviseur::mettreAJourLesAutresModules(table);
+    }
 
 protected:
     void transmettre(Destinataire d, const QString& table) override
     {
-        if (d == Destinataire::Outils)
-            diffusions << table;
         Superviseur::transmettre(d, table);
     }
 };
@@ -72,7 +75,14 @@ public:
         alerts.verify();
         FichiersTemporaires::supprimerTout();
     }
-    static QDir source() { return QDir(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("../../resources/templates")); }
+    // The templates beside the sources; __FILE__ may be relative to the test's build folder.
+    static QDir source()
+    {
+        QFileInfo ici(QStringLiteral(__FILE__));
+        if (ici.isRelative())
+            ici.setFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(__FILE__)));
+        return QDir(ici.absoluteDir().filePath("../../resources/templates"));
+    }
     void parametre(const QString& key, const QString& value)
     {
         db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = ?", {key});
