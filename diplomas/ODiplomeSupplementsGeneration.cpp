@@ -160,17 +160,15 @@ QHash<qlonglong, QString> ODiplomeSupplements::lignesSupplementaires()
     for (const auto& a : annees)
         affichage.insert(a->valueForKey(QStringLiteral("fannKey")).toLongLong(), chaine(a->valueForKey(QStringLiteral("fannAffichage"))));
     if (!inscriptions.isEmpty()) {
-        // The students' certificates are kept by the C2I's own tables, when this installation has them.
-        const orm::Entity* certificats = bus->dataBusModel().entity(QStringLiteral("VrelInscriptionC2I"));
-        if (certificats && certificats->attribute(QStringLiteral("ic2iEtat")) && certificats->attribute(QStringLiteral("fannKey")))
-            for (const auto& r : parInscriptions(QStringLiteral("VrelInscriptionC2I"), inscriptions,
-                                                 orm::Qualifier::parse(QStringLiteral("ic2iEtat = 1 or ic2iEtat = 2")),
-                                                 {orm::SortOrdering::ascending(QStringLiteral("fannKey"))}))
-                c2i[cle(r->valueForKey(QStringLiteral("idiplNumero")), r->valueForKey(QStringLiteral("fannKey")))]
-                    << QStringLiteral("%1 : obtention du %2 (%3)\n")
-                           .arg(affichage.value(r->valueForKey(QStringLiteral("fannKey")).toLongLong()),
-                                chaine(r->valueForKeyPath(QStringLiteral("toVrelC2IEntete.c2ieLibelle"))),
-                                chaine(r->valueForKeyPath(QStringLiteral("toVrelC2IEntete.c2ieAbreviation"))));
+        // The certificates the C2I recorded as obtained in a year of these registrations.
+        for (const auto& r : parInscriptions(QStringLiteral("VrelInscriptionC2I"), inscriptions,
+                                             orm::Qualifier::parse(QStringLiteral("ic2iEtat = 1 or ic2iEtat = 2")),
+                                             {orm::SortOrdering::ascending(QStringLiteral("fannKey"))}))
+            c2i[cle(r->valueForKey(QStringLiteral("idiplNumero")), r->valueForKey(QStringLiteral("fannKey")))]
+                << QStringLiteral("%1 : obtention du %2 (%3)\n")
+                       .arg(affichage.value(r->valueForKey(QStringLiteral("fannKey")).toLongLong()),
+                            chaine(r->valueForKeyPath(QStringLiteral("toVrelC2IEntete.c2ieLibelle"))),
+                            chaine(r->valueForKeyPath(QStringLiteral("toVrelC2IEntete.c2ieAbreviation"))));
         if (app()->useStage() == QLatin1String("OUI"))
             for (const auto& r : parInscriptions(QStringLiteral("VVrelBilanMatriceStage"), inscriptions, nullptr, {}))
                 stages[r->valueForKey(QStringLiteral("idiplNumero")).toLongLong()]

@@ -2,12 +2,15 @@
 // licence: three students (two of the same name) printed into one PDF with their annex pages,
 // read back with pdftotext and pdfinfo; the template chosen by options 1, 3 and 4; unit codes
 // left out and the table titled by option 3 = 2; the extra lines of 6.1 (none, internships only
-// when asked, every kind fetched once whatever the number of students); one student asked for
-// without a number refused; the checks before anything is written.
+// when asked, every kind fetched once whatever the number of students; the C2I certificates
+// obtained); one student asked for without a number refused; the checks before anything is written.
+#include "CandidatsC2I.h"
 #include "ConstantesFixture.h"
 
 #include "KVADataBusOC.h"
 #include "ODiplomeSupplements.h"
+#include "database/Procedures.h"
+#include "database/core/Schema.h"
 #include "OGestionDiplomes.h"
 #include "Outils.h"
 #include "documents/Printing.h"
@@ -256,6 +259,44 @@ TEST_F(SupplementsGenerationTest, InternshipsOnlyWhenTheInstallationUsesThem)
     const QString lignes61 = f.lignesImprimees()[1].value("rubrique_6_1").toString();
     EXPECT_TRUE(lignes61.contains("Stage en entreprise\nSemestre 1\nST1\n")) << lignes61.toStdString();
     EXPECT_EQ(f.lignesImprimees().first().value("rubrique_6_1"), "\nAutres activites\n");
+}
+
+TEST_F(SupplementsGenerationTest, ACertificateTheC2IRecordedAsObtainedIsPrintedInItsYear)
+{
+    // The certificate and its candidates as the C2I makes them: the second MARTIN obtains both
+    // parts, BERNARD misses part 1 and keeps a record not obtained.
+    database::ProcedureRunner runner(*db, orvanel::standardProcedures());
+    const c2i_tests::CertificatNotes cert = c2i_tests::certificatNotes(*db, runner, "C2I-N", 2, an);
+    auto appeler = [&](const char* procedure, const QVariantMap& a) {
+        const auto r = runner.call(QLatin1String(procedure), a);
+        EXPECT_TRUE(r.ok) << procedure << " " << r.error.toStdString();
+    };
+    appeler("pLmdUpdC2iEntete", {{"c2iekey", cert.c2ieKey}, {"c2iecode", "C2I-N"}, {"c2ielibelle", "Certificat informatique"},
+                                 {"c2ieabreviation", "C2i N1"}});
+    const QString inscrits = QStringLiteral("%1$%2$$").arg(martin2).arg(bernard);
+    for (const auto& [partie, notes] : {std::pair{1, "12$$8$$$"}, std::pair{2, "14$$11$$$"}})
+        appeler("pLmdInsIc2I", {{"c2iekey", cert.c2ieKey}, {"idiplchaine", inscrits}, {"dispchaine", "0$0$0$0$$"}, {"ic2ichaine", notes},
+                                {"ic2iniveau", partie}, {"ic2iparite", 1}, {"fannkey", an}});
+    const auto etats = db->rows("SELECT ETUD_NUMERO, IC2I_ETAT FROM VREL_INSCRIPTION_C2I ORDER BY ETUD_NUMERO");
+    ASSERT_EQ(etats.size(), 2);
+    EXPECT_EQ(etats[0][1].toInt(), 1);
+    EXPECT_EQ(etats[1][0].toInt(), 103);
+    EXPECT_EQ(etats[1][1].toInt(), 0);
+
+    ODiplomeSupplements& f = ouvrir();
+    const QString pdf = generer(f);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString obtention = QStringLiteral("%1/%2 : obtention du Certificat informatique (C2i N1)").arg(an).arg(an + 1);
+    ASSERT_EQ(valeurs(f, "etudNumero"), (QStringList{"103", "101", "102"}));
+    EXPECT_EQ(valeurs(f, "rubrique_6_1")[2], "\nAutres activites\n\n" + obtention + "\n");
+    EXPECT_EQ(valeurs(f, "rubrique_6_1")[0], "\nAutres activites\n") << "a record not obtained prints nothing";
+    EXPECT_FALSE(valeurs(f, "rubrique_6_1")[1].contains("obtention du")) << "a student without record";
+    if (!sansOutils()) {
+        const QString texte = outil("pdftotext", {"-layout", pdf, "-"});
+        EXPECT_EQ(texte.count(obtention), 1) << texte.toStdString();
+        // Only in the last student's supplement, after the other two.
+        EXPECT_GT(texte.indexOf(obtention), texte.lastIndexOf("SUPPLEMENT AU DIPLOME"));
+    }
 }
 
 TEST_F(SupplementsGenerationTest, EachKindOfExtraLineIsFetchedOnceWhateverTheNumberOfStudents)
