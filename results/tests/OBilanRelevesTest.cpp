@@ -4,6 +4,7 @@
 // each layout rendered to PDF and read back; the extra-lines tab on the window's choice, and the
 // extra lines, compensation and rank on the transcripts; each student on pages of his own.
 #include "ConstantesFixture.h"
+#include "TextePdf.h"
 
 #include "ControlHelpers.h"
 #include "OBRAutreDivers.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 
 namespace {
 
@@ -102,12 +102,8 @@ public:
         if (workspace.opened().isEmpty())
             return {};
         pdf = workspace.opened().first();
-        QProcess text;
-        text.start("pdftotext", {"-layout", pdf, "-"});
-        EXPECT_TRUE(text.waitForFinished(30000));
-        return QString::fromUtf8(text.readAllStandardOutput());
+        return textePdf(pdf);
     }
-    bool sansPdftotext() const { return QStandardPaths::findExecutable("pdftotext").isEmpty(); }
     OBReleveAutre& autre() { return *releves().toOBReleveAutre(); }
     OBRAutreMatrice& grille() { return *autre().toOReleveAutreMatrice(); }
     qlonglong ligneDivers(qlonglong semestre, int niveau, const char* code)
@@ -133,15 +129,6 @@ public:
     qlonglong mrecEc1 = 0;
     QString pdf;
 };
-
-// The words of a text with any spacing between them, as pdftotext lays a page out.
-QRegularExpression mots(const QString& texte)
-{
-    QStringList parts;
-    for (const QString& m : texte.split(' ', Qt::SkipEmptyParts))
-        parts << QRegularExpression::escape(m);
-    return QRegularExpression(parts.join("\\s+"));
-}
 
 QStringList cellules(OBilanReleves& f)
 {
@@ -260,7 +247,7 @@ TEST_F(OBilanRelevesTest, EachLayoutPrintsTheRewrittenRows)
         if (sansPdftotext())
             continue;
         for (const QString& a : c.attendus)
-            EXPECT_TRUE(texte.contains(mots(a))) << c.fichier << ": " << a.toStdString() << "\n" << texte.toStdString();
+            EXPECT_TRUE(contientLesMots(texte, a)) << c.fichier << ": " << a.toStdString() << "\n" << texte.toStdString();
         EXPECT_TRUE(texte.contains("Licence Informatique")) << "the diploma title";
         EXPECT_TRUE(texte.contains("Informatique generale"));
         EXPECT_TRUE(texte.contains("Jean Durand"));
@@ -510,7 +497,7 @@ TEST_F(OBilanRelevesTest, TranscriptsCarryTheExtraLinesTheCompensationAndTheRank
         if (sansPdftotext())
             continue;
         for (const char* a : {"Ligne STG", "Ligne ENG", "COMP : Admis", "Rang : 1 / 2", "Rang : 2 / 2"})
-            EXPECT_TRUE(texte.contains(mots(QString::fromUtf8(a)))) << c.fichier << ": " << a << "\n" << texte.toStdString();
+            EXPECT_TRUE(contientLesMots(texte, QString::fromUtf8(a))) << c.fichier << ": " << a << "\n" << texte.toStdString();
     }
     // The options left off print none of them.
     cocher("divMatrix", 0);
@@ -545,14 +532,11 @@ TEST_F(OBilanRelevesTest, EachStudentHasHisOwnPagesSignatureAndPageNumbers)
         ASSERT_TRUE(info.waitForFinished(30000));
         EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+3\\n"))) << c.fichier;
         for (int page = 1; page <= 3; ++page) {
-            QProcess text;
-            text.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
-            ASSERT_TRUE(text.waitForFinished(30000));
-            const QString texte = QString::fromUtf8(text.readAllStandardOutput());
+            const QString texte = textePdf(pdf, page);
             for (int n = 0; n < noms.size(); ++n)
                 EXPECT_EQ(texte.contains(noms[n]), n == page - 1) << c.fichier << " page " << page << ": one student\n" << texte.toStdString();
             for (const char* a : {"Année universitaire", "du Semestre 1", "Fait à", "Le Président de l'Université", "Page 1 / 1"})
-                EXPECT_TRUE(texte.contains(mots(QString::fromUtf8(a)))) << c.fichier << " page " << page << ": " << a << "\n" << texte.toStdString();
+                EXPECT_TRUE(contientLesMots(texte, QString::fromUtf8(a))) << c.fichier << " page " << page << ": " << a << "\n" << texte.toStdString();
             EXPECT_EQ(texte.count("Jean Durand"), 1) << "his own signature block";
             EXPECT_LT(texte.indexOf("UE1"), texte.indexOf("Jean Durand")) << "the signature after his rows";
         }
