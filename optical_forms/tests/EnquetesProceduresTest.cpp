@@ -27,17 +27,7 @@ protected:
         enquete = r.outputs.value("qentkey").toLongLong();
     }
     database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), a); }
-    QStringList lignes(const QString& sql, const QVariantList& binds = {})
-    {
-        QStringList out;
-        for (const QVariantList& r : db->rows(sql, binds)) {
-            QStringList t;
-            for (const QVariant& v : r)
-                t << (v.isNull() ? QString() : v.toString());
-            out << t.join('|');
-        }
-        return out;
-    }
+    QStringList lignes(const QString& sql, const QVariantList& binds = {}) { return testing_support::rowsAsText(*db, sql, binds); }
     QString code(int feuille) const { return QStringLiteral("%1-%2").arg(enquete, 6, 10, QLatin1Char('0')).arg(feuille, 3, 10, QLatin1Char('0')); }
     database::CallOutcome bloc(const QString& chaine, const char* drapeau = "O")
     {
