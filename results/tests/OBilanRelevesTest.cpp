@@ -60,14 +60,6 @@ public:
                                             {"imrecAbsence1", 0}, {"imrecAbsence2", 0}});
     }
 
-    Superviseur& demarrer()
-    {
-        ApplicationEnvironment env = testing_support::testEnvironment(dir.path(), db.get());
-        env.temporaryFolder = temporaire.path();
-        app = std::make_unique<Superviseur>(env);
-        EXPECT_TRUE(app->openAdaptor());
-        return *app;
-    }
     OBilanReleves& releves() { return *qobject_cast<OBilanReleves*>(app->toOutils()->manager("OGestionBilans")->fenetre("OBilanReleves")); }
     OBReleveEdition& edition() { return *releves().toOBReleveEdition(); }
     OBilanReleves& ouvrirReleves(int niveau = 1)
@@ -125,7 +117,6 @@ public:
                         "JOIN VREL_INSCRIPTION_ETUDIANT e ON e.IDIPL_NUMERO = i.IDIPL_NUMERO ORDER BY e.ETUD_NUMERO, d.MDIV_NIVEAU");
     }
 
-    QTemporaryDir temporaire;
     qlonglong mrecEc1 = 0;
     QString pdf;
 };
