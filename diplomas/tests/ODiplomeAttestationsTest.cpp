@@ -49,19 +49,6 @@ public:
             db->insertRow("VrelMaquetteMention", {{"fspnKey", faculty.speLicenceInfo}, {"fannKey", an}, {"cmenKey", cles[i]}, {"mmenPlancher", 10 + 2 * i}});
         }
     }
-    void parametre(const QString& key, const QString& value)
-    {
-        db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = ?", {key});
-        db->insertRow("Parametres", {{"paramKey", key}, {"paramValue", value}});
-    }
-    Superviseur& demarrer()
-    {
-        ApplicationEnvironment env = testing_support::testEnvironment(dir.path(), db.get());
-        env.temporaryFolder = temporaire.path();
-        app = std::make_unique<Superviseur>(env);
-        EXPECT_TRUE(app->openAdaptor());
-        return *app;
-    }
     ODiplomeAttestations& fenetre()
     {
         return *qobject_cast<ODiplomeAttestations*>(app->toOutils()->manager("OGestionDiplomes")->fenetre("ODiplomeAttestations"));
@@ -124,7 +111,6 @@ public:
 
     const int cles[4] = {3, 7, 9, 12};
     int an = 0;
-    QTemporaryDir temporaire;
     QString pdf;
 };
 

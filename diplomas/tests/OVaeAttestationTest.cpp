@@ -43,19 +43,6 @@ public:
         }
     }
     static QDir source() { return QDir(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("../../resources/templates")); }
-    void parametre(const QString& key, const QString& value)
-    {
-        db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = ?", {key});
-        db->insertRow("Parametres", {{"paramKey", key}, {"paramValue", value}});
-    }
-    Superviseur& demarrer()
-    {
-        ApplicationEnvironment env = testing_support::testEnvironment(dir.path(), db.get());
-        env.temporaryFolder = temporaire.path();
-        app = std::make_unique<Superviseur>(env);
-        EXPECT_TRUE(app->openAdaptor());
-        return *app;
-    }
     OVaeAttestation& panneau()
     {
         if (!app)
@@ -101,7 +88,6 @@ public:
     QString valeur(OVaeAttestation& f, const char* cle) { return f.attestationEOD().displayedObjects().value(0)->valueForKey(cle).toString(); }
 
     int an = 0;
-    QTemporaryDir temporaire;
 };
 
 // The candidate's values fill the panel whatever his diploma year; only a diploma organised in
