@@ -1,44 +1,23 @@
 // On the shared database every C2I procedure asks, as it runs, that the login be listed in the
 // parameter VREL_C2I; the tables' guards alone would not tell the refusal plainly.
 #include "CandidatsC2I.h"
-#include "FacultyFixture.h"
+#include "LoginServeur.h"
 #include "TestBackends.h"
-#include "database/Procedures.h"
-#include "database/core/RolesServeur.h"
-#include "database/core/Schema.h"
-
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class C2iDroitsServeurTest : public ::testing::Test {
+class C2iDroitsServeurTest : public ::testing::Test, protected LoginServeur {
 protected:
     void SetUp() override
     {
         if (!testing_support::postgresAvailable())
             GTEST_SKIP() << "no PostgreSQL server configured";
-        login = QStringLiteral("c2i") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
-        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
-        testing_support::loadFacultyFixture(*proprietaire, login);
-        orvanel::preparerDroitsServeur(*proprietaire);
-        orvanel::creerLoginServeur(*proprietaire, login);
-        QByteArray motDePasse = ("mdp-" + login).toUtf8();
-        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
+        ouvrirServeur("c2i");
         certificat = proprietaire->insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-1"}}).toLongLong();
     }
 
-    database::CallOutcome appeler(const char* procedure, const QVariantMap& a)
-    {
-        database::ConnectionSettings s = reglages;
-        s.user = login;
-        s.password = "mdp-" + login;
-        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
-        database::ProcedureRunner runner(base, orvanel::standardProcedures());
-        return runner.call(QLatin1String(procedure), a);
-    }
     QList<database::CallOutcome> ecritures()
     {
         return {appeler("pLmdInsC2iEntete", {{"c2iekey", 0}, {"c2iecode", "C2I-2"}}),
@@ -48,9 +27,6 @@ protected:
                 appeler("pLmdInsC2iCompetence", {{"c2iokey", 0}, {"c2iocode", "D1"}, {"c2iotype", "T"}, {"c2iekey", certificat}, {"fannkey", 2025}})};
     }
 
-    QString login;
-    database::ConnectionSettings reglages;
-    std::unique_ptr<database::Database> proprietaire;
     qlonglong certificat = 0;
 };
 

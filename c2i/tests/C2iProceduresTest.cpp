@@ -44,17 +44,7 @@ protected:
         a.insert(autres);
         return appeler("pLmdInsC2iConstantes", a);
     }
-    QStringList lignes(const QString& sql, const QVariantList& binds = {})
-    {
-        QStringList out;
-        for (const QVariantList& r : db->rows(sql, binds)) {
-            QStringList t;
-            for (const QVariant& v : r)
-                t << (v.isNull() ? QString() : v.toString());
-            out << t.join('|');
-        }
-        return out;
-    }
+    QStringList lignes(const QString& sql, const QVariantList& binds = {}) { return testing_support::rowsAsText(*db, sql, binds); }
     qlonglong ec(const char* code)
     {
         return db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", code}, {"mecLibelle", code}}).toLongLong();

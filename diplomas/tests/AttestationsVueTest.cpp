@@ -3,12 +3,9 @@
 // that do not run 1..n), the student's civil data, and the track of his last semester, found
 // through the semester registration; a student waiting for the title prints under the diploma
 // year and track he waits for, and no longer under his earlier registration.
-#include "FacultyFixture.h"
-#include "KVADataBusOC.h"
-#include "MaquetteBilan.h"
+#include "BaseBilan.h"
 #include "TestBackends.h"
 #include "access/Qualifier.h"
-#include "database/core/Schema.h"
 #include "foundation/Value.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +14,12 @@ namespace {
 
 using orm::Qualifier;
 
-class AttestationsVueTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+class AttestationsVueTest : public ::testing::TestWithParam<QString>, public BaseBilan {
 public:
-    std::unique_ptr<database::Database> db;
-    KVADataBusOC bus;
-    testing_support::Faculty faculty;
-    int an = 0;
 
     void SetUp() override
     {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*db);
-        charger(*db, faculty);
-        an = faculty.anneeCourante;
-        bus.initDataBusWithModel(db.get(), &orvanel::standardProcedures());
+        ouvrirBase(GetParam());
         // Mentions keyed 3, 7, 9, 12.
         db->exec("DELETE FROM VREL_MAQUETTE_MENTION");
         db->exec("DELETE FROM VREL_CONSTANTE_MENTION");

@@ -3,16 +3,15 @@
 // or they are saved again; each refusal comes before anything is written. On the shared server
 // a login outside the reference tables' list is refused by the procedure itself.
 #include "FacultyFixture.h"
+#include "LoginServeur.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
 #include "database/core/InitDatabase.h"
 #include "database/core/ReferenceData.h"
-#include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -150,38 +149,21 @@ INSTANTIATE_TEST_SUITE_P(Backends, ConstanteSupplementProceduresTest, ::testing:
                          [](const auto& info) { return info.param.toStdString(); });
 
 // On the shared server: the procedure asks the reference tables' list of logins itself.
-class ConstanteSupplementDroitsServeurTest : public ::testing::Test {
+class ConstanteSupplementDroitsServeurTest : public ::testing::Test, protected LoginServeur {
 protected:
     void SetUp() override
     {
         if (!testing_support::postgresAvailable())
             GTEST_SKIP() << "no PostgreSQL server configured";
-        login = QStringLiteral("supp") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
-        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*proprietaire, login);
+        ouvrirServeur("supp");
         orvanel::addAcademicYears(*proprietaire, faculty.anneeCourante, faculty.anneeCourante, faculty.anneeCourante);
-        orvanel::preparerDroitsServeur(*proprietaire);
-        orvanel::creerLoginServeur(*proprietaire, login);
-        QByteArray motDePasse = ("mdp-" + login).toUtf8();
-        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
     }
 
     database::CallOutcome enregistrer()
     {
-        database::ConnectionSettings s = reglages;
-        s.user = login;
-        s.password = "mdp-" + login;
-        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
-        database::ProcedureRunner runner(base, orvanel::standardProcedures());
-        return runner.call("pLmdUpdCsupplement", arguments(faculty.anneeCourante, "FR", "FR"));
+        return appeler("pLmdUpdCsupplement", arguments(faculty.anneeCourante, "FR", "FR"));
     }
     int textes() { return proprietaire->rows("SELECT COUNT(*) FROM palst.PALST_TEXTE_MULTILINGUE").value(0).value(0).toInt(); }
-
-    QString login;
-    database::ConnectionSettings reglages;
-    std::unique_ptr<database::Database> proprietaire;
-    testing_support::Faculty faculty;
 };
 
 TEST_F(ConstanteSupplementDroitsServeurTest, OnlyTheReferenceTablesLoginsSaveTheSettings)

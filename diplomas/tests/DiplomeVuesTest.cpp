@@ -1,12 +1,9 @@
 // The rows the diploma jury grid reads, on each kind of database: every semester result of a
 // student under the grid's names (the second session's mention only once it has a mark or an
 // absence), and the saved diploma results by speciality and level.
-#include "FacultyFixture.h"
-#include "KVADataBusOC.h"
-#include "MaquetteBilan.h"
+#include "BaseBilan.h"
 #include "TestBackends.h"
 #include "access/Qualifier.h"
-#include "database/core/Schema.h"
 #include "foundation/Value.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +12,13 @@ namespace {
 
 using orm::Qualifier;
 
-class DiplomeVuesTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+class DiplomeVuesTest : public ::testing::TestWithParam<QString>, public BaseBilan {
 public:
-    std::unique_ptr<database::Database> db;
-    KVADataBusOC bus;
-    testing_support::Faculty faculty;
     qlonglong idipl = 0;
-    int an = 0;
 
     void SetUp() override
     {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*db);
-        charger(*db, faculty);
-        an = faculty.anneeCourante;
-        bus.initDataBusWithModel(db.get(), &orvanel::standardProcedures());
+        ouvrirBase(GetParam());
         idipl = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 33001}, {"fannKey", an}, {"adrNom", "ARNAUD"}, {"fspnKey", faculty.speLicenceInfo},
                                                           {"idiplAnneeSuivie", 1}, {"fgraCode", "L"}})
                     .toLongLong();

@@ -2,11 +2,8 @@
 // one number per rubric and one text per country and language under it, a save again changing
 // the texts in place; refusals without a country, a language or a track write nothing. The views
 // the helps and the grade bands read answer on both.
-#include "FacultyFixture.h"
-#include "KVADataBusOC.h"
-#include "MaquetteBilan.h"
+#include "BaseBilan.h"
 #include "TestBackends.h"
-#include "database/core/Schema.h"
 #include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"
 
@@ -14,21 +11,13 @@
 
 namespace {
 
-class FormationSupplementProceduresTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+class FormationSupplementProceduresTest : public ::testing::TestWithParam<QString>, public BaseBilan {
 public:
-    std::unique_ptr<database::Database> db;
-    KVADataBusOC bus;
-    testing_support::Faculty faculty;
     ui::ScriptedAlerts alerts{[](const QString& f) { ADD_FAILURE() << f.toStdString(); }};
-    int an = 0;
 
     void SetUp() override
     {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*db);
-        charger(*db, faculty);
-        an = faculty.anneeCourante;
-        bus.initDataBusWithModel(db.get(), &orvanel::standardProcedures());
+        ouvrirBase(GetParam());
     }
     QVariantMap arguments(const char* pays, const char* langue, const QString& texte21, const QString& bandeA1 = {})
     {

@@ -5,6 +5,7 @@
 // the session and the track of the rows, and the title of the level a substitution stands for,
 // each rendered to PDF and read back.
 #include "ConstantesFixture.h"
+#include "TextePdf.h"
 
 #include "ControlHelpers.h"
 #include "ODiplomeAttestations.h"
@@ -18,9 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 
 using ui::AlertAnswer;
 
@@ -49,19 +48,6 @@ public:
             db->insertRow("VrelConstanteMention", {{"cmenKey", cles[i]}, {"cmenCode", codes[i]}});
             db->insertRow("VrelMaquetteMention", {{"fspnKey", faculty.speLicenceInfo}, {"fannKey", an}, {"cmenKey", cles[i]}, {"mmenPlancher", 10 + 2 * i}});
         }
-    }
-    void parametre(const QString& key, const QString& value)
-    {
-        db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = ?", {key});
-        db->insertRow("Parametres", {{"paramKey", key}, {"paramValue", value}});
-    }
-    Superviseur& demarrer()
-    {
-        ApplicationEnvironment env = testing_support::testEnvironment(dir.path(), db.get());
-        env.temporaryFolder = temporaire.path();
-        app = std::make_unique<Superviseur>(env);
-        EXPECT_TRUE(app->openAdaptor());
-        return *app;
     }
     ODiplomeAttestations& fenetre()
     {
@@ -106,10 +92,7 @@ public:
         if (workspace.opened().isEmpty())
             return {};
         pdf = workspace.opened().first();
-        QProcess text;
-        text.start("pdftotext", {"-layout", pdf, "-"});
-        EXPECT_TRUE(text.waitForFinished(30000));
-        return QString::fromUtf8(text.readAllStandardOutput());
+        return textePdf(pdf);
     }
     static QStringList items(QComboBox* c)
     {
@@ -125,22 +108,11 @@ public:
             l << r->valueForKey("etudNumero").toString() + ":" + r->valueForKey("mentLibelleBis").toString();
         return l;
     }
-    bool sansPdftotext() const { return QStandardPaths::findExecutable("pdftotext").isEmpty(); }
 
     const int cles[4] = {3, 7, 9, 12};
     int an = 0;
-    QTemporaryDir temporaire;
     QString pdf;
 };
-
-// The words of a text with any spacing between them, as pdftotext lays a page out.
-bool contient(const QString& page, const QString& texte)
-{
-    QStringList parts;
-    for (const QString& m : texte.split(' ', Qt::SkipEmptyParts))
-        parts << QRegularExpression::escape(m);
-    return page.contains(QRegularExpression(parts.join("\\s+")));
-}
 
 QString item(qlonglong mrs, qlonglong sem, qlonglong par, const QString& libelle)
 {
@@ -359,14 +331,14 @@ TEST_F(ODiplomeAttestationsTest, MentionsParCleImprimeesEnPdf)
     EXPECT_EQ(texte.count(QChar('\f')), 5);
     const QStringList pages = texte.split(QChar('\f'));
     ASSERT_GE(pages.size(), 5);
-    EXPECT_TRUE(pages[0].contains("ARNAUD") && contient(pages[0], "mention B   ( >= 14.00 et < 16.00 )")) << pages[0].toStdString();
-    EXPECT_TRUE(pages[1].contains("BERNARD") && contient(pages[1], "mention P   ( >= 10.00 et < 12.00 )"));
-    EXPECT_TRUE(pages[2].contains("CLEMENT") && contient(pages[2], "mention TB   ( >= 16.00 )"));
-    EXPECT_TRUE(pages[3].contains("DENIS") && !contient(pages[3], "mention "));
-    EXPECT_TRUE(pages[4].contains("EMILE") && contient(pages[4], "mention AB   ( >= 12.00 et < 14.00 )"));
+    EXPECT_TRUE(pages[0].contains("ARNAUD") && contientLesMots(pages[0], "mention B   ( >= 14.00 et < 16.00 )")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains("BERNARD") && contientLesMots(pages[1], "mention P   ( >= 10.00 et < 12.00 )"));
+    EXPECT_TRUE(pages[2].contains("CLEMENT") && contientLesMots(pages[2], "mention TB   ( >= 16.00 )"));
+    EXPECT_TRUE(pages[3].contains("DENIS") && !contientLesMots(pages[3], "mention "));
+    EXPECT_TRUE(pages[4].contains("EMILE") && contientLesMots(pages[4], "mention AB   ( >= 12.00 et < 14.00 )"));
     for (const QString& p : pages.mid(0, 5)) {
         EXPECT_TRUE(p.contains("ATTESTATION DE RÉUSSITE"));
-        EXPECT_TRUE(contient(p, "Licence Informatique premier niveau")) << p.toStdString();
+        EXPECT_TRUE(contientLesMots(p, "Licence Informatique premier niveau")) << p.toStdString();
         EXPECT_TRUE(p.contains("2025 / 2026"));
         EXPECT_TRUE(p.contains("Le Président de l'Université de Norde"));
         EXPECT_TRUE(p.contains("Jean Durand"));
@@ -410,7 +382,7 @@ TEST_F(ODiplomeAttestationsTest, TitreDeLaCibleDUneSubstitution)
     ODiplomeAttestations& f = ouvrir(1);
     signer(f);
     EXPECT_EQ(f.construireDiplome(), "Master  Genie logiciel");
-    EXPECT_TRUE(contient(imprimer(f), "Master Genie logiciel"));
+    EXPECT_TRUE(contientLesMots(imprimer(f), "Master Genie logiciel"));
     f.panel()->close();
 
     // The mathematics licence: no rights row for the user, the title held so far.

@@ -49,11 +49,6 @@ public:
     {
         return QStringLiteral("%1 ---> %2 ---> %3 ---> %4").arg(mrsem).arg(msem).arg(mpar).arg(libelle);
     }
-    void parametre(const QString& cle, const QString& valeur)
-    {
-        db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = ?", {cle});
-        db->insertRow("Parametres", {{"paramKey", cle}, {"paramValue", valeur}});
-    }
     // A student of the first level registered to the general track's second semester.
     void inscrireAuSemestre2(int numero, const char* nom)
     {

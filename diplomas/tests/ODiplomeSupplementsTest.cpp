@@ -65,11 +65,6 @@ public:
             parametre(QStringLiteral("VREL_SUPPLEMENT_TABLEAU_%1").arg(QLatin1Char("ABCDE"[b])), pourcentages[b]);
         parametre("VREL_SUPPLEMENT_TITRE", "Pour le President");
     }
-    void parametre(const QString& key, const QString& value)
-    {
-        db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = ?", {key});
-        db->insertRow("Parametres", {{"paramKey", key}, {"paramValue", value}});
-    }
     SuperviseurDiffusant& demarrer()
     {
         auto s = std::make_unique<SuperviseurDiffusant>(testing_support::testEnvironment(dir.path(), db.get()));

@@ -6,6 +6,7 @@
 // result reached, by its key, and code 7 prints no abbreviation; the attestation is rendered to
 // PDF, also in the installation's country and language, and read back.
 #include "ConstantesFixture.h"
+#include "TextePdf.h"
 
 #include "OGestionModule.h"
 #include "OVaeAttestation.h"
@@ -14,10 +15,7 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
@@ -45,19 +43,6 @@ public:
         }
     }
     static QDir source() { return QDir(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("../../resources/templates")); }
-    void parametre(const QString& key, const QString& value)
-    {
-        db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = ?", {key});
-        db->insertRow("Parametres", {{"paramKey", key}, {"paramValue", value}});
-    }
-    Superviseur& demarrer()
-    {
-        ApplicationEnvironment env = testing_support::testEnvironment(dir.path(), db.get());
-        env.temporaryFolder = temporaire.path();
-        app = std::make_unique<Superviseur>(env);
-        EXPECT_TRUE(app->openAdaptor());
-        return *app;
-    }
     OVaeAttestation& panneau()
     {
         if (!app)
@@ -98,26 +83,12 @@ public:
         f.imprimerButton()->click();
         if (workspace.opened().isEmpty())
             return {};
-        QProcess text;
-        text.start("pdftotext", {"-layout", workspace.opened().first(), "-"});
-        EXPECT_TRUE(text.waitForFinished(30000));
-        return QString::fromUtf8(text.readAllStandardOutput());
+        return textePdf(workspace.opened().first());
     }
-    bool sansPdftotext() const { return QStandardPaths::findExecutable("pdftotext").isEmpty(); }
     QString valeur(OVaeAttestation& f, const char* cle) { return f.attestationEOD().displayedObjects().value(0)->valueForKey(cle).toString(); }
 
     int an = 0;
-    QTemporaryDir temporaire;
 };
-
-// The words of a text with any spacing between them, as pdftotext lays a page out.
-bool contient(const QString& page, const QString& texte)
-{
-    QStringList parts;
-    for (const QString& m : texte.split(' ', Qt::SkipEmptyParts))
-        parts << QRegularExpression::escape(m);
-    return page.contains(QRegularExpression(parts.join("\\s+")));
-}
 
 // The candidate's values fill the panel whatever his diploma year; only a diploma organised in
 // semesters at a level that awards a title opens it, and a candidate who gets none closes it.
@@ -253,13 +224,13 @@ TEST_F(OVaeAttestationTest, AttestationImprimeeEnPdf)
     EXPECT_EQ(valeur(f, "mentAbreviation"), "AB");
     EXPECT_EQ(page.count(QChar('\f')), 1);
     EXPECT_TRUE(page.contains("ARNAUD")) << page.toStdString();
-    EXPECT_TRUE(contient(page, "Licence Informatique premier niveau"));
-    EXPECT_TRUE(contient(page, "AB ( >= 12.00 et < 14.00 )"));
+    EXPECT_TRUE(contientLesMots(page, "Licence Informatique premier niveau"));
+    EXPECT_TRUE(contientLesMots(page, "AB ( >= 12.00 et < 14.00 )"));
     EXPECT_TRUE(page.contains("12/06/2026"));
-    EXPECT_TRUE(contient(page, "Pour le Président et par délégation"));
-    EXPECT_TRUE(contient(page, "Jean Durand"));
-    EXPECT_TRUE(contient(page, "Université de Norde"));
-    EXPECT_TRUE(contient(page, "Fait à Norde"));
+    EXPECT_TRUE(contientLesMots(page, "Pour le Président et par délégation"));
+    EXPECT_TRUE(contientLesMots(page, "Jean Durand"));
+    EXPECT_TRUE(contientLesMots(page, "Université de Norde"));
+    EXPECT_TRUE(contientLesMots(page, "Fait à Norde"));
     EXPECT_TRUE(page.contains("2025 / 2026"));
     EXPECT_FALSE(page.contains("BERNARD"));
 
@@ -267,7 +238,7 @@ TEST_F(OVaeAttestationTest, AttestationImprimeeEnPdf)
     EXPECT_TRUE(f.panel()->isVisible());
     const QString premier = imprimer(f);
     EXPECT_EQ(valeur(f, "mentLibelleBis"), "   ( >= 10.00 et < 12.00 )");
-    EXPECT_TRUE(contient(premier, "P ( >= 10.00 et < 12.00 )"));
+    EXPECT_TRUE(contientLesMots(premier, "P ( >= 10.00 et < 12.00 )"));
 
     envoyer(clement, 61003, "CLEMENT");
     const QString sept = imprimer(f);

@@ -1,61 +1,31 @@
 // On the shared database, the supplement's rubric texts are saved, and its work rows written, only
 // by the logins listed for the supplement, checked by the procedure as it runs.
+#include "LoginServeur.h"
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
-#include "database/Procedures.h"
-#include "database/core/RolesServeur.h"
-#include "database/core/Schema.h"
-
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SupplementDroitsServeurTest : public ::testing::Test, public MaquetteBilan {
+class SupplementDroitsServeurTest : public ::testing::Test, public MaquetteBilan, protected LoginServeur {
 protected:
     void SetUp() override
     {
         if (!testing_support::postgresAvailable())
             GTEST_SKIP() << "no PostgreSQL server configured";
-        login = QStringLiteral("suppl") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
-        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*proprietaire, login);
+        ouvrirServeur("suppl");
         charger(*proprietaire, faculty);
-        orvanel::preparerDroitsServeur(*proprietaire);
-        orvanel::creerLoginServeur(*proprietaire, login);
-        QByteArray motDePasse = ("mdp-" + login).toUtf8();
-        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
         proprietaire->exec(QStringLiteral("DELETE FROM %1 WHERE PARAM_KEY = 'VREL_SUPPLEMENT'").arg(proprietaire->tableFor("Parametres")));
     }
 
-    database::CallOutcome appeler(const QString& procedure, const QVariantMap& a)
-    {
-        database::ConnectionSettings s = reglages;
-        s.user = login;
-        s.password = "mdp-" + login;
-        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
-        database::ProcedureRunner runner(base, orvanel::standardProcedures());
-        return runner.call(procedure, a);
-    }
     database::CallOutcome enregistrer()
     {
-        database::ConnectionSettings s = reglages;
-        s.user = login;
-        s.password = "mdp-" + login;
-        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
-        database::ProcedureRunner runner(base, orvanel::standardProcedures());
         QVariantMap a{{"fspnkey", faculty.speLicenceInfo}, {"fhabniveau", 1}, {"mparkey", general}, {"fannkey", faculty.anneeCourante},
                       {"cpays", "FR"}, {"clangue", "FR"}, {"fsup21", "Licence"}};
-        return runner.call("pLmdUpdFsupplement", a);
+        return appeler("pLmdUpdFsupplement", a);
     }
     int lignes() { return proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_FORMATION_SUPPLEMENT").value(0).value(0).toInt(); }
-
-    QString login;
-    database::ConnectionSettings reglages;
-    std::unique_ptr<database::Database> proprietaire;
-    testing_support::Faculty faculty;
 };
 
 TEST_F(SupplementDroitsServeurTest, OnlyTheLoginsListedForTheSupplementSaveItsTexts)

@@ -1,33 +1,22 @@
 // On the shared database, the diploma jury's procedures check the jury right on the diploma year
 // itself as they run: a login whose jury right covers only the first level may not give the
 // second level's title, though the title table's guard opens the whole speciality to him.
+#include "LoginServeur.h"
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
-#include "database/Procedures.h"
-#include "database/core/RolesServeur.h"
-#include "database/core/Schema.h"
-
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class TitreDroitsServeurTest : public ::testing::Test, public MaquetteBilan {
+class TitreDroitsServeurTest : public ::testing::Test, public MaquetteBilan, protected LoginServeur {
 protected:
     void SetUp() override
     {
         if (!testing_support::postgresAvailable())
             GTEST_SKIP() << "no PostgreSQL server configured";
-        jury = QStringLiteral("jury") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
-        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*proprietaire, jury);
+        ouvrirServeur("jury");
         charger(*proprietaire, faculty);
-        orvanel::preparerDroitsServeur(*proprietaire);
-        orvanel::creerLoginServeur(*proprietaire, jury);
-        QByteArray motDePasse = ("mdp-" + jury).toUtf8();
-        orvanel::definirMotDePasseServeur(*proprietaire, jury, motDePasse);
         ftit = proprietaire->insertRow("VrelFormationTitre", {{"fdipCode", "LINF"}, {"fhabNiveau", 2}, {"fgraCode", "L"}}).toLongLong();
         idipl = proprietaire->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 43001}, {"fannKey", faculty.anneeCourante}, {"adrNom", "NEVEU"},
                                                                     {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 2}, {"fgraCode", "L"}})
@@ -36,19 +25,10 @@ protected:
 
     database::CallOutcome titre()
     {
-        database::ConnectionSettings s = reglages;
-        s.user = jury;
-        s.password = "mdp-" + jury;
-        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
-        database::ProcedureRunner runner(base, orvanel::standardProcedures());
-        return runner.call("pLmdInsBtitreTitre", {{"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 2}, {"ftitkey", ftit},
+        return appeler("pLmdInsBtitreTitre", {{"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 2}, {"ftitkey", ftit},
                                                   {"idiplnumero", idipl}, {"iftitetat", 1}, {"fannkey", faculty.anneeCourante}});
     }
 
-    QString jury;
-    database::ConnectionSettings reglages;
-    std::unique_ptr<database::Database> proprietaire;
-    testing_support::Faculty faculty;
     qlonglong idipl = 0, ftit = 0;
 };
 

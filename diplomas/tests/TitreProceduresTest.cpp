@@ -1,11 +1,8 @@
 // The diploma jury's procedures on each kind of database: the annual compensation, the diploma
 // result with its semesters validated, the title given and taken back, the waiting student; each
 // refusal for credits (ORA-20999) comes before anything is written.
-#include "FacultyFixture.h"
-#include "KVADataBusOC.h"
-#include "MaquetteBilan.h"
+#include "BaseBilan.h"
 #include "TestBackends.h"
-#include "database/core/Schema.h"
 #include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"
 
@@ -13,25 +10,18 @@
 
 namespace {
 
-class TitreProceduresTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+class TitreProceduresTest : public ::testing::TestWithParam<QString>, public BaseBilan {
 public:
-    std::unique_ptr<database::Database> db;
-    KVADataBusOC bus;
-    testing_support::Faculty faculty;
     ui::ScriptedAlerts alerts{[](const QString& f) { ADD_FAILURE() << f.toStdString(); }};
-    int an = 0, avant = 0;
+    int avant = 0;
     qlonglong mrs3 = 0, mrs4 = 0, ftit = 0;
     qlonglong arnaud = 0, avantBernard = 0, bernard = 0;
     qlonglong s3 = 0, s4 = 0;
 
     void SetUp() override
     {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*db);
-        charger(*db, faculty);
-        an = faculty.anneeCourante;
+        ouvrirBase(GetParam());
         avant = faculty.anneePrecedente;
-        bus.initDataBusWithModel(db.get(), &orvanel::standardProcedures());
         mrs3 = attacher(3);
         mrs4 = attacher(4);
         ftit = db->insertRow("VrelFormationTitre", {{"fdipCode", "LINF"}, {"fhabNiveau", 2}, {"fgraCode", "L"}, {"ftitLibelle", "Titre"}}).toLongLong();

@@ -1,48 +1,29 @@
 // On the shared database the procedures know their caller by his login: the diploma-level
 // exemption asks the right of the validation (a login listed in VREL_MORVA_VAE), and an exemption
 // passes under the caller's own jury minutes but not under another login's.
+#include "LoginServeur.h"
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
-#include "database/Procedures.h"
-#include "database/core/RolesServeur.h"
-#include "database/core/Schema.h"
 
 #include <QDateTime>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class VaeDroitsServeurTest : public ::testing::Test, public MaquetteBilan {
+class VaeDroitsServeurTest : public ::testing::Test, public MaquetteBilan, protected LoginServeur {
 protected:
     void SetUp() override
     {
         if (!testing_support::postgresAvailable())
             GTEST_SKIP() << "no PostgreSQL server configured";
-        login = QStringLiteral("vae") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
-        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*proprietaire, login);
+        ouvrirServeur("vae");
         charger(*proprietaire, faculty);
         if (proprietaire->rows("SELECT 1 FROM vrelarite.VREL_CONSTANTE_DISPENSE WHERE CDIS_KEY = 13").isEmpty())
             proprietaire->insertRow("VrelConstanteDispense", {{"cdisKey", 13}, {"cdisLibelle", "V.A.E."}});
-        orvanel::preparerDroitsServeur(*proprietaire);
-        orvanel::creerLoginServeur(*proprietaire, login);
-        QByteArray motDePasse = ("mdp-" + login).toUtf8();
-        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
         idipl = inscrireAuSemestre1(*proprietaire, faculty, 53001, "CANDIDE");
     }
 
-    database::CallOutcome appeler(const char* procedure, const QVariantMap& arguments)
-    {
-        database::ConnectionSettings s = reglages;
-        s.user = login;
-        s.password = "mdp-" + login;
-        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
-        database::ProcedureRunner runner(base, orvanel::standardProcedures());
-        return runner.call(QLatin1String(procedure), arguments);
-    }
     database::CallOutcome diplome()
     {
         // The key sent is another's: the server trusts its own login, not the argument.
@@ -64,10 +45,6 @@ protected:
                                                   {"blokDebut", QDateTime(QDate(2025, 6, 20), QTime(9, 30))}});
     }
 
-    QString login;
-    database::ConnectionSettings reglages;
-    std::unique_ptr<database::Database> proprietaire;
-    testing_support::Faculty faculty;
     qlonglong idipl = 0;
 };
 

@@ -1,54 +1,29 @@
 // On the shared database the curriculum documents' fills check, as they run, that the login holds
 // a right on the diploma year, and a login fills only rows of his own.
+#include "LoginServeur.h"
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
-#include "database/Procedures.h"
-#include "database/core/RolesServeur.h"
-#include "database/core/Schema.h"
-
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class EditionsDroitsServeurTest : public ::testing::Test, public MaquetteBilan {
+class EditionsDroitsServeurTest : public ::testing::Test, public MaquetteBilan, protected LoginServeur {
 protected:
     void SetUp() override
     {
         if (!testing_support::postgresAvailable())
             GTEST_SKIP() << "no PostgreSQL server configured";
-        login = QStringLiteral("edit") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
-        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*proprietaire, login);
+        ouvrirServeur("edit");
         charger(*proprietaire, faculty);
-        orvanel::preparerDroitsServeur(*proprietaire);
-        orvanel::creerLoginServeur(*proprietaire, login);
-        QByteArray motDePasse = ("mdp-" + login).toUtf8();
-        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
     }
 
-    database::CallOutcome appeler(const char* procedure, const QVariantMap& arguments)
-    {
-        database::ConnectionSettings s = reglages;
-        s.user = login;
-        s.password = "mdp-" + login;
-        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
-        database::ProcedureRunner runner(base, orvanel::standardProcedures());
-        return runner.call(QLatin1String(procedure), arguments);
-    }
     database::CallOutcome remplir(const QVariant& dlog)
     {
         return appeler("pLmdInsXmaquette", {{"dlogkey", dlog}, {"xsession", "S1"}, {"fannkey", faculty.anneeCourante},
                                             {"fspnkey", faculty.speLicenceInfo}, {"fhabniveau", 1}});
     }
     int lignes() { return proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_EXPORTATION_MAQUETTE").value(0).value(0).toInt(); }
-
-    QString login;
-    database::ConnectionSettings reglages;
-    std::unique_ptr<database::Database> proprietaire;
-    testing_support::Faculty faculty;
 };
 
 TEST_F(EditionsDroitsServeurTest, LaMaquetteDemandeUnDroitSurLAnneeDuDiplome)

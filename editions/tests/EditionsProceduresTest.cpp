@@ -1,32 +1,22 @@
 // The procedures that fill the curriculum documents' work tables, on each kind of database: what
 // each fills for a level, the rows of two runs kept apart, a run's rows replaced at each fill, and
 // a fill without a run refused before anything is written.
-#include "FacultyFixture.h"
-#include "KVADataBusOC.h"
-#include "MaquetteBilan.h"
+#include "BaseBilan.h"
 #include "TestBackends.h"
-#include "database/core/Schema.h"
 #include "ui/ScriptedAlerts.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class EditionsProceduresTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+class EditionsProceduresTest : public ::testing::TestWithParam<QString>, public BaseBilan {
 public:
-    std::unique_ptr<database::Database> db;
-    KVADataBusOC bus;
-    testing_support::Faculty faculty;
     ui::ScriptedAlerts alerts{[](const QString& f) { ADD_FAILURE() << f.toStdString(); }};
     qlonglong ec3 = 0;
 
     void SetUp() override
     {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*db);
-        charger(*db, faculty);
-        bus.initDataBusWithModel(db.get(), &orvanel::standardProcedures());
-        const int an = faculty.anneeCourante;
+        ouvrirBase(GetParam());
         if (db->rows("SELECT 1 FROM VREL_MAQUETTE_HORAIRE_CODE WHERE MHCO_CODE = 'CM'").isEmpty())
             db->insertRow("VrelMaquetteHoraireCode", {{"mhcoCode", "CM"}, {"mhcoNumerateur", 3}, {"mhcoDenominateur", 2}, {"mhcoPriorite", 1}});
         if (db->rows("SELECT 1 FROM VREL_MAQUETTE_HORAIRE_MODE WHERE MHMO_CODE = 'PRES'").isEmpty())

@@ -1,8 +1,5 @@
 #include "PremiersPas.h"
 
-#include <QRegularExpression>
-#include <QStandardPaths>
-
 PremiersPas::PremiersPas() = default;
 PremiersPas::~PremiersPas() = default;
 
@@ -72,24 +69,6 @@ void PremiersPas::rechoisirLePremierNiveau()
     ASSERT_TRUE(niveaux);
     niveaux->selectRow(0, false);
     ASSERT_TRUE(app->diplomeReference());
-}
-
-QString PremiersPas::textePdf(const QString& fichier)
-{
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        return {};
-    QProcess texte;
-    texte.start("pdftotext", {"-layout", fichier, "-"});
-    EXPECT_TRUE(texte.waitForFinished(30000));
-    return QString::fromUtf8(texte.readAllStandardOutput());
-}
-
-bool PremiersPas::contientLesMots(const QString& page, const QString& texte)
-{
-    QStringList mots;
-    for (const QString& m : texte.split(' ', Qt::SkipEmptyParts))
-        mots << QRegularExpression::escape(m);
-    return page.contains(QRegularExpression(mots.join("\\s+")));
 }
 
 void PremiersPas::choisirLeDiplome(ui::Browser* arbre)

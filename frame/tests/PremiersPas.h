@@ -14,6 +14,7 @@
 #include "OMaquetteUe.h"
 #include "OMaquetteUeDescriptif.h"
 #include "Superviseur.h"
+#include "TextePdf.h"
 #include "UtilArbre.h"
 #include "UtilMaquette.h"
 #include "database/core/ReferenceData.h"
@@ -89,11 +90,6 @@ public:
     void titreDuPremierNiveau(OMaquetteOnglet* descriptif);
     // The diploma listed anew in the main window and its first level chosen again.
     void rechoisirLePremierNiveau();
-
-    // The text of a PDF as pdftotext lays its pages out; empty without the tool.
-    static QString textePdf(const QString& fichier);
-    // The words of a text found in a page with any spacing between them.
-    static bool contientLesMots(const QString& page, const QString& texte);
 
     ui::ScriptedAlerts alerts{[](const QString& f) { ADD_FAILURE() << f.toStdString(); }};
     QTemporaryDir donnees, temporaire;

@@ -3,13 +3,12 @@
 // question left with nothing taken out; and, on the shared server, the examinations right of the
 // survey's year asked by every write.
 #include "FacultyFixture.h"
+#include "LoginServeur.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
-#include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
 
 #include <QDate>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -28,17 +27,7 @@ protected:
         enquete = r.outputs.value("qentkey").toLongLong();
     }
     database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), a); }
-    QStringList lignes(const QString& sql, const QVariantList& binds = {})
-    {
-        QStringList out;
-        for (const QVariantList& r : db->rows(sql, binds)) {
-            QStringList t;
-            for (const QVariant& v : r)
-                t << (v.isNull() ? QString() : v.toString());
-            out << t.join('|');
-        }
-        return out;
-    }
+    QStringList lignes(const QString& sql, const QVariantList& binds = {}) { return testing_support::rowsAsText(*db, sql, binds); }
     QString code(int feuille) const { return QStringLiteral("%1-%2").arg(enquete, 6, 10, QLatin1Char('0')).arg(feuille, 3, 10, QLatin1Char('0')); }
     database::CallOutcome bloc(const QString& chaine, const char* drapeau = "O")
     {
@@ -110,38 +99,18 @@ INSTANTIATE_TEST_SUITE_P(Backends, EnquetesProceduresTest, ::testing::ValuesIn(t
                          [](const auto& info) { return info.param.toStdString(); });
 
 // On the shared server, as a login of the application.
-class EnquetesDroitsServeurTest : public ::testing::Test {
+class EnquetesDroitsServeurTest : public ::testing::Test, protected LoginServeur {
 protected:
     void SetUp() override
     {
         if (!testing_support::postgresAvailable())
             GTEST_SKIP() << "no PostgreSQL server configured";
-        login = QStringLiteral("enq") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
-        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*proprietaire, login);
-        orvanel::preparerDroitsServeur(*proprietaire);
-        orvanel::creerLoginServeur(*proprietaire, login);
-        QByteArray motDePasse = ("mdp-" + login).toUtf8();
-        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
+        ouvrirServeur("enq");
         // The login's examinations right: this year's diploma years only.
         proprietaire->exec("UPDATE vrelarite.VREL_DROIT_DIPLOME SET DDIP_EXAMENS = 'N' WHERE FANN_KEY <> 2025");
         ancienne = proprietaire->insertRow("VrelEnqueteEntete", {{"fannKey", 2024}, {"qentLibelle", "2024"}, {"qentValidite", "O"}}).toLongLong();
     }
-    database::CallOutcome appeler(const char* procedure, const QVariantMap& a)
-    {
-        database::ConnectionSettings s = reglages;
-        s.user = login;
-        s.password = "mdp-" + login;
-        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
-        database::ProcedureRunner runner(base, orvanel::standardProcedures());
-        return runner.call(QLatin1String(procedure), a);
-    }
 
-    QString login;
-    database::ConnectionSettings reglages;
-    std::unique_ptr<database::Database> proprietaire;
-    testing_support::Faculty faculty;
     qlonglong ancienne = 0;
 };
 

@@ -2,58 +2,34 @@
 // diploma year as they run: a login whose right covers only the first level of the licence may
 // make and change the masks of semesters 1 and 2, not those of semester 3, though the masks
 // table's guard opens the whole speciality to him.
-#include "FacultyFixture.h"
+#include "LoginServeur.h"
 #include "TestBackends.h"
-#include "database/Procedures.h"
-#include "database/core/RolesServeur.h"
-#include "database/core/Schema.h"
 
 #include <QDate>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class MasquesDroitsServeurTest : public ::testing::Test {
+class MasquesDroitsServeurTest : public ::testing::Test, protected LoginServeur {
 protected:
     void SetUp() override
     {
         if (!testing_support::postgresAvailable())
             GTEST_SKIP() << "no PostgreSQL server configured";
-        login = QStringLiteral("masq") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
-        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*proprietaire, login);
-        orvanel::preparerDroitsServeur(*proprietaire);
-        orvanel::creerLoginServeur(*proprietaire, login);
-        QByteArray motDePasse = ("mdp-" + login).toUtf8();
-        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
+        ouvrirServeur("masq");
         proprietaire->exec("UPDATE vrelarite.VREL_DROIT_DIPLOME SET DDIP_IPEDAGOGIQUES = 'N' WHERE FHAB_KEY = ?", {faculty.habLicenceInfo2});
         s3 = proprietaire->insertRow("VrelMasqueEntete", {{"fannKey", faculty.anneeCourante}, {"fspnKey", faculty.speLicenceInfo}, {"msemOrdre", 3},
                                                           {"mentLibelle", "S3"}, {"mentValidite", "O"}})
                  .toLongLong();
     }
 
-    database::CallOutcome appeler(const char* procedure, const QVariantMap& a)
-    {
-        database::ConnectionSettings s = reglages;
-        s.user = login;
-        s.password = "mdp-" + login;
-        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
-        database::ProcedureRunner runner(base, orvanel::standardProcedures());
-        return runner.call(QLatin1String(procedure), a);
-    }
     database::CallOutcome nouveau(int semestre)
     {
         return appeler("pLmdInsMentete", {{"mentkey", 0}, {"fspnkey", faculty.speLicenceInfo}, {"msemordre", semestre}, {"persid", QVariant()},
                                           {"mentlibelle", "Masque"}, {"mentdate", QDate(2025, 9, 1)}, {"fannkey", faculty.anneeCourante}});
     }
 
-    QString login;
-    database::ConnectionSettings reglages;
-    std::unique_ptr<database::Database> proprietaire;
-    testing_support::Faculty faculty;
     qlonglong s3 = 0;
 };
 

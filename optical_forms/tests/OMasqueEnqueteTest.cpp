@@ -80,17 +80,7 @@ public:
         return out;
     }
     // Rows as "a|b|c" texts, a null as an empty text.
-    QStringList lignes(const QString& sql, const QVariantList& binds = {})
-    {
-        QStringList out;
-        for (const QVariantList& r : db->rows(sql, binds)) {
-            QStringList t;
-            for (const QVariant& v : r)
-                t << (v.isNull() ? QString() : v.toString());
-            out << t.join('|');
-        }
-        return out;
-    }
+    QStringList lignes(const QString& sql, const QVariantList& binds = {}) { return testing_support::rowsAsText(*db, sql, binds); }
     QStringList questions(qlonglong e)
     {
         return lignes("SELECT QMAT_LIGNE, QMAT_LIBELLE, QMAT_COLONNE1, QMAT_COLONNE4 FROM VREL_ENQUETE_MATRICE WHERE QENT_KEY = ? ORDER BY QMAT_LIGNE", {e});

@@ -15,6 +15,7 @@
 #include "OMasqueEnqueteMatrice.h"
 #include "Outils.h"
 #include "ReglesEnquete.h"
+#include "TestBackends.h"
 #include "ui/Matrix.h"
 #include "ui/RecordingWorkspace.h"
 
@@ -38,17 +39,7 @@ public:
         return out;
     }
     // Rows as "a|b|c" texts, a null as an empty text.
-    QStringList lignes(const QString& sql, const QVariantList& binds)
-    {
-        QStringList out;
-        for (const QVariantList& r : app->superAdaptor()->rows(sql, binds)) {
-            QStringList t;
-            for (const QVariant& v : r)
-                t << (v.isNull() ? QString() : v.toString());
-            out << t.join('|');
-        }
-        return out;
-    }
+    QStringList lignes(const QString& sql, const QVariantList& binds) { return testing_support::rowsAsText(*app->superAdaptor(), sql, binds); }
     // Types in a cell as the user does: the cell edited (or the editor that Tab opened there), the
     // text typed, Tab to end the edit.
     static void taper(HackedMatrix* m, int r, int k, const QString& texte)

@@ -192,4 +192,16 @@ bool transactionOpen()
     return false;
 }
 
+QStringList rowsAsText(database::Database& db, const QString& sql, const QVariantList& binds)
+{
+    QStringList out;
+    for (const QVariantList& r : db.rows(sql, binds)) {
+        QStringList t;
+        for (const QVariant& v : r)
+            t << (v.isNull() ? QString() : v.toString());
+        out << t.join('|');
+    }
+    return out;
+}
+
 } // namespace testing_support

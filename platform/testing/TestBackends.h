@@ -37,6 +37,9 @@ QSqlDatabase sideConnection(const QString& name, const database::ConnectionSetti
 // Drops what the process made on the database server.
 void cleanup();
 
+// The rows a query answers as "a|b|c" texts, a null as an empty text.
+QStringList rowsAsText(database::Database& db, const QString& sql, const QVariantList& binds = {});
+
 } // namespace testing_support
 
 #include <ostream>

@@ -1,12 +1,9 @@
 // The rows the deliberation grid reads, on each kind of database: every kind of registration under
 // the grid's names, the elements of units from outside the curriculum, and the rows streamed
 // without records, with the grid's qualifiers.
-#include "FacultyFixture.h"
-#include "KVADataBusOC.h"
-#include "MaquetteBilan.h"
+#include "BaseBilan.h"
 #include "TestBackends.h"
 #include "access/Qualifier.h"
-#include "database/core/Schema.h"
 #include "foundation/Value.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +12,13 @@ namespace {
 
 using orm::Qualifier;
 
-class BilanMatriceVuesTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+class BilanMatriceVuesTest : public ::testing::TestWithParam<QString>, public BaseBilan {
 public:
-    std::unique_ptr<database::Database> db;
-    KVADataBusOC bus;
-    testing_support::Faculty faculty;
     qlonglong idipl = 0, mrecEc1 = 0, mux = 0;
-    int an = 0;
 
     void SetUp() override
     {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*db);
-        charger(*db, faculty);
-        an = faculty.anneeCourante;
-        bus.initDataBusWithModel(db.get(), &orvanel::standardProcedures());
+        ouvrirBase(GetParam());
         mrecEc1 = db->rows(QStringLiteral("SELECT MREC_KEY FROM %1.VREL_MAQUETTE_REPARTITION_EC").arg(db->qualifierFor("vrelarite"))).first().value(0).toLongLong();
         idipl = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 33001}, {"fannKey", an}, {"adrNom", "ARNAUD"}, {"fspnKey", faculty.speLicenceInfo},
                                                           {"idiplAnneeSuivie", 1}})

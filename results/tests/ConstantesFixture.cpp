@@ -6,6 +6,21 @@ void ConstantesFixture::SetUp()
     static_cast<MaquetteBilan&>(*this).charger(*db, faculty);
 }
 
+void ConstantesFixture::parametre(const QString& cle, const QString& valeur)
+{
+    db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = ?", {cle});
+    db->insertRow("Parametres", {{"paramKey", cle}, {"paramValue", valeur}});
+}
+
+Superviseur& ConstantesFixture::demarrer()
+{
+    ApplicationEnvironment env = testing_support::testEnvironment(dir.path(), db.get());
+    env.temporaryFolder = temporaire.path();
+    app = std::make_unique<Superviseur>(env);
+    EXPECT_TRUE(app->openAdaptor());
+    return *app;
+}
+
 void ConstantesFixture::drapeaux(const QVariant& deliberation, const QVariant& semestrialisation, const QVariant& mono, const QVariant& position)
 {
     db->exec(QStringLiteral("UPDATE %1 SET FDIP_DELIBERATION = ?, FDIP_SEMESTRIALISATION = ?, FDIP_MONO_SEMESTRE = ?, FDIP_MONO_POSITION = ? "

@@ -48,7 +48,13 @@ public:
     // Selects the unit of that code in a panel's unit list.
     static void choisirUe(orm::DisplayGroup* ues, ui::TableView* table, const QString& code);
     QVariant valeur(const char* sql, const QVariantList& binds = {});
+    // A parameter of the installation set anew.
+    void parametre(const QString& cle, const QString& valeur);
+    // The application started on the database, its temporary files (the printed documents) in a
+    // folder of the test's own.
+    Superviseur& demarrer();
     QList<QVariantList> audits() { return db->rows("SELECT DMOU_OPERATION, DMOU_TABLE, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD ORDER BY DMOU_KEY"); }
     void confirmer(const QString& message) { alerts.expect("MODIFICATION", message, ui::AlertAnswer::Other); }
 
+    QTemporaryDir temporaire;
 };

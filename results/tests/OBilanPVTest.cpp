@@ -44,11 +44,6 @@ public:
             out += QString::number(f.etapeButton(n)->isEnabled());
         return out;
     }
-    void parametre(const QString& cle, const QString& valeur)
-    {
-        db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = ?", {cle});
-        db->insertRow("Parametres", {{"paramKey", cle}, {"paramValue", valeur}});
-    }
 };
 
 TEST_F(OBilanPVTest, TheWindowShowsItsChoicesAndTitlesItsStepsFromTheParameters)

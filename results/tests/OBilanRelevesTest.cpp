@@ -4,6 +4,7 @@
 // each layout rendered to PDF and read back; the extra-lines tab on the window's choice, and the
 // extra lines, compensation and rank on the transcripts; each student on pages of his own.
 #include "ConstantesFixture.h"
+#include "TextePdf.h"
 
 #include "ControlHelpers.h"
 #include "OBRAutreDivers.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 
 namespace {
 
@@ -60,14 +60,6 @@ public:
                                             {"imrecAbsence1", 0}, {"imrecAbsence2", 0}});
     }
 
-    Superviseur& demarrer()
-    {
-        ApplicationEnvironment env = testing_support::testEnvironment(dir.path(), db.get());
-        env.temporaryFolder = temporaire.path();
-        app = std::make_unique<Superviseur>(env);
-        EXPECT_TRUE(app->openAdaptor());
-        return *app;
-    }
     OBilanReleves& releves() { return *qobject_cast<OBilanReleves*>(app->toOutils()->manager("OGestionBilans")->fenetre("OBilanReleves")); }
     OBReleveEdition& edition() { return *releves().toOBReleveEdition(); }
     OBilanReleves& ouvrirReleves(int niveau = 1)
@@ -102,12 +94,8 @@ public:
         if (workspace.opened().isEmpty())
             return {};
         pdf = workspace.opened().first();
-        QProcess text;
-        text.start("pdftotext", {"-layout", pdf, "-"});
-        EXPECT_TRUE(text.waitForFinished(30000));
-        return QString::fromUtf8(text.readAllStandardOutput());
+        return textePdf(pdf);
     }
-    bool sansPdftotext() const { return QStandardPaths::findExecutable("pdftotext").isEmpty(); }
     OBReleveAutre& autre() { return *releves().toOBReleveAutre(); }
     OBRAutreMatrice& grille() { return *autre().toOReleveAutreMatrice(); }
     qlonglong ligneDivers(qlonglong semestre, int niveau, const char* code)
@@ -129,19 +117,9 @@ public:
                         "JOIN VREL_INSCRIPTION_ETUDIANT e ON e.IDIPL_NUMERO = i.IDIPL_NUMERO ORDER BY e.ETUD_NUMERO, d.MDIV_NIVEAU");
     }
 
-    QTemporaryDir temporaire;
     qlonglong mrecEc1 = 0;
     QString pdf;
 };
-
-// The words of a text with any spacing between them, as pdftotext lays a page out.
-QRegularExpression mots(const QString& texte)
-{
-    QStringList parts;
-    for (const QString& m : texte.split(' ', Qt::SkipEmptyParts))
-        parts << QRegularExpression::escape(m);
-    return QRegularExpression(parts.join("\\s+"));
-}
 
 QStringList cellules(OBilanReleves& f)
 {
@@ -260,7 +238,7 @@ TEST_F(OBilanRelevesTest, EachLayoutPrintsTheRewrittenRows)
         if (sansPdftotext())
             continue;
         for (const QString& a : c.attendus)
-            EXPECT_TRUE(texte.contains(mots(a))) << c.fichier << ": " << a.toStdString() << "\n" << texte.toStdString();
+            EXPECT_TRUE(contientLesMots(texte, a)) << c.fichier << ": " << a.toStdString() << "\n" << texte.toStdString();
         EXPECT_TRUE(texte.contains("Licence Informatique")) << "the diploma title";
         EXPECT_TRUE(texte.contains("Informatique generale"));
         EXPECT_TRUE(texte.contains("Jean Durand"));
@@ -510,7 +488,7 @@ TEST_F(OBilanRelevesTest, TranscriptsCarryTheExtraLinesTheCompensationAndTheRank
         if (sansPdftotext())
             continue;
         for (const char* a : {"Ligne STG", "Ligne ENG", "COMP : Admis", "Rang : 1 / 2", "Rang : 2 / 2"})
-            EXPECT_TRUE(texte.contains(mots(QString::fromUtf8(a)))) << c.fichier << ": " << a << "\n" << texte.toStdString();
+            EXPECT_TRUE(contientLesMots(texte, QString::fromUtf8(a))) << c.fichier << ": " << a << "\n" << texte.toStdString();
     }
     // The options left off print none of them.
     cocher("divMatrix", 0);
@@ -545,14 +523,11 @@ TEST_F(OBilanRelevesTest, EachStudentHasHisOwnPagesSignatureAndPageNumbers)
         ASSERT_TRUE(info.waitForFinished(30000));
         EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+3\\n"))) << c.fichier;
         for (int page = 1; page <= 3; ++page) {
-            QProcess text;
-            text.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
-            ASSERT_TRUE(text.waitForFinished(30000));
-            const QString texte = QString::fromUtf8(text.readAllStandardOutput());
+            const QString texte = textePdf(pdf, page);
             for (int n = 0; n < noms.size(); ++n)
                 EXPECT_EQ(texte.contains(noms[n]), n == page - 1) << c.fichier << " page " << page << ": one student\n" << texte.toStdString();
             for (const char* a : {"Année universitaire", "du Semestre 1", "Fait à", "Le Président de l'Université", "Page 1 / 1"})
-                EXPECT_TRUE(texte.contains(mots(QString::fromUtf8(a)))) << c.fichier << " page " << page << ": " << a << "\n" << texte.toStdString();
+                EXPECT_TRUE(contientLesMots(texte, QString::fromUtf8(a))) << c.fichier << " page " << page << ": " << a << "\n" << texte.toStdString();
             EXPECT_EQ(texte.count("Jean Durand"), 1) << "his own signature block";
             EXPECT_LT(texte.indexOf("UE1"), texte.indexOf("Jean Durand")) << "the signature after his rows";
         }
