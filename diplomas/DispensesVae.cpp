@@ -1,6 +1,6 @@
 #include "DispensesVae.h"
 
-#include "ModeleInscriptions.h"
+#include "CodesDispense.h"
 #include "foundation/Decimal.h"
 
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "ControlHelpers.h"
 #include "DispensesVae.h"
 #include "KVADataBusOC.h"
-#include "ModeleInscriptions.h"
+#include "CodesDispense.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "foundation/Decimal.h"

@@ -3,23 +3,10 @@
 #include "Superviseur.h"
 #include "foundation/Value.h"
 
-#include <QRegularExpression>
 
 namespace inscriptions {
 
 namespace {
-
-// A code as the windows read it: the leading integer of its text, 0 for nothing.
-int codeDe(const QVariant& v)
-{
-    if (foundation::isEmptyValue(v))
-        return 0;
-    if (v.typeId() != QMetaType::QString)
-        return v.toInt();
-    static const QRegularExpression debut(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const auto m = debut.match(v.toString());
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
 
 bool vide(const QString& s) { return s.isEmpty(); }
 
@@ -38,31 +25,6 @@ QString cleMouchard(const QVariantList& valeurs)
         textes << foundation::displayText(v);
     return textes.join(QLatin1Char('-'));
 }
-
-int dispenseRapide(bool aLaCarte) { return aLaCarte ? dispense::ALaCarte : dispense::Aucune; }
-
-bool dispenseChoisissableALaMain(int code)
-{
-    switch (code) {
-    case 1: case 2: case 3: case 8: case 9: case 20: return false;
-    default: return true;
-    }
-}
-
-bool dispenseExigeUneNote(int code) { return code == 4 || code == 12 || code == 14; }
-
-bool dispenseExigeUneJustification(int code) { return code == 5 || code == 6 || code == 7 || code == 13; }
-
-std::optional<QString> dispenseBloquante(int code)
-{
-    if (code == 3 || code == 8 || code == 20)
-        return QStringLiteral("Situation Etudiant conflictuelle !");
-    if (code == 1)
-        return QStringLiteral("Etudiant Reoriente !");
-    return std::nullopt;
-}
-
-bool dispenseHorsCredits(int code) { return code == dispense::Patrimoine || code == dispense::HorsCredits; }
 
 std::optional<QString> refusChangement(const QVariant& courant) { return dispenseBloquante(codeDe(courant)); }
 
@@ -85,18 +47,6 @@ std::optional<QString> refusDispenseSemestre(const QString& nouveau, const QStri
     if (dispenseExigeUneJustification(codeDe(nouveau)) && vide(justification))
         return QStringLiteral("Pour une telle dispense, il faut saisir l'information la justifiant !");
     return std::nullopt;
-}
-
-int dispenseParDefaut(const QVariant& typeInscription, const QVariant& resCode)
-{
-    const QString res = foundation::displayText(resCode).trimmed();
-    if (res == QLatin1String("1"))
-        return dispense::Reoriente;
-    if (res == QLatin1String("D") || res == QLatin1String("E") || res == QLatin1String("Z"))
-        return dispense::Conflit;
-    if (res == QLatin1String("H"))
-        return dispense::Deces;
-    return codeDe(typeInscription) == 9 ? dispense::NonIdentifie : dispense::Aucune;
 }
 
 TotauxCredits totauxCredits(const QList<LigneCredits>& lignes)

@@ -3,6 +3,7 @@
 // parity, the behaviour of the exemption codes, the default code of a registration made from the
 // grids, the "$" chains of the bulk procedures, the audit arguments and the refresh names.
 // Plain values and functions, so that the windows and their tests agree without a window.
+#include "CodesDispense.h"
 #include "foundation/Decimal.h"
 
 #include <QList>
@@ -35,33 +36,6 @@ bool estDejaBascule(const QVariant& imrecTemoin);
 // The audit record key of a registration: its values joined by "-" ("idiplNumero-mrecKey").
 QString cleMouchard(const QVariantList& valeurs);
 
-// Exemption codes (rows of VrelConstanteDispense) the windows give a meaning to.
-namespace dispense {
-constexpr int Aucune = 0;         // no exemption; the quick button's code on most lists
-constexpr int Reoriente = 1;      // result code "1"
-constexpr int Conflit = 3;        // result codes "D", "E", "Z"
-constexpr int Assiduite = 5;      // the code an activity exemption is checked under
-constexpr int Deces = 8;          // result code "H"
-constexpr int NonIdentifie = 9;   // administrative registration of type 9
-constexpr int Patrimoine = 10;    // carried over from an earlier year
-constexpr int ALaCarte = 11;      // the quick button's code on the à-la-carte list
-constexpr int HorsCredits = 99;
-} // namespace dispense
-
-// The code the quick exemption button sets: 11 on the à-la-carte list, 0 elsewhere.
-int dispenseRapide(bool aLaCarte);
-
-// Codes that only the database or the grids set (1, 2, 3, 8, 9, 20).
-bool dispenseChoisissableALaMain(int code);
-// Codes that go with a mark (4, 12, 14).
-bool dispenseExigeUneNote(int code);
-// Codes that, on a semester, go with the information that justifies them (5, 6, 7, 13).
-bool dispenseExigeUneJustification(int code);
-// A registration holding one of these cannot be changed: the refusal's text (1, 3, 8, 20).
-std::optional<QString> dispenseBloquante(int code);
-// Codes whose items count in no credit total (10, 99).
-bool dispenseHorsCredits(int code);
-
 // The refusals of an exemption, each an "IMPOSSIBLE..." text, in the order they are checked.
 // Current code of the record, the chosen code as its text, the typed mark.
 std::optional<QString> refusDispense(const QVariant& courant, const QString& nouveau, const QString& note);
@@ -70,9 +44,6 @@ std::optional<QString> refusDispenseSemestre(const QString& nouveau, const QStri
 // The quick exemption and the changes that only look at the current code.
 std::optional<QString> refusChangement(const QVariant& courant);
 
-// The code a registration made from the element grids starts with: 9 for a registration of type
-// 9, else 0; the result code "1" makes it 1, "D", "E" or "Z" 3, "H" 8.
-int dispenseParDefaut(const QVariant& typeInscription, const QVariant& resCode);
 
 // Credit totals of a list of unit or element registrations: items exempted with 10 or 99 count
 // in neither; the acquired total takes the items whose result state is above 0.
