@@ -5,6 +5,7 @@
 // row only; validation refusing an obtained certificate without jury date.
 #include "FacultyApp.h"
 #include "HackedMatrix.h"
+#include "OC2ICInscCompetences.h"
 #include "OC2IICDetail.h"
 #include "OC2IICMatrice.h"
 
@@ -250,6 +251,31 @@ TEST_F(OC2IICMatriceTest, TheDetailsClosingRefreshesItsRowOnly)
     EXPECT_EQ(rangs(), (QStringList{e("1 - %1 - DUPONT Anne |  | N:0 :0 N:%2 O:0", dupont).arg(d3), e("2 - 851 - MARTIN Paul |  | N:0 O:%1 O:%2 :0", d1).arg(d3)}));
     EXPECT_EQ(grille->grilleCourante().lignes.size(), 2) << "the list keeps every candidate";
     EXPECT_TRUE(grille->ouvrirButton->isEnabled());
+}
+
+TEST_F(OC2IICMatriceTest, TheTabEnablesTheLevelsOfTheCertificate)
+{
+    OC2ICInscCompetences onglet;
+    onglet.load();
+    onglet.selectionnerEOD(int(cle));
+    EXPECT_TRUE(onglet.goButton(1)->isEnabled());
+    EXPECT_TRUE(onglet.goButton(2)->isEnabled());
+    EXPECT_FALSE(onglet.goButton(3)->isEnabled()) << "two parts";
+    EXPECT_TRUE(onglet.goButton(4)->isEnabled());
+    EXPECT_FALSE(onglet.exporterButton->isEnabled()) << "not built here";
+    onglet.goButton(4)->click();
+    const auto g = onglet.partie(4)->toOC2IICMatrice()->grilleCourante();
+    EXPECT_EQ(g.lignes.size(), 2);
+    EXPECT_EQ(g.colonnes.size(), 3);
+    EXPECT_TRUE(g.avecResultat);
+
+    // A certificate by marks: no level.
+    onglet.selectionnerEOD(int(autre));
+    for (int tag = 1; tag <= 4; ++tag)
+        EXPECT_FALSE(onglet.goButton(tag)->isEnabled());
+    alerts.expect("IMPOSSIBLE...", "Pas de Certificat de selectionne !");
+    onglet.selectionnerEOD(0);
+    onglet.valider();
 }
 
 } // namespace
