@@ -178,9 +178,12 @@ void OC2IICMatrice::load()
     connect(ligneMatrix, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { afficherDetail(i.row()); });
     surEdition(choixMatrix, this, [this](int r, int c) { executerCalculPourLigne(r, c); });
 
-    toOC2IICDetail = new OC2IICDetail(this);
-    toOC2IICDetail->load();
-    toOC2IICDetail->loadNotifications();
+    // The detail panel needs the application (photos, juries); a grid run without it has none.
+    if (Superviseur::superviseur()) {
+        toOC2IICDetail = new OC2IICDetail(this);
+        toOC2IICDetail->load();
+        toOC2IICDetail->loadNotifications();
+    }
     nettoyerConstantes();
     validerEtape1();
     setTVEnabled(false);
@@ -188,6 +191,8 @@ void OC2IICMatrice::load()
 
 void OC2IICMatrice::loadNotifications()
 {
+    if (!toOC2IICDetail)
+        return;
     foundation::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("byOC2IICDetailToOC2IIMatrice"), toOC2IICDetail,
                                                                 [this](const foundation::Notification& n) { executerNotification(n.userInfo); });
 }
@@ -455,14 +460,6 @@ void OC2IICMatrice::validerEtape3()
     dimensionnerCentre();
 }
 
-int OC2IICMatrice::ligneDe(bool externe, int numero) const
-{
-    for (int r = 0; r < ligneMatrix->numberOfRows(); ++r)
-        if (ligneMatrix->cellAt(r, 0).tag() == numero && cocheMatrix->cellAt(r, 0).tag() == (externe ? 1 : 0))
-            return r;
-    return -1;
-}
-
 void OC2IICMatrice::placerResultats(const QList<Resultat>& resultats, int seulementLigne)
 {
     // Columns by key (parts) or by code and type (final level); rows by kind and number.
@@ -499,15 +496,19 @@ void OC2IICMatrice::validerEtape4()
     compteurMessage->repaint();
     std::vector<QualifierPtr> et{Qualifier::parse(QStringLiteral("c2ieKey = %d and fannKey = %d"), {myKey, myYear})};
     placerResultats(lireResultats(Qualifier::andOf(et)));
-    if (myLevel == 4 && myStarter == 1)
+    if (myLevel == 4 && myStarter == 1) {
+        QHash<QPair<int, int>, int> lignes;
+        for (int r = 0; r < ligneMatrix->numberOfRows(); ++r)
+            lignes.insert({cocheMatrix->cellAt(r, 0).tag(), ligneMatrix->cellAt(r, 0).tag()}, r);
         for (int i = 0; i < candidats_.size(); ++i) {
-            const int r = ligneDe(candidats_[i].externe, candidats_[i].numero);
+            const int r = lignes.value({candidats_[i].externe ? 1 : 0, candidats_[i].numero}, -1);
             if (r < 0)
                 continue;
             auto cel = choixMatrix->cellAt(r, 0);
             cel.setText(candidats_[i].resultat);
             cel.setTag(candidats_[i].marqueur);
         }
+    }
 }
 
 void OC2IICMatrice::validerEtape5()
@@ -703,7 +704,7 @@ void OC2IICMatrice::initialiserDatesJury()
 
 void OC2IICMatrice::afficherDetail(int ligne)
 {
-    if (myLevel != 4 || ouverte_ || candidats_.isEmpty() || ligne < 0 || ligne >= ligneMatrix->numberOfRows())
+    if (!toOC2IICDetail || myLevel != 4 || ouverte_ || candidats_.isEmpty() || ligne < 0 || ligne >= ligneMatrix->numberOfRows())
         return;
     myCandidat = ligne;
     toOC2IICDetail->afficherDetailDuCertificat(myKey, ligneMatrix->cellAt(ligne, 0).tag(), cocheMatrix->cellAt(ligne, 0).tag());

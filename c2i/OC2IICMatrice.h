@@ -131,5 +131,4 @@ private:
     bool enErreur(int r, int c) const;
     void poster(int position);
     bool ecrire(const QList<int>& lignes, bool pourValider, const QString& action);
-    int ligneDe(bool externe, int numero) const;
 };
