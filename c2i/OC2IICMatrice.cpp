@@ -27,6 +27,16 @@ using namespace orvanel::c2i;
 namespace {
 
 const QString kTable = QStringLiteral("VREL_INSCRIPTION_CCOMPETENCE");
+
+// The fields the grid streams, by its own numbers.
+enum Champ { Type, Candidat_, CleCompetence, Code, TypeCompetence, EtatCompetence, EtudNumero, PersId, Nom, Prenom, DateJury, DateJuryX, Etat, EtatX,
+             TexteResultat, Marqueur };
+const QStringList kChamps{QStringLiteral("ic2iType"), QStringLiteral("candidat"), QStringLiteral("c2ioKey"), QStringLiteral("c2ioCode"),
+                          QStringLiteral("c2ioType"), QStringLiteral("ic2iccEtat"), QStringLiteral("etudNumero"), QStringLiteral("persId"),
+                          QStringLiteral("ic2iNom"), QStringLiteral("ic2iPrenom"), QStringLiteral("ic2iDateJury"), QStringLiteral("ic2ixDateJury"),
+                          QStringLiteral("ic2iEtat"), QStringLiteral("ic2ixEtat"), QStringLiteral("ic2iResultat"), QStringLiteral("ic2iResultatTag")};
+
+QString texteDe(const QVariant& v) { return foundation::isEmptyValue(v) ? QString() : v.toString(); }
 const QString kConfirmation = QStringLiteral("Confirmation");
 constexpr float kHauteur = 268;
 
@@ -161,6 +171,7 @@ void OC2IICMatrice::load()
     tout->addLayout(grille, 1);
     tout->addWidget(erreurMessage);
     tout->addWidget(compteurMessage);
+    declarerChamps(kChamps);
     declarerMatrices({{cocheMatrix, cocheView, 1}, {ligneMatrix, ligneView, 1}, {dateMatrix, dateView, 1}, {choixMatrix, choixView, 1}},
                      {{colonneMatrix, colonneView, 1}}, 1, {choixMatrix, choixView, 1});
     suivreDefilement();
@@ -306,43 +317,44 @@ QualifierPtr OC2IICMatrice::qualifierCandidats() const
     return Qualifier::andOf(et);
 }
 
-QList<OC2IICMatrice::Candidat> OC2IICMatrice::lireCandidats(const QualifierPtr& q) const
+// Rows streamed without records: a final grid reads tens of thousands of results.
+QList<OC2IICMatrice::Candidat> OC2IICMatrice::lireCandidats(const QualifierPtr& q)
 {
     QList<Candidat> out;
-    const auto lignes = bus()->fetchArray(QStringLiteral("VVrelInscritsC2I"), q,
-                                          {SortOrdering::ascending(QStringLiteral("ic2iNom")), SortOrdering::ascending(QStringLiteral("ic2iPrenom"))});
-    for (const orm::RecordPtr& r : lignes) {
-        Candidat c;
-        c.externe = r->valueForKey(QStringLiteral("ic2iType")).toString() == QLatin1String("E");
-        c.numero = entierDe(r->valueForKey(c.externe ? QStringLiteral("persId") : QStringLiteral("etudNumero")));
-        c.nom = foundation::isEmptyValue(r->valueForKey(QStringLiteral("ic2iNom"))) ? QString() : r->valueForKey(QStringLiteral("ic2iNom")).toString();
-        c.prenom = foundation::isEmptyValue(r->valueForKey(QStringLiteral("ic2iPrenom"))) ? QString() : r->valueForKey(QStringLiteral("ic2iPrenom")).toString();
-        c.date = r->valueForKey(c.externe ? QStringLiteral("ic2ixDateJury") : QStringLiteral("ic2iDateJury")).toDate();
-        c.etat = entierDe(r->valueForKey(c.externe ? QStringLiteral("ic2ixEtat") : QStringLiteral("ic2iEtat")));
-        c.resultat = foundation::isEmptyValue(r->valueForKey(QStringLiteral("ic2iResultat"))) ? QString() : r->valueForKey(QStringLiteral("ic2iResultat")).toString();
-        c.marqueur = entierDe(r->valueForKey(QStringLiteral("ic2iResultatTag")));
-        out << c;
-    }
+    parcourirRangees(QStringLiteral("VVrelInscritsC2I"), q, {Type, EtudNumero, PersId, Nom, Prenom, DateJury, DateJuryX, Etat, EtatX, TexteResultat, Marqueur},
+                     [&](const Rangee& v) {
+                         Candidat c;
+                         c.externe = v[Type].toString() == QLatin1String("E");
+                         c.numero = entierDe(v[c.externe ? PersId : EtudNumero]);
+                         c.nom = texteDe(v[Nom]);
+                         c.prenom = texteDe(v[Prenom]);
+                         c.date = v[c.externe ? DateJuryX : DateJury].toDate();
+                         c.etat = entierDe(v[c.externe ? EtatX : Etat]);
+                         c.resultat = texteDe(v[TexteResultat]);
+                         c.marqueur = entierDe(v[Marqueur]);
+                         out << c;
+                     });
+    std::stable_sort(out.begin(), out.end(), [](const Candidat& a, const Candidat& b) {
+        const int n = a.nom.compare(b.nom, Qt::CaseInsensitive);
+        return n != 0 ? n < 0 : a.prenom.compare(b.prenom, Qt::CaseInsensitive) < 0;
+    });
     return out;
 }
 
-QList<OC2IICMatrice::Resultat> OC2IICMatrice::lireResultats(const QualifierPtr& q) const
+QList<OC2IICMatrice::Resultat> OC2IICMatrice::lireResultats(const QualifierPtr& q)
 {
     QList<Resultat> out;
-    const auto lignes = bus()->fetchArray(QStringLiteral("VVrelInscritsCcompetence"), q,
-                                          {SortOrdering::ascending(QStringLiteral("ic2iType")), SortOrdering::ascending(QStringLiteral("candidat")),
-                                           SortOrdering::ascending(QStringLiteral("c2ioType")), SortOrdering::ascending(QStringLiteral("c2ioCode")),
-                                           SortOrdering::ascending(QStringLiteral("c2ioKey"))});
-    for (const orm::RecordPtr& r : lignes) {
-        Resultat x;
-        x.externe = r->valueForKey(QStringLiteral("ic2iType")).toString() == QLatin1String("E");
-        x.numero = entierDe(r->valueForKey(QStringLiteral("candidat")));
-        x.cle = entierDe(r->valueForKey(QStringLiteral("c2ioKey")));
-        x.code = r->valueForKey(QStringLiteral("c2ioCode")).toString();
-        x.type = foundation::isEmptyValue(r->valueForKey(QStringLiteral("c2ioType"))) ? QString() : r->valueForKey(QStringLiteral("c2ioType")).toString();
-        x.acquis = entierDe(r->valueForKey(QStringLiteral("ic2iccEtat"))) > 0;
-        out << x;
-    }
+    parcourirRangees(QStringLiteral("VVrelInscritsCcompetence"), q, {Type, Candidat_, CleCompetence, Code, TypeCompetence, EtatCompetence},
+                     [&](const Rangee& v) {
+                         Resultat x;
+                         x.externe = v[Type].toString() == QLatin1String("E");
+                         x.numero = entier(v[Candidat_]);
+                         x.cle = entier(v[CleCompetence]);
+                         x.code = texteDe(v[Code]);
+                         x.type = texteDe(v[TypeCompetence]);
+                         x.acquis = entierDe(v[EtatCompetence]) > 0;
+                         out << x;
+                     });
     return out;
 }
 
@@ -404,9 +416,9 @@ void OC2IICMatrice::colorerLigne(int r)
     const bool coche = cocheMatrix->cellAt(r, 0).state() == 1;
     const QColor fond = coche ? couleurNiveau(myLevel) : (externe ? rouge() : QColor(Qt::white));
     const QColor texte = externe && !coche ? QColor(Qt::white) : QColor(Qt::black);
-    ligneMatrix->cellAt(r, 0).setAppearance(police(10), fond, texte, false, false);
-    const QColor fondDate = externe ? rouge() : QColor(Qt::white);
-    dateMatrix->cellAt(r, 0).setAppearance(police(10), coche ? fondDate : fondDate, externe ? QColor(Qt::white) : QColor(Qt::black), false, false);
+    static const QFont f = police(10);
+    ligneMatrix->cellAt(r, 0).setAppearance(f, fond, texte, false, false);
+    dateMatrix->cellAt(r, 0).setAppearance(f, externe ? rouge() : QColor(Qt::white), externe ? QColor(Qt::white) : QColor(Qt::black), false, false);
 }
 
 void OC2IICMatrice::validerEtape2()
@@ -455,25 +467,47 @@ void OC2IICMatrice::viderCellulesLigne(int r)
 
 void OC2IICMatrice::validerEtape3()
 {
-    for (int r = 0; r < choixMatrix->numberOfRows(); ++r)
-        viderCellulesLigne(r);
+    // Column by column: the cells of a column share one look.
+    ui::CellMatrixModel* m = choixMatrix->matrixModel();
+    const QFont f = police(10);
+    const bool ouverte = ouverte_;
+    for (int c = 0; c < m->columns(); ++c) {
+        const bool resultat = c < myStarter;
+        m->resetColumn(c, QString(), 0, [&](ui::CellStyle& st) {
+            st.font = f;
+            st.background = resultat ? couleurNiveau(4) : fondMarron();
+            st.textColor = Qt::black;
+            st.editable = ouverte && !resultat;
+            st.wraps = false;
+        });
+    }
     dimensionnerCentre();
 }
 
 void OC2IICMatrice::placerResultats(const QList<Resultat>& resultats, int seulementLigne)
 {
     // Columns by key (parts) or by code and type (final level); rows by kind and number.
-    QHash<QString, int> colonnes;
+    QHash<int, int> parCle;
+    QHash<QString, int> parCode;
     for (int c = myStarter; c < colonneMatrix->numberOfColumns(); ++c) {
         const auto h = colonneMatrix->cellAt(0, c);
-        colonnes.insert(myLevel == 4 ? h.text() : QString::number(h.tag()), c);
+        parCle.insert(h.tag(), c);
+        parCode.insert(h.text(), c);
     }
+    QList<QColor> fonds;
+    for (int c = 0; c < colonneMatrix->numberOfColumns(); ++c)
+        fonds << colonneMatrix->cellAt(0, c).background();
+    static const QString oui = QStringLiteral("O"), non = QStringLiteral("N");
+    static const QFont f = police(10);
     QHash<QPair<int, int>, int> lignes;
     for (int r = 0; r < ligneMatrix->numberOfRows(); ++r)
         if (seulementLigne < 0 || r == seulementLigne)
             lignes.insert({cocheMatrix->cellAt(r, 0).tag(), ligneMatrix->cellAt(r, 0).tag()}, r);
     for (const Resultat& x : resultats) {
-        const int c = colonnes.value(myLevel == 4 ? x.code + QLatin1Char('\n') + x.type : QString::number(x.cle), -1);
+        int c = parCle.value(x.cle, -1);
+        // At the final level the same competence stored under another key (code and type).
+        if (c < 0 && myLevel == 4)
+            c = parCode.value(x.code + QLatin1Char('\n') + x.type, -1);
         const int r = lignes.value({x.externe ? 1 : 0, x.numero}, -1);
         if (c < 0 || r < 0)
             continue;
@@ -482,9 +516,9 @@ void OC2IICMatrice::placerResultats(const QList<Resultat>& resultats, int seulem
         // acquired one is kept rather than the last read.
         if (cel.tag() > 0 && (cel.text() == QLatin1String("O") || !x.acquis))
             continue;
-        cel.setText(x.acquis ? QStringLiteral("O") : QStringLiteral("N"));
+        cel.setText(x.acquis ? oui : non);
         cel.setTag(x.cle);
-        marquer(r, c, 1);
+        cel.setAppearance(f, fonds[c], Qt::black, ouverte_, false);
     }
 }
 
@@ -537,7 +571,8 @@ void OC2IICMatrice::marquer(int r, int c, int etat)
 {
     auto cel = choixMatrix->cellAt(r, c);
     const QColor fond = etat == 2 ? rouge() : etat == 1 ? colonneMatrix->cellAt(0, c).background() : fondMarron();
-    cel.setAppearance(police(10), fond, Qt::black, ouverte_ && c >= myStarter, false);
+    static const QFont f = police(10);
+    cel.setAppearance(f, fond, Qt::black, ouverte_ && c >= myStarter, false);
 }
 
 bool OC2IICMatrice::enErreur(int r, int c) const { return choixMatrix->cellAt(r, c).background() == rouge(); }

@@ -119,8 +119,8 @@ private:
     bool ouverte_ = false;
 
     orm::QualifierPtr qualifierCandidats() const;
-    QList<Candidat> lireCandidats(const orm::QualifierPtr& q) const;
-    QList<Resultat> lireResultats(const orm::QualifierPtr& q) const;
+    QList<Candidat> lireCandidats(const orm::QualifierPtr& q);
+    QList<Resultat> lireResultats(const orm::QualifierPtr& q);
     QList<orm::RecordPtr> juriesDeParite(int parite) const;
     void placerResultats(const QList<Resultat>& resultats, int seulementLigne = -1);
     void ecrireLigne(int r, const Candidat& c);
