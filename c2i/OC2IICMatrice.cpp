@@ -341,22 +341,6 @@ QList<OC2IICMatrice::Candidat> OC2IICMatrice::lireCandidats(const QualifierPtr& 
     return out;
 }
 
-QList<OC2IICMatrice::Resultat> OC2IICMatrice::lireResultats(const QualifierPtr& q)
-{
-    QList<Resultat> out;
-    parcourirRangees(QStringLiteral("VVrelInscritsCcompetence"), q, {Type, Candidat_, CleCompetence, Code, TypeCompetence, EtatCompetence},
-                     [&](const Rangee& v) {
-                         Resultat x;
-                         x.externe = v[Type].toString() == QLatin1String("E");
-                         x.numero = entier(v[Candidat_]);
-                         x.cle = entier(v[CleCompetence]);
-                         x.code = texteDe(v[Code]);
-                         x.type = texteDe(v[TypeCompetence]);
-                         x.acquis = entierDe(v[EtatCompetence]) > 0;
-                         out << x;
-                     });
-    return out;
-}
 
 bool OC2IICMatrice::validerEtape0()
 {
@@ -484,7 +468,8 @@ void OC2IICMatrice::validerEtape3()
     dimensionnerCentre();
 }
 
-void OC2IICMatrice::placerResultats(const QList<Resultat>& resultats, int seulementLigne)
+// The results streamed straight into their cells, no list made.
+void OC2IICMatrice::placerResultats(const QualifierPtr& q, int seulementLigne)
 {
     // Columns by key (parts) or by code and type (final level); rows by kind and number.
     QHash<int, int> parCle;
@@ -503,23 +488,32 @@ void OC2IICMatrice::placerResultats(const QList<Resultat>& resultats, int seulem
     for (int r = 0; r < ligneMatrix->numberOfRows(); ++r)
         if (seulementLigne < 0 || r == seulementLigne)
             lignes.insert({cocheMatrix->cellAt(r, 0).tag(), ligneMatrix->cellAt(r, 0).tag()}, r);
-    for (const Resultat& x : resultats) {
+    const bool finale = myLevel == 4;
+    QList<int> lus{Type, Candidat_, CleCompetence, EtatCompetence};
+    if (finale)
+        lus << Code << TypeCompetence;
+    parcourirRangees(QStringLiteral("VVrelInscritsCcompetence"), q, lus, [&](const Rangee& v) {
+        Resultat x;
+        x.externe = v[Type].toString() == QLatin1String("E");
+        x.numero = entier(v[Candidat_]);
+        x.cle = entier(v[CleCompetence]);
+        x.acquis = entierDe(v[EtatCompetence]) > 0;
         int c = parCle.value(x.cle, -1);
         // At the final level the same competence stored under another key (code and type).
-        if (c < 0 && myLevel == 4)
-            c = parCode.value(x.code + QLatin1Char('\n') + x.type, -1);
+        if (c < 0 && finale)
+            c = parCode.value(texteDe(v[Code]) + QLatin1Char('\n') + texteDe(v[TypeCompetence]), -1);
         const int r = lignes.value({x.externe ? 1 : 0, x.numero}, -1);
         if (c < 0 || r < 0)
-            continue;
+            return;
         auto cel = choixMatrix->cellAt(r, c);
         // Two records for one cell (the same competence stored in another year's part): an
         // acquired one is kept rather than the last read.
         if (cel.tag() > 0 && (cel.text() == QLatin1String("O") || !x.acquis))
-            continue;
+            return;
         cel.setText(x.acquis ? oui : non);
         cel.setTag(x.cle);
         cel.setAppearance(f, fonds[c], Qt::black, ouverte_, false);
-    }
+    });
 }
 
 void OC2IICMatrice::validerEtape4()
@@ -529,7 +523,7 @@ void OC2IICMatrice::validerEtape4()
     compteurMessage->setText(QStringLiteral("CONSTRUCT"));
     compteurMessage->repaint();
     std::vector<QualifierPtr> et{Qualifier::parse(QStringLiteral("c2ieKey = %d and fannKey = %d"), {myKey, myYear})};
-    placerResultats(lireResultats(Qualifier::andOf(et)));
+    placerResultats(Qualifier::andOf(et));
     if (myLevel == 4 && myStarter == 1) {
         QHash<QPair<int, int>, int> lignes;
         for (int r = 0; r < ligneMatrix->numberOfRows(); ++r)
@@ -770,9 +764,9 @@ void OC2IICMatrice::executerNotification(const QVariantMap& info)
     dateMatrix->cellAt(r, 0).setText(un.first().date.isValid() ? un.first().date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     colorerLigne(r);
     viderCellulesLigne(r);
-    placerResultats(lireResultats(Qualifier::parse(externe ? QStringLiteral("ic2iType = 'E' and persId = %d and c2ieKey = %d and fannKey = %d")
+    placerResultats(Qualifier::parse(externe ? QStringLiteral("ic2iType = 'E' and persId = %d and c2ieKey = %d and fannKey = %d")
                                                            : QStringLiteral("ic2iType = 'I' and etudNumero = %d and c2ieKey = %d and fannKey = %d"),
-                                                   {numero, myKey, myYear})),
+                                                   {numero, myKey, myYear}),
                     r);
     if (myStarter == 1) {
         choixMatrix->cellAt(r, 0).setText(un.first().resultat);

@@ -110,7 +110,6 @@ private:
     struct Resultat {
         bool externe = false;
         int numero = 0, cle = 0;
-        QString code, type;
         bool acquis = false;
     };
 
@@ -120,9 +119,8 @@ private:
 
     orm::QualifierPtr qualifierCandidats() const;
     QList<Candidat> lireCandidats(const orm::QualifierPtr& q);
-    QList<Resultat> lireResultats(const orm::QualifierPtr& q);
     QList<orm::RecordPtr> juriesDeParite(int parite) const;
-    void placerResultats(const QList<Resultat>& resultats, int seulementLigne = -1);
+    void placerResultats(const orm::QualifierPtr& q, int seulementLigne = -1);
     void ecrireLigne(int r, const Candidat& c);
     void viderCellulesLigne(int r);
     void colorerLigne(int r);
