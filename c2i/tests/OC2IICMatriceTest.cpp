@@ -253,6 +253,18 @@ TEST_F(OC2IICMatriceTest, TheDetailsClosingRefreshesItsRowOnly)
     EXPECT_TRUE(grille->ouvrirButton->isEnabled());
 }
 
+TEST_F(OC2IICMatriceTest, EverySaveReadsTheC2IRightAgain)
+{
+    grille->ouvrirMatrice();
+    taper(1, 2, "N");
+    const QStringList avant = enBase();
+    db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_C2I'");
+    alerts.expect("Impossible ...", "Vous n'avez pas les droits pour le C2I !");
+    EXPECT_FALSE(grille->sauverMatrice());
+    EXPECT_EQ(enBase(), avant);
+    EXPECT_TRUE(audits().isEmpty());
+}
+
 TEST_F(OC2IICMatriceTest, TheTabEnablesTheLevelsOfTheCertificate)
 {
     OC2ICInscCompetences onglet;
