@@ -2,6 +2,7 @@
 
 #include "OC2ICConstantes.h"
 #include "OC2ICDocuments.h"
+#include "OC2ICInscCompetences.h"
 #include "OC2ICInscNotes.h"
 #include "Superviseur.h"
 
@@ -10,10 +11,12 @@ void OGestionC2I::enregistrerFenetres()
     enregistrerFenetre(QStringLiteral("OC2ICConstantes"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OC2ICConstantes>(g); });
     enregistrerFenetre(QStringLiteral("OC2ICAttestations"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OC2ICAttestations>(g); });
     enregistrerFenetre(QStringLiteral("OC2ICCertificats"), [](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OC2ICCertificats>(g); });
-    // The tab of validation by marks; the tab of competences is not built yet.
+    // The tabs of validation by marks and by competences.
     OC2ICConstantes::fabriqueOnglets() = [](int colonne) -> std::unique_ptr<OC2IOnglet> {
         if (colonne == 1)
             return std::make_unique<OC2ICInscNotes>();
+        if (colonne == 2)
+            return std::make_unique<OC2ICInscCompetences>();
         return nullptr;
     };
 }

@@ -333,10 +333,10 @@ TEST_F(OC2ICConstantesTest, AGridOpenFreezesTheWindowAndItsTabsAndTheRoutingReac
     EXPECT_TRUE(g().ajouterN1Button->isEnabled());
     // Parts beyond the count stay disabled.
     EXPECT_FALSE(g().ajouterN2Button->isEnabled());
-    // The tab of competences, not built yet, cannot be chosen; the attestations and certificates
+    // The tabs of marks and of competences can be chosen; the attestations and certificates
     // items are on.
     EXPECT_TRUE(w->ongletMatrix()->cellAtRow(0, 1)->isEnabled());
-    EXPECT_FALSE(w->ongletMatrix()->cellAtRow(0, 2)->isEnabled());
+    EXPECT_TRUE(w->ongletMatrix()->cellAtRow(0, 2)->isEnabled());
     auto* gestion = app->toOutils()->manager("OGestionC2I");
     EXPECT_TRUE(gestion->connaitTag(901));
     EXPECT_TRUE(gestion->connaitTag(902));

@@ -7,6 +7,8 @@
 
 #include "access/Model.h"
 
+#include <QDate>
+
 namespace orvanel {
 
 namespace {
@@ -117,12 +119,96 @@ void delCompetenceFine(ProcedureContext& c)
     recalculerResultat(c, t);
 }
 
+
+// The results of one candidate typed on a competence grid, in a chain
+// "kind$number$date$" then "competence$state$" pairs and a closing "$" (state 1 obtained, 0 not).
+// Each result is inserted or changed on the competence's own year; the jury date goes to the
+// candidate's certificate record of the year, made when missing; then the result is derived.
+void updCompetence(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QString refus = QStringLiteral("Chaine de resultats incorrecte");
+    const QString chaine = c.text(QStringLiteral("ic2iccchaine"));
+    const QVariant certificat = c.argument(QStringLiteral("c2iekey"));
+    const QVariant annee = c.argument(QStringLiteral("fannkey"));
+    if (vide(certificat) || vide(annee))
+        c.refuse(20745, QStringLiteral("Certificat ou annee manquant"));
+    if (!chaine.endsWith(QLatin1String("$$")))
+        c.refuse(20746, refus);
+    const QStringList champs = chaine.left(chaine.size() - 2).split(QLatin1Char('$'));
+    if (champs.size() < 5 || (champs.size() - 3) % 2 != 0)
+        c.refuse(20746, refus);
+    Cible t;
+    if (champs[0] == QLatin1String("I"))
+        t = {"VrelInscriptionCcompetence", QStringLiteral("ETUD_NUMERO"), QStringLiteral("etudNumero"), {}, {}, {}, {}};
+    else if (champs[0] == QLatin1String("E"))
+        t = {"VrelInscriptionCcompetenceX", QStringLiteral("PERS_ID"), QStringLiteral("persId"), {}, {}, {}, {}};
+    else
+        c.refuse(20740, QStringLiteral("Type de candidat inconnu : %1 (I ou E)").arg(champs[0]));
+    bool ok = false;
+    const qlonglong numero = champs[1].toLongLong(&ok);
+    if (!ok || numero <= 0)
+        c.refuse(20741, QStringLiteral("Candidat manquant"));
+    t.candidat = numero;
+    t.certificat = certificat;
+    t.annee = annee;
+    QVariant dateJury;
+    if (!champs[2].isEmpty()) {
+        const QDate d = QDate::fromString(champs[2], QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid())
+            c.refuse(20746, refus);
+        dateJury = d;
+    }
+    for (int i = 3; i + 1 < champs.size(); i += 2) {
+        const qlonglong competence = champs[i].toLongLong(&ok);
+        if (!ok)
+            c.refuse(20746, refus);
+        const qlonglong etat = champs[i + 1].toLongLong(&ok);
+        if (!ok || (etat != 0 && etat != 1))
+            c.refuse(20744, QStringLiteral("Resultat incorrect : O ou N"));
+        const auto o = c.rows(QStringLiteral("SELECT C2IE_KEY, FANN_KEY FROM %1 WHERE C2IO_KEY = ?").arg(c.table("VrelC2ICompetence")), {competence});
+        if (o.isEmpty() || o.first().value(0).toLongLong() != certificat.toLongLong())
+            c.refuse(20743, QStringLiteral("Cette competence n'est pas du certificat demande"));
+        const QVariantMap cle{{t.attribut, t.candidat}, {QStringLiteral("c2ioKey"), competence}};
+        const QVariantMap valeurs{{QStringLiteral("ic2icResultat"), etat == 1 ? QStringLiteral("O") : QStringLiteral("N")},
+                                  {QStringLiteral("ic2icDateJury"), dateJury}};
+        if (c.update(QLatin1String(t.entite), valeurs, cle) == 0) {
+            QVariantMap ligne = valeurs;
+            ligne.insert(cle);
+            ligne.insert(QStringLiteral("c2ieKey"), certificat);
+            ligne.insert(QStringLiteral("fannKey"), o.first().value(1));
+            c.insert(QLatin1String(t.entite), ligne);
+        }
+    }
+    const bool interne = champs[0] == QLatin1String("I");
+    const char* certificats = interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes";
+    const QString attrDate = interne ? QStringLiteral("ic2iDateJury") : QStringLiteral("ic2ixDateJury");
+    const QVariantMap cleCertificat{{QStringLiteral("c2ieKey"), certificat}, {QStringLiteral("fannKey"), annee}, {t.attribut, t.candidat}};
+    if (c.update(QLatin1String(certificats), {{attrDate, dateJury}}, cleCertificat) == 0) {
+        QVariantMap ligne = cleCertificat;
+        ligne.insert(attrDate, dateJury);
+        ligne.insert(interne ? QStringLiteral("ic2iEtat") : QStringLiteral("ic2ixEtat"), qlonglong(0));
+        if (interne) {
+            const auto inscription = c.rows(QStringLiteral("SELECT IDIPL_NUMERO, PERS_ID FROM %1 WHERE ETUD_NUMERO = ? AND FANN_KEY = ? ORDER BY IDIPL_NUMERO")
+                                                .arg(c.table("VrelInscriptionEtudiant")),
+                                            {t.candidat, annee});
+            if (!inscription.isEmpty()) {
+                ligne.insert(QStringLiteral("idiplNumero"), inscription.first().value(0));
+                ligne.insert(QStringLiteral("persId"), inscription.first().value(1));
+            }
+        }
+        c.insert(QLatin1String(certificats), ligne);
+    }
+    recalculerResultat(c, t);
+}
+
 } // namespace
 
 void registerC2iDetailProcedures(database::ProcedureRegistry& r)
 {
     r.add(QStringLiteral("pLmdUpdIc2ICompetenceFine"), updCompetenceFine);
     r.add(QStringLiteral("pLmdDelIc2ICompetenceFine"), delCompetenceFine);
+    r.add(QStringLiteral("pLmdUpdIc2ICompetence"), updCompetence);
 }
 
 } // namespace orvanel

@@ -1,0 +1,281 @@
+// The C2I competence grid of the final level on a small certificate: its rows, columns (a
+// competence of two parts shown once) and cells of each kind; typing, the checks and a save of the
+// whole grid in one transaction (a failing row leaves nothing and is named; a save with nothing to
+// store says so); the jury filter of a parity without juries; the detail's closing refreshing its
+// row only; validation refusing an obtained certificate without jury date.
+#include "FacultyApp.h"
+#include "HackedMatrix.h"
+#include "OC2ICInscCompetences.h"
+#include "OC2IICDetail.h"
+#include "OC2IICMatrice.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+using ui::AlertAnswer;
+
+class OC2IICMatriceTest : public FacultyApp {
+public:
+    void SetUp() override
+    {
+        FacultyApp::SetUp();
+        cle = db->insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-1"}, {"c2ieLibelle", "Certificat informatique"}}).toLongLong();
+        autre = db->insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-2"}}).toLongLong();
+        db->insertRow("VrelC2IConstantes", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2icType", 1}, {"c2icNbNiveau", 2}});
+        d1 = competence(cle, "D1", "P", {1, 2});
+        d3 = competence(cle, "D3", "P", {1});
+        d2 = competence(cle, "D2'q", "T", {2});
+        ailleurs = competence(autre, "D9", "P", {1});
+        db->insertRow("VrelC2IJury", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2ijDateJury", QDate(2025, 6, 15)}, {"c2ijPariteJury", 0}});
+
+        const qlonglong idipl = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 851}, {"fannKey", 2025}, {"adrNom", "MARTIN"}, {"adrPrenom", "Paul"},
+                                                                          {"etudNomMarital", ""}})
+                                    .toLongLong();
+        db->insertRow("VrelInscriptionC2I", {{"c2ieKey", cle}, {"fannKey", 2025}, {"etudNumero", 851}, {"idiplNumero", idipl}, {"ic2iEtat", 0}});
+        db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", d1}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+        dupont = db->insertRow("PalstPersonne", {{"persLibelle", "DUPONT"}, {"persLc", "Anne"}, {"persType", "MME"}}).toLongLong();
+        db->insertRow("VrelInscriptionC2IExternes", {{"c2ieKey", cle}, {"fannKey", 2025}, {"persId", dupont}, {"ic2ixEtat", 0}});
+        db->insertRow("VrelInscriptionCcompetenceX", {{"persId", dupont}, {"c2ioKey", d3}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "N"}});
+        start();
+        grille = std::make_unique<OC2IICMatrice>();
+        grille->load();
+        grille->loadNotifications();
+        grille->initialiserConstantes("C2I-1", int(cle), 2025, 4, 1);
+        grille->chargerMatrices();
+    }
+    void TearDown() override
+    {
+        grille.reset();
+        FacultyApp::TearDown();
+    }
+    qlonglong competence(qlonglong certificat, const char* code, const char* type, const QList<int>& parties)
+    {
+        const qlonglong c = db->insertRow("VrelC2ICompetence", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"c2ioCode", code}, {"c2ioType", type}}).toLongLong();
+        for (int p : parties)
+            db->insertRow("VrelC2IRepartCompetence", {{"c2ioKey", c}, {"fannKey", 2025}, {"c2ircNiveau", p}, {"c2ieKey", certificat}});
+        return c;
+    }
+    // Each row as "label | date | cells text:tag".
+    QStringList rangs()
+    {
+        QStringList out;
+        HackedMatrix* m = grille->choixMatrix;
+        for (int r = 0; r < grille->ligneMatrix->numberOfRows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->numberOfColumns(); ++c)
+                cells << m->cellAt(r, c).text() + ":" + QString::number(m->cellAt(r, c).tag());
+            out << grille->ligneMatrix->cellAt(r, 0).text() + " | " + grille->dateMatrix->cellAt(r, 0).text() + " | " + cells.join(' ');
+        }
+        return out;
+    }
+    QStringList entetes()
+    {
+        QStringList out;
+        for (int c = 0; c < grille->colonneMatrix->numberOfColumns(); ++c)
+            out << grille->colonneMatrix->cellAt(0, c).text().replace('\n', ' ');
+        return out;
+    }
+    void taper(int r, int c, const QString& texte)
+    {
+        grille->choixMatrix->cellAt(r, c).setText(texte);
+        grille->executerCalculPourLigne(r, c);
+    }
+    QStringList enBase()
+    {
+        QStringList l;
+        for (const auto& r : db->rows("SELECT 'I', ETUD_NUMERO, C2IO_KEY, IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE UNION ALL "
+                                      "SELECT 'E', PERS_ID, C2IO_KEY, IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE_X ORDER BY 1, 2, 3"))
+            l << r[0].toString() + " " + r[1].toString() + " " + r[2].toString() + " " + r[3].toString();
+        return l;
+    }
+    QStringList audits()
+    {
+        QStringList out;
+        for (const auto& r : db->rows("SELECT DMOU_OPERATION, DMOU_TABLE, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD ORDER BY DMOU_KEY"))
+            out << r[0].toString() + " " + r[1].toString() + " " + r[2].toString();
+        return out;
+    }
+    QString e(const char* f, qlonglong a) { return QString::fromUtf8(f).arg(a); }
+
+    std::unique_ptr<OC2IICMatrice> grille;
+    qlonglong cle = 0, autre = 0, d1 = 0, d2 = 0, d3 = 0, ailleurs = 0, dupont = 0;
+};
+
+TEST_F(OC2IICMatriceTest, TheFinalGridShowsEachCompetenceOnceAndEachKindOfCell)
+{
+    EXPECT_EQ(entetes(), (QStringList{"Resultat", "D1 P", "D3 P", "D2'q T"})) << "D1 of parts 1 and 2 is one column";
+    EXPECT_EQ(rangs(), (QStringList{e("1 - %1 - DUPONT Anne |  | N:0 :0 N:%2 :0", dupont).arg(d3), e("2 - 851 - MARTIN Paul |  | N:0 O:%1 :0 :0", d1)}));
+    // External: red with white text; internal: white with black text; stored cells in their heading's colour, others brown.
+    EXPECT_EQ(grille->ligneMatrix->cellAt(0, 0).background(), QColor(Qt::red));
+    EXPECT_EQ(grille->ligneMatrix->cellAt(0, 0).textColor(), QColor(Qt::white));
+    EXPECT_EQ(grille->ligneMatrix->cellAt(1, 0).background(), QColor(Qt::white));
+    EXPECT_EQ(grille->choixMatrix->cellAt(1, 1).background(), QColor(240, 255, 95));
+    EXPECT_EQ(grille->choixMatrix->cellAt(1, 3).background(), GrilleJuryBase::fondMarron());
+    EXPECT_FALSE(grille->choixMatrix->cellAt(1, 1).isEditable()) << "closed";
+    EXPECT_TRUE(grille->ouvrirButton->isEnabled());
+}
+
+TEST_F(OC2IICMatriceTest, TypingChecksAndASaveOfTheWholeGrid)
+{
+    auto& positions = observe("byMatriceToConstantes");
+    grille->ouvrirMatrice();
+    EXPECT_TRUE(grille->choixMatrix->cellAt(1, 2).isEditable());
+    taper(1, 2, "X");
+    EXPECT_EQ(grille->erreurMessage->text(), "Erreur de valeur en D3 (P) pour 2 - 851 - MARTIN Paul");
+    EXPECT_EQ(grille->choixMatrix->cellAt(1, 2).background(), QColor(Qt::red));
+    EXPECT_FALSE(grille->sauverMatrice());
+    EXPECT_EQ(grille->erreurMessage->text(), "Il reste une erreur de valeur en D3 (P) pour 2 - 851 - MARTIN Paul");
+
+    taper(1, 2, "o");
+    taper(1, 3, "O");
+    EXPECT_EQ(grille->choixMatrix->cellAt(1, 0).text(), "O") << "every competence acquired";
+    EXPECT_FALSE(grille->sauverMatrice());
+    EXPECT_EQ(grille->erreurMessage->text(), "Il faut une date de jury pour 2 - 851 - MARTIN Paul");
+
+    // The date of an even jury to the ticked row.
+    grille->cocheMatrix->cellAt(1, 0).setState(1);
+    grille->modifierJuryPUB->setCurrentIndex(2);
+    grille->initialiserDatesJury();
+    ASSERT_EQ(grille->modifierDatePUB->currentText(), "15/06/2025");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir MODIFIER la date de jury des LIGNES SELECTIONNEES : 1 ?");
+    grille->modifierJury();
+    EXPECT_EQ(grille->dateMatrix->cellAt(1, 0).text(), "15/06/2025");
+    taper(0, 1, "n");
+    EXPECT_EQ(grille->choixMatrix->cellAt(0, 0).text(), "N");
+
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    grille->sauverMatrice(true);
+    EXPECT_EQ(grille->erreurMessage->text(), "");
+    EXPECT_EQ(enBase(), (QStringList{e("E %1 ", dupont) + QString::number(d1) + " N", e("E %1 ", dupont) + QString::number(d3) + " N",
+                                     e("I 851 %1 O", d1), e("I 851 %1 O", d3), e("I 851 %1 O", d2)}));
+    EXPECT_EQ(db->rows("SELECT IC2I_ETAT FROM VREL_INSCRIPTION_C2I").first()[0].toInt(), 1);
+    EXPECT_EQ(audits(), QStringList{e("ENREGISTRER VREL_INSCRIPTION_CCOMPETENCE 2025-%1-4-1", cle)});
+    // Rebuilt from the database: the certificate stored, its marker set.
+    EXPECT_EQ(grille->choixMatrix->cellAt(1, 0).tag(), 1);
+    EXPECT_FALSE(grille->yaDuChangement);
+
+    // A stored "N" may not turn the obtained certificate back.
+    taper(1, 3, "N");
+    EXPECT_EQ(grille->erreurMessage->text(), "Impossible de modifier la valeur en D2'q (T) pour 2 - 851 - MARTIN Paul");
+    taper(1, 3, "O");
+
+    // Closing with changes: "NON" puts the stored values back.
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Fermer ?");
+    alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Fermer ?", AlertAnswer::Alternate);
+    EXPECT_TRUE(grille->fermerMatrice());
+    EXPECT_EQ(positions, (QList<QVariantMap>{{{"Position", 0}}, {{"Position", 1}}}));
+    EXPECT_FALSE(grille->choixMatrix->cellAt(1, 3).isEditable());
+}
+
+TEST_F(OC2IICMatriceTest, AFailingRowLeavesNothingAndIsNamed)
+{
+    grille->ouvrirMatrice();
+    taper(1, 2, "N");
+    taper(0, 1, "N");
+    // A cell that names another certificate's competence: its row is refused by the database.
+    grille->choixMatrix->cellAt(1, 2).setTag(int(ailleurs));
+    const QStringList avant = enBase();
+    alerts.expect("ERREUR...", "2 - 851 - MARTIN Paul\nCette competence n'est pas du certificat demande");
+    EXPECT_FALSE(grille->sauverMatrice());
+    EXPECT_EQ(enBase(), avant) << "the first row is not stored either";
+    EXPECT_TRUE(audits().isEmpty());
+}
+
+TEST_F(OC2IICMatriceTest, ASaveWithNothingToStoreSaysSo)
+{
+    db->exec("DELETE FROM VREL_INSCRIPTION_CCOMPETENCE");
+    db->exec("DELETE FROM VREL_INSCRIPTION_CCOMPETENCE_X");
+    grille->chargerMatrices();
+    grille->ouvrirMatrice();
+    EXPECT_FALSE(grille->sauverMatrice());
+    EXPECT_EQ(grille->erreurMessage->text(), "Aucun resultat a enregistrer");
+    EXPECT_TRUE(audits().isEmpty());
+}
+
+TEST_F(OC2IICMatriceTest, ValidationRefusesAnObtainedCertificateWithoutJuryDate)
+{
+    grille->ouvrirMatrice();
+    taper(1, 2, "O");
+    taper(1, 3, "O");
+    grille->cocheMatrix->cellAt(1, 0).setState(1);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir VALIDER les LIGNES SELECTIONNEES : 1 ?");
+    grille->valider();
+    EXPECT_EQ(grille->erreurMessage->text(), "Il faut une date de jury pour 2 - 851 - MARTIN Paul");
+    EXPECT_EQ(enBase().size(), 2);
+
+    // Without the ticked row obtained, it goes through: only the ticked row is sent.
+    taper(1, 3, "N");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir VALIDER les LIGNES SELECTIONNEES : 1 ?");
+    grille->valider();
+    EXPECT_EQ(grille->erreurMessage->text(), "");
+    EXPECT_EQ(enBase(), (QStringList{e("E %1 ", dupont) + QString::number(d3) + " N", e("I 851 %1 O", d1), e("I 851 %1 O", d3), e("I 851 %1 N", d2)}));
+    EXPECT_EQ(audits(), QStringList{e("VALIDER VREL_INSCRIPTION_CCOMPETENCE 2025-%1-4-1", cle)});
+}
+
+TEST_F(OC2IICMatriceTest, JuryFilters)
+{
+    // No odd-semester jury: nobody.
+    grille->choixJuryPUB->setCurrentIndex(1);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir MODIFER les CRITERES d'affichage ?");
+    grille->limiterMatrices();
+    EXPECT_FALSE(grille->ouvrirButton->isEnabled());
+    EXPECT_EQ(grille->grilleCourante().lignes.size(), 0);
+
+    db->exec(QStringLiteral("UPDATE VREL_INSCRIPTION_C2I SET IC2I_DATE_JURY = '2025-06-15'"));
+    grille->choixJuryPUB->setCurrentIndex(2);
+    grille->chargerMatrices();
+    ASSERT_EQ(grille->grilleCourante().lignes.size(), 1);
+    EXPECT_EQ(grille->grilleCourante().lignes[0].numero, 851);
+
+    grille->choixJuryPUB->setCurrentIndex(3);
+    grille->chargerMatrices();
+    ASSERT_EQ(grille->grilleCourante().lignes.size(), 1);
+    EXPECT_EQ(grille->grilleCourante().lignes[0].numero, int(dupont));
+}
+
+TEST_F(OC2IICMatriceTest, TheDetailsClosingRefreshesItsRowOnly)
+{
+    auto& positions = observe("byMatriceToConstantes");
+    grille->afficherDetail(1);
+    EXPECT_EQ(positions.size(), 1);
+    // Meanwhile the candidate's D3 is stored, and another candidate's cell changed on screen.
+    db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", d3}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+    grille->choixMatrix->cellAt(0, 3).setText("O");
+    grille->toOC2IICDetail->windowShouldClose();
+    EXPECT_EQ(positions.size(), 2);
+    EXPECT_EQ(positions.last().value("Position").toInt(), 1);
+    EXPECT_EQ(rangs(), (QStringList{e("1 - %1 - DUPONT Anne |  | N:0 :0 N:%2 O:0", dupont).arg(d3), e("2 - 851 - MARTIN Paul |  | N:0 O:%1 O:%2 :0", d1).arg(d3)}));
+    EXPECT_EQ(grille->grilleCourante().lignes.size(), 2) << "the list keeps every candidate";
+    EXPECT_TRUE(grille->ouvrirButton->isEnabled());
+}
+
+TEST_F(OC2IICMatriceTest, TheTabEnablesTheLevelsOfTheCertificate)
+{
+    OC2ICInscCompetences onglet;
+    onglet.load();
+    onglet.selectionnerEOD(int(cle));
+    EXPECT_TRUE(onglet.goButton(1)->isEnabled());
+    EXPECT_TRUE(onglet.goButton(2)->isEnabled());
+    EXPECT_FALSE(onglet.goButton(3)->isEnabled()) << "two parts";
+    EXPECT_TRUE(onglet.goButton(4)->isEnabled());
+    EXPECT_FALSE(onglet.exporterButton->isEnabled()) << "not built here";
+    onglet.goButton(4)->click();
+    const auto g = onglet.partie(4)->toOC2IICMatrice()->grilleCourante();
+    EXPECT_EQ(g.lignes.size(), 2);
+    EXPECT_EQ(g.colonnes.size(), 3);
+    EXPECT_TRUE(g.avecResultat);
+
+    // A certificate by marks: no level.
+    onglet.selectionnerEOD(int(autre));
+    for (int tag = 1; tag <= 4; ++tag)
+        EXPECT_FALSE(onglet.goButton(tag)->isEnabled());
+    alerts.expect("IMPOSSIBLE...", "Pas de Certificat de selectionne !");
+    onglet.selectionnerEOD(0);
+    onglet.valider();
+}
+
+} // namespace
