@@ -108,10 +108,11 @@ TEST(SaisieCellule, IssueEtMessageSelonTexteTagEtMarqueur)
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        // The cell under test sits in the given column; the other cell holds a plain "O".
+        // The cell under test sits in the given column of the second row; the other cell holds a
+        // plain "O". The first row's stored result must not count for the second.
         LigneC2I l = c.colonne == 0 ? ligne(kL1, 851, {c.cellule, {"O"}}, "O", c.marqueur)
                                     : ligne(kL1, 851, {{"O"}, c.cellule}, "O", c.marqueur);
-        const GrilleC2I g = grille(c.avecResultat, {ligne(kL2, 45, {{"O"}, {"O"}}), l});
+        const GrilleC2I g = grille(c.avecResultat, {ligne(kL2, 45, {{"O", 12}, {"O", 13}}, "O", 7, "15/06/2011"), l});
         const SaisieC2I s = saisirCellule(g, 1, c.colonne);
         EXPECT_EQ(int(s.issue), int(c.issue));
         if (c.issue == IssueSaisie::Erreur)
