@@ -1,0 +1,24 @@
+#include "FenetresDocuments.h"
+
+#include "ui/Matrix.h"
+
+#include <QAbstractButton>
+
+namespace editions {
+
+void selectionnerTag(ui::Matrix* m, int tag)
+{
+    for (QAbstractButton* cell : m->cells())
+        if (ui::Matrix::tag(cell) == tag) {
+            m->setState(cell, 1);
+            return;
+        }
+}
+
+int tagChoisi(const ui::Matrix* m, int sinon)
+{
+    const QAbstractButton* cell = m->selectedCell();
+    return cell ? ui::Matrix::tag(cell) : sinon;
+}
+
+} // namespace editions
