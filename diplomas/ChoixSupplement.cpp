@@ -2,10 +2,10 @@
 
 #include "ControlHelpers.h"
 #include "KVADataBusOC.h"
+#include "MatricesRadio.h"
 #include "Superviseur.h"
 #include "ui/Matrix.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QLayout>
 #include <QSignalBlocker>
@@ -27,26 +27,7 @@ QString item(const orm::RecordPtr& r, const char* code, const char* libelle)
 
 ui::Matrix* matriceRadio(QWidget* boite, const char* nom, const QList<QPair<QString, int>>& cellules)
 {
-    auto* m = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, boite);
-    m->setObjectName(QLatin1String(nom));
-    for (int i = 0; i < cellules.size(); ++i)
-        m->addCell(0, i, cellules[i].first, cellules[i].second);
-    m->selectCellAtRow(0, 0);
-    boite->layout()->addWidget(m);
-    return m;
-}
-
-void choisirTag(ui::Matrix* m, int tag)
-{
-    for (int i = 0; i < m->numberOfColumns(); ++i)
-        if (ui::Matrix::tag(m->cellAtRow(0, i)) == tag)
-            m->selectCellAtRow(0, i);
-}
-
-int tagChoisi(const ui::Matrix* m)
-{
-    const QAbstractButton* c = m ? m->selectedCell() : nullptr;
-    return c ? ui::Matrix::tag(c) : 0;
+    return matrices::radio(boite, boite->layout(), nom, cellules);
 }
 
 void remplirPays(QComboBox* pays)

@@ -16,11 +16,8 @@ class Matrix;
 
 namespace supplement {
 
-// A one-row radio matrix of (label, tag) cells in the box, the first cell chosen.
+// A one-row radio matrix of (label, tag) cells in the box's own layout, the first cell chosen.
 ui::Matrix* matriceRadio(QWidget* boite, const char* nom, const QList<QPair<QString, int>>& cellules);
-void choisirTag(ui::Matrix* m, int tag);
-// The tag of the chosen cell, 0 without a matrix or a choice.
-int tagChoisi(const ui::Matrix* m);
 
 // The countries still valid, by name; the caller keeps the list's signals blocked.
 void remplirPays(QComboBox* pays);

@@ -3,6 +3,7 @@
 #include "ChoixSupplement.h"
 #include "ControlHelpers.h"
 #include "KVADataBusOC.h"
+#include "MatricesRadio.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "ui/Alert.h"
@@ -26,8 +27,8 @@ QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v
 const QString kTable = QStringLiteral("VREL_CONSTANTE_SUPPLEMENT");
 const QString kTexte = QStringLiteral("csupTexte");
 
-using supplement::choisirTag;
-using supplement::tagChoisi;
+using matrices::choisirTag;
+using matrices::tagChoisi;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "DiplomeDuReleve.h"
 #include "FermetureDemandee.h"
 #include "KVADataBusOC.h"
+#include "MatricesRadio.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
@@ -44,8 +45,8 @@ QString bande(const char* prefixe, int b, int i)
     return QLatin1String(prefixe) + QLatin1Char(kBandes[b]) + QString::number(i);
 }
 
-using supplement::choisirTag;
-using supplement::tagChoisi;
+using matrices::choisirTag;
+using matrices::tagChoisi;
 
 KVADataBusOC::Records lire(const QString& entite, const QString& format, const QVariantList& valeurs, const KVADataBusOC::Sort& tri = {})
 {

@@ -14,11 +14,4 @@ void selectionnerTag(ui::Matrix* m, int tag)
             return;
         }
 }
-
-int tagChoisi(const ui::Matrix* m, int sinon)
-{
-    const QAbstractButton* cell = m->selectedCell();
-    return cell ? ui::Matrix::tag(cell) : sinon;
-}
-
 } // namespace editions

@@ -23,7 +23,5 @@ void enregistrerDocuments(const QList<Document>& documents)
 
 // Turns on the cell of the tag.
 void selectionnerTag(ui::Matrix* m, int tag);
-// The tag of the cell on, or sinon when none is.
-int tagChoisi(const ui::Matrix* m, int sinon = 0);
 
 } // namespace editions

@@ -1,6 +1,7 @@
 #include "OEditionMaquette.h"
 
 #include "FenetresDocuments.h"
+#include "MatricesRadio.h"
 #include "KVADataBusOC.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
@@ -96,7 +97,7 @@ QComboBox* OEditionMaquette::oconstTParcours() const { return ui_->oconstTParcou
 QAbstractButton* OEditionMaquette::oconstBImprimer() const { return ui_->oconstBImprimer; }
 
 using editions::selectionnerTag;
-using editions::tagChoisi;
+using matrices::tagChoisi;
 
 void OEditionMaquette::load()
 {

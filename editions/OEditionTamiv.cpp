@@ -1,6 +1,7 @@
 #include "OEditionTamiv.h"
 
 #include "FenetresDocuments.h"
+#include "MatricesRadio.h"
 #include "KVADataBusOC.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
@@ -23,7 +24,7 @@ QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : f
 void erreur(const QString& message) { ui::Alert::run(QStringLiteral("ERREUR"), message, QStringLiteral("OK")); }
 
 using editions::selectionnerTag;
-using editions::tagChoisi;
+using matrices::tagChoisi;
 
 ui::Matrix* matrice(QWidget* boite, QLayout* layout, const char* nom, const QList<QPair<QString, int>>& cellules)
 {
