@@ -14,4 +14,5 @@ void selectionnerTag(ui::Matrix* m, int tag)
             return;
         }
 }
+
 } // namespace editions

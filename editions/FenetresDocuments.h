@@ -1,6 +1,6 @@
 #pragma once
 // What the windows that print one of several documents share: each document is a window class of
-// its own, opened on the same controller, and their radio rows are read and set by tag.
+// its own, opened on the same controller, and their radio rows are set by tag.
 #include "OGestionModule.h"
 
 #include <QList>
