@@ -4,6 +4,7 @@
 #include "DroitC2I.h"
 #include "FermetureDemandee.h"
 #include "KVADataBusOC.h"
+#include "MatricesRadio.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "documents/RowSource.h"
@@ -45,22 +46,7 @@ const QString kSelection = QStringLiteral("Il n'y a rien dans la sélection !");
 
 void erreur(const QString& message) { ui::Alert::run(QStringLiteral("ERREUR"), message, QStringLiteral("OK")); }
 
-ui::Matrix* matrice(QWidget* boite, QLayout* layout, const char* nom, const QList<QPair<QString, int>>& cellules)
-{
-    auto* m = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, boite);
-    m->setObjectName(QLatin1String(nom));
-    for (int i = 0; i < cellules.size(); ++i)
-        m->addCell(0, i, cellules[i].first, cellules[i].second);
-    m->selectCellAtRow(0, 0);
-    layout->addWidget(m);
-    return m;
-}
-
-int tag(const ui::Matrix* m)
-{
-    const QAbstractButton* c = m ? m->selectedCell() : nullptr;
-    return c ? ui::Matrix::tag(c) : 0;
-}
+int tag(const ui::Matrix* m) { return matrices::tagChoisi(m); }
 
 orm::SortOrderings triCandidats(bool avecCompetences)
 {
@@ -79,10 +65,10 @@ OC2ICDocuments::OC2ICDocuments(const QString& titre, bool avecDocuments, QObject
     oconstPanel_ = new QWidget(nullptr, Qt::Window);
     ui_->setupUi(oconstPanel_);
     oconstPanel_->setWindowTitle(titre);
-    qui_ = matrice(ui_->quiBox, ui_->quiLayout, "quiMatrix",
+    qui_ = matrices::radio(ui_->quiBox, ui_->quiLayout, "quiMatrix",
                    {{QStringLiteral("Tous"), 0}, {QStringLiteral("Un étudiant"), 1}, {QStringLiteral("Une personne"), 2}});
     if (avecDocuments)
-        document_ = matrice(ui_->documentBox, ui_->documentLayout, "documentMatrix",
+        document_ = matrices::radio(ui_->documentBox, ui_->documentLayout, "documentMatrix",
                             {{QStringLiteral("Récépissés"), 0}, {QStringLiteral("Attestations"), 1}, {QStringLiteral("Attestations avec les compétences"), 2}});
     else {
         ui_->documentBox->hide();

@@ -128,25 +128,37 @@ void OC2IICDetail::afficherDetailDuCertificat(int c2ieKey, int candidat, int typ
     oconstPanel_->activateWindow();
 }
 
+RecordPtr OC2IICDetail::afficherInscrit(int c2ieKey, const QString& cle, int candidat, const QString& attributJury)
+{
+    oconstEOD.setObjectArray(app()->superDataBus()->fetchArray(
+        QStringLiteral("VVrelInscritsC2I"), QStringLiteral("c2ieKey = %d and c2ireNiveau = 4 and %1 = %d").arg(cle), {c2ieKey, candidat}, {}));
+    viderCompetence();
+    if (oconstEOD.count() == 0)
+        return {};
+    oconstEOD.setSelectionIndexes({0});
+    const RecordPtr r = oconstEOD.selectedObject();
+    ui_->c2iNumero->setText(app()->recupererChaine(r->valueForKey(cle)));
+    ui_->c2iNom->setText(app()->recupererChaine(r->valueForKey(QStringLiteral("ic2iNom"))));
+    ui_->c2iPrenom->setText(app()->recupererChaine(r->valueForKey(QStringLiteral("ic2iPrenom"))));
+    const QDate jury = r->valueForKey(attributJury).toDate();
+    ui_->c2iJury->setText(jury.isValid() ? jury.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    return r;
+}
+
+void OC2IICDetail::afficherCompetences(orm::DisplayGroup& groupe, ui::TableView* table, const QList<RecordPtr>& lignes)
+{
+    groupe.setObjectArray(lignes);
+    table->reloadData();
+}
+
 void OC2IICDetail::afficherDetailDuCertificatInterne(int c2ieKey, int etudNumero)
 {
     KVADataBusOC* bus = app()->superDataBus();
     ui_->c2iType->setText(QStringLiteral("INTERNE"));
-    oconstEOD.setObjectArray(bus->fetchArray(QStringLiteral("VVrelInscritsC2I"), QStringLiteral("c2ieKey = %d and c2ireNiveau = 4 and etudNumero = %d"),
-                                             {c2ieKey, etudNumero}, {}));
-    viderCompetence();
-    if (oconstEOD.count() == 0) {
-        oconstIntEOD.setObjectArray({});
-        ui_->oconstIntTBV->reloadData();
+    if (!afficherInscrit(c2ieKey, QStringLiteral("etudNumero"), etudNumero, QStringLiteral("ic2iDateJury"))) {
+        afficherCompetences(oconstIntEOD, ui_->oconstIntTBV, {});
         return;
     }
-    oconstEOD.setSelectionIndexes({0});
-    const RecordPtr r = oconstEOD.selectedObject();
-    ui_->c2iNumero->setText(app()->recupererChaine(r->valueForKey(QStringLiteral("etudNumero"))));
-    ui_->c2iNom->setText(app()->recupererChaine(r->valueForKey(QStringLiteral("ic2iNom"))));
-    ui_->c2iPrenom->setText(app()->recupererChaine(r->valueForKey(QStringLiteral("ic2iPrenom"))));
-    const QDate jury = r->valueForKey(QStringLiteral("ic2iDateJury")).toDate();
-    ui_->c2iJury->setText(jury.isValid() ? jury.toString(QStringLiteral("dd/MM/yyyy")) : QString());
 
     // The latest year's certificate record speaks for the candidate.
     const auto certificats = bus->fetchArray(QStringLiteral("VrelInscriptionC2I"), QStringLiteral("c2ieKey = %d and etudNumero = %d"), {c2ieKey, etudNumero},
@@ -160,30 +172,18 @@ void OC2IICDetail::afficherDetailDuCertificatInterne(int c2ieKey, int etudNumero
         ui_->c2iMariee->setText(app()->recupererChaine(c->valueForKeyPath(QStringLiteral("toVrelInscriptionEtudiant.etudNomMarital"))));
         ui_->c2iResultat->setText(app()->recupererChaine(c->valueForKey(QStringLiteral("ic2iResultat"))));
     }
-    oconstIntEOD.setObjectArray(
-        bus->fetchArray(QStringLiteral("VrelInscriptionCcompetence"), QStringLiteral("c2ieKey = %d and etudNumero = %d"), {c2ieKey, etudNumero}, {}));
-    ui_->oconstIntTBV->reloadData();
+    afficherCompetences(oconstIntEOD, ui_->oconstIntTBV,
+                        bus->fetchArray(QStringLiteral("VrelInscriptionCcompetence"), QStringLiteral("c2ieKey = %d and etudNumero = %d"), {c2ieKey, etudNumero}, {}));
 }
 
 void OC2IICDetail::afficherDetailDuCertificatExterne(int c2ieKey, int persId)
 {
     KVADataBusOC* bus = app()->superDataBus();
     ui_->c2iType->setText(QStringLiteral("EXTERNE"));
-    oconstEOD.setObjectArray(
-        bus->fetchArray(QStringLiteral("VVrelInscritsC2I"), QStringLiteral("c2ieKey = %d and c2ireNiveau = 4 and persId = %d"), {c2ieKey, persId}, {}));
-    viderCompetence();
-    if (oconstEOD.count() == 0) {
-        oconstExtEOD.setObjectArray({});
-        ui_->oconstExtTBV->reloadData();
+    if (!afficherInscrit(c2ieKey, QStringLiteral("persId"), persId, QStringLiteral("ic2ixDateJury"))) {
+        afficherCompetences(oconstExtEOD, ui_->oconstExtTBV, {});
         return;
     }
-    oconstEOD.setSelectionIndexes({0});
-    const RecordPtr r = oconstEOD.selectedObject();
-    ui_->c2iNumero->setText(app()->recupererChaine(r->valueForKey(QStringLiteral("persId"))));
-    ui_->c2iNom->setText(app()->recupererChaine(r->valueForKey(QStringLiteral("ic2iNom"))));
-    ui_->c2iPrenom->setText(app()->recupererChaine(r->valueForKey(QStringLiteral("ic2iPrenom"))));
-    const QDate jury = r->valueForKey(QStringLiteral("ic2ixDateJury")).toDate();
-    ui_->c2iJury->setText(jury.isValid() ? jury.toString(QStringLiteral("dd/MM/yyyy")) : QString());
 
     const auto certificats = bus->fetchArray(QStringLiteral("VrelInscriptionC2IExternes"), QStringLiteral("c2ieKey = %d and persId = %d"), {c2ieKey, persId},
                                              {SortOrdering::descending(QStringLiteral("fannKey"))});
@@ -196,9 +196,8 @@ void OC2IICDetail::afficherDetailDuCertificatExterne(int c2ieKey, int persId)
         ui_->c2iCivilite->setText(civilite);
         ui_->c2iResultat->setText(app()->recupererChaine(c->valueForKey(QStringLiteral("ic2ixResultat"))));
     }
-    oconstExtEOD.setObjectArray(
-        bus->fetchArray(QStringLiteral("VrelInscriptionCcompetenceX"), QStringLiteral("c2ieKey = %d and persId = %d"), {c2ieKey, persId}, {}));
-    ui_->oconstExtTBV->reloadData();
+    afficherCompetences(oconstExtEOD, ui_->oconstExtTBV,
+                        bus->fetchArray(QStringLiteral("VrelInscriptionCcompetenceX"), QStringLiteral("c2ieKey = %d and persId = %d"), {c2ieKey, persId}, {}));
 }
 
 QList<RecordPtr> OC2IICDetail::recupererDatesJuryDuCertificat(int c2ieKey)

@@ -68,6 +68,10 @@ private:
     Superviseur* app() const;
     void viderIdentite();
     void viderCompetence();
+    // The candidate's final-level row (keyed by etudNumero or persId) in the identity fields;
+    // null when the candidate has none.
+    orm::RecordPtr afficherInscrit(int c2ieKey, const QString& cle, int candidat, const QString& attributJury);
+    void afficherCompetences(orm::DisplayGroup& groupe, ui::TableView* table, const QList<orm::RecordPtr>& lignes);
     // Fills the panel again for the same candidate.
     void rafraichir();
     bool confirmerResultatFinal(orm::DisplayGroup& groupe, const QString& message);

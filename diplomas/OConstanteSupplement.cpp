@@ -1,7 +1,9 @@
 #include "OConstanteSupplement.h"
 
+#include "ChoixSupplement.h"
 #include "ControlHelpers.h"
 #include "KVADataBusOC.h"
+#include "MatricesRadio.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "ui/Alert.h"
@@ -25,29 +27,8 @@ QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v
 const QString kTable = QStringLiteral("VREL_CONSTANTE_SUPPLEMENT");
 const QString kTexte = QStringLiteral("csupTexte");
 
-ui::Matrix* matrice(QWidget* boite, const char* nom, const QList<QPair<QString, int>>& cellules)
-{
-    auto* m = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, boite);
-    m->setObjectName(QLatin1String(nom));
-    for (int i = 0; i < cellules.size(); ++i)
-        m->addCell(0, i, cellules[i].first, cellules[i].second);
-    m->selectCellAtRow(0, 0);
-    boite->layout()->addWidget(m);
-    return m;
-}
-
-void choisirTag(ui::Matrix* m, int tag)
-{
-    for (int i = 0; i < m->numberOfColumns(); ++i)
-        if (ui::Matrix::tag(m->cellAtRow(0, i)) == tag)
-            m->selectCellAtRow(0, i);
-}
-
-int tagChoisi(const ui::Matrix* m)
-{
-    const QAbstractButton* c = m->selectedCell();
-    return c ? ui::Matrix::tag(c) : 0;
-}
+using matrices::choisirTag;
+using matrices::tagChoisi;
 
 } // namespace
 
@@ -84,11 +65,11 @@ OConstanteSupplement::OConstanteSupplement(QObject* parent)
                                 ui_->ongletBox);
     onglet_->setObjectName(QStringLiteral("ongletMatrix"));
     ui_->ongletBox->layout()->addWidget(onglet_);
-    options_[0] = matrice(ui_->option1Box, "option1Matrix", {{QStringLiteral("Sans tableau"), 0}, {QStringLiteral("Avec tableau"), 1}});
-    options_[1] = matrice(ui_->option2Box, "option2Matrix", {{QStringLiteral("Sans crédits"), 0}, {QStringLiteral("Avec crédits"), 1}});
-    options_[2] = matrice(ui_->option3Box, "option3Matrix",
+    options_[0] = supplement::matriceRadio(ui_->option1Box, "option1Matrix", {{QStringLiteral("Sans tableau"), 0}, {QStringLiteral("Avec tableau"), 1}});
+    options_[1] = supplement::matriceRadio(ui_->option2Box, "option2Matrix", {{QStringLiteral("Sans crédits"), 0}, {QStringLiteral("Avec crédits"), 1}});
+    options_[2] = supplement::matriceRadio(ui_->option3Box, "option3Matrix",
                           {{QStringLiteral("Non"), 0}, {QStringLiteral("Avec code"), 1}, {QStringLiteral("Sans code"), 2}});
-    options_[3] = matrice(ui_->option4Box, "option4Matrix",
+    options_[3] = supplement::matriceRadio(ui_->option4Box, "option4Matrix",
                           {{QStringLiteral("Non"), 0}, {QStringLiteral("Avec code"), 1}, {QStringLiteral("Sans code"), 2}});
     connect(onglet_, &ui::Matrix::action, this, [this] { loadOngletBox(onglet_->selectedColumn()); });
     connect(ui_->oconstTPays, &QComboBox::activated, this, [this] { comboBoxSelectionDidChange(ui_->oconstTPays); });
@@ -116,13 +97,7 @@ void OConstanteSupplement::load()
         ui_->oconstTLangue->clear();
         pays->setEditable(false);
         ui_->oconstTLangue->setEditable(false);
-        if (app()) {
-            const auto lignes = app()->superDataBus()->fetchArray(QStringLiteral("PalstPays"), QStringLiteral("dFinVal = nil"), {},
-                                                                  {orm::SortOrdering::ascending(QStringLiteral("llPays"), true)});
-            for (const auto& r : lignes)
-                pays->addItem(chaine(r->valueForKey(QStringLiteral("cPays"))) + ControlHelpers::itemSeparator() +
-                              chaine(r->valueForKey(QStringLiteral("llPays"))));
-        }
+        supplement::remplirPays(pays);
     }
     initialiserOConstBoutons(true);
     onglet_->selectCellAtRow(0, 0);
@@ -141,24 +116,7 @@ void OConstanteSupplement::loadOngletBox(int colonne)
 
 void OConstanteSupplement::initialiserOConstBoutons(bool on) { ui_->oconstBModifier->setEnabled(on); }
 
-void OConstanteSupplement::remplirLangues()
-{
-    QComboBox* langue = ui_->oconstTLangue;
-    const QSignalBlocker bloque(langue);
-    langue->clear();
-    const QString pays = ControlHelpers::recupererValeur(0, ui_->oconstTPays);
-    if (pays.isEmpty())
-        return;
-    const auto lignes = app()->superDataBus()->fetchArray(QStringLiteral("PalstRepartPaysLangue"), QStringLiteral("cPays = %@"), {pays},
-                                                          {orm::SortOrdering::ascending(QStringLiteral("llLangue"), true)});
-    for (const auto& r : lignes)
-        langue->addItem(chaine(r->valueForKey(QStringLiteral("cLangue"))) + ControlHelpers::itemSeparator() +
-                        chaine(r->valueForKey(QStringLiteral("llLangue"))));
-    if (pays == app()->univPays())
-        ControlHelpers::selectionnerValeur(app()->univLangue(), langue);
-    else
-        langue->setCurrentIndex(langue->count() > 0 ? 0 : -1);
-}
+void OConstanteSupplement::remplirLangues() { supplement::remplirLangues(ui_->oconstTPays, ui_->oconstTLangue); }
 
 void OConstanteSupplement::comboBoxSelectionDidChange(QComboBox* combo)
 {
@@ -224,14 +182,12 @@ QString OConstanteSupplement::texteSaisi(const QString& outlet) const
 
 bool OConstanteSupplement::textesValides()
 {
-    for (const auto& [attribut, outlet] : textes()) {
-        QWidget* w = outlet == QLatin1String("oconstTVTexte") ? static_cast<QWidget*>(ui_->oconstTVTexte) : champ(outlet);
-        const QString libelle = ControlHelpers::libelleDuChamp(w);
-        if (!app()->valeurValide(texteSaisi(outlet), QStringLiteral("PalstTexteMultilingue.tmuTexte"),
-                                 libelle.isEmpty() ? attribut : libelle, KVAConversions::Vide::Permis))
-            return false;
-    }
-    return true;
+    return supplement::textesValides(
+        textes(),
+        [this](const QString& outlet) -> QWidget* {
+            return outlet == QLatin1String("oconstTVTexte") ? static_cast<QWidget*>(ui_->oconstTVTexte) : champ(outlet);
+        },
+        [this](const QString& outlet) { return texteSaisi(outlet); });
 }
 
 void OConstanteSupplement::modifierConstante()

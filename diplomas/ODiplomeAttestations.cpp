@@ -4,6 +4,7 @@
 #include "ControlHelpers.h"
 #include "FermetureDemandee.h"
 #include "KVADataBusOC.h"
+#include "MatricesRadio.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "documents/RowSource.h"
@@ -24,23 +25,7 @@ Superviseur* app() { return Superviseur::superviseur(); }
 
 QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v.toString(); }
 
-ui::Matrix* matrice(QWidget* boite, QLayout* layout, const char* nom, const QList<QPair<QString, int>>& cellules)
-{
-    auto* m = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, boite);
-    m->setObjectName(QLatin1String(nom));
-    for (int i = 0; i < cellules.size(); ++i)
-        m->addCell(0, i, cellules[i].first, cellules[i].second);
-    m->selectCellAtRow(0, 0);
-    layout->addWidget(m);
-    return m;
-}
-
-void choisirTag(ui::Matrix* m, int tag)
-{
-    for (int i = 0; i < m->numberOfColumns(); ++i)
-        if (ui::Matrix::tag(m->cellAtRow(0, i)) == tag)
-            m->selectCellAtRow(0, i);
-}
+using matrices::choisirTag;
 
 } // namespace
 
@@ -54,9 +39,9 @@ ODiplomeAttestations::ODiplomeAttestations(QObject* parent)
     : OFenetre(parent), ui_(std::make_unique<Ui::ODiplomeAttestations>()), panel_(new QWidget(nullptr, Qt::Window))
 {
     ui_->setupUi(panel_);
-    qui_ = matrice(ui_->quiBox, ui_->quiLayout, "quiMatrix", {{QStringLiteral("Tous"), 0}, {QStringLiteral("Un étudiant"), 1}});
-    per_ = matrice(ui_->perBox, ui_->perLayout, "perMatrix", {{QStringLiteral("Session 1"), 1}, {QStringLiteral("Session 2"), 2}});
-    men_ = matrice(ui_->menBox, ui_->menLayout, "menMatrix", {{QStringLiteral("Sans mention"), 0}, {QStringLiteral("Avec mention"), 1}});
+    qui_ = matrices::radio(ui_->quiBox, ui_->quiLayout, "quiMatrix", {{QStringLiteral("Tous"), 0}, {QStringLiteral("Un étudiant"), 1}});
+    per_ = matrices::radio(ui_->perBox, ui_->perLayout, "perMatrix", {{QStringLiteral("Session 1"), 1}, {QStringLiteral("Session 2"), 2}});
+    men_ = matrices::radio(ui_->menBox, ui_->menLayout, "menMatrix", {{QStringLiteral("Sans mention"), 0}, {QStringLiteral("Avec mention"), 1}});
     connect(qui_, &ui::Matrix::action, this, [this] { choisirQui(); });
     connect(ui_->parcoursCombo, &QComboBox::activated, this, [this] { comboBoxSelectionDidChange(); });
     connect(ui_->imprimerButton, &QPushButton::clicked, this, [this] { validerAction(); });
@@ -74,11 +59,7 @@ QLineEdit* ODiplomeAttestations::responsabiliteField() const { return ui_->respo
 QLineEdit* ODiplomeAttestations::responsableField() const { return ui_->responsableField; }
 QPushButton* ODiplomeAttestations::imprimerButton() const { return ui_->imprimerButton; }
 
-int ODiplomeAttestations::tag(const ui::Matrix* m)
-{
-    const QAbstractButton* c = m ? m->selectedCell() : nullptr;
-    return c ? ui::Matrix::tag(c) : 0;
-}
+int ODiplomeAttestations::tag(const ui::Matrix* m) { return matrices::tagChoisi(m); }
 
 QString ODiplomeAttestations::champ(QLineEdit* field) const { return chaine(field->text()); }
 

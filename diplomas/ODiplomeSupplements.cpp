@@ -1,10 +1,12 @@
 #include "ODiplomeSupplements.h"
 
 #include "BandesNotation.h"
+#include "ChoixSupplement.h"
 #include "ControlHelpers.h"
 #include "DiplomeDuReleve.h"
 #include "FermetureDemandee.h"
 #include "KVADataBusOC.h"
+#include "MatricesRadio.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
@@ -43,34 +45,8 @@ QString bande(const char* prefixe, int b, int i)
     return QLatin1String(prefixe) + QLatin1Char(kBandes[b]) + QString::number(i);
 }
 
-ui::Matrix* matrice(QWidget* boite, const char* nom, const QList<QPair<QString, int>>& cellules)
-{
-    auto* m = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, boite);
-    m->setObjectName(QLatin1String(nom));
-    for (int i = 0; i < cellules.size(); ++i)
-        m->addCell(0, i, cellules[i].first, cellules[i].second);
-    m->selectCellAtRow(0, 0);
-    boite->layout()->addWidget(m);
-    return m;
-}
-
-void choisirTag(ui::Matrix* m, int tag)
-{
-    for (int i = 0; i < m->numberOfColumns(); ++i)
-        if (ui::Matrix::tag(m->cellAtRow(0, i)) == tag)
-            m->selectCellAtRow(0, i);
-}
-
-int tagChoisi(const ui::Matrix* m)
-{
-    const QAbstractButton* c = m ? m->selectedCell() : nullptr;
-    return c ? ui::Matrix::tag(c) : 0;
-}
-
-QString item(const orm::RecordPtr& r, const char* code, const char* libelle)
-{
-    return chaine(r->valueForKey(QLatin1String(code))) + ControlHelpers::itemSeparator() + chaine(r->valueForKey(QLatin1String(libelle)));
-}
+using matrices::choisirTag;
+using matrices::tagChoisi;
 
 KVADataBusOC::Records lire(const QString& entite, const QString& format, const QVariantList& valeurs, const KVADataBusOC::Sort& tri = {})
 {
@@ -137,14 +113,14 @@ ODiplomeSupplements::ODiplomeSupplements(QObject* parent)
                                 ui_->ongletBox);
     onglet_->setObjectName(QStringLiteral("ongletMatrix"));
     ui_->ongletBox->layout()->addWidget(onglet_);
-    qui_ = matrice(ui_->quiBox, "quiMatrix", {{QStringLiteral("Tous"), 0}, {QStringLiteral("Un étudiant"), 1}});
-    options_[0] = matrice(ui_->option1Box, "option1Matrix", {{QStringLiteral("Sans tableau"), 0}, {QStringLiteral("Avec tableau"), 1}});
-    options_[1] = matrice(ui_->option2Box, "option2Matrix", {{QStringLiteral("Sans crédits"), 0}, {QStringLiteral("Avec crédits"), 1}});
-    options_[2] = matrice(ui_->option3Box, "option3Matrix",
+    qui_ = supplement::matriceRadio(ui_->quiBox, "quiMatrix", {{QStringLiteral("Tous"), 0}, {QStringLiteral("Un étudiant"), 1}});
+    options_[0] = supplement::matriceRadio(ui_->option1Box, "option1Matrix", {{QStringLiteral("Sans tableau"), 0}, {QStringLiteral("Avec tableau"), 1}});
+    options_[1] = supplement::matriceRadio(ui_->option2Box, "option2Matrix", {{QStringLiteral("Sans crédits"), 0}, {QStringLiteral("Avec crédits"), 1}});
+    options_[2] = supplement::matriceRadio(ui_->option3Box, "option3Matrix",
                           {{QStringLiteral("Non"), 0}, {QStringLiteral("U.E. avec code"), 1}, {QStringLiteral("U.E. sans code"), 2}});
-    options_[3] = matrice(ui_->option4Box, "option4Matrix",
+    options_[3] = supplement::matriceRadio(ui_->option4Box, "option4Matrix",
                           {{QStringLiteral("Non"), 0}, {QStringLiteral("E.C. avec code"), 1}, {QStringLiteral("E.C. sans code"), 2}});
-    options_[4] = matrice(ui_->option5Box, "option5Matrix", {{QStringLiteral("Sans annexe"), 0}, {QStringLiteral("Avec annexe"), 1}});
+    options_[4] = supplement::matriceRadio(ui_->option5Box, "option5Matrix", {{QStringLiteral("Sans annexe"), 0}, {QStringLiteral("Avec annexe"), 1}});
     construireAides();
 
     connect(onglet_, &ui::Matrix::action, this, [this] { loadOngletBox(onglet_->selectedColumn()); });
@@ -235,7 +211,7 @@ void ODiplomeSupplements::construireAides()
     auto* boiteAlgo = new QWidget(notationPanel_);
     boiteAlgo->setLayout(new QHBoxLayout);
     vn->addWidget(boiteAlgo);
-    algo_ = matrice(boiteAlgo, "algoMatrix", {{QStringLiteral("Répartition"), 0}, {QStringLiteral("Dernière bande"), 1}});
+    algo_ = supplement::matriceRadio(boiteAlgo, "algoMatrix", {{QStringLiteral("Répartition"), 0}, {QStringLiteral("Dernière bande"), 1}});
     auto* bn = new QHBoxLayout;
     vn->addLayout(bn);
     auto* calculer = new QPushButton(QStringLiteral("Calculer"), notationPanel_);
@@ -283,10 +259,7 @@ void ODiplomeSupplements::load()
     {
         const QSignalBlocker bloque(ui_->oconstTPays);
         ui_->oconstTPays->clear();
-        if (app())
-            for (const auto& r : lire(QStringLiteral("PalstPays"), QStringLiteral("dFinVal = nil"), {},
-                                      {orm::SortOrdering::ascending(QStringLiteral("llPays"), true)}))
-                ui_->oconstTPays->addItem(item(r, "cPays", "llPays"));
+        supplement::remplirPays(ui_->oconstTPays);
     }
     onglet_->selectCellAtRow(0, 0);
     loadOngletBox(0);
@@ -396,22 +369,7 @@ void ODiplomeSupplements::remplirParcours()
     rafraichirElements();
 }
 
-void ODiplomeSupplements::remplirLangues()
-{
-    QComboBox* langue = ui_->oconstTLangue;
-    const QSignalBlocker bloque(langue);
-    langue->clear();
-    const QString pays = ControlHelpers::recupererValeur(0, ui_->oconstTPays);
-    if (pays.isEmpty() || !app())
-        return;
-    for (const auto& r : lire(QStringLiteral("PalstRepartPaysLangue"), QStringLiteral("cPays = %@"), {pays},
-                              {orm::SortOrdering::ascending(QStringLiteral("llLangue"), true)}))
-        langue->addItem(item(r, "cLangue", "llLangue"));
-    if (pays == app()->univPays())
-        ControlHelpers::selectionnerValeur(app()->univLangue(), langue);
-    else
-        langue->setCurrentIndex(langue->count() > 0 ? 0 : -1);
-}
+void ODiplomeSupplements::remplirLangues() { supplement::remplirLangues(ui_->oconstTPays, ui_->oconstTLangue); }
 
 // ---------------------------------------------------------------------------------------------
 // Choices and refresh
@@ -529,14 +487,12 @@ QString ODiplomeSupplements::texteSaisi(const QString& outlet) const
 
 bool ODiplomeSupplements::textesValides()
 {
-    for (const auto& [attribut, outlet] : textes()) {
-        QWidget* w = texteView(outlet) ? static_cast<QWidget*>(texteView(outlet)) : champ(outlet);
-        const QString libelle = ControlHelpers::libelleDuChamp(w);
-        if (!app()->valeurValide(texteSaisi(outlet), QStringLiteral("PalstTexteMultilingue.tmuTexte"), libelle.isEmpty() ? attribut : libelle,
-                                 KVAConversions::Vide::Permis))
-            return false;
-    }
-    return true;
+    return supplement::textesValides(
+        textes(),
+        [this](const QString& outlet) -> QWidget* {
+            return texteView(outlet) ? static_cast<QWidget*>(texteView(outlet)) : champ(outlet);
+        },
+        [this](const QString& outlet) { return texteSaisi(outlet); });
 }
 
 void ODiplomeSupplements::modifierConstante()

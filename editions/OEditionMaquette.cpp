@@ -1,5 +1,7 @@
 #include "OEditionMaquette.h"
 
+#include "FenetresDocuments.h"
+#include "MatricesRadio.h"
 #include "KVADataBusOC.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
@@ -65,8 +67,7 @@ const QList<DocumentMaquette>& OEditionMaquette::documents()
 
 void OEditionMaquette::enregistrer()
 {
-    for (const DocumentMaquette& d : documents())
-        enregistrerFenetre(d.classe, [d](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OEditionMaquette>(d, g); });
+    editions::enregistrerDocuments<OEditionMaquette>(documents());
 }
 
 OEditionMaquette::OEditionMaquette(DocumentMaquette document, QObject* parent)
@@ -95,24 +96,8 @@ OEditionMaquette::~OEditionMaquette() { delete panel_; }
 QComboBox* OEditionMaquette::oconstTParcours() const { return ui_->oconstTParcours; }
 QAbstractButton* OEditionMaquette::oconstBImprimer() const { return ui_->oconstBImprimer; }
 
-namespace {
-
-void selectionnerTag(ui::Matrix* m, int tag)
-{
-    for (QAbstractButton* cell : m->cells())
-        if (ui::Matrix::tag(cell) == tag) {
-            m->setState(cell, 1);
-            return;
-        }
-}
-
-int tagChoisi(const ui::Matrix* m, int sinon)
-{
-    const QAbstractButton* cell = m->selectedCell();
-    return cell ? ui::Matrix::tag(cell) : sinon;
-}
-
-} // namespace
+using editions::selectionnerTag;
+using matrices::tagChoisi;
 
 void OEditionMaquette::load()
 {

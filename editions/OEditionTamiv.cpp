@@ -1,5 +1,7 @@
 #include "OEditionTamiv.h"
 
+#include "FenetresDocuments.h"
+#include "MatricesRadio.h"
 #include "KVADataBusOC.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
@@ -21,18 +23,8 @@ QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : f
 
 void erreur(const QString& message) { ui::Alert::run(QStringLiteral("ERREUR"), message, QStringLiteral("OK")); }
 
-int tagChoisi(const ui::Matrix* m)
-{
-    const QAbstractButton* cell = m->selectedCell();
-    return cell ? ui::Matrix::tag(cell) : 0;
-}
-
-void selectionnerTag(ui::Matrix* m, int tag)
-{
-    for (QAbstractButton* cell : m->cells())
-        if (ui::Matrix::tag(cell) == tag)
-            m->setState(cell, 1);
-}
+using editions::selectionnerTag;
+using matrices::tagChoisi;
 
 ui::Matrix* matrice(QWidget* boite, QLayout* layout, const char* nom, const QList<QPair<QString, int>>& cellules)
 {
@@ -73,8 +65,7 @@ const QList<DocumentTamiv>& OEditionTamiv::documents()
 
 void OEditionTamiv::enregistrer()
 {
-    for (const DocumentTamiv& d : documents())
-        enregistrerFenetre(d.classe, [d](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<OEditionTamiv>(d, g); });
+    editions::enregistrerDocuments<OEditionTamiv>(documents());
 }
 
 OEditionTamiv::OEditionTamiv(DocumentTamiv document, QObject* parent)
