@@ -136,8 +136,10 @@ TEST_F(ParcoursC2ICompetences, DeLaBaseNeuveAuCertificatValideParCompetences)
     ASSERT_TRUE(t->goButton(1)->isEnabled());
     EXPECT_FALSE(t->goButton(2)->isEnabled());
     ASSERT_TRUE(t->goButton(4)->isEnabled());
-    for (QPushButton* b : {t->exporterButton, t->importerButton, t->imprimerButton, t->impQcmButton, t->impDataButton})
-        EXPECT_FALSE(b->isEnabled()) << "not built";
+    EXPECT_TRUE(t->exporterButton->isEnabled());
+    EXPECT_TRUE(t->importerButton->isEnabled());
+    for (QPushButton* b : {t->imprimerButton, t->impQcmButton, t->impDataButton})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     t->goButton(1)->click();
     OC2IICMatrice* p1 = t->partie(1)->toOC2IICMatrice();
     ASSERT_EQ(p1->grilleCourante().lignes.size(), 2);
