@@ -108,6 +108,14 @@ QString OC2IICImportation::recupererPopulation(const QString& code) const
     return r.isEmpty() ? QString() : r.first()->valueForKey(QStringLiteral("c2ipType")).toString();
 }
 
+QString OC2IICImportation::sqlCompte(bool interne)
+{
+    if (interne)
+        return QStringLiteral("select c.cpt_login from palst.PALST_COMPTE c where c.cpt_vlan = 'E' and lower(c.cpt_login) = lower(?) "
+                              "and c.pers_id in (select i.pers_id from VREL_INSCRIPTION_ETUDIANT i where i.etud_numero = ?)");
+    return QStringLiteral("select c.cpt_login from palst.PALST_COMPTE c where coalesce(c.cpt_vlan, '') <> 'E' and lower(c.cpt_login) = lower(?)");
+}
+
 bool OC2IICImportation::compteUnique(bool interne, const QString& login, const QString& numero) const
 {
     Superviseur* s = Superviseur::superviseur();
@@ -119,14 +127,9 @@ bool OC2IICImportation::compteUnique(bool interne, const QString& login, const Q
         const qlonglong n = numero.trimmed().toLongLong(&ok);
         if (!ok)
             return false;
-        r = s->superDataBus()->executeSQLQuery(
-            QStringLiteral("select c.cpt_login from palst.PALST_COMPTE c where c.cpt_vlan = 'E' and lower(c.cpt_login) = lower(?) "
-                           "and c.pers_id in (select i.pers_id from VREL_INSCRIPTION_ETUDIANT i where i.etud_numero = ?)"),
-            QVariantList{login, n});
+        r = s->superDataBus()->executeSQLQuery(sqlCompte(true), QVariantList{login, n});
     } else {
-        r = s->superDataBus()->executeSQLQuery(
-            QStringLiteral("select c.cpt_login from palst.PALST_COMPTE c where coalesce(c.cpt_vlan, '') <> 'E' and lower(c.cpt_login) = lower(?)"),
-            QVariantList{login});
+        r = s->superDataBus()->executeSQLQuery(sqlCompte(false), QVariantList{login});
     }
     return r.size() == 1;
 }

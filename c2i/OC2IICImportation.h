@@ -32,6 +32,9 @@ public:
     static int recupererEtat(const QString& texte);
     // The field cut before its first line feed, TAB and carriage return.
     static QString nettoyer(const QString& champ);
+    // The accounts of a login: a student's of that student (binds: login, student number), or a
+    // person's from outside (binds: login).
+    static QString sqlCompte(bool interne);
 
 private:
     bool lire(const std::function<bool(const QString&)>& traiter);

@@ -3,6 +3,7 @@
 // what the grid's views then show; a chain that does not read as a row is refused whole; on the
 // shared server only the logins listed for the C2I store it.
 #include "FacultyFixture.h"
+#include "OC2IICImportation.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
 #include "database/core/RolesServeur.h"
@@ -149,6 +150,15 @@ TEST_P(C2iGrilleProceduresTest, FileRowsNameTheirCompetencesByCodeAndTheirPerson
         EXPECT_TRUE(e.error.startsWith(QLatin1String(c.erreur))) << c.chaine.toStdString() << ": " << e.error.toStdString();
     }
     EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_INSCRIPTION_CCOMPETENCE_X"), QStringList{"1"});
+
+    // The account checks of the result files read the same tables on each database, logins bound.
+    db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 851}, {"fannKey", 2025}, {"adrNom", "MARTIN"}, {"persId", pers + 1}});
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(true), {"ETU851", 851}).size(), 1);
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(true), {"etu851", 852}).size(), 0);
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(true), {"adupont", 851}).size(), 0);
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(false), {"ADUPONT"}).size(), 1);
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(false), {"etu851"}).size(), 0);
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(false), {"x' or '1'='1"}).size(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, C2iGrilleProceduresTest, ::testing::ValuesIn(testing_support::backends()));
