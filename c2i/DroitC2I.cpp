@@ -7,7 +7,7 @@
 
 namespace c2i {
 
-bool verifierDroitC2I()
+bool aDroitC2I()
 {
     Superviseur* s = Superviseur::superviseur();
     bool droit = false;
@@ -18,6 +18,12 @@ bool verifierDroitC2I()
             if (!s->userName().isEmpty() && s->recupererChaine(r->valueForKey(QStringLiteral("paramValue"))) == s->userName())
                 droit = true;
     }
+    return droit;
+}
+
+bool verifierDroitC2I()
+{
+    const bool droit = aDroitC2I();
     if (!droit)
         ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits pour le C2I !"), QStringLiteral("OK"));
     return droit;

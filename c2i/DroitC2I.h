@@ -6,5 +6,7 @@ namespace c2i {
 // Says the refusal ("Impossible ..." / "Vous n'avez pas les droits pour le C2I !") when the
 // user is not listed.
 bool verifierDroitC2I();
+// The same without the alert, for a caller that tells the refusal itself.
+bool aDroitC2I();
 
 } // namespace c2i

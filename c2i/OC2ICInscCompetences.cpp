@@ -100,6 +100,22 @@ void OC2ICInscCompetences::construireVue()
     boutons->addWidget(oconstTCombien_);
     tout->addLayout(boutons);
     connect(validerButton, &QPushButton::clicked, this, [this] { valider(); });
+    connect(exporterButton, &QPushButton::clicked, this, [this] {
+        if (OC2IICMatrice* m = matriceCourante())
+            m->exporter();
+    });
+    connect(importerButton, &QPushButton::clicked, this, [this] {
+        if (OC2IICMatrice* m = matriceCourante())
+            m->importer();
+    });
+    connect(impQcmButton, &QPushButton::clicked, this, [this] {
+        if (OC2IICMatrice* m = matriceCourante(); m && myAction == 4)
+            m->importerFichierQcm();
+    });
+    connect(impDataButton, &QPushButton::clicked, this, [this] {
+        if (OC2IICMatrice* m = matriceCourante(); m && myAction == 4)
+            m->importerFichierIntermediaire();
+    });
 }
 
 void OC2ICInscCompetences::load()
@@ -123,13 +139,24 @@ void OC2ICInscCompetences::load()
     selectionnerEOD(0);
 }
 
-// The file exchanges and printing are not part of these grids' work here.
+// A competence grid prints nothing. The result files of the test platform are the final level's;
+// like the other buttons they wait while a grid is open.
 void OC2ICInscCompetences::appliquerBoutons()
 {
-    const bool competences = myEntete != 0 && myType == 1 && myNiveau > 0;
-    validerButton->setEnabled(actif_ && competences);
-    for (QPushButton* b : {exporterButton, importerButton, imprimerButton, impQcmButton, impDataButton})
-        b->setEnabled(false);
+    const bool competences = actif_ && myEntete != 0 && myType == 1 && myNiveau > 0;
+    validerButton->setEnabled(competences);
+    exporterButton->setEnabled(competences);
+    importerButton->setEnabled(competences);
+    imprimerButton->setEnabled(false);
+    impQcmButton->setEnabled(competences && myAction == 4);
+    impDataButton->setEnabled(competences && myAction == 4);
+}
+
+OC2IICMatrice* OC2ICInscCompetences::matriceCourante() const
+{
+    if (myEntete == 0 || myAction < 1 || myAction > 4 || !parties_[myAction - 1])
+        return nullptr;
+    return parties_[myAction - 1]->toOC2IICMatrice();
 }
 
 void OC2ICInscCompetences::setTVEnabled(bool on)
@@ -190,6 +217,7 @@ void OC2ICInscCompetences::loadOngletBox(int tag)
     colorer(oconstTCombien_, tag);
     impair_->setEnabled(actif_ && tag != 4);
     pair_->setEnabled(actif_ && tag != 4);
+    appliquerBoutons();
     if (myEntete == 0 || myType != 1 || !parties_[tag - 1])
         return;
     parties_[tag - 1]->selectionnerEOD(myCertificat, myEntete, mySemestre);

@@ -91,6 +91,7 @@ private:
     Superviseur* app() const;
     void construireVue();
     void appliquerBoutons();
+    OC2IICMatrice* matriceCourante() const;
 
     QPointer<QWidget> oconstView_;
     QStackedWidget* oconstSwapView_ = nullptr;

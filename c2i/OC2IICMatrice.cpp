@@ -889,3 +889,52 @@ bool OC2IICMatrice::validerMatrice()
             cochees << r;
     return ecrire(cochees, true, QStringLiteral("VALIDER"));
 }
+
+bool OC2IICMatrice::exporter()
+{
+    if (ouverte_)
+        return false;
+    const int n = candidats_.isEmpty() ? 0 : nombreCoches();
+    if (n == 0) {
+        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Pas d'Etudiant de selectionne !"), QStringLiteral("OK"));
+        return false;
+    }
+    if (!demander(QStringLiteral("Etes-vous sur de vouloir EXPORTER les LIGNES SELECTIONNEES : %1 ?").arg(n)))
+        return false;
+    toOC2IICExportation.cocheMatrix = cocheMatrix;
+    toOC2IICExportation.ligneMatrix = ligneMatrix;
+    toOC2IICExportation.colonneMatrix = colonneMatrix;
+    toOC2IICExportation.choixMatrix = choixMatrix;
+    toOC2IICExportation.myYear = myYear;
+    return !toOC2IICExportation.exporterMatricesDe(myCode, myLevel, myParite).isEmpty();
+}
+
+bool OC2IICMatrice::importer()
+{
+    if (ouverte_ || myKey == 0 || !demander(QStringLiteral("Etes-vous sur de vouloir IMPORTER un fichier <csv> ?")))
+        return false;
+    if (!toOC2IICImportation.importerDonneesDe(myKey, myCode, myYear, myLevel, myParite))
+        return false;
+    chargerMatrices();
+    return true;
+}
+
+bool OC2IICMatrice::importerFichierQcm()
+{
+    if (ouverte_ || myKey == 0 || !demander(QStringLiteral("Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?")))
+        return false;
+    if (!toOC2IICImportation.importerDonneesQcmDe(myKey, myCode, myYear, myLevel, myParite))
+        return false;
+    chargerMatrices();
+    return true;
+}
+
+bool OC2IICMatrice::importerFichierIntermediaire()
+{
+    if (ouverte_ || myKey == 0 || !demander(QStringLiteral("Etes-vous sur de vouloir IMPORTER un fichier INTERMEDIAIRE <csv> ?")))
+        return false;
+    if (!toOC2IICImportation.importerDonneesIntermediairesDe(myKey, myCode, myYear, myLevel, myParite))
+        return false;
+    chargerMatrices();
+    return true;
+}

@@ -6,6 +6,8 @@
 // be typed and stored are in ReglesGrilleC2I. Opened for typing, closed with the save question;
 // at the final level the detail of a candidate is opened from the label column.
 #include "GrilleJuryBase.h"
+#include "OC2IICExportation.h"
+#include "OC2IICImportation.h"
 #include "ReglesGrilleC2I.h"
 
 #include <QDate>
@@ -65,6 +67,16 @@ public:
     void valider();
     bool validerMatrice();
     void imprimer() {}
+
+    // The file exchanges asked from the tab, each after its question; never while the grid is
+    // open. The imports load the grid again once rows were stored.
+    bool exporter();
+    bool importer();
+    bool importerFichierQcm();
+    bool importerFichierIntermediaire();
+    bool estOuverte() const { return ouverte_; }
+    OC2IICExportation toOC2IICExportation;
+    OC2IICImportation toOC2IICImportation;
 
     // The cells as the rules read them.
     orvanel::c2i::GrilleC2I grilleCourante() const;

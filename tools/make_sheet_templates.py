@@ -21,6 +21,13 @@ MODELES = {
         ["Etudiant", "", "Resultat Titre", "Resultat", "Mention", "Moyenne", ""] + SEMESTRES,
         ["Etudiant", "", "Resultat", "Mention", "Moyenne", ""] + SEMESTRES,
     ],
+    # The C2I competence grid: 1 a part's grid, 2 the final level's with its result column.
+    "Feuille_OC2IIC_1": [
+        ["No INE", "No Externe", "No Etudiant", "Identite", "Type", "Composante", ""],
+    ],
+    "Feuille_OC2IIC_2": [
+        ["No INE", "No Externe", "No Etudiant", "Identite", "Type", "Composante", "", "Resultat"],
+    ],
 }
 
 # Fixed times, so that the files only change when their content does.

@@ -3,6 +3,7 @@
 // what the grid's views then show; a chain that does not read as a row is refused whole; on the
 // shared server only the logins listed for the C2I store it.
 #include "FacultyFixture.h"
+#include "OC2IICImportation.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
 #include "database/core/RolesServeur.h"
@@ -110,6 +111,54 @@ TEST_P(C2iGrilleProceduresTest, AChainThatIsNoRowIsRefusedWhole)
     }
     EXPECT_EQ(lignes("SELECT C2IO_KEY, IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE"), QStringList{QStringLiteral("%1|N").arg(d2)});
     EXPECT_TRUE(lignes("SELECT * FROM VREL_INSCRIPTION_C2I").isEmpty());
+}
+
+// The rows of the files read back: competences by code and type (bound, a quote included),
+// persons from outside by the login of their account outside the student network.
+TEST_P(C2iGrilleProceduresTest, FileRowsNameTheirCompetencesByCodeAndTheirPersonsByLogin)
+{
+    const qlonglong q = competence(certificat, "D'3", "P", {2});
+    const qlonglong pers = db->insertRow("PalstPersonne", {{"persLibelle", "DUPONT"}, {"persLc", "Anne"}, {"persType", "MME"}}).toLongLong();
+    db->insertRow("PalstCompte", {{"cptLogin", "adupont"}, {"cptVlan", "P"}, {"persId", pers}});
+    db->insertRow("PalstCompte", {{"cptLogin", "etu851"}, {"cptVlan", "E"}, {"persId", pers + 1}});
+    const auto appel = [&](const char* procedure, const QString& chaine) {
+        return runner->call(QLatin1String(procedure), {{"c2iekey", certificat}, {"ic2iccchaine", chaine}, {"fannkey", 2025}});
+    };
+    auto r = appel("pLmdInsIc2ICompetence", QStringLiteral("I$851$$15/06/2025$D1$P$1$D'3$P$0$$"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    r = appel("pLmdInsIc2ICompetenceData", QStringLiteral("E$$ADupont$$D2$T$1$$"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(lignes("SELECT ETUD_NUMERO, C2IO_KEY, IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE ORDER BY C2IO_KEY"),
+              (QStringList{QStringLiteral("851|%1|O").arg(d1), QStringLiteral("851|%1|N").arg(d2), QStringLiteral("851|%1|N").arg(q)}));
+    EXPECT_EQ(lignes("SELECT PERS_ID, C2IO_KEY, IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE_X"), QStringList{QStringLiteral("%1|%2|O").arg(pers).arg(d2)});
+    struct Cas {
+        const char* procedure;
+        QString chaine;
+        const char* erreur;
+    } cas[] = {
+        {"pLmdInsIc2ICompetence", QStringLiteral("I$851$$$D1$T$1$$"), "ORA-20747"},
+        {"pLmdInsIc2ICompetence", QStringLiteral("I$851$$$D1' OR '1'='1$P$1$$"), "ORA-20747"},
+        {"pLmdInsIc2ICompetence", QStringLiteral("E$$0$$D1$P$1$$"), "ORA-20741"},
+        {"pLmdInsIc2ICompetence", QStringLiteral("I$851$$$D1$P$-1$$"), "ORA-20744"},
+        {"pLmdInsIc2ICompetence", QStringLiteral("I$851$$$D1$P$$"), "ORA-20746"},
+        {"pLmdInsIc2ICompetenceData", QStringLiteral("E$$etu851$$D1$P$1$$"), "ORA-20748"},
+        {"pLmdInsIc2ICompetenceData", QStringLiteral("E$$x' OR '1'='1$$D1$P$1$$"), "ORA-20748"},
+        {"pLmdInsIc2ICompetenceData", QStringLiteral("E$$adupont$01/01/2025$D1$P$1$$"), "ORA-20746"},
+    };
+    for (const Cas& c : cas) {
+        const auto e = appel(c.procedure, c.chaine);
+        EXPECT_TRUE(e.error.startsWith(QLatin1String(c.erreur))) << c.chaine.toStdString() << ": " << e.error.toStdString();
+    }
+    EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_INSCRIPTION_CCOMPETENCE_X"), QStringList{"1"});
+
+    // The account checks of the result files read the same tables on each database, logins bound.
+    db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 851}, {"fannKey", 2025}, {"adrNom", "MARTIN"}, {"persId", pers + 1}});
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(true), {"ETU851", 851}).size(), 1);
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(true), {"etu851", 852}).size(), 0);
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(true), {"adupont", 851}).size(), 0);
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(false), {"ADUPONT"}).size(), 1);
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(false), {"etu851"}).size(), 0);
+    EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(false), {"x' or '1'='1"}).size(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, C2iGrilleProceduresTest, ::testing::ValuesIn(testing_support::backends()));

@@ -274,8 +274,19 @@ TEST_F(OC2IICMatriceTest, TheTabEnablesTheLevelsOfTheCertificate)
     EXPECT_TRUE(onglet.goButton(2)->isEnabled());
     EXPECT_FALSE(onglet.goButton(3)->isEnabled()) << "two parts";
     EXPECT_TRUE(onglet.goButton(4)->isEnabled());
-    EXPECT_FALSE(onglet.exporterButton->isEnabled()) << "not built here";
+    EXPECT_TRUE(onglet.exporterButton->isEnabled());
+    EXPECT_TRUE(onglet.importerButton->isEnabled());
+    EXPECT_FALSE(onglet.imprimerButton->isEnabled()) << "a competence grid prints nothing";
+    EXPECT_FALSE(onglet.impQcmButton->isEnabled()) << "result files are the final level's";
     onglet.goButton(4)->click();
+    EXPECT_TRUE(onglet.impQcmButton->isEnabled());
+    EXPECT_TRUE(onglet.impDataButton->isEnabled());
+    // While a grid is open the certificate window disables the tab: the result files wait too.
+    onglet.setTVEnabled(false);
+    for (QPushButton* b : {onglet.exporterButton, onglet.importerButton, onglet.impQcmButton, onglet.impDataButton})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    onglet.setTVEnabled(true);
+    EXPECT_TRUE(onglet.impQcmButton->isEnabled());
     const auto g = onglet.partie(4)->toOC2IICMatrice()->grilleCourante();
     EXPECT_EQ(g.lignes.size(), 2);
     EXPECT_EQ(g.colonnes.size(), 3);

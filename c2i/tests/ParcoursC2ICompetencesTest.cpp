@@ -18,8 +18,12 @@
 #include "UtilMaquette.h"
 #include "foundation/Value.h"
 #include "ControleurSaisie.h"
+#include "ui/RecordingWorkspace.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -136,8 +140,10 @@ TEST_F(ParcoursC2ICompetences, DeLaBaseNeuveAuCertificatValideParCompetences)
     ASSERT_TRUE(t->goButton(1)->isEnabled());
     EXPECT_FALSE(t->goButton(2)->isEnabled());
     ASSERT_TRUE(t->goButton(4)->isEnabled());
-    for (QPushButton* b : {t->exporterButton, t->importerButton, t->imprimerButton, t->impQcmButton, t->impDataButton})
-        EXPECT_FALSE(b->isEnabled()) << "not built";
+    EXPECT_TRUE(t->exporterButton->isEnabled());
+    EXPECT_TRUE(t->importerButton->isEnabled());
+    for (QPushButton* b : {t->imprimerButton, t->impQcmButton, t->impDataButton})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     t->goButton(1)->click();
     OC2IICMatrice* p1 = t->partie(1)->toOC2IICMatrice();
     ASSERT_EQ(p1->grilleCourante().lignes.size(), 2);
@@ -218,6 +224,60 @@ TEST_F(ParcoursC2ICompetences, DeLaBaseNeuveAuCertificatValideParCompetences)
         journal << r[0].toString() + " " + r[2].toString();
     EXPECT_EQ(journal, (QStringList{QStringLiteral("ENREGISTRER %1-%2-1-1").arg(annee0).arg(cle), QStringLiteral("ENREGISTRER %1-%2-4-1").arg(annee0).arg(cle),
                                     QStringLiteral("VALIDER %1-%2-4-1").arg(annee0).arg(cle)}));
+
+    // The final grid exported with both rows ticked, in Latin-1 after the final level's template.
+    ui::RecordingWorkspace workspace;
+    for (const char* nom : {"ALPHA", "BRAVO"})
+        fin->cocheMatrix->cellAt(ligne(fin, nom), 0).setState(1);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir EXPORTER les LIGNES SELECTIONNEES : 2 ?");
+    t->exporterButton->click();
+    ASSERT_EQ(workspace.opened().size(), 2);
+    EXPECT_TRUE(QFileInfo(workspace.opened().first()).fileName().startsWith("Feuille_OC2IIC_2_"));
+    QFile exporte(workspace.opened().last());
+    ASSERT_TRUE(exporte.open(QIODevice::ReadOnly));
+    const QByteArray octets = exporte.readAll();
+    const QStringList lignesFichier = QString::fromLatin1(octets).split('\n');
+    ASSERT_EQ(lignesFichier.size(), 9) << octets.toStdString();
+    EXPECT_EQ(lignesFichier[0], "C2I-N1\t" + annee0 + "\tBilan Final\t");
+    QString titres = "No INE\tNo Externe\tNo Etudiant\tIdentite\tType\tComposante\t\tResultat\t";
+    for (const auto& c : fin->grilleCourante().colonnes)
+        titres += c.code + "-" + c.type + "\t";
+    EXPECT_EQ(lignesFichier[3], titres);
+    EXPECT_TRUE(titres.contains("\tD1-T\t") && titres.contains("\tD1.1-P\t"));
+    for (int r = 0; r < 2; ++r) {
+        const QStringList champs = lignesFichier[4 + r].split('\t');
+        const QString libelle = fin->ligneMatrix->cellAt(r, 0).text();
+        EXPECT_EQ(champs.mid(1, 6), (QStringList{"", libelle.section(" - ", 1, 1), libelle.section(" - ", 2), "I", "", ""}));
+        EXPECT_EQ(champs.value(7), libelle.contains("ALPHA") ? "O" : "N");
+    }
+    EXPECT_EQ(octets.right(3), "\n\n\n");
+
+    // Read in again as the spreadsheet saves it, with the jury's date: the results stay as they were.
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("grille.csv");
+    QByteArray relu = octets;
+    relu.replace("Bilan Final\t\n", ("Bilan Final\t" + jury + "\n").toLatin1());
+    relu.replace('\t', ';');
+    {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(relu);
+    }
+    fin->toOC2IICImportation.panneauOuverture = [chemin](const QString&) { return chemin; };
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+    t->importerButton->click();
+    QStringList relus;
+    for (const auto& r : db.rows("SELECT s.ADR_NOM, o.C2IO_CODE, x.IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE x "
+                                 "JOIN VREL_C2I_COMPETENCE o ON o.C2IO_KEY = x.C2IO_KEY "
+                                 "JOIN VREL_INSCRIPTION_ETUDIANT s ON s.ETUD_NUMERO = x.ETUD_NUMERO AND s.FANN_KEY = x.FANN_KEY "
+                                 "WHERE x.C2IE_KEY = ? ORDER BY 1, 2",
+                                 {cle}))
+        relus << r[0].toString() + " " + r[1].toString() + " " + r[2].toString();
+    EXPECT_EQ(relus, resultats);
+    const QVariantList dernier = db.rows("SELECT DMOU_OPERATION, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD WHERE DMOU_TABLE = 'VREL_INSCRIPTION_CCOMPETENCE' "
+                                         "ORDER BY DMOU_KEY DESC").value(0);
+    EXPECT_EQ(dernier.value(0).toString() + " " + dernier.value(1).toString(), QStringLiteral("IMPORT TOUT %1-%2-4-1").arg(annee0).arg(cle));
+    EXPECT_EQ(fin->grilleCourante().lignes.size(), 2) << "the grid loaded again";
 
     w->oconstPanel()->close();
     EXPECT_TRUE(app->toOutils()->isTVEnabled());

@@ -120,51 +120,25 @@ void delCompetenceFine(ProcedureContext& c)
 }
 
 
-// The results of one candidate typed on a competence grid, in a chain
-// "kind$number$date$" then "competence$state$" pairs and a closing "$" (state 1 obtained, 0 not).
-// Each result is inserted or changed on the competence's own year; the jury date goes to the
-// candidate's certificate record of the year, made when missing; then the result is derived.
-void updCompetence(ProcedureContext& c)
+// One candidate's competence results (competence key, state 1 obtained or 0 not) stored for the
+// certificate and year: each result inserted or changed on the competence's own year; the jury
+// date goes to the candidate's certificate record of the year, made when missing; then the result
+// is derived.
+void enregistrerResultats(ProcedureContext& c, bool interne, qlonglong numero, const QVariant& certificat, const QVariant& annee,
+                          const QVariant& dateJury, const QList<QPair<qlonglong, qlonglong>>& resultats)
 {
-    verifierDroitC2I(c);
-    const QString refus = QStringLiteral("Chaine de resultats incorrecte");
-    const QString chaine = c.text(QStringLiteral("ic2iccchaine"));
-    const QVariant certificat = c.argument(QStringLiteral("c2iekey"));
-    const QVariant annee = c.argument(QStringLiteral("fannkey"));
-    if (vide(certificat) || vide(annee))
-        c.refuse(20745, QStringLiteral("Certificat ou annee manquant"));
-    if (!chaine.endsWith(QLatin1String("$$")))
-        c.refuse(20746, refus);
-    const QStringList champs = chaine.left(chaine.size() - 2).split(QLatin1Char('$'));
-    if (champs.size() < 5 || (champs.size() - 3) % 2 != 0)
-        c.refuse(20746, refus);
     Cible t;
-    if (champs[0] == QLatin1String("I"))
+    if (interne)
         t = {"VrelInscriptionCcompetence", QStringLiteral("ETUD_NUMERO"), QStringLiteral("etudNumero"), {}, {}, {}, {}};
-    else if (champs[0] == QLatin1String("E"))
-        t = {"VrelInscriptionCcompetenceX", QStringLiteral("PERS_ID"), QStringLiteral("persId"), {}, {}, {}, {}};
     else
-        c.refuse(20740, QStringLiteral("Type de candidat inconnu : %1 (I ou E)").arg(champs[0]));
-    bool ok = false;
-    const qlonglong numero = champs[1].toLongLong(&ok);
-    if (!ok || numero <= 0)
+        t = {"VrelInscriptionCcompetenceX", QStringLiteral("PERS_ID"), QStringLiteral("persId"), {}, {}, {}, {}};
+    if (numero <= 0)
         c.refuse(20741, QStringLiteral("Candidat manquant"));
     t.candidat = numero;
     t.certificat = certificat;
     t.annee = annee;
-    QVariant dateJury;
-    if (!champs[2].isEmpty()) {
-        const QDate d = QDate::fromString(champs[2], QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid())
-            c.refuse(20746, refus);
-        dateJury = d;
-    }
-    for (int i = 3; i + 1 < champs.size(); i += 2) {
-        const qlonglong competence = champs[i].toLongLong(&ok);
-        if (!ok)
-            c.refuse(20746, refus);
-        const qlonglong etat = champs[i + 1].toLongLong(&ok);
-        if (!ok || (etat != 0 && etat != 1))
+    for (const auto& [competence, etat] : resultats) {
+        if (etat != 0 && etat != 1)
             c.refuse(20744, QStringLiteral("Resultat incorrect : O ou N"));
         const auto o = c.rows(QStringLiteral("SELECT C2IE_KEY, FANN_KEY FROM %1 WHERE C2IO_KEY = ?").arg(c.table("VrelC2ICompetence")), {competence});
         if (o.isEmpty() || o.first().value(0).toLongLong() != certificat.toLongLong())
@@ -180,7 +154,6 @@ void updCompetence(ProcedureContext& c)
             c.insert(QLatin1String(t.entite), ligne);
         }
     }
-    const bool interne = champs[0] == QLatin1String("I");
     const char* certificats = interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes";
     const QString attrDate = interne ? QStringLiteral("ic2iDateJury") : QStringLiteral("ic2ixDateJury");
     const QVariantMap cleCertificat{{QStringLiteral("c2ieKey"), certificat}, {QStringLiteral("fannKey"), annee}, {t.attribut, t.candidat}};
@@ -202,6 +175,137 @@ void updCompetence(ProcedureContext& c)
     recalculerResultat(c, t);
 }
 
+struct Entete {
+    QVariant certificat, annee;
+};
+
+Entete entete(ProcedureContext& c)
+{
+    const Entete e{c.argument(QStringLiteral("c2iekey")), c.argument(QStringLiteral("fannkey"))};
+    if (vide(e.certificat) || vide(e.annee))
+        c.refuse(20745, QStringLiteral("Certificat ou annee manquant"));
+    return e;
+}
+
+// The chain's fields without its closing "$$"; empty after the refusal when it does not end so.
+QStringList champsChaine(ProcedureContext& c)
+{
+    const QString chaine = c.text(QStringLiteral("ic2iccchaine"));
+    if (!chaine.endsWith(QLatin1String("$$")))
+        c.refuse(20746, QStringLiteral("Chaine de resultats incorrecte"));
+    return chaine.left(chaine.size() - 2).split(QLatin1Char('$'));
+}
+
+QVariant dateDe(ProcedureContext& c, const QString& texte)
+{
+    if (texte.isEmpty())
+        return {};
+    const QDate d = QDate::fromString(texte, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        c.refuse(20746, QStringLiteral("Chaine de resultats incorrecte"));
+    return d;
+}
+
+bool interneDe(ProcedureContext& c, const QString& type)
+{
+    if (type != QLatin1String("I") && type != QLatin1String("E"))
+        c.refuse(20740, QStringLiteral("Type de candidat inconnu : %1 (I ou E)").arg(type));
+    return type == QLatin1String("I");
+}
+
+qlonglong nombre(ProcedureContext& c, const QString& texte, int code, const QString& refus)
+{
+    bool ok = false;
+    const qlonglong n = texte.trimmed().toLongLong(&ok);
+    if (!ok)
+        c.refuse(code, refus);
+    return n;
+}
+
+// The results of one candidate typed on a competence grid, in a chain
+// "kind$number$date$" then "competence$state$" pairs and a closing "$" (state 1 obtained, 0 not).
+void updCompetence(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const QString refus = QStringLiteral("Chaine de resultats incorrecte");
+    const Entete e = entete(c);
+    const QStringList champs = champsChaine(c);
+    if (champs.size() < 5 || (champs.size() - 3) % 2 != 0)
+        c.refuse(20746, refus);
+    const bool interne = interneDe(c, champs[0]);
+    bool ok = false;
+    const qlonglong numero = champs[1].toLongLong(&ok);
+    if (!ok || numero <= 0)
+        c.refuse(20741, QStringLiteral("Candidat manquant"));
+    const QVariant dateJury = dateDe(c, champs[2]);
+    QList<QPair<qlonglong, qlonglong>> resultats;
+    for (int i = 3; i + 1 < champs.size(); i += 2)
+        resultats << qMakePair(nombre(c, champs[i], 20746, refus), nombre(c, champs[i + 1], 20744, QStringLiteral("Resultat incorrect : O ou N")));
+    enregistrerResultats(c, interne, numero, e.certificat, e.annee, dateJury, resultats);
+}
+
+// The competence of the certificate and year named by its code and type, both bound.
+qlonglong competenceNommee(ProcedureContext& c, const Entete& e, const QString& code, const QString& type)
+{
+    const auto r = c.rows(QStringLiteral("SELECT C2IO_KEY FROM %1 WHERE C2IE_KEY = ? AND FANN_KEY = ? AND C2IO_CODE = ? AND COALESCE(C2IO_TYPE, '') = ?")
+                              .arg(c.table("VrelC2ICompetence")),
+                          {e.certificat, e.annee, code, type});
+    if (r.size() != 1)
+        c.refuse(20747, QStringLiteral("Competence inconnue : %1-%2").arg(code, type));
+    return r.first().value(0).toLongLong();
+}
+
+// The "code$type$state$" triples from field `debut` of a chain.
+QList<QPair<qlonglong, qlonglong>> triplets(ProcedureContext& c, const Entete& e, const QStringList& champs, int debut)
+{
+    if (champs.size() < debut || (champs.size() - debut) % 3 != 0)
+        c.refuse(20746, QStringLiteral("Chaine de resultats incorrecte"));
+    QList<QPair<qlonglong, qlonglong>> out;
+    for (int i = debut; i + 2 < champs.size(); i += 3)
+        out << qMakePair(competenceNommee(c, e, champs[i], champs[i + 1]),
+                         nombre(c, champs[i + 2], 20744, QStringLiteral("Resultat incorrect : O ou N")));
+    return out;
+}
+
+// A row of a competence grid file read back: "kind$studentNumber$personNumber$date$" then
+// "code$type$state$" triples and a closing "$"; competences found by code and type.
+void insCompetence(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const Entete e = entete(c);
+    const QStringList champs = champsChaine(c);
+    if (champs.size() < 4)
+        c.refuse(20746, QStringLiteral("Chaine de resultats incorrecte"));
+    const bool interne = interneDe(c, champs[0]);
+    const qlonglong numero = nombre(c, interne ? champs[1] : champs[2], 20741, QStringLiteral("Candidat manquant"));
+    const QVariant dateJury = dateDe(c, champs[3]);
+    enregistrerResultats(c, interne, numero, e.certificat, e.annee, dateJury, triplets(c, e, champs, 4));
+}
+
+// A row of a test platform's result file: "kind$studentNumber$login$$" then "code$genre$state$"
+// triples and a closing "$". A person from outside is found by his account's login.
+void insCompetenceData(ProcedureContext& c)
+{
+    verifierDroitC2I(c);
+    const Entete e = entete(c);
+    const QStringList champs = champsChaine(c);
+    if (champs.size() < 4 || !champs[3].isEmpty())
+        c.refuse(20746, QStringLiteral("Chaine de resultats incorrecte"));
+    const bool interne = interneDe(c, champs[0]);
+    qlonglong numero = 0;
+    if (interne)
+        numero = nombre(c, champs[1], 20741, QStringLiteral("Candidat manquant"));
+    else {
+        const auto r = c.rows(QStringLiteral("SELECT PERS_ID FROM %1 WHERE LOWER(CPT_LOGIN) = LOWER(?) AND COALESCE(CPT_VLAN, '') <> 'E'")
+                                  .arg(c.table("PalstCompte")),
+                              {champs[2]});
+        if (r.size() != 1)
+            c.refuse(20748, QStringLiteral("Compte inconnu : %1").arg(champs[2]));
+        numero = r.first().value(0).toLongLong();
+    }
+    enregistrerResultats(c, interne, numero, e.certificat, e.annee, {}, triplets(c, e, champs, 4));
+}
+
 } // namespace
 
 void registerC2iDetailProcedures(database::ProcedureRegistry& r)
@@ -209,6 +313,8 @@ void registerC2iDetailProcedures(database::ProcedureRegistry& r)
     r.add(QStringLiteral("pLmdUpdIc2ICompetenceFine"), updCompetenceFine);
     r.add(QStringLiteral("pLmdDelIc2ICompetenceFine"), delCompetenceFine);
     r.add(QStringLiteral("pLmdUpdIc2ICompetence"), updCompetence);
+    r.add(QStringLiteral("pLmdInsIc2ICompetence"), insCompetence);
+    r.add(QStringLiteral("pLmdInsIc2ICompetenceData"), insCompetenceData);
 }
 
 } // namespace orvanel

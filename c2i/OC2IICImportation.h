@@ -1,0 +1,47 @@
+#pragma once
+// The files read back into a C2I competence grid: the grid file saved by the spreadsheet with ";"
+// (any level), and at the final level the two result files of the test platform (QCM results and
+// intermediate results). A file is checked whole, values and accounts included, before anything
+// is written; then its rows are stored in one transaction: a failing row leaves nothing and is
+// named.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class OC2IICImportation {
+public:
+    OC2IICImportation();
+
+    // The open panel: the folder it starts in; answers the chosen file, empty when cancelled.
+    std::function<QString(const QString& dossier)> panneauOuverture;
+
+    // The file chosen, read (ISO Latin-1) and handed to its treatment; true when rows were stored.
+    bool importerDonneesDe(int cle, const QString& code, int annee, int niveau, int parite);
+    bool importerDonneesQcmDe(int cle, const QString& code, int annee, int niveau, int parite);
+    bool importerDonneesIntermediairesDe(int cle, const QString& code, int annee, int niveau, int parite);
+
+    bool traiterContenu(const QString& texte, int cle, const QString& code, int annee, int niveau, int parite);
+    bool traiterContenuQcm(const QString& texte, int cle, const QString& code, int annee, int niveau, int parite);
+    bool traiterContenuIntermediaire(const QString& texte, int cle, const QString& code, int annee, int niveau, int parite);
+
+    bool verifierDateJury(const QString& date, int cle, int annee) const;
+    // The type of the population of that code ("I" or "E"), empty when none has it.
+    QString recupererPopulation(const QString& code) const;
+    // 1 for "O" or "o", 0 for "N" or "n", -1 otherwise.
+    static int recupererEtat(const QString& texte);
+    // The field cut before its first line feed, TAB and carriage return.
+    static QString nettoyer(const QString& champ);
+    // The accounts of a login: a student's of that student (binds: login, student number), or a
+    // person's from outside (binds: login).
+    static QString sqlCompte(bool interne);
+
+private:
+    bool lire(const std::function<bool(const QString&)>& traiter);
+    bool traiterResultats(const QString& texte, int cle, const QString& code, int annee, int niveau, int parite, const QString& action);
+    // Exactly one valid account for the login: a student's (network "E") of that student, or a
+    // person's from outside (another network). Login and number are bound.
+    bool compteUnique(bool interne, const QString& login, const QString& numero) const;
+    bool enregistrer(const QString& procedure, const QStringList& chaines, const QStringList& libelles, int cle, int annee,
+                     int niveau, int parite, const QString& action);
+};

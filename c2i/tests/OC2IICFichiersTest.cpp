@@ -1,0 +1,323 @@
+// The files of the C2I competence grid on a small certificate: the final grid exported, read back
+// byte for byte in Latin-1 and read in again unchanged; refusals of the grid file; the result
+// files of the test platform (Windows line ends, a code holding "-" or a quote, a bad value, an
+// unknown login, a failing row) stored in one transaction or not at all; the right read again.
+#include "FacultyApp.h"
+#include "HackedMatrix.h"
+#include "OC2IICMatrice.h"
+
+#include "ui/RecordingWorkspace.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using ui::AlertAnswer;
+
+class OC2IICFichiersTest : public FacultyApp {
+public:
+    ui::RecordingWorkspace workspace;
+    std::unique_ptr<OC2IICMatrice> grille;
+    qlonglong cle = 0, d1 = 0, d3 = 0, d2 = 0, d4 = 0, dupont = 0, martin = 0;
+
+    void SetUp() override
+    {
+        FacultyApp::SetUp();
+        cle = db->insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-1"}, {"c2ieLibelle", "Certificat informatique"}}).toLongLong();
+        db->insertRow("VrelC2IConstantes", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2icType", 1}, {"c2icNbNiveau", 2}});
+        d1 = competence("D1", "P", {1, 2});
+        d3 = competence("D3", "P", {1});
+        d2 = competence("D2'q", "T", {2});
+        d4 = competence("D-4", "P", {2});
+        db->insertRow("VrelC2IJury", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2ijDateJury", QDate(2025, 6, 15)}, {"c2ijPariteJury", 0}});
+        martin = db->insertRow("PalstPersonne", {{"persLibelle", "MARTIN"}, {"persLc", "Paul"}, {"persType", "M"}}).toLongLong();
+        const qlonglong idipl = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 851}, {"fannKey", 2025}, {"adrNom", "MARTIN"}, {"adrPrenom", "Paul"},
+                                                                          {"etudNomMarital", ""}, {"persId", martin}})
+                                    .toLongLong();
+        db->insertRow("VrelInscriptionC2I", {{"c2ieKey", cle}, {"fannKey", 2025}, {"etudNumero", 851}, {"idiplNumero", idipl}, {"ic2iEtat", 0}});
+        db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", d1}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+        dupont = db->insertRow("PalstPersonne", {{"persLibelle", "DUPONT"}, {"persLc", "Anne"}, {"persType", "MME"}}).toLongLong();
+        db->insertRow("VrelInscriptionC2IExternes", {{"c2ieKey", cle}, {"fannKey", 2025}, {"persId", dupont}, {"ic2ixEtat", 0}});
+        db->insertRow("VrelInscriptionCcompetenceX", {{"persId", dupont}, {"c2ioKey", d3}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "N"}});
+        db->insertRow("VrelC2IPopulation", {{"c2ipCode", "ETU"}, {"c2ipType", "I"}});
+        db->insertRow("VrelC2IPopulation", {{"c2ipCode", "EXT"}, {"c2ipType", "E"}});
+        db->insertRow("PalstCompte", {{"cptLogin", "pmartin"}, {"cptVlan", "E"}, {"persId", martin}});
+        db->insertRow("PalstCompte", {{"cptLogin", "adupont"}, {"cptVlan", "P"}, {"persId", dupont}});
+        db->insertRow("PalstCompte", {{"cptLogin", "o'brien"}, {"cptVlan", "P"}, {"persId", dupont}, {"cptDomaine", "a"}});
+        db->insertRow("PalstCompte", {{"cptLogin", "o'brien"}, {"cptVlan", "P"}, {"persId", martin}, {"cptDomaine", "b"}});
+        for (const char* modele : {"Feuille_OC2IIC_1.xls", "Feuille_OC2IIC_2.xls"}) {
+            QFile f(dir.path() + "/" + modele);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        start();
+        grille = std::make_unique<OC2IICMatrice>();
+        grille->load();
+        grille->loadNotifications();
+        grille->initialiserConstantes("C2I-1", int(cle), 2025, 4, 1);
+        grille->chargerMatrices();
+    }
+    void TearDown() override
+    {
+        grille.reset();
+        FacultyApp::TearDown();
+    }
+    qlonglong competence(const char* code, const char* type, const QList<int>& parties)
+    {
+        const qlonglong c = db->insertRow("VrelC2ICompetence", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2ioCode", code}, {"c2ioType", type}}).toLongLong();
+        for (int p : parties)
+            db->insertRow("VrelC2IRepartCompetence", {{"c2ioKey", c}, {"fannKey", 2025}, {"c2ircNiveau", p}, {"c2ieKey", cle}});
+        return c;
+    }
+    // Every stored competence result: "I-851 D1 O" or "E-<person> D3 N".
+    QStringList resultats()
+    {
+        QStringList out;
+        for (const auto& r : db->rows("SELECT 'I-' || CAST(x.ETUD_NUMERO AS VARCHAR(20)), o.C2IO_CODE, x.IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE x "
+                                      "JOIN VREL_C2I_COMPETENCE o ON o.C2IO_KEY = x.C2IO_KEY UNION ALL "
+                                      "SELECT 'E-' || CAST(x.PERS_ID AS VARCHAR(20)), o.C2IO_CODE, x.IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE_X x "
+                                      "JOIN VREL_C2I_COMPETENCE o ON o.C2IO_KEY = x.C2IO_KEY ORDER BY 1, 2"))
+            out << r[0].toString() + " " + r[1].toString() + " " + r[2].toString();
+        return out;
+    }
+    QStringList audits()
+    {
+        QStringList out;
+        for (const auto& r : db->rows("SELECT DMOU_OPERATION, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD WHERE DMOU_TABLE = 'VREL_INSCRIPTION_CCOMPETENCE' ORDER BY DMOU_KEY"))
+            out << r[0].toString() + " " + r[1].toString();
+        return out;
+    }
+    QString ext() const { return QString::number(dupont); }
+    void cocher(const QString& nom)
+    {
+        for (int r = 0; r < grille->ligneMatrix->numberOfRows(); ++r)
+            if (grille->ligneMatrix->cellAt(r, 0).text().contains(nom))
+                grille->cocheMatrix->cellAt(r, 0).setState(1);
+    }
+    QByteArray exporter()
+    {
+        alerts.expect("Confirmation", QStringLiteral("Etes-vous sur de vouloir EXPORTER les LIGNES SELECTIONNEES : %1 ?").arg(grille->nombreCoches()));
+        const qsizetype avant = workspace.opened().size();
+        if (!grille->exporter() || workspace.opened().size() != avant + 2)
+            return {};
+        EXPECT_EQ(QFileInfo(workspace.opened()[avant]).baseName(), "Feuille_OC2IIC_2") << "the template opens before the file";
+        QFile f(workspace.opened().last());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    // A file of that text (Latin-1) given to the open panel of the next import.
+    void fichier(const QByteArray& octets)
+    {
+        const QString chemin = dir.path() + "/import.csv";
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(octets);
+        f.close();
+        grille->toOC2IICImportation.panneauOuverture = [chemin](const QString&) { return chemin; };
+    }
+    bool qcm(const QByteArray& octets)
+    {
+        fichier(octets);
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
+        return grille->importerFichierQcm();
+    }
+};
+
+TEST_F(OC2IICFichiersTest, TheFinalGridIsExportedInLatin1AndReadBackUnchanged)
+{
+    ASSERT_EQ(grille->grilleCourante().lignes.size(), 2);
+    alerts.expect("IMPOSSIBLE...", "Pas d'Etudiant de selectionne !");
+    EXPECT_FALSE(grille->exporter());
+    // Only ticked rows are written; a name with an accent goes out as one Latin-1 byte.
+    db->exec("UPDATE PALST_PERSONNE SET PERS_LC = ? WHERE PERS_ID = ?", {QString::fromUtf8("Anaïs"), dupont});
+    grille->chargerMatrices();
+    cocher("DUPONT");
+    cocher("MARTIN");
+    const QByteArray octets = exporter();
+    QStringList rangs;
+    for (int r = 0; r < grille->ligneMatrix->numberOfRows(); ++r)
+        rangs << grille->ligneMatrix->cellAt(r, 0).text();
+    const QString martinL = rangs.filter("MARTIN").value(0), dupontL = rangs.filter("DUPONT").value(0);
+    ASSERT_FALSE(martinL.isEmpty());
+    QString attendu = "C2I-1\t2025\tBilan Final\t\n\t\n\n"
+                      "No INE\tNo Externe\tNo Etudiant\tIdentite\tType\tComposante\t\tResultat\t";
+    for (const auto& c : grille->grilleCourante().colonnes)
+        attendu += c.code + "-" + c.type + "\t";
+    attendu += "\n";
+    const auto cellules = [&](const QString& libelle) {
+        QString s;
+        const int r = rangs.indexOf(libelle);
+        for (int c = 0; c < grille->choixMatrix->numberOfColumns(); ++c)
+            s += grille->choixMatrix->cellAt(r, c).text() + "\t";
+        return s;
+    };
+    for (const QString& l : rangs) {
+        if (l == martinL)
+            attendu += "\t\t851\tMARTIN Paul\tI\t\t\t" + cellules(l) + "\n";
+        else
+            attendu += "\t" + ext() + "\t\tDUPONT " + QString::fromUtf8("Anaïs") + "\tE\t\t\t" + cellules(l) + "\n";
+    }
+    attendu += "\n\n";
+    EXPECT_EQ(octets, attendu.toLatin1());
+    EXPECT_TRUE(octets.contains("Ana\xefs"));
+    EXPECT_TRUE(octets.contains("\tD2'q-T\t") && octets.contains("\tD1-P\t")) << octets.toStdString();
+
+    // Read in as written: the final level wants a jury date in line 1.
+    const QStringList avant = resultats();
+    fichier(octets);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+    alerts.expect("PROBLEME", "La LIGNE 1 du FICHIER est incorrecte ! (colonne 4 vide)");
+    EXPECT_FALSE(grille->importer());
+    QByteArray date = octets;
+    date.replace("Bilan Final\t\n", "Bilan Final\t01/01/2025\n");
+    fichier(date);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+    alerts.expect("PROBLEME", "La LIGNE 1 du FICHIER est incorrecte ! (DATE JURY inconnue)");
+    EXPECT_FALSE(grille->importer());
+    // As the spreadsheet saves it, ";" and the jury's date: stored, nothing changed.
+    date = octets;
+    date.replace("Bilan Final\t\n", "Bilan Final\t15/06/2025\n");
+    date.replace('\t', ';');
+    fichier(date);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+    EXPECT_TRUE(grille->importer());
+    EXPECT_EQ(resultats(), avant);
+    EXPECT_EQ(audits(), QStringList{QStringLiteral("IMPORT TOUT 2025-%1-4-1").arg(cle)});
+    EXPECT_EQ(db->rows("SELECT IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I").value(0).value(0).toDate(), QDate(2025, 6, 15));
+}
+
+TEST_F(OC2IICFichiersTest, AGridFileIsRefusedWholeBeforeAnythingIsStored)
+{
+    const QStringList avant = resultats();
+    const QByteArray tete = "C2I-1;2025;Bilan Final;15/06/2025\n;\n\nNo INE;No Externe;No Etudiant;Identite;Type;Composante;;Resultat;D1-P;D3-P\n";
+    struct Cas {
+        QByteArray corps;
+        QString message;
+    };
+    const QList<Cas> cas{
+        {";;851;MARTIN Paul;I;;;N;N;O\n;;999;X;I;;;N;O;\n;77;851;X;I;;;N;O\n", "Probleme en Ligne 7 : pour TYPE <I> il ne faut pas de <No Externe>"},
+        {";;851;MARTIN Paul;X;;;N;O\n", "Probleme en Ligne 5 : TYPE <X> inconnu"},
+        {";;851;MARTIN Paul;I;;;N;X\n", "Probleme en Ligne 5 : valeur <X> incorrecte en <D1-P>"},
+        {";;851;MARTIN Paul;I;;;N;$\n", "Probleme en Ligne 5 : valeur <$> incorrecte en <D1-P>"},
+    };
+    for (const Cas& c : cas) {
+        fichier(tete + c.corps);
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+        alerts.expect("PROBLEME", c.message);
+        EXPECT_FALSE(grille->importer()) << c.message.toStdString();
+    }
+    // The other level's or semester's file.
+    grille->initialiserConstantes("C2I-1", int(cle), 2025, 2, 1);
+    for (const auto& [ligne1, message] : QList<QPair<QByteArray, QString>>{{"C2I-1;2025;Partie 1;Semestre impair", "REFERENCE differente"},
+                                                                           {"C2I-1;2025;Partie 2;Semestre pair", "PARITE differente"},
+                                                                           {"C2I-2;2025;Partie 2;Semestre impair", "CERTIFICAT different"}}) {
+        fichier(ligne1 + "\n;\n\nNo INE;No Externe;No Etudiant;Identite;Type;Composante;;D1-P\n;;851;M;I;;;O\n");
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+        alerts.expect("PROBLEME", "La LIGNE 1 du FICHIER est incorrecte ! (" + message + ")");
+        EXPECT_FALSE(grille->importer());
+    }
+    // A row the database refuses (a competence of no such code) leaves nothing, and is named.
+    grille->initialiserConstantes("C2I-1", int(cle), 2025, 4, 1);
+    QByteArray inconnue = tete;
+    inconnue.replace("D3-P\n", "D3-P;ZZ-P\n");
+    fichier(inconnue + ";;851;MARTIN Paul;I;;;N;N;O\n;" + ext().toLatin1() + ";;DUPONT;E;;;N;;;O\n");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+    alerts.expect("ERREUR...", "Ligne 6\nCompetence inconnue : ZZ-P");
+    EXPECT_FALSE(grille->importer());
+    EXPECT_EQ(resultats(), avant);
+    EXPECT_TRUE(audits().isEmpty());
+}
+
+TEST_F(OC2IICFichiersTest, ResultFilesAreCheckedWholeWithTheirAccounts)
+{
+    const QString p = "E-" + ext();
+    // Windows line ends, the code in lower case, a code holding "-": stored, logins in any case.
+    EXPECT_TRUE(qcm("c2i-1;2025;p\r\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D1;D-4\r\n"
+                    ";PMartin;851;MARTIN;Paul;etu;;o;n\r\n;ADUPONT;;DUPONT;Anne;ext;;N;O\r\n;;851;MARTIN;Paul;ETU;;;\r\n"));
+    EXPECT_EQ(resultats(), (QStringList{p + " D-4 O", p + " D1 N", p + " D3 N", "I-851 D-4 N", "I-851 D1 O"}));
+    EXPECT_EQ(audits(), QStringList{QStringLiteral("IMPORT QCM 2025-%1-4-1").arg(cle)});
+
+    // A code holding a quote is a bound value; an internal line without login is accepted.
+    fichier("C2I-1;2025;T\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D2'q\n;;851;MARTIN;Paul;ETU;;O\n");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier INTERMEDIAIRE <csv> ?");
+    EXPECT_TRUE(grille->importerFichierIntermediaire());
+    EXPECT_TRUE(resultats().contains("I-851 D2'q O"));
+    EXPECT_EQ(audits().last(), QStringLiteral("IMPORT INTERMEDIAIRE 2025-%1-4-1").arg(cle));
+
+    const QStringList avant = resultats();
+    const QByteArray tete = "C2I-1;2025;P\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D1;D3\n;pmartin;851;MARTIN;Paul;ETU;;N;N\n";
+    struct Cas {
+        QByteArray ligne;
+        QString message;
+    };
+    const QList<Cas> cas{
+        {";pmartin;851;MARTIN;Paul;ETU;;X;O\n", "Probleme en Ligne 4 : valeur <X> incorrecte en <D1>"},
+        {";inconnu;;X;Y;EXT;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <EXT>, il faut un (seul) <Login> ()"},
+        {";adupont;;X;Y;ETU;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <ETU>, il faut le <NoEtudiant>"},
+        {";adupont;851;X;Y;ETU;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <ETU>, il faut un (seul) <Login> (851)"},
+        {";pmartin;;X;Y;EXT;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <EXT>, il faut un (seul) <Login> ()"},
+        {";o'brien;;X;Y;EXT;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <EXT>, il faut un (seul) <Login> ()"},
+        {";' or '1'='1;;X;Y;EXT;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <EXT>, il faut un (seul) <Login> ()"},
+        {";adupont;45;X;Y;EXT;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <EXT>, il ne faut pas de <NoEtudiant> (45)"},
+        {";;851;X;Y;E'T;;O;O\n", "Probleme en Ligne 4 : TYPE <E'T> inconnu"},
+    };
+    for (const Cas& c : cas) {
+        fichier(tete + c.ligne);
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
+        alerts.expect("PROBLEME", c.message);
+        EXPECT_FALSE(grille->importerFichierQcm()) << c.message.toStdString();
+    }
+    for (const auto& [texte, message] : QList<QPair<QByteArray, QString>>{
+             {"C2I-1;2025;X\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D1\n;;851;M;P;ETU;;O\n", "La LIGNE 1 du FICHIER est incorrecte ! (GENRE incompatible)"},
+             {"C2I-1;2025;P\nINE;Login;No;Nom;Prenom;Type;Composante;D1\n;;851;M;P;ETU;;O\n", "La LIGNE 2 du FICHIER est incorrecte ! (colonne 3 differente de <NoEtudiant>)"},
+             {"C2I-1;2025;P\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D$1\n;;851;M;P;ETU;;O\n", "La LIGNE 2 du FICHIER est incorrecte ! (colonne 8 incorrecte)"}}) {
+        fichier(texte);
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
+        alerts.expect("PROBLEME", message);
+        EXPECT_FALSE(grille->importerFichierQcm());
+    }
+    // A row the database refuses leaves the rows before it unstored, and is named.
+    QByteArray inconnue = tete;
+    inconnue.replace("D1;D3\n", "D1;D3;ZZ\n");
+    fichier(inconnue + ";adupont;;DUPONT;Anne;EXT;;O;O;O\n");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
+    alerts.expect("ERREUR...", "Ligne 4\nCompetence inconnue : ZZ-P");
+    EXPECT_FALSE(grille->importerFichierQcm());
+    EXPECT_EQ(resultats(), avant);
+
+    // Below the final level there is no result file.
+    grille->initialiserConstantes("C2I-1", int(cle), 2025, 1, 1);
+    fichier(tete);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
+    alerts.expect("PROBLEME", "Importation impossible pour ce niveau.");
+    EXPECT_FALSE(grille->importerFichierQcm());
+}
+
+TEST_F(OC2IICFichiersTest, EveryImportReadsTheRightAgainAndAnOpenGridExchangesNothing)
+{
+    const QStringList avant = resultats();
+    db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_C2I'");
+    fichier("C2I-1;2025;P\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D1\n;;851;M;P;ETU;;O\n");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
+    alerts.expect("Impossible ...", "Vous n'avez pas les droits pour le C2I !");
+    EXPECT_FALSE(grille->importerFichierQcm());
+    cocher("MARTIN");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir EXPORTER les LIGNES SELECTIONNEES : 1 ?");
+    alerts.expect("Impossible ...", "Vous n'avez pas les droits !");
+    EXPECT_FALSE(grille->exporter());
+    EXPECT_TRUE(workspace.opened().isEmpty());
+    EXPECT_EQ(resultats(), avant);
+    EXPECT_TRUE(audits().isEmpty());
+
+    // Cancelling the open panel does nothing.
+    grille->toOC2IICImportation.panneauOuverture = [](const QString&) { return QString(); };
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+    EXPECT_FALSE(grille->importer());
+    grille->ouvrirMatrice();
+    EXPECT_FALSE(grille->exporter());
+    EXPECT_FALSE(grille->importer());
+    EXPECT_FALSE(grille->importerFichierQcm());
+}
+
+} // namespace
