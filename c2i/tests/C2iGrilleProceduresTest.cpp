@@ -41,17 +41,7 @@ protected:
     {
         return runner->call(QStringLiteral("pLmdUpdIc2ICompetence"), {{"c2iekey", certificat}, {"ic2iccchaine", chaine}, {"fannkey", 2025}});
     }
-    QStringList lignes(const QString& sql)
-    {
-        QStringList out;
-        for (const QVariantList& r : db->rows(sql)) {
-            QStringList t;
-            for (const QVariant& v : r)
-                t << (v.isNull() ? QString() : v.toString());
-            out << t.join('|');
-        }
-        return out;
-    }
+    QStringList lignes(const QString& sql, const QVariantList& valeurs = {}) { return testing_support::rowsAsText(*db, sql, valeurs); }
 
     std::unique_ptr<database::Database> db;
     testing_support::Faculty faculty;
@@ -73,13 +63,13 @@ TEST_P(C2iGrilleProceduresTest, ARowIsStoredAndTheCertificateDerived)
               QStringList{"1|OBTIENT|1"});
     // What the final grid reads: the certificate obtained, with its marker; each result by code and type.
     EXPECT_EQ(lignes(QStringLiteral("SELECT IC2I_TYPE, ETUD_NUMERO, IC2I_ETAT, IC2IX_ETAT, IC2I_RESULTAT, IC2I_RESULTAT_TAG FROM V_VREL_INSCRITS_C2I "
-                                    "WHERE C2IE_KEY = %1 AND C2IRE_NIVEAU = 4")
-                         .arg(certificat)),
+                                    "WHERE C2IE_KEY = ? AND C2IRE_NIVEAU = 4"),
+                     {certificat}),
               QStringList{"I|851|1|0|O|1"});
     EXPECT_EQ(lignes(QStringLiteral("SELECT IC2I_TYPE, CANDIDAT, C2IO_CODE, C2IO_TYPE, IC2I_ETAT, IC2ICC_ETAT FROM V_VREL_INSCRITS_CCOMPETENCE ORDER BY C2IO_CODE")),
               (QStringList{"I|851|D1|P|1|1", "I|851|D2|T|1|1"}));
     // D1 is attached to parts 1 and 2: listed once per part.
-    EXPECT_EQ(lignes(QStringLiteral("SELECT C2IO_CODE, C2IRC_NIVEAU FROM V_VREL_C2I_COMPETENCES WHERE C2IE_KEY = %1 ORDER BY C2IRC_NIVEAU, C2IO_CODE").arg(certificat)),
+    EXPECT_EQ(lignes(QStringLiteral("SELECT C2IO_CODE, C2IRC_NIVEAU FROM V_VREL_C2I_COMPETENCES WHERE C2IE_KEY = ? ORDER BY C2IRC_NIVEAU, C2IO_CODE"), {certificat}),
               (QStringList{"D1|1", "D1|2", "D2|2"}));
 
     // A person from outside, his own records and certificate record.
