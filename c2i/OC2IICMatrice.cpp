@@ -471,13 +471,30 @@ void OC2IICMatrice::validerEtape3()
 // The results streamed straight into their cells, no list made.
 void OC2IICMatrice::placerResultats(const QualifierPtr& q, int seulementLigne)
 {
-    // Columns by key (parts) or by code and type (final level); rows by kind and number.
+    // Columns by key; at the final level also by code and type, for the same competence stored
+    // under another key (another year's part): the certificate's competences, read once, give the
+    // keys, so no result row carries its code.
     QHash<int, int> parCle;
     QHash<QString, int> parCode;
     for (int c = myStarter; c < colonneMatrix->numberOfColumns(); ++c) {
         const auto h = colonneMatrix->cellAt(0, c);
         parCle.insert(h.tag(), c);
         parCode.insert(h.text(), c);
+    }
+    const bool finale = myLevel == 4;
+    if (finale) {
+        const QString entite = QStringLiteral("VrelC2ICompetence");
+        const orm::Entity& e = bus()->dataBusModel().entityOrThrow(entite);
+        const int cle = e.attributeIndex(QStringLiteral("c2ioKey")), code = e.attributeIndex(QStringLiteral("c2ioCode")),
+                  type = e.attributeIndex(QStringLiteral("c2ioType"));
+        bus()->parcourirEntityName(
+            entite, Qualifier::parse(QStringLiteral("c2ieKey = %d"), {myKey}),
+            [&](const QVariant* v) {
+                const int c = parCode.value(texteDe(v[code]) + QLatin1Char('\n') + texteDe(v[type]), -1);
+                if (c >= 0 && !parCle.contains(entierDe(v[cle])))
+                    parCle.insert(entierDe(v[cle]), c);
+            },
+            {QStringLiteral("c2ioKey"), QStringLiteral("c2ioCode"), QStringLiteral("c2ioType")});
     }
     QList<QColor> fonds;
     for (int c = 0; c < colonneMatrix->numberOfColumns(); ++c)
@@ -488,20 +505,14 @@ void OC2IICMatrice::placerResultats(const QualifierPtr& q, int seulementLigne)
     for (int r = 0; r < ligneMatrix->numberOfRows(); ++r)
         if (seulementLigne < 0 || r == seulementLigne)
             lignes.insert({cocheMatrix->cellAt(r, 0).tag(), ligneMatrix->cellAt(r, 0).tag()}, r);
-    const bool finale = myLevel == 4;
-    QList<int> lus{Type, Candidat_, CleCompetence, EtatCompetence};
-    if (finale)
-        lus << Code << TypeCompetence;
+    const QList<int> lus{Type, Candidat_, CleCompetence, EtatCompetence};
     parcourirRangees(QStringLiteral("VVrelInscritsCcompetence"), q, lus, [&](const Rangee& v) {
         Resultat x;
         x.externe = v[Type].toString() == QLatin1String("E");
         x.numero = entier(v[Candidat_]);
         x.cle = entier(v[CleCompetence]);
         x.acquis = entierDe(v[EtatCompetence]) > 0;
-        int c = parCle.value(x.cle, -1);
-        // At the final level the same competence stored under another key (code and type).
-        if (c < 0 && finale)
-            c = parCode.value(texteDe(v[Code]) + QLatin1Char('\n') + texteDe(v[TypeCompetence]), -1);
+        const int c = parCle.value(x.cle, -1);
         const int r = lignes.value({x.externe ? 1 : 0, x.numero}, -1);
         if (c < 0 || r < 0)
             return;
@@ -574,11 +585,14 @@ bool OC2IICMatrice::enErreur(int r, int c) const { return choixMatrix->cellAt(r,
 void OC2IICMatrice::gererAccesMatrice(bool on)
 {
     ouverte_ = on;
-    for (int r = 0; r < choixMatrix->numberOfRows(); ++r)
-        for (int c = myStarter; c < choixMatrix->numberOfColumns(); ++c) {
-            auto cel = choixMatrix->cellAt(r, c);
-            cel.setAppearance(police(10), cel.background(), Qt::black, on, false);
-        }
+    static const QFont f = police(10);
+    for (int c = myStarter; c < choixMatrix->numberOfColumns(); ++c)
+        choixMatrix->matrixModel()->restyleColumn(c, [&](ui::CellStyle& st) {
+            st.font = f;
+            st.textColor = Qt::black;
+            st.editable = on;
+            st.wraps = false;
+        });
 }
 
 GrilleC2I OC2IICMatrice::grilleCourante() const

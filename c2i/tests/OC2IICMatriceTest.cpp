@@ -119,6 +119,21 @@ TEST_F(OC2IICMatriceTest, TheFinalGridShowsEachCompetenceOnceAndEachKindOfCell)
     EXPECT_TRUE(grille->ouvrirButton->isEnabled());
 }
 
+TEST_F(OC2IICMatriceTest, AtTheFinalLevelAResultUnderAnotherYearsKeyFillsItsCompetencesColumnAndAnAcquiredOneIsKept)
+{
+    // D3 of the year before, stored acquired for MARTIN; then this year's D3 stored not acquired.
+    const qlonglong avant =
+        db->insertRow("VrelC2ICompetence", {{"c2ieKey", cle}, {"fannKey", 2024}, {"c2ioCode", "D3"}, {"c2ioType", "P"}}).toLongLong();
+    const qlonglong autreType =
+        db->insertRow("VrelC2ICompetence", {{"c2ieKey", cle}, {"fannKey", 2024}, {"c2ioCode", "D2'q"}, {"c2ioType", "P"}}).toLongLong();
+    db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", avant}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+    db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", d3}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "N"}});
+    // Same code, another type: not the D2'q T column.
+    db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", autreType}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+    grille->chargerMatrices();
+    EXPECT_EQ(rangs().value(1), e("2 - 851 - MARTIN Paul |  | N:0 O:%1 O:%2 :0", d1).arg(avant));
+}
+
 TEST_F(OC2IICMatriceTest, TypingChecksAndASaveOfTheWholeGrid)
 {
     auto& positions = observe("byMatriceToConstantes");

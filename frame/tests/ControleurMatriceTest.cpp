@@ -449,6 +449,29 @@ TEST_F(Grille, AColumnResetInOnePassKeepsWhatItsChangeLeaves)
     EXPECT_FALSE(centrale->cellAt(0, 3).isValid());
 }
 
+TEST_F(Grille, AColumnRestyledKeepsEachCellsTextTagAndOwnBackground)
+{
+    construire();
+    remplir(5, 2);
+    ui::CellMatrixModel* modele = centrale->matrixModel();
+    // Looks that come back down the column: red, green, red, green, red.
+    for (int r = 0; r < 5; ++r) {
+        centrale->cellAt(r, 1).setAppearance(QFont(), r % 2 ? Qt::green : Qt::red, Qt::black, false, false);
+        centrale->cellAt(r, 1).setText(QString::number(r));
+        centrale->cellAt(r, 1).setTag(10 + r);
+    }
+    centrale->cellAt(2, 0).setAppearance(QFont(), Qt::blue, Qt::black, false, false);
+    modele->restyleColumn(1, [](ui::CellStyle& s) { s.editable = true; });
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(centrale->cellAt(r, 1).text(), QString::number(r));
+        EXPECT_EQ(centrale->cellAt(r, 1).tag(), 10 + r);
+        EXPECT_EQ(centrale->cellAt(r, 1).background(), QColor(r % 2 ? Qt::green : Qt::red));
+        EXPECT_TRUE(modele->style(r, 1).editable);
+    }
+    EXPECT_FALSE(modele->style(2, 0).editable) << "the other columns are left alone";
+}
+
 // Ends the edit of a cell with Tab, which moves the selection on to the next cell.
 void finirEdition(ui::CellMatrix* m, int r, int k, const QString& texte)
 {

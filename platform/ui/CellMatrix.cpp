@@ -299,25 +299,48 @@ void CellMatrixModel::setAppearance(int row, int column, const QFont& font, cons
     changed();
 }
 
-void CellMatrixModel::resetColumn(int column, const QString& text, int tag, const std::function<void(CellStyle&)>& change)
+void CellMatrixModel::overColumn(int column, const std::function<void(CellData&)>& touch, const std::function<void(CellStyle&)>& change)
 {
     if (column < 0 || column >= columns_ || rows_ == 0)
         return;
-    int from = -1, to = -1; // cells of a column mostly share one look: it is made once
+    // A column holds a few looks: each is changed once, then found again by its index.
+    std::vector<std::pair<int, int>> faits;
+    int from = -1, to = -1;
     for (int r = 0; r < rows_; ++r) {
         CellData& d = cells_[size_t(r) * size_t(stride_) + size_t(column)];
-        d.text = text;
-        releaseNumber(d);
-        d.tag = tag;
+        touch(d);
         if (d.style != from) {
             from = d.style;
-            CellStyle s = styles_[from];
-            change(s);
-            to = intern(s);
+            const auto vu = std::find_if(faits.begin(), faits.end(), [&](const auto& f) { return f.first == from; });
+            if (vu != faits.end()) {
+                to = vu->second;
+            } else {
+                CellStyle s = styles_[from];
+                change(s);
+                to = intern(s);
+                faits.emplace_back(from, to);
+            }
         }
         d.style = to;
     }
     changed();
+}
+
+void CellMatrixModel::resetColumn(int column, const QString& text, int tag, const std::function<void(CellStyle&)>& change)
+{
+    overColumn(
+        column,
+        [&](CellData& d) {
+            d.text = text;
+            releaseNumber(d);
+            d.tag = tag;
+        },
+        change);
+}
+
+void CellMatrixModel::restyleColumn(int column, const std::function<void(CellStyle&)>& change)
+{
+    overColumn(column, [](CellData&) {}, change);
 }
 
 void CellMatrixModel::clearHighlights()

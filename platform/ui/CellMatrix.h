@@ -118,6 +118,8 @@ public:
     // Every cell of a column takes the text and the tag, and a look made from its own by `change`,
     // in one pass: grids set whole columns at each loading.
     void resetColumn(int column, const QString& text, int tag, const std::function<void(CellStyle&)>& change);
+    // Every cell of a column takes a look made from its own by `change`, its text and tag kept.
+    void restyleColumn(int column, const std::function<void(CellStyle&)>& change);
 
 private:
     CellData* at(int row, int column)
@@ -133,6 +135,8 @@ private:
         }
     }
     int intern(const CellStyle& style);
+    // Each cell of a column gets `touch` and a look made from its own; each look is made once.
+    void overColumn(int column, const std::function<void(CellData&)>& touch, const std::function<void(CellStyle&)>& change);
     // Views hear of changes once per turn of the event loop, not once per cell.
     void changed();
     void flush();
