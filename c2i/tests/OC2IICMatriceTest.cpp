@@ -4,6 +4,7 @@
 // store says so); the jury filter of a parity without juries; the detail's closing refreshing its
 // row only; validation refusing an obtained certificate without jury date.
 #include "FacultyApp.h"
+#include "GrilleCompetencesC2I.h"
 #include "HackedMatrix.h"
 #include "OC2ICInscCompetences.h"
 #include "OC2IICDetail.h"
@@ -54,51 +55,13 @@ public:
     }
     qlonglong competence(qlonglong certificat, const char* code, const char* type, const QList<int>& parties)
     {
-        const qlonglong c = db->insertRow("VrelC2ICompetence", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"c2ioCode", code}, {"c2ioType", type}}).toLongLong();
-        for (int p : parties)
-            db->insertRow("VrelC2IRepartCompetence", {{"c2ioKey", c}, {"fannKey", 2025}, {"c2ircNiveau", p}, {"c2ieKey", certificat}});
-        return c;
+        return c2i_tests::competence(*db, certificat, code, type, parties);
     }
-    // Each row as "label | date | cells text:tag".
-    QStringList rangs()
-    {
-        QStringList out;
-        HackedMatrix* m = grille->choixMatrix;
-        for (int r = 0; r < grille->ligneMatrix->numberOfRows(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < m->numberOfColumns(); ++c)
-                cells << m->cellAt(r, c).text() + ":" + QString::number(m->cellAt(r, c).tag());
-            out << grille->ligneMatrix->cellAt(r, 0).text() + " | " + grille->dateMatrix->cellAt(r, 0).text() + " | " + cells.join(' ');
-        }
-        return out;
-    }
-    QStringList entetes()
-    {
-        QStringList out;
-        for (int c = 0; c < grille->colonneMatrix->numberOfColumns(); ++c)
-            out << grille->colonneMatrix->cellAt(0, c).text().replace('\n', ' ');
-        return out;
-    }
-    void taper(int r, int c, const QString& texte)
-    {
-        grille->choixMatrix->cellAt(r, c).setText(texte);
-        grille->executerCalculPourLigne(r, c);
-    }
-    QStringList enBase()
-    {
-        QStringList l;
-        for (const auto& r : db->rows("SELECT 'I', ETUD_NUMERO, C2IO_KEY, IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE UNION ALL "
-                                      "SELECT 'E', PERS_ID, C2IO_KEY, IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE_X ORDER BY 1, 2, 3"))
-            l << r[0].toString() + " " + r[1].toString() + " " + r[2].toString() + " " + r[3].toString();
-        return l;
-    }
-    QStringList audits()
-    {
-        QStringList out;
-        for (const auto& r : db->rows("SELECT DMOU_OPERATION, DMOU_TABLE, DMOU_ENREGISTREMENT FROM VREL_DROIT_MOUCHARD ORDER BY DMOU_KEY"))
-            out << r[0].toString() + " " + r[1].toString() + " " + r[2].toString();
-        return out;
-    }
+    QStringList rangs() { return c2i_tests::rangs(*grille); }
+    QStringList entetes() { return c2i_tests::entetes(*grille); }
+    void taper(int r, int c, const QString& texte) { c2i_tests::taper(*grille, r, c, texte); }
+    QStringList enBase() { return c2i_tests::enBase(*db); }
+    QStringList audits() { return c2i_tests::audits(*db); }
     QString e(const char* f, qlonglong a) { return QString::fromUtf8(f).arg(a); }
 
     std::unique_ptr<OC2IICMatrice> grille;
