@@ -165,8 +165,9 @@ void OC2ICInscCompetences::setTVEnabled(bool on)
     const bool competences = myEntete != 0 && myType == 1 && myNiveau > 0;
     for (int tag = 1; tag <= 4; ++tag)
         go_[tag - 1]->setEnabled(on && competences && (tag == 4 || tag <= myNiveau));
-    impair_->setEnabled(on);
-    pair_->setEnabled(on);
+    // Without a certificate by competences there is no part to choose a semester for.
+    impair_->setEnabled(on && competences);
+    pair_->setEnabled(on && competences);
     appliquerBoutons();
 }
 
