@@ -2,28 +2,17 @@
 // its own year whatever year is sent, for a student or a person from outside, and what does not
 // name one record of the certificate is refused; on the shared server only the logins listed for
 // the C2I write them.
-#include "FacultyFixture.h"
-#include "TestBackends.h"
-#include "database/Procedures.h"
-#include "database/core/RolesServeur.h"
-#include "database/core/Schema.h"
+#include "ProceduresC2I.h"
 
 #include <QDate>
-#include <QUuid>
-
-#include <gtest/gtest.h>
 
 namespace {
 
-class C2iDetailProceduresTest : public ::testing::TestWithParam<QString> {
+class C2iDetailProceduresTest : public ProceduresC2I {
 protected:
     void SetUp() override
     {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*db);
-        runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
-        certificat = db->insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-1"}}).toLongLong();
-        autre = db->insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-2"}}).toLongLong();
+        ProceduresC2I::SetUp();
         d1Avant = competence(certificat, 2024, "D1");
         d1 = competence(certificat, 2025, "D1");
         d2 = competence(certificat, 2025, "D2");
@@ -44,22 +33,8 @@ protected:
     {
         return {{"c2iecandidat", candidat}, {"c2ietype", type}, {"c2iekey", certificat}, {"c2iokey", c2io}, {"ic2ijury", QDate(2025, 6, 15)}, {"fannkey", fannkey}};
     }
-    QStringList lignes(const QString& sql)
-    {
-        QStringList out;
-        for (const QVariantList& r : db->rows(sql)) {
-            QStringList t;
-            for (const QVariant& v : r)
-                t << (v.isNull() ? QString() : v.toString());
-            out << t.join('|');
-        }
-        return out;
-    }
 
-    std::unique_ptr<database::Database> db;
-    testing_support::Faculty faculty;
-    std::unique_ptr<database::ProcedureRunner> runner;
-    qlonglong certificat = 0, autre = 0, d1Avant = 0, d1 = 0, d2 = 0, ailleurs = 0;
+    qlonglong d1Avant = 0, d1 = 0, d2 = 0, ailleurs = 0;
     QHash<qlonglong, int> annees;
 };
 
@@ -157,41 +132,26 @@ TEST_P(C2iDetailProceduresTest, TheDocumentsViewsNameEachCandidateOnce)
 INSTANTIATE_TEST_SUITE_P(Backends, C2iDetailProceduresTest, ::testing::ValuesIn(testing_support::backends()));
 
 // On the shared server the right is read as the call runs.
-TEST(C2iDetailDroitsServeur, OnlyTheLoginsListedForTheC2IChangeAResult)
+using C2iDetailDroitsServeur = ServeurC2I;
+
+TEST_F(C2iDetailDroitsServeur, OnlyTheLoginsListedForTheC2IChangeAResult)
 {
-    if (!testing_support::postgresAvailable())
-        GTEST_SKIP() << "no PostgreSQL server configured";
-    const QString login = QStringLiteral("c2id") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    const auto reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
-    database::Database proprietaire(reglages, orvanel::standardModel());
-    testing_support::loadFacultyFixture(proprietaire, login);
-    orvanel::preparerDroitsServeur(proprietaire);
-    orvanel::creerLoginServeur(proprietaire, login);
-    QByteArray motDePasse = ("mdp-" + login).toUtf8();
-    orvanel::definirMotDePasseServeur(proprietaire, login, motDePasse);
-    const qlonglong cle = proprietaire.insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-1"}}).toLongLong();
-    const qlonglong c2io = proprietaire.insertRow("VrelC2ICompetence", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2ioCode", "D1"}}).toLongLong();
-    proprietaire.insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", c2io}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
-    auto appeler = [&](const char* procedure) {
-        database::ConnectionSettings s = reglages;
-        s.user = login;
-        s.password = "mdp-" + login;
-        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
-        database::ProcedureRunner runner(base, orvanel::standardProcedures());
+    proprietaire->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", c2io}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+    auto essai = [&](const char* procedure) {
         QVariantMap a{{"c2iecandidat", 851}, {"c2ietype", "I"}, {"c2iekey", cle}, {"c2iokey", c2io}, {"fannkey", 2025}};
         if (QLatin1String(procedure) == QLatin1String("pLmdUpdIc2ICompetenceFine"))
             a.insert("ic2iccetat", 0);
-        return runner.call(QLatin1String(procedure), a);
+        return appeler(QLatin1String(procedure), a);
     };
     for (const char* p : {"pLmdUpdIc2ICompetenceFine", "pLmdDelIc2ICompetenceFine"})
-        EXPECT_TRUE(appeler(p).error.startsWith("ORA-20100: Vous n'avez pas les droits pour le C2I !")) << p;
-    EXPECT_EQ(proprietaire.rows("SELECT IC2IC_RESULTAT FROM vrelarite.VREL_INSCRIPTION_CCOMPETENCE").first()[0].toString(), "O");
+        EXPECT_TRUE(essai(p).error.startsWith("ORA-20100: Vous n'avez pas les droits pour le C2I !")) << p;
+    EXPECT_EQ(proprietaire->rows("SELECT IC2IC_RESULTAT FROM vrelarite.VREL_INSCRIPTION_CCOMPETENCE").first()[0].toString(), "O");
 
-    proprietaire.insertRow("Parametres", {{"paramKey", "VREL_C2I"}, {"paramValue", login}});
-    const auto fait = appeler("pLmdUpdIc2ICompetenceFine");
+    autoriser();
+    const auto fait = essai("pLmdUpdIc2ICompetenceFine");
     ASSERT_TRUE(fait.ok) << fait.error.toStdString();
-    EXPECT_EQ(proprietaire.rows("SELECT IC2IC_RESULTAT FROM vrelarite.VREL_INSCRIPTION_CCOMPETENCE").first()[0].toString(), "N");
-    EXPECT_TRUE(appeler("pLmdDelIc2ICompetenceFine").ok);
+    EXPECT_EQ(proprietaire->rows("SELECT IC2IC_RESULTAT FROM vrelarite.VREL_INSCRIPTION_CCOMPETENCE").first()[0].toString(), "N");
+    EXPECT_TRUE(essai("pLmdDelIc2ICompetenceFine").ok);
 }
 
 } // namespace

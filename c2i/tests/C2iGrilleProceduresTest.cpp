@@ -2,28 +2,16 @@
 // changed, the jury date on the certificate record (made when missing), the certificate derived,
 // what the grid's views then show; a chain that does not read as a row is refused whole; on the
 // shared server only the logins listed for the C2I store it.
-#include "FacultyFixture.h"
 #include "OC2IICImportation.h"
-#include "TestBackends.h"
-#include "database/Procedures.h"
-#include "database/core/RolesServeur.h"
-#include "database/core/Schema.h"
-
-#include <QUuid>
-
-#include <gtest/gtest.h>
+#include "ProceduresC2I.h"
 
 namespace {
 
-class C2iGrilleProceduresTest : public ::testing::TestWithParam<QString> {
+class C2iGrilleProceduresTest : public ProceduresC2I {
 protected:
     void SetUp() override
     {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*db);
-        runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
-        certificat = db->insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-1"}}).toLongLong();
-        autre = db->insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-2"}}).toLongLong();
+        ProceduresC2I::SetUp();
         db->insertRow("VrelC2IConstantes", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"c2icType", 1}, {"c2icNbNiveau", 2}});
         d1 = competence(certificat, "D1", "P", {1, 2});
         d2 = competence(certificat, "D2", "T", {2});
@@ -41,12 +29,8 @@ protected:
     {
         return runner->call(QStringLiteral("pLmdUpdIc2ICompetence"), {{"c2iekey", certificat}, {"ic2iccchaine", chaine}, {"fannkey", 2025}});
     }
-    QStringList lignes(const QString& sql, const QVariantList& valeurs = {}) { return testing_support::rowsAsText(*db, sql, valeurs); }
 
-    std::unique_ptr<database::Database> db;
-    testing_support::Faculty faculty;
-    std::unique_ptr<database::ProcedureRunner> runner;
-    qlonglong certificat = 0, autre = 0, d1 = 0, d2 = 0, ailleurs = 0;
+    qlonglong d1 = 0, d2 = 0, ailleurs = 0;
 };
 
 TEST_P(C2iGrilleProceduresTest, ARowIsStoredAndTheCertificateDerived)
@@ -153,34 +137,19 @@ TEST_P(C2iGrilleProceduresTest, FileRowsNameTheirCompetencesByCodeAndTheirPerson
 
 INSTANTIATE_TEST_SUITE_P(Backends, C2iGrilleProceduresTest, ::testing::ValuesIn(testing_support::backends()));
 
-TEST(C2iGrilleDroitsServeur, OnlyTheLoginsListedForTheC2IStoreARow)
+using C2iGrilleDroitsServeur = ServeurC2I;
+
+TEST_F(C2iGrilleDroitsServeur, OnlyTheLoginsListedForTheC2IStoreARow)
 {
-    if (!testing_support::postgresAvailable())
-        GTEST_SKIP() << "no PostgreSQL server configured";
-    const QString login = QStringLiteral("c2ig") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    const auto reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
-    database::Database proprietaire(reglages, orvanel::standardModel());
-    testing_support::loadFacultyFixture(proprietaire, login);
-    orvanel::preparerDroitsServeur(proprietaire);
-    orvanel::creerLoginServeur(proprietaire, login);
-    QByteArray motDePasse = ("mdp-" + login).toUtf8();
-    orvanel::definirMotDePasseServeur(proprietaire, login, motDePasse);
-    const qlonglong cle = proprietaire.insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-1"}}).toLongLong();
-    const qlonglong c2io = proprietaire.insertRow("VrelC2ICompetence", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2ioCode", "D1"}}).toLongLong();
-    auto appeler = [&] {
-        database::ConnectionSettings s = reglages;
-        s.user = login;
-        s.password = "mdp-" + login;
-        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
-        database::ProcedureRunner runner(base, orvanel::standardProcedures());
-        return runner.call(QStringLiteral("pLmdUpdIc2ICompetence"), {{"c2iekey", cle}, {"ic2iccchaine", QStringLiteral("I$851$$%1$1$$").arg(c2io)}, {"fannkey", 2025}});
+    auto essai = [&] {
+        return appeler(QStringLiteral("pLmdUpdIc2ICompetence"), {{"c2iekey", cle}, {"ic2iccchaine", QStringLiteral("I$851$$%1$1$$").arg(c2io)}, {"fannkey", 2025}});
     };
-    EXPECT_TRUE(appeler().error.startsWith("ORA-20100: Vous n'avez pas les droits pour le C2I !"));
-    EXPECT_TRUE(proprietaire.rows("SELECT * FROM vrelarite.VREL_INSCRIPTION_CCOMPETENCE").isEmpty());
-    proprietaire.insertRow("Parametres", {{"paramKey", "VREL_C2I"}, {"paramValue", login}});
-    const auto fait = appeler();
+    EXPECT_TRUE(essai().error.startsWith("ORA-20100: Vous n'avez pas les droits pour le C2I !"));
+    EXPECT_TRUE(proprietaire->rows("SELECT * FROM vrelarite.VREL_INSCRIPTION_CCOMPETENCE").isEmpty());
+    autoriser();
+    const auto fait = essai();
     ASSERT_TRUE(fait.ok) << fait.error.toStdString();
-    EXPECT_EQ(proprietaire.rows("SELECT IC2IC_RESULTAT FROM vrelarite.VREL_INSCRIPTION_CCOMPETENCE").first()[0].toString(), "O");
+    EXPECT_EQ(proprietaire->rows("SELECT IC2IC_RESULTAT FROM vrelarite.VREL_INSCRIPTION_CCOMPETENCE").first()[0].toString(), "O");
 }
 
 } // namespace

@@ -8,19 +8,17 @@
 #include "ui_OC2ICConstantes.h"
 #include "ui_OC2ICDescriptif.h"
 #include "ui_Superviseur.h"
-#include "PremiersInscrits.h"
+#include "PremierCertificat.h"
 
 #include "HackedMatrix.h"
 #include "OC2ICConstantes.h"
 #include "OC2ICDescriptif.h"
 #include "OC2ICInscCompetences.h"
 #include "OC2IICMatrice.h"
-#include "UtilMaquette.h"
 #include "foundation/Value.h"
 #include "ControleurSaisie.h"
 #include "ui/RecordingWorkspace.h"
 
-#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -30,7 +28,7 @@
 
 namespace {
 
-class ParcoursC2ICompetences : public PremiersInscrits {
+class ParcoursC2ICompetences : public PremierCertificat {
 public:
     // The column of a competence heading ("D1 T").
     static int colonne(OC2IICMatrice* m, const QString& entete)
@@ -57,42 +55,15 @@ public:
 
 TEST_F(ParcoursC2ICompetences, DeLaBaseNeuveAuCertificatValideParCompetences)
 {
-    ASSERT_NO_FATAL_FAILURE(maquetteParLesFenetres());
-    ASSERT_NO_FATAL_FAILURE(etudiantsAdministratifs());
-    ASSERT_NO_FATAL_FAILURE(auParcoursDuPremierSemestre());
-    database::Database& db = *app->superAdaptor();
     // The first EC ALPHA is registered to: its students are the part's candidates.
-    const auto ec = db.rows("SELECT r.MEC_KEY FROM VREL_INSCRIPTION_EC e JOIN VREL_MAQUETTE_REPARTITION_EC r ON r.MREC_KEY = e.MREC_KEY "
-                            "WHERE e.IDIPL_NUMERO = ? ORDER BY r.MEC_KEY",
-                            {etudiants[0]});
-    ASSERT_FALSE(ec.isEmpty());
-    const qlonglong mec = ec[0][0].toLongLong();
+    ASSERT_NO_FATAL_FAILURE(etudiantsAuParcours());
+    database::Database& db = *app->superAdaptor();
 
-    // The certificate, then its settings: one part by competences.
-    app->toOutils()->load(901);
-    auto* w = dynamic_cast<OC2ICConstantes*>(gestion("OGestionC2I")->fenetre("OC2ICConstantes"));
-    ASSERT_TRUE(w && w->oconstPanel()->isVisible());
-    Ui::OC2ICConstantes& f = *w->ui();
-    f.ocertifTCode->setText("C2I-N1");
-    f.ocertifTLibelle->setText("Certificat informatique et internet");
-    f.ocertifTNiveau->setText("1");
-    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : C2I-N1 ?", AlertAnswer::Alternate, [&] { f.ajouterCertifButton->click(); });
-    ASSERT_TRUE(w->certificat());
-    const qlonglong cle = w->certificat()->valueForKey("c2ieKey").toLongLong();
-    OC2ICDescriptif* d = w->toOC2ICDescriptif();
+    // The certificate, then its settings: one part by competences; a jury of the odd semesters.
+    ASSERT_NO_FATAL_FAILURE(certificatAUnePartie(Validation::ParCompetences));
+    ASSERT_NO_FATAL_FAILURE(juryDesSemestresImpairs());
+    const QString jury = juryImpair.toString("dd/MM/yyyy");
     Ui::OC2ICDescriptif& g = *d->ui();
-    d->oconstNiveaux()->cellAtRow(0, 1)->click();
-    d->oconstType()->cellAtRow(0, 1)->click();
-    oui("MODIFICATION", "Confirmez-vous la Modification des constantes de l'année ?", AlertAnswer::Alternate,
-        [&] { g.validerConstantesButton->click(); });
-
-    // A jury of the odd semesters.
-    d->ongletMatrix()->cellAtRow(0, 0)->click();
-    const QString jury = QDate(annee + 1, 1, 20).toString("dd/MM/yyyy");
-    g.juryDateTF->setText(jury);
-    d->oconstParite()->cellAtRow(0, 0)->click();
-    oui("AJOUT", "Confirmez-vous l'ajout avec la date  : " + jury + " ?", AlertAnswer::Alternate, [&] { g.ajouterJuryButton->click(); });
-    ASSERT_EQ(d->ojuryEOD.count(), 1);
 
     // Two competences of the tree.
     d->ongletMatrix()->cellAtRow(0, 1)->click();
@@ -107,19 +78,7 @@ TEST_F(ParcoursC2ICompetences, DeLaBaseNeuveAuCertificatValideParCompetences)
     ASSERT_EQ(d->ocompetencesEOD.count(), 2);
 
     // The part: the EC chosen in the EC chooser, both competences in the competences' pick list.
-    d->ongletMatrix()->cellAtRow(0, 2)->click();
-    g.ajouterN1Button->click();
-    UtilMaquetteEc* choix = d->toUtilMaquetteEc();
-    ASSERT_TRUE(choix->orechPanel()->isVisible());
-    int rang = -1;
-    for (int i = 0; i < choix->orechEOD()->count(); ++i)
-        if (choix->orechEOD()->displayedObjects()[i]->valueForKey("mecKey").toLongLong() == mec)
-            rang = i;
-    ASSERT_GE(rang, 0);
-    choix->orechPanel()->findChild<ui::TableView*>()->selectRow(rang, false);
-    choix->choisirConstante(nullptr);
-    choix->quitterConstante(nullptr);
-    ASSERT_EQ(d->oconstN(1)->count(), 1);
+    ASSERT_NO_FATAL_FAILURE(ecDeLaPartie1());
     for (const QString code : {"D1", "D1.1"}) {
         g.ajouterCompN1Button->click();
         UtilC2ICompetences* liste = d->toUtilC2ICompetences();

@@ -6,31 +6,25 @@
 // window for that jury, and read back.
 // The forms first, for the form generator to see them.
 #include "ui_OC2ICConstantes.h"
-#include "ui_OC2ICDescriptif.h"
 #include "ui_OC2ICDocuments.h"
 #include "ui_OC2ICInscNotes.h"
-#include "ui_OC2IINPartie.h"
 #include "ui_OC2IINPartieFinale.h"
 #include "ui_Superviseur.h"
-#include "PremiersInscrits.h"
+#include "PremierCertificat.h"
 
 #include "OC2ICConstantes.h"
-#include "OC2ICDescriptif.h"
 #include "OC2ICDocuments.h"
 #include "OC2ICInscNotes.h"
-#include "OC2IINPartie.h"
 #include "OC2IINPartieFinale.h"
-#include "UtilMaquette.h"
 #include "foundation/Value.h"
 
-#include <QCheckBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
 
-class ParcoursC2IDocuments : public PremiersInscrits {};
+class ParcoursC2IDocuments : public PremierCertificat {};
 
 bool contient(const QString& page, const QString& texte)
 {
@@ -44,86 +38,22 @@ TEST_F(ParcoursC2IDocuments, DuCertificatObtenuAuCertificatImprime)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
-    ASSERT_NO_FATAL_FAILURE(maquetteParLesFenetres());
-    ASSERT_NO_FATAL_FAILURE(etudiantsAdministratifs());
-    ASSERT_NO_FATAL_FAILURE(auParcoursDuPremierSemestre());
+    ASSERT_NO_FATAL_FAILURE(etudiantsAuParcours());
+    ASSERT_NO_FATAL_FAILURE(notesDeLExamen());
     database::Database& db = *app->superAdaptor();
-    // The first EC ALPHA is registered to, and the marks the examinations' jury gives in it.
-    const auto ec = db.rows("SELECT r.MEC_KEY, e.MREC_KEY FROM VREL_INSCRIPTION_EC e JOIN VREL_MAQUETTE_REPARTITION_EC r ON r.MREC_KEY = e.MREC_KEY "
-                            "WHERE e.IDIPL_NUMERO = ? ORDER BY r.MEC_KEY",
-                            {etudiants[0]});
-    ASSERT_FALSE(ec.isEmpty());
-    const qlonglong mec = ec[0][0].toLongLong();
-    db.exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_SESSION1 = CASE WHEN IDIPL_NUMERO = ? THEN 14.5 ELSE 9 END WHERE MREC_KEY = ?",
-            {etudiants[0], ec[0][1]});
 
-    // The certificate, then its settings: one part by marks, obtained at 10.
-    app->toOutils()->load(901);
-    auto* w = dynamic_cast<OC2ICConstantes*>(gestion("OGestionC2I")->fenetre("OC2ICConstantes"));
-    ASSERT_TRUE(w && w->oconstPanel()->isVisible());
-    Ui::OC2ICConstantes& f = *w->ui();
-    f.ocertifTCode->setText("C2I-N1");
-    f.ocertifTLibelle->setText("Certificat informatique et internet");
-    f.ocertifTNiveau->setText("1");
-    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : C2I-N1 ?", AlertAnswer::Alternate, [&] { f.ajouterCertifButton->click(); });
-    ASSERT_TRUE(w->certificat());
-    OC2ICDescriptif* d = w->toOC2ICDescriptif();
-    Ui::OC2ICDescriptif& g = *d->ui();
-    d->oconstNiveaux()->cellAtRow(0, 1)->click();
-    d->oconstType()->cellAtRow(0, 0)->click();
-    g.contrainteN1Button->setChecked(true);
-    g.obtentionN1TF->setText("10");
-    g.moyenneTF->setText("10");
-    oui("MODIFICATION", "Confirmez-vous la Modification des constantes de l'année ?", AlertAnswer::Alternate,
-        [&] { g.validerConstantesButton->click(); });
+    // The certificate, then its settings: one part by marks, obtained at 10; the part's EC; a jury
+    // of the odd semesters.
+    ASSERT_NO_FATAL_FAILURE(certificatAUnePartie(Validation::ParNotes));
+    ASSERT_NO_FATAL_FAILURE(ecDeLaPartie1());
+    ASSERT_NO_FATAL_FAILURE(juryDesSemestresImpairs());
+    const QString jury = juryImpair.toString("dd/MM/yyyy");
 
-    // The EC of part 1, chosen in the EC chooser.
-    d->ongletMatrix()->cellAtRow(0, 2)->click();
-    g.ajouterN1Button->click();
-    UtilMaquetteEc* choix = d->toUtilMaquetteEc();
-    ASSERT_TRUE(choix->orechPanel()->isVisible());
-    int ligne = -1;
-    for (int i = 0; i < choix->orechEOD()->count(); ++i)
-        if (choix->orechEOD()->displayedObjects()[i]->valueForKey("mecKey").toLongLong() == mec)
-            ligne = i;
-    ASSERT_GE(ligne, 0);
-    choix->orechPanel()->findChild<ui::TableView*>()->selectRow(ligne, false);
-    choix->choisirConstante(nullptr);
-    choix->quitterConstante(nullptr);
-    ASSERT_EQ(d->oconstN(1)->count(), 1);
-
-    // A jury of the odd semesters.
-    d->ongletMatrix()->cellAtRow(0, 0)->click();
-    const QDate jury(annee + 1, 1, 20);
-    g.juryDateTF->setText(jury.toString("dd/MM/yyyy"));
-    d->oconstParite()->cellAtRow(0, 0)->click();
-    oui("AJOUT", QStringLiteral("Confirmez-vous l'ajout avec la date  : %1 ?").arg(jury.toString("dd/MM/yyyy")), AlertAnswer::Alternate,
-        [&] { g.ajouterJuryButton->click(); });
-
-    // The tab of marks: part 1's candidates of the odd semester, all selected and validated.
-    w->ongletMatrix()->cellAtRow(0, 1)->click();
-    auto* notes = dynamic_cast<OC2ICInscNotes*>(w->onglet(1));
-    ASSERT_TRUE(notes);
-    Ui::OC2ICInscNotes& t = *notes->ui();
-    ASSERT_TRUE(t.goN1Button->isEnabled());
-    EXPECT_FALSE(t.goN2Button->isEnabled());
-    t.goN1Button->click();
-    OC2IINPartie* partie = notes->toOC2IINPartie(1);
-    ASSERT_EQ(partie->oconstEOD.count(), 2);
-    partie->ui()->selectionnerButton->click();
-    oui("MODIFICATION", "Confirmez-vous la Validation de la Partie 1 pour 2 Etudiant(s)?", AlertAnswer::Alternate,
-        [&] { partie->ui()->validerButton->click(); });
-    EXPECT_EQ(audits().last(), "VALIDER VREL_C2I_INSCRIPTION");
-
-    // The final list: each student's mean, ALPHA's certificate obtained.
-    t.goN4Button->click();
-    OC2IINPartieFinale* finale = notes->toOC2IINPartieFinale();
-    QStringList lignes;
-    for (const auto& r : finale->oconstEOD.displayedObjects())
-        lignes << QStringLiteral("%1 %2 %3").arg(foundation::displayText(r->valueForKey("ic2iNom")), foundation::displayText(r->valueForKey("ic2iFinale")),
-                                                 foundation::displayText(r->valueForKey("ic2iResultat")));
-    EXPECT_EQ(lignes, (QStringList{"ALPHA 14.5 OBTIENT", "BRAVO 9 NON OBTENU"}));
-    EXPECT_EQ(t.oconstTCombien->text(), "2");
+    // The tab of marks: part 1 validated for both; the final list: each student's mean, ALPHA's
+    // certificate obtained.
+    ASSERT_NO_FATAL_FAILURE(partieValideeParLesNotes());
+    EXPECT_EQ(lignesFinales(), (QStringList{"ALPHA 14.5 OBTIENT", "BRAVO 9 NON OBTENU"}));
+    EXPECT_EQ(notes->ui()->oconstTCombien->text(), "2");
 
     // BRAVO, who failed, passes the final session with 12 before the jury of the odd semesters.
     ui::TableView* liste = finale->ui()->oconstTBV;
@@ -134,7 +64,7 @@ TEST_F(ParcoursC2IDocuments, DuCertificatObtenuAuCertificatImprime)
     ASSERT_GE(bravo, 0);
     liste->selectRow(bravo, false);
     finale->markField(1)->setText("12");
-    ControlHelpers::selectionnerValeur(jury.toString("dd/MM/yyyy"), finale->ui()->oconstTJury);
+    ControlHelpers::selectionnerValeur(jury, finale->ui()->oconstTJury);
     oui("MODIFICATION", "Confirmez-vous la Modification de  : " + foundation::displayText(finale->oconstEOD.selectedObject()->valueForKey("etudNumero"))
                             + " - BRAVO " + foundation::displayText(finale->oconstEOD.selectedObject()->valueForKey("ic2iPrenom")) + " ?",
         AlertAnswer::Alternate, [&] { finale->ui()->modifierButton->click(); });
@@ -164,7 +94,7 @@ TEST_F(ParcoursC2IDocuments, DuCertificatObtenuAuCertificatImprime)
     EXPECT_TRUE(contient(page, "CERTIFICAT INFORMATIQUE ET INTERNET")) << page.toStdString();
     EXPECT_TRUE(contient(page, "BRAVO"));
     EXPECT_FALSE(contient(page, "ALPHA"));
-    EXPECT_TRUE(contient(page, jury.toString("dd/MM/yyyy")));
+    EXPECT_TRUE(contient(page, jury));
     EXPECT_TRUE(contient(page, "Jean Durand"));
 
     c->oconstPanel()->close();
