@@ -77,6 +77,7 @@ public:
 
     OC2IICPartie* partie(int niveau) const { return parties_[niveau - 1].get(); }
     QPushButton* goButton(int tag) const { return go_[tag - 1]; }
+    QRadioButton* semestreButton(int parite) const { return parite == 1 ? impair_ : pair_; }
     QPushButton* validerButton = nullptr;
     QPushButton *exporterButton = nullptr, *importerButton = nullptr, *imprimerButton = nullptr, *impQcmButton = nullptr, *impDataButton = nullptr;
 

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -225,9 +226,22 @@ TEST_F(OC2IICMatricePartiesTest, TheTabLoadsAPartForTheChosenParity)
 {
     OC2ICInscCompetences onglet;
     onglet.load();
+    onglet.setTVEnabled(true);
+    // No certificate, then one by marks: no level and no semester to choose.
+    const qlonglong parNotes = db->insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-N"}}).toLongLong();
+    db->insertRow("VrelC2IConstantes", {{"c2ieKey", parNotes}, {"fannKey", 2025}, {"c2icType", 0}, {"c2icNbNiveau", 1}});
+    for (const int certificat : {0, int(parNotes)}) {
+        onglet.selectionnerEOD(certificat);
+        for (int tag = 1; tag <= 4; ++tag)
+            EXPECT_FALSE(onglet.goButton(tag)->isEnabled()) << certificat << " " << tag;
+        EXPECT_FALSE(onglet.semestreButton(1)->isEnabled()) << certificat;
+        EXPECT_FALSE(onglet.semestreButton(0)->isEnabled()) << certificat;
+    }
     onglet.selectionnerEOD(int(cle));
     for (int tag = 1; tag <= 4; ++tag)
         EXPECT_TRUE(onglet.goButton(tag)->isEnabled()) << tag;
+    EXPECT_TRUE(onglet.semestreButton(1)->isEnabled());
+    EXPECT_TRUE(onglet.semestreButton(0)->isEnabled());
     OC2IICMatrice* partie1 = onglet.partie(1)->toOC2IICMatrice();
     onglet.goButton(1)->click();
     EXPECT_EQ(partie1->myYear, 2025);
