@@ -1,15 +1,11 @@
 #pragma once
 // What the windows that print one of several documents share: each document is a window class of
-// its own, opened on the same controller, and their radio rows are set by tag.
+// its own, opened on the same controller.
 #include "OGestionModule.h"
 
 #include <QList>
 
 #include <memory>
-
-namespace ui {
-class Matrix;
-}
 
 namespace editions {
 
@@ -20,8 +16,5 @@ void enregistrerDocuments(const QList<Document>& documents)
     for (const Document& d : documents)
         enregistrerFenetre(d.classe, [d](OGestionModule* g) -> std::unique_ptr<OFenetre> { return std::make_unique<Fenetre>(d, g); });
 }
-
-// Turns on the cell of the tag.
-void selectionnerTag(ui::Matrix* m, int tag);
 
 } // namespace editions

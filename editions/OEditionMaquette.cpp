@@ -96,13 +96,13 @@ OEditionMaquette::~OEditionMaquette() { delete panel_; }
 QComboBox* OEditionMaquette::oconstTParcours() const { return ui_->oconstTParcours; }
 QAbstractButton* OEditionMaquette::oconstBImprimer() const { return ui_->oconstBImprimer; }
 
-using editions::selectionnerTag;
+using matrices::choisirTag;
 using matrices::tagChoisi;
 
 void OEditionMaquette::load()
 {
-    selectionnerTag(parcoursMatrix_, 0);
-    selectionnerTag(semestreMatrix_, -1);
+    choisirTag(parcoursMatrix_, 0);
+    choisirTag(semestreMatrix_, -1);
     myKey = myYear = myLevel = 0;
     estSemestriel = true;
 }

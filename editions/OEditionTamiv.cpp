@@ -23,18 +23,9 @@ QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : f
 
 void erreur(const QString& message) { ui::Alert::run(QStringLiteral("ERREUR"), message, QStringLiteral("OK")); }
 
-using editions::selectionnerTag;
+using matrices::choisirTag;
+using matrices::radio;
 using matrices::tagChoisi;
-
-ui::Matrix* matrice(QWidget* boite, QLayout* layout, const char* nom, const QList<QPair<QString, int>>& cellules)
-{
-    auto* m = new ui::Matrix(ui::Matrix::Mode::Radio, ui::Matrix::CellType::RadioButton, boite);
-    m->setObjectName(QLatin1String(nom));
-    for (int i = 0; i < cellules.size(); ++i)
-        m->addCell(0, i, cellules[i].first, cellules[i].second);
-    layout->addWidget(m);
-    return m;
-}
 
 // Both sessions' keys of the detail view, as the templates read them: the generic key, the
 // view's key of the session.
@@ -74,10 +65,9 @@ OEditionTamiv::OEditionTamiv(DocumentTamiv document, QObject* parent)
     setObjectName(document_.classe);
     ui_->setupUi(panel_);
     panel_->setWindowTitle(document_.titre);
-    semestre_ = matrice(ui_->semestreBox, ui_->semestreLayout, "oconstTSemestre", {{QStringLiteral("Semestre"), 1}, {QStringLiteral("Semestre"), 2}});
-    session_ = matrice(ui_->sessionBox, ui_->sessionLayout, "oconstTSession", {{QStringLiteral("Session 1"), 1}, {QStringLiteral("Session 2"), 2}});
-    sexe_ = matrice(ui_->attestationBox, ui_->sexeLayout, "oconstTSexe", {{QStringLiteral("Masculin"), 1}, {QStringLiteral("Féminin"), 2}});
-    semestre_->selectCellAtRow(0, 0);
+    semestre_ = radio(ui_->semestreBox, ui_->semestreLayout, "oconstTSemestre", {{QStringLiteral("Semestre"), 1}, {QStringLiteral("Semestre"), 2}});
+    session_ = radio(ui_->sessionBox, ui_->sessionLayout, "oconstTSession", {{QStringLiteral("Session 1"), 1}, {QStringLiteral("Session 2"), 2}});
+    sexe_ = radio(ui_->attestationBox, ui_->sexeLayout, "oconstTSexe", {{QStringLiteral("Masculin"), 1}, {QStringLiteral("Féminin"), 2}});
 
     listeTBV_ = new ui::TableView(panel_);
     listeTBV_->setObjectName(QStringLiteral("listeTBV"));
@@ -133,8 +123,8 @@ void OEditionTamiv::load()
     for (const auto& [nom, cle] : reglages)
         champ(nom)->setText(app() ? chaine(app()->getStringValue(cle)) : QString());
     const int sexe = app() ? foundation::displayText(app()->getNumberValue(QStringLiteral("VREL_TAMIV_SEXE"))).toDouble() : 0;
-    selectionnerTag(sexe_, sexe == 2 ? 2 : 1);
-    selectionnerTag(session_, 1);
+    choisirTag(sexe_, sexe == 2 ? 2 : 1);
+    choisirTag(session_, 1);
     mySemestre = 0;
     mySession = 1;
 }

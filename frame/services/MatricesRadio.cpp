@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QLayout>
 
+#include <algorithm>
+
 namespace matrices {
 
 ui::Matrix* radio(QWidget* boite, QLayout* layout, const char* nom, const QList<QPair<QString, int>>& cellules)
@@ -20,9 +22,13 @@ ui::Matrix* radio(QWidget* boite, QLayout* layout, const char* nom, const QList<
 
 void choisirTag(ui::Matrix* m, int tag)
 {
-    for (int i = 0; i < m->numberOfColumns(); ++i)
-        if (ui::Matrix::tag(m->cellAtRow(0, i)) == tag)
-            m->selectCellAtRow(0, i);
+    const QList<QAbstractButton*> cellules = m->cells();
+    const auto cible = std::find_if(cellules.begin(), cellules.end(), [tag](const QAbstractButton* c) { return ui::Matrix::tag(c) == tag; });
+    if (cible == cellules.end())
+        return;
+    // The others go off first: a radio matrix keeps one cell on.
+    for (QAbstractButton* c : cellules)
+        m->setState(c, c == *cible ? 1 : 0);
 }
 
 int tagChoisi(const ui::Matrix* m, int sinon)
