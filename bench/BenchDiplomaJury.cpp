@@ -10,6 +10,7 @@
 #include "database/core/Schema.h"
 
 #include "FichierBanc.h"
+#include "LectureBrute.h"
 #include "Rapporteur.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,9 @@
 #include <vector>
 
 namespace {
+
+using brut::lire;
+using brut::texte;
 
 constexpr int Etudiants = 2000;
 constexpr int Annee = 2025, Avant = 2024;
@@ -160,35 +164,11 @@ struct Diplome {
     double note1, note2;
 };
 
-std::string texte(sqlite3_stmt* s, int i)
-{
-    const unsigned char* t = sqlite3_column_text(s, i);
-    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-}
-
-template <class T, class F>
-void lire(sqlite3* db, const std::string& sql, std::vector<T>& out, F ligne)
-{
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
-    sqlite3_bind_int(s, 1, Annee);
-    sqlite3_bind_int(s, 2, Specialite);
-    sqlite3_bind_int(s, 3, Niveau);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        out.push_back(ligne(s));
-    sqlite3_finalize(s);
-}
-
-// The grid's views are the connection's own (temporary) on SQLite: their text from the model.
-std::string vue(const char* entite)
-{
-    return "(" + base().db->model().entityOrThrow(QLatin1String(entite)).viewSql.toStdString() + ")";
-}
-
 void BM_Brut(benchmark::State& state)
 {
     Base& b = base();
-    const std::string titres = vue("VVrelBilanMatriceTitre"), diplomes_ = vue("VVrelBilanMatriceDiplome");
+    const orm::Model& model = b.db->model();
+    const std::string titres = brut::vue(model, "VVrelBilanMatriceTitre"), diplomes_ = brut::vue(model, "VVrelBilanMatriceDiplome");
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(b.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -201,7 +181,7 @@ void BM_Brut(benchmark::State& state)
              "AND ?3 > 0",
              etudiants, [](sqlite3_stmt* s) {
                  return Etudiant{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2), texte(s, 3), texte(s, 4)};
-             });
+             }, Annee, Specialite, Niveau);
         lire(db,
              "SELECT LA_CLEF, IDIPL_NUMERO, ETUD_NUMERO, FSPN_KEY, FANN_KEY, LE_PARCOURS, LE_SEMESTRE, L_ETAT, LA_DISPENSE, LE_BLOCAGE, "
              "L_ABSENCE1, L_ABSENCE2, IDIPL_ANNEE_SUIVIE, LE_GRADE, LA_MENTION1, LA_MENTION2, LA_BASE, LA_NOTE1, LA_NOTE2 "
@@ -219,14 +199,14 @@ void BM_Brut(benchmark::State& state)
                  r.note1 = sqlite3_column_double(s, 17);
                  r.note2 = sqlite3_column_double(s, 18);
                  return r;
-             });
+             }, Annee, Specialite, Niveau);
         lire(db,
              "SELECT LA_CLEF, ETUD_NUMERO, L_ETAT, LA_MENTION1, LA_MENTION2, LA_NOTE1, LA_NOTE2 FROM " + diplomes_ +
                  " WHERE FANN_KEY = ?1 AND LE_DIPLOME = ?2 AND LE_NIVEAU = ?3",
              diplomes, [](sqlite3_stmt* s) {
                  return Diplome{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2), texte(s, 3), texte(s, 4),
                                 sqlite3_column_double(s, 5), sqlite3_column_double(s, 6)};
-             });
+             }, Annee, Specialite, Niveau);
         sqlite3_close(db);
         if (etudiants.size() != size_t(Etudiants) || resultats.size() != size_t(4 * Etudiants) || diplomes.size() != size_t(Etudiants))
             state.SkipWithError("rows missing");

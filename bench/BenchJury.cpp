@@ -14,6 +14,7 @@
 #include "database/core/Schema.h"
 
 #include "FichierBanc.h"
+#include "LectureBrute.h"
 #include "Rapporteur.h"
 #include "TestBackends.h"
 
@@ -38,6 +39,9 @@
 #include <vector>
 
 namespace {
+
+using brut::lire;
+using brut::texte;
 
 constexpr int Etudiants = 2000;
 constexpr int Unites = 10;
@@ -277,23 +281,6 @@ struct Inscription {
     std::string mention;
 };
 
-std::string texte(sqlite3_stmt* s, int i)
-{
-    const unsigned char* t = sqlite3_column_text(s, i);
-    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-}
-
-template <class T, class F>
-void lire(sqlite3* db, const char* sql, std::vector<T>& out, F ligne)
-{
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    sqlite3_bind_int(s, 1, Annee);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        out.push_back(ligne(s));
-    sqlite3_finalize(s);
-}
-
 Inscription inscription(sqlite3_stmt* s)
 {
     return {sqlite3_column_int(s, 0),      sqlite3_column_int(s, 1),      sqlite3_column_int(s, 2),
@@ -318,17 +305,17 @@ void BM_Brut(benchmark::State& state)
                  return Semestriel{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2), sqlite3_column_int(s, 3),
                                    sqlite3_column_int(s, 4), texte(s, 5), texte(s, 6), texte(s, 7), sqlite3_column_double(s, 8),
                                    sqlite3_column_double(s, 9)};
-             });
+             }, Annee);
         lire(db,
              "SELECT r.IMRUE_KEY, i.ETUD_NUMERO, r.MRUE_KEY, r.IMRUE_DISPENSE, r.IMRUE_ETAT, r.IMRUE_SESSION1, r.IMRUE_POINTS, r.IMRUE_NOTE_BASE, "
              "r.IMRUE_COEFFICIENT, r.IMRUE_OBTENTION FROM VREL_INSCRIPTION_UE r JOIN VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = r.IDIPL_NUMERO "
              "WHERE r.FANN_KEY = ?1",
-             ues, inscription);
+             ues, inscription, Annee);
         lire(db,
              "SELECT r.IMREC_KEY, i.ETUD_NUMERO, r.MREC_KEY, r.IMREC_DISPENSE, r.IMREC_ETAT, r.IMREC_SESSION1, r.IMREC_POINTS, r.IMREC_NOTE_BASE, "
              "r.IMREC_COEFFICIENT, r.IMREC_OBTENTION FROM VREL_INSCRIPTION_EC r JOIN VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = r.IDIPL_NUMERO "
              "WHERE r.FANN_KEY = ?1",
-             ecs, inscription);
+             ecs, inscription, Annee);
         sqlite3_close(db);
         if (semestres.size() != size_t(Etudiants) || ues.size() != size_t(Etudiants * Unites))
             state.SkipWithError("rows missing");

@@ -15,6 +15,7 @@
 #include "ui/TableView.h"
 #include "UtilArbre.h"
 
+#include "LectureBrute.h"
 #include "Rapporteur.h"
 
 #include <benchmark/benchmark.h>
@@ -164,11 +165,7 @@ sqlite3_stmt* preparer(sqlite3* db, const char* sql)
     return st;
 }
 
-std::string texte(sqlite3_stmt* st, int c)
-{
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-    return p ? std::string(p, size_t(sqlite3_column_bytes(st, c))) : std::string();
-}
+using brut::texte;
 
 struct Etudiant {
     sqlite3_int64 idipl = 0;

@@ -8,6 +8,7 @@
 #include "database/core/Schema.h"
 
 #include "FichierBanc.h"
+#include "LectureBrute.h"
 #include "Rapporteur.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+using brut::lire;
+using brut::texte;
 
 constexpr int Candidats = 3000;
 constexpr int Competences = 20;
@@ -86,24 +90,6 @@ struct Resultat {
     std::string code, type, resultat;
 };
 
-std::string texte(sqlite3_stmt* s, int i)
-{
-    const unsigned char* t = sqlite3_column_text(s, i);
-    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-}
-
-template <class T, class F>
-void lire(sqlite3* db, const char* sql, std::vector<T>& out, F ligne)
-{
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    sqlite3_bind_int(s, 1, Certificat);
-    sqlite3_bind_int(s, 2, Annee);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        out.push_back(ligne(s));
-    sqlite3_finalize(s);
-}
-
 void BM_Brut(benchmark::State& state)
 {
     Base& b = base();
@@ -116,17 +102,17 @@ void BM_Brut(benchmark::State& state)
         lire(db,
              "SELECT c.ETUD_NUMERO, c.IC2I_ETAT, i.ADR_NOM, i.ADR_PRENOM FROM VREL_INSCRIPTION_C2I c "
              "LEFT JOIN VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = c.IDIPL_NUMERO WHERE c.C2IE_KEY = ?1 AND c.FANN_KEY = ?2",
-             candidats, [](sqlite3_stmt* s) { return Candidat{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), texte(s, 2), texte(s, 3)}; });
+             candidats, [](sqlite3_stmt* s) { return Candidat{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), texte(s, 2), texte(s, 3)}; }, Certificat, Annee);
         lire(db,
              "SELECT o.C2IO_KEY, rc.C2IRC_NIVEAU, o.C2IO_CODE, o.C2IO_TYPE FROM VREL_C2I_COMPETENCE o "
              "JOIN VREL_C2I_REPART_COMPETENCE rc ON rc.C2IO_KEY = o.C2IO_KEY AND rc.FANN_KEY = o.FANN_KEY WHERE o.C2IE_KEY = ?1 AND o.FANN_KEY = ?2",
-             competences, [](sqlite3_stmt* s) { return Competence{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), texte(s, 2), texte(s, 3)}; });
+             competences, [](sqlite3_stmt* s) { return Competence{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), texte(s, 2), texte(s, 3)}; }, Certificat, Annee);
         lire(db,
              "SELECT x.ETUD_NUMERO, x.C2IO_KEY, o.C2IO_CODE, o.C2IO_TYPE, x.IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE x "
              "JOIN VREL_C2I_COMPETENCE o ON o.C2IO_KEY = x.C2IO_KEY WHERE x.C2IE_KEY = ?1 AND x.FANN_KEY = ?2",
              resultats, [](sqlite3_stmt* s) {
                  return Resultat{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), texte(s, 2), texte(s, 3), texte(s, 4)};
-             });
+             }, Certificat, Annee);
         sqlite3_close(db);
         if (candidats.size() != size_t(Candidats) || competences.size() != size_t(Competences) || resultats.size() != size_t(Candidats * Competences))
             state.SkipWithError("rows missing");

@@ -18,6 +18,7 @@
 #include "ui/TableView.h"
 #include "ui_OEditionServices.h"
 
+#include "LectureBrute.h"
 #include "Rapporteur.h"
 
 #include <benchmark/benchmark.h>
@@ -160,9 +161,7 @@ void BM_Brut(benchmark::State& state)
 {
     Services& s = banc();
     const auto model = orvanel::standardModel();
-    const auto sql = [&](const char* vue) {
-        return QStringLiteral("SELECT * FROM (%1) WHERE FANN_KEY = ?1").arg(model->entityOrThrow(QLatin1String(vue)).viewSql).toUtf8();
-    };
+    const auto sql = [&](const char* vue) { return QByteArray::fromStdString("SELECT * FROM " + brut::vue(*model, vue) + " WHERE FANN_KEY = ?1"); };
     const QByteArray personnes = sql("VVrelServiceNiveau1");
     const QList<QByteArray> niveaux = {sql("VVrelPrevisionnelNiveau3"), sql("VVrelServiceNiveau3"), sql("VVrelPrevisionnelNiveau4"),
                                        sql("VVrelServiceNiveau4"),      sql("VVrelPrevisionnelNiveau5"), sql("VVrelServiceNiveau5")};
@@ -171,9 +170,12 @@ void BM_Brut(benchmark::State& state)
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(s.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_exec(db, ("ATTACH DATABASE '" + palst + "' AS palst").constData(), nullptr, nullptr, nullptr);
         std::vector<int> ids;
         sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS palst", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, palst.constData(), int(palst.size()), SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
         sqlite3_prepare_v2(db, personnes.constData(), -1, &st, nullptr);
         sqlite3_bind_int(st, 1, Annee);
         while (sqlite3_step(st) == SQLITE_ROW)
