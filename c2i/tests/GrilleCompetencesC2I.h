@@ -1,12 +1,14 @@
 #pragma once
-// Pieces shared by the tests of the C2I competence grids: a competence attached to parts, the
-// grid read back as text, a typing in a cell, and what the database holds afterwards.
+// Pieces shared by the tests of the C2I competence grids: a competence attached to parts, a grid
+// loaded, the grid read back as text, a typing in a cell, and what the database holds afterwards.
 #include "HackedMatrix.h"
 #include "OC2IICMatrice.h"
 #include "database/Database.h"
 
 #include <QStringList>
 #include <QVariant>
+
+#include <memory>
 
 namespace c2i_tests {
 
@@ -17,6 +19,17 @@ inline qlonglong competence(database::Database& db, qlonglong certificat, const 
     for (int p : parties)
         db.insertRow("VrelC2IRepartCompetence", {{"c2ioKey", c}, {"fannKey", 2025}, {"c2ircNiveau", p}, {"c2ieKey", certificat}});
     return c;
+}
+
+// A grid made as its tab makes it, loaded for the certificate, level and semester parity.
+inline std::unique_ptr<OC2IICMatrice> grilleChargee(const QString& code, qlonglong certificat, int niveau, int parite = 1)
+{
+    auto g = std::make_unique<OC2IICMatrice>();
+    g->load();
+    g->loadNotifications();
+    g->initialiserConstantes(code, int(certificat), 2025, niveau, parite);
+    g->chargerMatrices();
+    return g;
 }
 
 // Each row as "label | date | cells text:tag".

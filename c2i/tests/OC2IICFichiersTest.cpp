@@ -3,6 +3,7 @@
 // files of the test platform (Windows line ends, a code holding "-" or a quote, a bad value, an
 // unknown login, a failing row) stored in one transaction or not at all; the right read again.
 #include "FacultyApp.h"
+#include "GrilleCompetencesC2I.h"
 #include "HackedMatrix.h"
 #include "OC2IICMatrice.h"
 
@@ -52,24 +53,14 @@ public:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
         start();
-        grille = std::make_unique<OC2IICMatrice>();
-        grille->load();
-        grille->loadNotifications();
-        grille->initialiserConstantes("C2I-1", int(cle), 2025, 4, 1);
-        grille->chargerMatrices();
+        grille = c2i_tests::grilleChargee("C2I-1", cle, 4);
     }
     void TearDown() override
     {
         grille.reset();
         FacultyApp::TearDown();
     }
-    qlonglong competence(const char* code, const char* type, const QList<int>& parties)
-    {
-        const qlonglong c = db->insertRow("VrelC2ICompetence", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2ioCode", code}, {"c2ioType", type}}).toLongLong();
-        for (int p : parties)
-            db->insertRow("VrelC2IRepartCompetence", {{"c2ioKey", c}, {"fannKey", 2025}, {"c2ircNiveau", p}, {"c2ieKey", cle}});
-        return c;
-    }
+    qlonglong competence(const char* code, const char* type, const QList<int>& parties) { return c2i_tests::competence(*db, cle, code, type, parties); }
     // Every stored competence result: "I-851 D1 O" or "E-<person> D3 N".
     QStringList resultats()
     {

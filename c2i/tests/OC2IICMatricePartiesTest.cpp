@@ -66,10 +66,7 @@ public:
         db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", a1}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
         db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 854}, {"c2ioKey", f}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
         start();
-        grille = std::make_unique<OC2IICMatrice>();
-        grille->load();
-        grille->loadNotifications();
-        charger(1, 1);
+        grille = c2i_tests::grilleChargee("C2I-P", cle, 1, 1);
     }
     void TearDown() override
     {

@@ -42,11 +42,7 @@ public:
         db->insertRow("VrelInscriptionC2IExternes", {{"c2ieKey", cle}, {"fannKey", 2025}, {"persId", dupont}, {"ic2ixEtat", 0}});
         db->insertRow("VrelInscriptionCcompetenceX", {{"persId", dupont}, {"c2ioKey", d3}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "N"}});
         start();
-        grille = std::make_unique<OC2IICMatrice>();
-        grille->load();
-        grille->loadNotifications();
-        grille->initialiserConstantes("C2I-1", int(cle), 2025, 4, 1);
-        grille->chargerMatrices();
+        grille = c2i_tests::grilleChargee("C2I-1", cle, 4);
     }
     void TearDown() override
     {
