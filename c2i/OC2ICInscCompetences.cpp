@@ -1,6 +1,7 @@
 #include "OC2ICInscCompetences.h"
 
 #include "OC2IICMatrice.h"
+#include "ReglagesC2I.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "foundation/Value.h"
@@ -177,15 +178,10 @@ void OC2ICInscCompetences::selectionnerEOD(const QVariant& c2ieKey)
     myNiveau = 0;
     myType = 0;
     myCertificat.clear();
-    if (myEntete != 0 && app()) {
-        const auto r = app()->superDataBus()->fetchArrayWithEOCSimple(
-            app()->superEditingContext(), QStringLiteral("VrelC2IConstantes"),
-            orm::Qualifier::parse(QStringLiteral("c2ieKey = %@ and fannKey = %@"), {myEntete, app()->anneeReference()}));
-        if (!r.isEmpty()) {
-            myNiveau = r.first()->valueForKey(QStringLiteral("c2icNbNiveau")).toInt();
-            myType = r.first()->valueForKey(QStringLiteral("c2icType")).toInt();
-            myCertificat = r.first()->valueForKeyPath(QStringLiteral("toVrelC2IEntete.c2ieCode")).toString();
-        }
+    if (const orm::RecordPtr r = c2i::reglagesDeLAnnee(myEntete)) {
+        myNiveau = r->valueForKey(QStringLiteral("c2icNbNiveau")).toInt();
+        myType = r->valueForKey(QStringLiteral("c2icType")).toInt();
+        myCertificat = r->valueForKeyPath(QStringLiteral("toVrelC2IEntete.c2ieCode")).toString();
     }
     setTVEnabled(actif_);
     // Every certificate choice empties the four grids.

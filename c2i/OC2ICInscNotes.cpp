@@ -2,6 +2,7 @@
 
 #include "OC2IINPartie.h"
 #include "OC2IINPartieFinale.h"
+#include "ReglagesC2I.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "foundation/Value.h"
@@ -120,23 +121,18 @@ void OC2ICInscNotes::selectionnerEOD(const QVariant& c2ieKey)
     finale_->setTVEnabled(false);
     myNiveau = 0;
     myType = 0;
-    if (myEntete != 0 && app()) {
-        const auto r = app()->superDataBus()->fetchArrayWithEOCSimple(
-            app()->superEditingContext(), QStringLiteral("VrelC2IConstantes"),
-            orm::Qualifier::parse(QStringLiteral("c2ieKey = %@ and fannKey = %@"), {myEntete, app()->anneeReference()}));
-        if (!r.isEmpty()) {
-            myNiveau = r.first()->valueForKey(QStringLiteral("c2icNbNiveau")).toInt();
-            myType = r.first()->valueForKey(QStringLiteral("c2icType")).toInt();
-            if (myType == 0) {
-                oconstTSemestre_->setEnabled(myAction != 4);
-                goButton(4)->setEnabled(true);
-                finale_->setTVEnabled(true);
-                for (int p = 1; p <= 3; ++p)
-                    if (myNiveau >= p) {
-                        goButton(p)->setEnabled(true);
-                        parties_[p - 1]->setTVEnabled(true);
-                    }
-            }
+    if (const orm::RecordPtr r = c2i::reglagesDeLAnnee(myEntete)) {
+        myNiveau = r->valueForKey(QStringLiteral("c2icNbNiveau")).toInt();
+        myType = r->valueForKey(QStringLiteral("c2icType")).toInt();
+        if (myType == 0) {
+            oconstTSemestre_->setEnabled(myAction != 4);
+            goButton(4)->setEnabled(true);
+            finale_->setTVEnabled(true);
+            for (int p = 1; p <= 3; ++p)
+                if (myNiveau >= p) {
+                    goButton(p)->setEnabled(true);
+                    parties_[p - 1]->setTVEnabled(true);
+                }
         }
     }
     appliquerBoutons();

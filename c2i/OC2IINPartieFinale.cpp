@@ -5,6 +5,7 @@
 #include "DroitC2I.h"
 #include "MoyenneParties.h"
 #include "OC2IINPartie.h"
+#include "ReglagesC2I.h"
 #include "Superviseur.h"
 #include "UtilResponsables.h"
 #include "access/Qualifier.h"
@@ -168,18 +169,14 @@ void OC2IINPartieFinale::selectionnerEOD(const QVariant& c2ieKey)
     myNiveau = 0;
     myMoyenne = foundation::Decimal(0).toVariant();
     configurerJury(myEntete);
-    QList<RecordPtr> constantes;
-    if (myEntete != 0 && app())
-        constantes = app()->superDataBus()->fetchArrayWithEOCSimple(
-            app()->superEditingContext(), QStringLiteral("VrelC2IConstantes"),
-            Qualifier::parse(QStringLiteral("c2ieKey = %@ and fannKey = %@"), {myEntete, app()->anneeReference()}));
-    if (constantes.isEmpty()) {
+    const RecordPtr constantes = c2i::reglagesDeLAnnee(myEntete);
+    if (!constantes) {
         oconstEOD.setObjectArray({});
         limiterAffichage();
         return;
     }
-    myNiveau = constantes.first()->valueForKey(QStringLiteral("c2icNbNiveau")).toInt();
-    if (const auto m = foundation::Decimal::fromVariant(constantes.first()->valueForKey(QStringLiteral("c2icMoyenneObtention"))))
+    myNiveau = constantes->valueForKey(QStringLiteral("c2icNbNiveau")).toInt();
+    if (const auto m = foundation::Decimal::fromVariant(constantes->valueForKey(QStringLiteral("c2icMoyenneObtention"))))
         myMoyenne = m->toVariant();
     for (int k = 1; k <= 3; ++k)
         markField(k)->setEnabled(k <= myNiveau);
