@@ -41,7 +41,7 @@ public:
         b2Avant = competenceAvant("B2", "T", 2);
         b2Autre = c2i_tests::competence(*db, autreCertificat, "B2", "T", {2});
 
-        // Part 1 is validated on one EC; the internal candidates of part 1 are registered to it in
+        // The first part is validated on one EC; its internal candidates are registered to it in
         // the odd semester.
         const qlonglong ue = db->insertRow("VrelMaquetteUe", {{"fannKey", 2025}, {"mueCode", "C2I-UE"}, {"mueLibelle", "Unite C2I"}}).toLongLong();
         const qlonglong ec = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "C2I-EC1"}, {"mecLibelle", "C2I partie 1"}}).toLongLong();
