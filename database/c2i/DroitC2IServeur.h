@@ -11,8 +11,8 @@ inline void verifierDroitC2I(database::ProcedureContext& c)
 {
     if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
         return;
-    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
-                                         "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = 'VREL_C2I' AND lower(p.PARAM_VALUE) = current_user) "
+    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = session_user) THEN 1 "
+                                         "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = 'VREL_C2I' AND lower(p.PARAM_VALUE) = session_user) "
                                          "THEN 1 ELSE 0 END")
                               .arg(c.table("VrelDroitLogin"), c.table("Parametres")));
     if (r.isEmpty() || r.first().value(0).toInt() != 1)

@@ -13,9 +13,9 @@ void verifier(database::ProcedureContext& c, const QString& droit, const QString
     if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
         return;
     const QString login = c.table("VrelDroitLogin");
-    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
+    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = session_user) THEN 1 "
                                          "WHEN EXISTS (SELECT 1 FROM %2 dd JOIN %1 dl ON dl.DLOG_KEY = dd.DLOG_KEY JOIN %3 h ON h.FHAB_KEY = dd.FHAB_KEY "
-                                         "WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_VALIDE = 'O' AND (%4) AND %5) "
+                                         "WHERE lower(dl.DLOG_LOGIN) = session_user AND dl.DLOG_VALIDE = 'O' AND (%4) AND %5) "
                                          "THEN 1 ELSE 0 END")
                               .arg(login, c.table("VrelDroitDiplome"), c.table("VrelFormationHabilitation"), droit, filtre),
                           valeurs);
@@ -51,9 +51,9 @@ void verifierLoginDuParametre(database::ProcedureContext& c, const char* paramKe
 {
     if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
         return;
-    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
+    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = session_user) THEN 1 "
                                          "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = ? "
-                                         "AND lower(p.PARAM_VALUE) = current_user) THEN 1 ELSE 0 END")
+                                         "AND lower(p.PARAM_VALUE) = session_user) THEN 1 ELSE 0 END")
                               .arg(c.table("VrelDroitLogin"), c.table("Parametres")),
                           {QString::fromLatin1(paramKey)});
     if (r.isEmpty() || r.first().value(0).toInt() != 1)

@@ -84,7 +84,7 @@ Chemin cheminDe(const Model& model, const Entity& depart, const QString& chemin,
 
 QString droitsDuLogin(const Model& model)
 {
-    return QStringLiteral("FROM %1 dd JOIN %2 dl ON dl.DLOG_KEY = dd.DLOG_KEY WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_VALIDE = 'O'")
+    return QStringLiteral("FROM %1 dd JOIN %2 dl ON dl.DLOG_KEY = dd.DLOG_KEY WHERE lower(dl.DLOG_LOGIN) = session_user AND dl.DLOG_VALIDE = 'O'")
         .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitDiplome"))), tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
 }
 
@@ -98,13 +98,13 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
     case EntityGuard::Kind::Any:
         return QStringLiteral("true");
     case EntityGuard::Kind::Own:
-        return QStringLiteral("EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user AND dl.DLOG_KEY%2)")
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = session_user AND dl.DLOG_KEY%2)")
             .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))), cheminDe(model, e, g.path, ligne).test);
     case EntityGuard::Kind::Person:
-        return QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE lower(c.CPT_LOGIN) = current_user AND c.PERS_ID%2)")
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE lower(c.CPT_LOGIN) = session_user AND c.PERS_ID%2)")
             .arg(tableDe(model.entityOrThrow(QStringLiteral("PalstCompte"))), cheminDe(model, e, g.path, ligne).test);
     case EntityGuard::Kind::Parameter:
-        return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.PARAM_KEY = %2 AND lower(p.PARAM_VALUE) = current_user)")
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.PARAM_KEY = %2 AND lower(p.PARAM_VALUE) = session_user)")
             .arg(tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(g.right));
     case EntityGuard::Kind::Right:
         break;
@@ -113,6 +113,8 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
     const orm::Attribute* drapeau = droits.attribute(g.right);
     if (!drapeau)
         throw orm::ModelError(QStringLiteral("guard of %1: no right %2").arg(e.name, g.right).toStdString());
+    if (g.path == QLatin1String("anywhere"))
+        return QStringLiteral("EXISTS (SELECT 1 %1 AND dd.%2 = 'A')").arg(droitsDuLogin(model), drapeau->column);
     const Chemin c = cheminDe(model, e, g.path, ligne);
     const QString fin = g.path.section(QLatin1Char('.'), -1);
     const QString droitLogin = droitsDuLogin(model);
@@ -141,12 +143,83 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
     return c.vide == QLatin1String("false") ? condition : QStringLiteral("(%1) OR %2").arg(c.vide, condition);
 }
 
-QString conditionDesGardes(const Model& model, const Entity& e, const QString& ligne)
+// Whether a column of the row (`ligne` "T." or "NEW.") holds nothing: null, 0 or empty.
+QString vide(const orm::Attribute& a, const QString& ligne)
+{
+    const bool nombre = a.type == orm::AttributeType::Integer || a.type == orm::AttributeType::Decimal;
+    return nombre ? QStringLiteral("COALESCE(%1%2, 0) = 0").arg(ligne, a.column) : QStringLiteral("COALESCE(%1%2, '') = ''").arg(ligne, a.column);
+}
+
+QString codeDExemption(const Entity& e, const QString& ligne)
+{
+    return QStringLiteral("COALESCE(%1%2, 0) > 0").arg(ligne, e.attribute(e.exemptionCode)->column);
+}
+
+// A new row under a registration guard: its results hold nothing, but what registering sets.
+QString resultatsVides(const Entity& e, const QString& ligne)
+{
+    QStringList et;
+    for (const auto& r : e.results) {
+        if (r.registered)
+            continue;
+        QString c = vide(*e.attribute(r.attribute), ligne);
+        if (r.exempt)
+            c = QStringLiteral("(%1 OR %2)").arg(c, codeDExemption(e, ligne));
+        et << c;
+    }
+    return et.isEmpty() ? QStringLiteral("true") : et.join(QStringLiteral(" AND "));
+}
+
+// A changed row under a registration guard: its results stay as they were, but for an exemption
+// set or cleared and a result put back to 0.
+QString resultatsInchanges(const Entity& e)
+{
+    QStringList et;
+    for (const auto& r : e.results) {
+        const QString colonne = e.attribute(r.attribute)->column;
+        QStringList ou{QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(colonne)};
+        if (r.exempt)
+            ou << codeDExemption(e, QStringLiteral("NEW.")) << codeDExemption(e, QStringLiteral("OLD."));
+        if (r.reopen)
+            ou << vide(*e.attribute(r.attribute), QStringLiteral("NEW."));
+        et << QLatin1Char('(') + ou.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return et.isEmpty() ? QStringLiteral("true") : et.join(QStringLiteral(" AND "));
+}
+
+// A change under an add-only guard: it fills the columns the entity lets it complete, while
+// they are empty, and nothing else.
+QString remplissageSeul(const Entity& e)
+{
+    if (e.completes.isEmpty())
+        return QStringLiteral("false");
+    QStringList et;
+    for (const auto& a : e.attributes)
+        et << (e.completes.contains(a.name) ? QStringLiteral("(OLD.%1 IS NULL OR NEW.%1 IS NOT DISTINCT FROM OLD.%1)")
+                                           : QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1"))
+                  .arg(a.column);
+    return QLatin1Char('(') + et.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+}
+
+// What the guards check: a new row, a changed row's new values (policies), or the old row of a
+// change or deletion (trigger, where a registration guard also compares the results).
+enum class Ecriture { Ajout, Modification, Ancienne };
+
+QString conditionDesGardes(const Model& model, const Entity& e, const QString& ligne, Ecriture ecriture)
 {
     QStringList ou;
-    for (const auto& g : e.guards)
-        if (g.kind != EntityGuard::Kind::Read)
-            ou << conditionDeGarde(model, e, g, ligne);
+    for (const auto& g : e.guards) {
+        if (g.kind == EntityGuard::Kind::Read)
+            continue;
+        QString c = conditionDeGarde(model, e, g, ligne);
+        if (g.addOnly && ecriture == Ecriture::Ancienne)
+            c = QStringLiteral("TG_OP = 'UPDATE' AND %1 AND (%2)").arg(remplissageSeul(e), c);
+        else if (g.registration && ecriture == Ecriture::Ajout)
+            c = QStringLiteral("(%1) AND %2").arg(c, resultatsVides(e, ligne));
+        else if (g.registration && ecriture == Ecriture::Ancienne)
+            c = QStringLiteral("(TG_OP = 'DELETE' OR (%1)) AND (%2)").arg(resultatsInchanges(e), c);
+        ou << c;
+    }
     return ou.isEmpty() ? QStringLiteral("false") : QLatin1Char('(') + ou.join(QStringLiteral(") OR (")) + QLatin1Char(')');
 }
 
@@ -166,13 +239,15 @@ bool journal(const Entity& e)
     return false;
 }
 
-// True (SQL) when the current user is one of the application's logins: a direct member of its
-// group. The owner, and a superuser (a member of every role for pg_has_role), are not.
-QString estUnLogin(const QString& groupe)
+// The generated functions resolve names in the catalogue only, never in a session's own
+// temporary tables: a user's search path changes nothing in them.
+const char* const kCheminSur = "SET search_path = pg_catalog, pg_temp";
+
+// True (SQL) when the session is checked: everyone but the owner and the superusers. The session's
+// own login decides, whatever role it has taken since (SET ROLE).
+QString controle(const Model& model)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid JOIN pg_roles r ON r.oid = m.member "
-                          "WHERE g.rolname = %1 AND r.rolname = current_user)")
-        .arg(litteral(groupe));
+    return QStringLiteral("%1.orvanel_controle()").arg(model.entityOrThrow(QStringLiteral("VrelDroitLogin")).nameSpace);
 }
 
 QString fonctionDe(const Entity& e, const char* role) { return QStringLiteral("%1.orvanel_%2_%3").arg(e.nameSpace, QLatin1String(role), e.table.toLower()); }
@@ -218,35 +293,36 @@ QStringList instructionsDeGarde(const Model& model, const Entity& e, const QStri
         QString corps = QStringLiteral("BEGIN\n");
         for (const auto& a : e.attributes)
             if (a.name.endsWith(QLatin1String("Utilisateur")))
-                corps += QStringLiteral("  NEW.%1 := current_user;\n").arg(a.column);
+                corps += QStringLiteral("  NEW.%1 := session_user;\n").arg(a.column);
         if (login)
             corps += QStringLiteral("  IF %1 THEN\n    NEW.%2 := (SELECT dl.DLOG_KEY FROM %3 dl WHERE lower(dl.DLOG_LOGIN) = "
-                                    "current_user ORDER BY dl.DLOG_KEY LIMIT 1);\n  END IF;\n")
-                         .arg(estUnLogin(groupe), login->column, tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
+                                    "session_user ORDER BY dl.DLOG_KEY LIMIT 1);\n  END IF;\n")
+                         .arg(controle(model), login->column, tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
         corps += QStringLiteral("  RETURN NEW;\nEND");
         sql << QStringLiteral("CREATE POLICY orvanel_ajout ON %1 FOR INSERT TO %2 WITH CHECK (true)").arg(table, g)
-            << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $orvanel$\n%2\n$orvanel$")
-                   .arg(fonctionDe(e, "journal"), corps)
+            << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %2 AS $orvanel$\n%3\n$orvanel$")
+                   .arg(fonctionDe(e, "journal"), QLatin1String(kCheminSur), corps)
             << QStringLiteral("CREATE TRIGGER orvanel_journal BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION %2()")
                    .arg(table, fonctionDe(e, "journal"))
             << QStringLiteral("GRANT INSERT ON %1 TO %2").arg(table, g);
         return sql;
     }
     const QString nom = litteral(e.table);
-    const QString nouvelle = QStringLiteral("%1.orvanel_autorise(%2, %3)")
-                                 .arg(model.entityOrThrow(QStringLiteral("VrelDroitLogin")).nameSpace,
-                                      conditionDesGardes(model, e, e.table + QLatin1Char('.')), nom);
-    sql << QStringLiteral("CREATE POLICY orvanel_ajout ON %1 FOR INSERT TO %2 WITH CHECK (%3)").arg(table, g, nouvelle)
-        << QStringLiteral("CREATE POLICY orvanel_modification ON %1 FOR UPDATE TO %2 USING (true) WITH CHECK (%3)").arg(table, g, nouvelle)
+    const auto nouvelle = [&](Ecriture ecriture) {
+        return QStringLiteral("%1.orvanel_autorise(%2, %3)")
+            .arg(model.entityOrThrow(QStringLiteral("VrelDroitLogin")).nameSpace, conditionDesGardes(model, e, e.table + QLatin1Char('.'), ecriture), nom);
+    };
+    sql << QStringLiteral("CREATE POLICY orvanel_ajout ON %1 FOR INSERT TO %2 WITH CHECK (%3)").arg(table, g, nouvelle(Ecriture::Ajout))
+        << QStringLiteral("CREATE POLICY orvanel_modification ON %1 FOR UPDATE TO %2 USING (true) WITH CHECK (%3)").arg(table, g, nouvelle(Ecriture::Modification))
         << QStringLiteral("CREATE POLICY orvanel_suppression ON %1 FOR DELETE TO %2 USING (true)").arg(table, g);
     // A policy cannot refuse an old row without hiding it (a silent no-op): a trigger checks the
     // rows really changed or deleted, and refuses aloud.
-    sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $orvanel$\nBEGIN\n"
-                          "  IF %2 AND NOT (%3) THEN\n"
-                          "    RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-20100: %4 (' || %5 || ')';\n  END IF;\n"
+    sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %2 AS $orvanel$\nBEGIN\n"
+                          "  IF %3 AND NOT (%4) THEN\n"
+                          "    RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-20100: %5 (' || %6 || ')';\n  END IF;\n"
                           "  IF TG_OP = 'DELETE' THEN RETURN OLD; END IF;\n  RETURN NEW;\nEND\n$orvanel$")
-               .arg(fonctionDe(e, "garde"), estUnLogin(groupe), conditionDesGardes(model, e, QStringLiteral("OLD.")),
-                    QLatin1String(kRefus), nom)
+               .arg(fonctionDe(e, "garde"), QLatin1String(kCheminSur), controle(model),
+                    conditionDesGardes(model, e, QStringLiteral("OLD."), Ecriture::Ancienne), QLatin1String(kRefus), nom)
         << QStringLiteral("CREATE TRIGGER orvanel_garde BEFORE UPDATE OR DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()")
                .arg(table, fonctionDe(e, "garde"))
         << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, g);
@@ -281,19 +357,27 @@ void preparerDroitsServeur(database::Database& proprietaire)
     etape([&] {
         if (proprietaire.rows(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {groupe}).isEmpty())
             proprietaire.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(g));
-        // Nobody else connects or makes temporary tables unless the group lets them.
+        // Nobody else connects; nobody makes temporary tables (the program uses none).
         proprietaire.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(base));
-        proprietaire.exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2").arg(base, g));
+        proprietaire.exec(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM %2").arg(base, g));
+        proprietaire.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(base, g));
         for (const QString& ns : model.nameSpaces()) {
             proprietaire.exec(QStringLiteral("REVOKE ALL ON SCHEMA %1 FROM PUBLIC").arg(ns));
             proprietaire.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(ns, g));
             proprietaire.exec(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(ns, g));
         }
         proprietaire.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1.orvanel_autorise(accorde boolean, nom_table text) RETURNS boolean "
-                                         "LANGUAGE plpgsql STABLE AS $orvanel$\nBEGIN\n  IF accorde IS NOT TRUE THEN\n"
+                                         "LANGUAGE plpgsql STABLE %3 AS $orvanel$\nBEGIN\n  IF accorde IS NOT TRUE THEN\n"
                                          "    RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-20100: %2 (' || nom_table || ')';\n"
                                          "  END IF;\n  RETURN true;\nEND\n$orvanel$")
-                              .arg(nsDroits, QLatin1String(kRefus)));
+                              .arg(nsDroits, QLatin1String(kRefus), QLatin1String(kCheminSur)));
+        // The owner (who runs this) and the superusers write unchecked, as the tables' owner reads
+        // and writes past the policies; every other session is checked by its own login.
+        const QString proprietaireDuSchema = proprietaire.rows(QStringLiteral("SELECT current_user")).value(0).value(0).toString();
+        proprietaire.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1.orvanel_controle() RETURNS boolean LANGUAGE sql STABLE %2 AS $orvanel$\n"
+                                         "SELECT NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = session_user "
+                                         "AND (r.rolsuper OR r.rolbypassrls OR r.rolname = %3))\n$orvanel$")
+                              .arg(nsDroits, QLatin1String(kCheminSur), litteral(proprietaireDuSchema)));
         for (const QString& nom : model.entityNames()) {
             const Entity& e = model.entityOrThrow(nom);
             if (!e.isView)

@@ -15,9 +15,9 @@ void verifierSupplement(ProcedureContext& c)
 {
     if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
         return;
-    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
+    const auto r = c.rows(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = session_user) THEN 1 "
                                          "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = 'VREL_SUPPLEMENT' "
-                                         "AND lower(p.PARAM_VALUE) = current_user) THEN 1 ELSE 0 END")
+                                         "AND lower(p.PARAM_VALUE) = session_user) THEN 1 ELSE 0 END")
                               .arg(c.table("VrelDroitLogin"), c.table("Parametres")));
     if (r.isEmpty() || r.first().value(0).toInt() != 1)
         c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));

@@ -19,12 +19,12 @@ void verifierDroitMorva(ProcedureContext& c)
 {
     if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
         return;
-    const auto moi = c.rows(QStringLiteral("SELECT DLOG_KEY FROM %1 WHERE lower(DLOG_LOGIN) = current_user").arg(c.table("VrelDroitLogin")));
+    const auto moi = c.rows(QStringLiteral("SELECT DLOG_KEY FROM %1 WHERE lower(DLOG_LOGIN) = session_user").arg(c.table("VrelDroitLogin")));
     if (!moi.isEmpty() && moi.first().value(0).toLongLong() != c.integer(QStringLiteral("dlogkey")))
         c.refuse(20804, QStringLiteral("Les editions d'un autre utilisateur ne sont pas les votres !"));
-    const QVariant ok = c.scalar(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = current_user) THEN 1 "
+    const QVariant ok = c.scalar(QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = session_user) THEN 1 "
                                                 "WHEN EXISTS (SELECT 1 FROM %2 p WHERE p.PARAM_KEY = 'VREL_MORVA_AUTORISATION' "
-                                                "AND p.PARAM_VALUE = current_user) THEN 1 ELSE 0 END")
+                                                "AND p.PARAM_VALUE = session_user) THEN 1 ELSE 0 END")
                                      .arg(c.table("VrelDroitLogin"), c.table("Parametres")));
     if (ok.toInt() != 1)
         c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));

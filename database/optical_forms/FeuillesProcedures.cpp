@@ -27,7 +27,7 @@ void verifierDroit(ProcedureContext& c, const QVariant& dlogKey, const QVariant&
     if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
         return;
     if (dlogKey.isValid()) {
-        const auto moi = c.rows(QStringLiteral("SELECT DLOG_KEY FROM %1 WHERE lower(DLOG_LOGIN) = current_user").arg(c.table("VrelDroitLogin")));
+        const auto moi = c.rows(QStringLiteral("SELECT DLOG_KEY FROM %1 WHERE lower(DLOG_LOGIN) = session_user").arg(c.table("VrelDroitLogin")));
         if (!moi.isEmpty() && moi.first().value(0).toLongLong() != dlogKey.toLongLong())
             c.refuse(20651, QStringLiteral("Les feuilles d'un autre utilisateur ne sont pas les votres !"));
     }

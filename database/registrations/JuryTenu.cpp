@@ -10,7 +10,7 @@ namespace orvanel {
 QVariant loginAppelant(database::ProcedureContext& c)
 {
     if (c.database().dialect() == orm::SqlDialect::PostgreSQL)
-        return c.scalar(QStringLiteral("SELECT MIN(DLOG_KEY) FROM %1 WHERE lower(DLOG_LOGIN) = current_user").arg(c.table("VrelDroitLogin")));
+        return c.scalar(QStringLiteral("SELECT MIN(DLOG_KEY) FROM %1 WHERE lower(DLOG_LOGIN) = session_user").arg(c.table("VrelDroitLogin")));
     return c.argument(QStringLiteral("dlogkey"));
 }
 

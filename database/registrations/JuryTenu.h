@@ -7,7 +7,7 @@
 
 namespace orvanel {
 
-// The caller's login key: on the shared server the login of current_user, on the embedded file
+// The caller's login key: on the shared server the login of session_user, on the embedded file
 // the argument dlogkey the window sends; null when unknown (any holder is then another login).
 QVariant loginAppelant(database::ProcedureContext& c);
 

@@ -147,6 +147,17 @@ void Model::validate() const
                     throw ModelError(QStringLiteral("%1: unknown attribute %2 in an index").arg(e->name, a).toStdString());
         for (const auto& g : e->guards)
             validateGuard(*e, g);
+        for (const auto& r : e->results) {
+            if (!e->attribute(r.attribute))
+                throw ModelError(QStringLiteral("%1: unknown result column %2").arg(e->name, r.attribute).toStdString());
+            if (r.exempt && e->exemptionCode.isEmpty())
+                throw ModelError(QStringLiteral("%1: %2 follows an exemption the entity does not name").arg(e->name, r.attribute).toStdString());
+        }
+        for (const auto& a : e->completes)
+            if (!e->attribute(a))
+                throw ModelError(QStringLiteral("%1: unknown completed column %2").arg(e->name, a).toStdString());
+        if (!e->exemptionCode.isEmpty() && !e->attribute(e->exemptionCode))
+            throw ModelError(QStringLiteral("%1: unknown exemption column %2").arg(e->name, e->exemptionCode).toStdString());
     }
     for (const auto& p : procedures_) {
         if (p->kind == ProcedureKind::Logic)
@@ -185,6 +196,15 @@ void Model::validateGuard(const Entity& e, const EntityGuard& g) const
     using Kind = EntityGuard::Kind;
     if (g.kind == Kind::Read || g.kind == Kind::Audit || g.kind == Kind::Any || g.kind == Kind::Parameter)
         return;
+    if (g.registration && e.results.isEmpty())
+        fail(QStringLiteral("a registration guard needs the entity's results"));
+    if (g.kind == Kind::Right && g.path == QLatin1String("anywhere")) {
+        const Entity* droits = entity(QStringLiteral("VrelDroitDiplome"));
+        const Attribute* flag = droits ? droits->attribute(g.right) : nullptr;
+        if (!flag || flag->type != AttributeType::Text)
+            fail(QStringLiteral("unknown right ") + g.right);
+        return;
+    }
     const QString why = guardPathEnd(e, g.path);
     if (!why.isEmpty())
         fail(why);
@@ -267,9 +287,15 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
         g.kind = kind == QLatin1String("read") ? Kind::Read : kind == QLatin1String("audit") ? Kind::Audit : Kind::Any;
         return g;
     }
-    if (w.size() != 3)
-        fail(QStringLiteral("guard needs: read, audit, any, own PATH, person PATH, parameter KEY or a ddip flag and a PATH"));
+    const bool suite = w.size() == 4
+                       && ((kind.startsWith(QLatin1String("ddip")) && (w[3] == QLatin1String("registration") || w[3] == QLatin1String("add")))
+                           || kind == QLatin1String("parameter"));
+    if (w.size() != 3 && !suite)
+        fail(QStringLiteral("guard needs: read, audit, any, own PATH, person PATH, parameter KEY [add] or a ddip flag and a PATH [registration|add]"));
     if (kind == QLatin1String("parameter")) {
+        if (w.size() == 4 && w[3] != QLatin1String("add"))
+            fail(QStringLiteral("guard parameter KEY takes nothing more but add"));
+        g.addOnly = w.size() == 4;
         if (!keyRe.match(w[2]).hasMatch())
             fail(QStringLiteral("bad parameter key ") + w[2]);
         g.kind = Kind::Parameter;
@@ -288,6 +314,8 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
     if (!pathRe.match(w[2]).hasMatch())
         fail(QStringLiteral("bad guard path ") + w[2]);
     g.path = w[2];
+    g.registration = suite && w[3] == QLatin1String("registration");
+    g.addOnly = suite && w[3] == QLatin1String("add");
     return g;
 }
 
@@ -303,6 +331,9 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
 //     unique a b / index a b                   unique: no two rows with the same values (nulls aside)
 //     sql                                      views: the SELECT follows, indented deeper
 //     guard ddipBilan toVrelX.fhabKey          tables: who may write the rows (see EntityGuard)
+//     results a b:exempt c:registered d:reopen the columns a registration guard leaves (ResultColumn)
+//     exemption a                              the row's exemption code
+//     completes a b                            columns an add-only guard ("guard ... add") may fill
 //   procedure pLmdInsX insert|update|delete Entity      declared: arguments "name in|out|key attribute"
 //   procedure pLmdX logic / function fLmdX              with logic: arguments "name in|out|inout type"
 void Model::loadText(const QString& text, const QString& origin)
@@ -399,6 +430,33 @@ void Model::loadText(const QString& text, const QString& origin)
                     for (const auto& g : all)
                         if (g.kind == EntityGuard::Kind::Read || g.kind == EntityGuard::Kind::Audit)
                             failGuard(QStringLiteral("guard read or audit stands alone"));
+                continue;
+            }
+            if (w[0] == QLatin1String("results") && w.size() >= 2 && !entity->isView) {
+                for (const QString& mot : w.mid(1)) {
+                    ResultColumn r;
+                    const QStringList parts = mot.split(QLatin1Char(':'));
+                    r.attribute = parts.first();
+                    for (const QString& exception : parts.mid(1)) {
+                        if (exception == QLatin1String("exempt"))
+                            r.exempt = true;
+                        else if (exception == QLatin1String("registered"))
+                            r.registered = true;
+                        else if (exception == QLatin1String("reopen"))
+                            r.reopen = true;
+                        else
+                            fail(QStringLiteral("entity %1: unknown result exception %2").arg(entity->name, mot));
+                    }
+                    entity->results << r;
+                }
+                continue;
+            }
+            if (w[0] == QLatin1String("completes") && w.size() >= 2 && !entity->isView) {
+                entity->completes << w.mid(1);
+                continue;
+            }
+            if (w[0] == QLatin1String("exemption") && w.size() == 2 && !entity->isView) {
+                entity->exemptionCode = w[1];
                 continue;
             }
             if (w[0] == QLatin1String("unique") || w[0] == QLatin1String("index")) {

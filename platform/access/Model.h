@@ -64,7 +64,24 @@ struct EntityGuard {
     // what any of them reaches; for Right, a row whose to-many hop reaches none is open to all, as
     // an element that no diploma uses; for Own and Person it allows nobody.
     QString path;
+    // "guard FLAG PATH registration": the right writes the row but not its results (the entity's
+    // "results" line): a new row holds none, a changed row keeps them.
+    bool registration = false;
+    // "guard ... add": the right adds rows, never changes or deletes them (but for filling the
+    // entity's "completes" columns while they are empty). A Right's PATH may be "anywhere": the
+    // flag on any diploma year.
+    bool addOnly = false;
     QString origin; // "file:line" of the declaration, for errors found once the whole model is read
+};
+
+// A column of a registration that holds a result ("results" line of an entity): what the jury
+// writes. A registration guard leaves it as it is (a new row holds none: null, 0 or empty), but
+// for the exceptions written after the column's name.
+struct ResultColumn {
+    QString attribute;
+    bool exempt = false;     // ":exempt": written with an exemption (the row's code set, or cleared)
+    bool registered = false; // ":registered": set when the row is made (the curriculum's credits)
+    bool reopen = false;     // ":reopen": may be put back to 0 (a student sent back to session 2)
 };
 
 struct Entity {
@@ -78,6 +95,9 @@ struct Entity {
     QList<QStringList> uniqueGroups; // attribute names; an attribute flagged unique is a group of one
     QList<QStringList> indexes;
     QList<EntityGuard> guards;
+    QList<ResultColumn> results; // "results COL[:exempt][:registered][:reopen] ..."
+    QString exemptionCode;       // "exemption COL": the exemption code of the row (0 or empty: none)
+    QStringList completes;       // "completes COL ...": columns an add-only guard may fill once
 
     const Attribute* attribute(const QString& name) const;
     const Relationship* relationship(const QString& name) const;

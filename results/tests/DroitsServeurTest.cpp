@@ -42,10 +42,17 @@ public:
     QString executer(const QString& sql, const QVariantList& valeurs = {})
     {
         QSqlQuery q(db_);
-        q.prepare(sql);
-        for (const auto& v : valeurs)
-            q.addBindValue(v);
-        if (q.exec())
+        // Without values the text goes as psql sends it (SET and CREATE cannot be prepared).
+        bool fait = false;
+        if (valeurs.isEmpty()) {
+            fait = q.exec(sql);
+        } else {
+            q.prepare(sql);
+            for (const auto& v : valeurs)
+                q.addBindValue(v);
+            fait = q.exec();
+        }
+        if (fait)
             return {};
         return q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
     }
@@ -188,3 +195,212 @@ TEST_F(DroitsServeurTest, UnMauvaisMotDePasseNOuvreRien)
 }
 
 } // namespace
+
+// The same session taking the group's role, or putting its own catalogue tables before the
+// server's, still writes only what its own login may.
+class DetoursServeurTest : public DroitsServeurTest {
+protected:
+    void SetUp() override
+    {
+        DroitsServeurTest::SetUp();
+        if (IsSkipped())
+            return;
+        matheux = QStringLiteral("mmartin");
+        orvanel::creerLoginServeur(*proprietaire, matheux);
+        QByteArray motDePasse("mdp-mmartin");
+        orvanel::definirMotDePasseServeur(*proprietaire, matheux, motDePasse);
+        // A student of the mathematics licence, on which the jury login has no right, with a
+        // deliberation row.
+        idiplMath = proprietaire->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 77}, {"fannKey", faculty.anneeCourante}, {"adrNom", "GAUSS"},
+                                                                       {"adrPrenom", "Carl"}, {"fspnKey", faculty.speLicenceMath},
+                                                                       {"idiplAnneeSuivie", 1}})
+                        .toLongLong();
+        proprietaire->insertRow("VrelInscriptionCompensation", {{"idiplNumero", idiplMath}, {"mrsemKey", mrs1}, {"mcomNiveau", "S1"},
+                                                                 {"fannKey", faculty.anneeCourante}, {"icomNote1", 11}});
+    }
+
+    int deliberationsMath() const
+    {
+        return proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_INSCRIPTION_COMPENSATION WHERE IDIPL_NUMERO = ?", {idiplMath})
+            .value(0).value(0).toInt();
+    }
+
+    // The three writes on the other diploma, then an audit row that names another user.
+    void attaquer(Session& s, bool accorde)
+    {
+        const QString supprimer = QStringLiteral("DELETE FROM vrelarite.VREL_INSCRIPTION_COMPENSATION WHERE IDIPL_NUMERO = %1").arg(idiplMath);
+        const QString deplacer = QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_ETUDIANT SET FSPN_KEY = %1 WHERE IDIPL_NUMERO = %2")
+                                     .arg(accorde ? faculty.speLicenceMath : faculty.speLicenceInfo)
+                                     .arg(idiplMath);
+        for (const QString& sql : {supprimer, deplacer}) {
+            const QString erreur = s.executer(sql);
+            if (accorde)
+                EXPECT_EQ(erreur, "") << sql.toStdString();
+            else
+                EXPECT_TRUE(erreur.contains(kJuryRefus)) << sql.toStdString() << " : " << erreur.toStdString();
+        }
+        EXPECT_EQ(deliberationsMath(), accorde ? 0 : 1);
+        EXPECT_EQ(proprietaire->rows("SELECT FSPN_KEY FROM vrelarite.VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?", {idiplMath}).value(0).value(0).toLongLong(),
+                  faculty.speLicenceMath);
+        const QString autre = accorde ? QString::number(faculty.agent) : QString::number(faculty.autreAgent);
+        EXPECT_EQ(s.executer(QStringLiteral("INSERT INTO vrelarite.VREL_DROIT_MOUCHARD (DLOG_KEY, DMOU_OPERATION, DMOU_TABLE) VALUES (%1, 'SUPPRIMER', 'FAUX')").arg(autre)), "");
+    }
+
+    QString matheux;
+    qlonglong idiplMath = 0;
+};
+
+TEST_F(DetoursServeurTest, LeRoleDuGroupeNeDonneAucunDroit)
+{
+    const QString groupe = orvanel::roleDesUtilisateurs(*proprietaire);
+    Session j(reglages, jury, "mdp-" + jury);
+    ASSERT_TRUE(j.ouverte()) << j.erreur().toStdString();
+    ASSERT_EQ(j.executer(QStringLiteral("SET ROLE %1").arg(groupe)), "");
+    ASSERT_EQ(j.valeur("SELECT current_user").toString(), groupe);
+    attaquer(j, false);
+    // The audit names the session's own login, whatever role or key it gave.
+    EXPECT_EQ(testing_support::rowsAsText(*proprietaire, "SELECT m.DMOU_UTILISATEUR, m.DLOG_KEY FROM vrelarite.VREL_DROIT_MOUCHARD m WHERE m.DMOU_TABLE = 'FAUX'"),
+              QStringList{QStringLiteral("%1|%2").arg(jury).arg(faculty.agent)});
+
+    Session m(reglages, matheux, "mdp-" + matheux);
+    ASSERT_TRUE(m.ouverte()) << m.erreur().toStdString();
+    ASSERT_EQ(m.executer(QStringLiteral("SET ROLE %1").arg(groupe)), "");
+    attaquer(m, true);
+}
+
+TEST_F(DetoursServeurTest, UnCatalogueTemporaireNeDonneAucunDroit)
+{
+    const QString tableTemporaire = QStringLiteral("CREATE TEMP TABLE pg_auth_members (roleid oid, member oid)");
+    {
+        Session j(reglages, jury, "mdp-" + jury);
+        ASSERT_TRUE(j.ouverte()) << j.erreur().toStdString();
+        EXPECT_NE(j.executer(tableTemporaire), "") << "the logins make no temporary table";
+    }
+    // Even where a session could, the generated checks read the server's catalogue only.
+    const QString base = proprietaire->rows("SELECT current_database()").value(0).value(0).toString();
+    proprietaire->exec(QStringLiteral("GRANT TEMPORARY ON DATABASE \"%1\" TO %2").arg(base, orvanel::roleDesUtilisateurs(*proprietaire)));
+    Session j(reglages, jury, "mdp-" + jury);
+    ASSERT_TRUE(j.ouverte()) << j.erreur().toStdString();
+    ASSERT_EQ(j.executer(tableTemporaire), "");
+    ASSERT_EQ(j.executer("SET search_path = pg_temp, vrelarite, pg_catalog"), "");
+    attaquer(j, false);
+    EXPECT_EQ(testing_support::rowsAsText(*proprietaire, "SELECT m.DMOU_UTILISATEUR, m.DLOG_KEY FROM vrelarite.VREL_DROIT_MOUCHARD m WHERE m.DMOU_TABLE = 'FAUX'"),
+              QStringList{QStringLiteral("%1|%2").arg(jury).arg(faculty.agent)});
+}
+
+// The registrations right writes the registration columns; marks, mentions, credits and results
+// are the jury's.
+TEST_F(DroitsServeurTest, LeDroitDesInscriptionsNEcritPasLesResultats)
+{
+    const QString inscripteur = QStringLiteral("inscr") + jury.mid(4);
+    const QVariant cle = proprietaire->insertRow("VrelDroitLogin", {{"dlogLogin", inscripteur}, {"dlogValide", "O"}});
+    proprietaire->insertRow("VrelDroitDiplome", {{"dlogKey", cle}, {"fannKey", faculty.anneeCourante}, {"fhabKey", faculty.habLicenceInfo1},
+                                                 {"ddipMaquettes", "N"}, {"ddipBilan", "N"}, {"ddipIpedagogiques", "A"}, {"ddipExamens", "N"}});
+    orvanel::creerLoginServeur(*proprietaire, inscripteur);
+    QByteArray motDePasse = ("mdp-" + inscripteur).toUtf8();
+    orvanel::definirMotDePasseServeur(*proprietaire, inscripteur, motDePasse);
+    Session i(reglages, inscripteur, "mdp-" + inscripteur);
+    ASSERT_TRUE(i.ouverte()) << i.erreur().toStdString();
+    Session j(reglages, jury, "mdp-" + jury);
+    ASSERT_TRUE(j.ouverte()) << j.erreur().toStdString();
+
+    const QString semestre = QStringLiteral(" FROM vrelarite.VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = %1").arg(idipl);
+    const QStringList resultats = {
+        ligneDeliberation(),
+        QStringLiteral("INSERT INTO vrelarite.VREL_INSCRIPTION_COMPENSATION (IDIPL_NUMERO, MRSEM_KEY, MCOM_NIVEAU, FANN_KEY, ICOM_RESULTAT1) "
+                       "VALUES (%1, %2, 'S2', %3, 'Admis')").arg(idipl).arg(mrs1).arg(faculty.anneeCourante),
+        QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_SEMESTRE SET IMRSEM_SESSION1 = 19.5, IMRSEM_OBTENTION = 'TB' WHERE IDIPL_NUMERO = %1").arg(idipl),
+        QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_SEMESTRE SET IMRSEM_POINTS = 30 WHERE IDIPL_NUMERO = %1").arg(idipl),
+        QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_SEMESTRE SET IMRSEM_ETAT = 1 WHERE IDIPL_NUMERO = %1").arg(idipl),
+    };
+    for (const QString& sql : resultats)
+        EXPECT_TRUE(i.executer(sql).contains(kJuryRefus)) << sql.toStdString();
+    EXPECT_EQ(testing_support::rowsAsText(*proprietaire, "SELECT IMRSEM_SESSION1, IMRSEM_OBTENTION, IMRSEM_POINTS, IMRSEM_ETAT" + semestre),
+              QStringList{"|||"});
+    EXPECT_TRUE(proprietaire->rows("SELECT 1 FROM vrelarite.VREL_INSCRIPTION_COMPENSATION").isEmpty());
+
+    // Through the jury's own procedure, on the login's own connection.
+    database::ConnectionSettings s = reglages;
+    s.user = inscripteur;
+    s.password = "mdp-" + inscripteur;
+    {
+        database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+        database::ProcedureRunner runner(base, orvanel::standardProcedures());
+        const auto refus = runner.call("pLmdInsBpv", {{"bilsession", 1}, {"isemchaine", QStringLiteral("%1$%2$30$0$2$19,5$1$$1$$").arg(idipl).arg(mrs1)},
+                                                      {"iuechaine", ""}, {"iecchaine", ""},
+                                                      {"icochaine", QStringLiteral("%1$1$45,00$Admis$$").arg(idipl)}, {"fannkey", faculty.anneeCourante}});
+        EXPECT_FALSE(refus.ok);
+        EXPECT_TRUE(refus.error.startsWith(kJuryRefus)) << refus.error.toStdString();
+    }
+
+    // What registering does still goes through: an exemption with its mark, a scale, a new
+    // registration that holds no result.
+    EXPECT_EQ(i.executer(QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_SEMESTRE SET IMRSEM_DISPENSE = 1, IMRSEM_SESSION1 = 15, IMRSEM_SESSION = 15, "
+                                        "IMRSEM_OBTENTION = 'VAE' WHERE IDIPL_NUMERO = %1").arg(idipl)),
+              "");
+    EXPECT_EQ(i.executer(QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_SEMESTRE SET IMRSEM_NOTE_BASE = 20 WHERE IDIPL_NUMERO = %1").arg(idipl)), "");
+    EXPECT_EQ(i.executer(QStringLiteral("INSERT INTO vrelarite.VREL_INSCRIPTION_UE (IDIPL_NUMERO, MRUE_KEY, FANN_KEY, IMRUE_SEMESTRE, IMRUE_POINTS, "
+                                        "IMRUE_ETAT, IMRUE_DISPENSE) VALUES (%1, %2, %3, 1, 6, 0, 0)")
+                             .arg(idipl).arg(mrueUe1).arg(faculty.anneeCourante)),
+              "");
+    EXPECT_TRUE(i.executer(QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_UE SET IMRUE_SESSION2 = 8 WHERE IDIPL_NUMERO = %1").arg(idipl)).contains(kJuryRefus));
+
+    // The jury writes them all.
+    EXPECT_EQ(j.executer(QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_SEMESTRE SET IMRSEM_DISPENSE = 0, IMRSEM_OBTENTION = NULL WHERE IDIPL_NUMERO = %1").arg(idipl)), "");
+    for (const QString& sql : resultats)
+        EXPECT_EQ(j.executer(sql), "") << sql.toStdString();
+    EXPECT_EQ(j.executer(QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_UE SET IMRUE_SESSION2 = 8 WHERE IDIPL_NUMERO = %1").arg(idipl)), "");
+}
+
+// Persons, shared texts and processing errors: written by the rights of the windows that write
+// them; a person, which other rows name, is never deleted nor renamed by a login.
+TEST_F(DroitsServeurTest, LesTablesPartageesSuiventLesDroitsDeLeursFenetres)
+{
+    const QString sansDroit = QStringLiteral("stat") + jury.mid(4);
+    const QVariant cle = proprietaire->insertRow("VrelDroitLogin", {{"dlogLogin", sansDroit}, {"dlogValide", "O"}});
+    proprietaire->insertRow("VrelDroitDiplome", {{"dlogKey", cle}, {"fannKey", faculty.anneeCourante}, {"fhabKey", faculty.habLicenceInfo1},
+                                                 {"ddipMaquettes", "N"}, {"ddipBilan", "N"}, {"ddipIpedagogiques", "N"}, {"ddipExamens", "N"},
+                                                 {"ddipStatistiques", "A"}});
+    orvanel::creerLoginServeur(*proprietaire, sansDroit);
+    QByteArray motDePasse = ("mdp-" + sansDroit).toUtf8();
+    orvanel::definirMotDePasseServeur(*proprietaire, sansDroit, motDePasse);
+    Session s(reglages, sansDroit, "mdp-" + sansDroit);
+    ASSERT_TRUE(s.ouverte()) << s.erreur().toStdString();
+    Session l(reglages, lecteur, "mdp-" + lecteur); // the curriculum right on the computing licence
+    ASSERT_TRUE(l.ouverte()) << l.erreur().toStdString();
+    Session j(reglages, jury, "mdp-" + jury);
+    ASSERT_TRUE(j.ouverte()) << j.erreur().toStdString();
+
+    const QString individu = "INSERT INTO palst.PALST_INDIVIDU (NOM_USUEL, PRENOM) VALUES ('INTRUS', 'Ivan')";
+    const QString texte = "INSERT INTO palst.PALST_TEXTE_MULTILINGUE (TMU_ORDRE, C_PAYS, C_LANGUE, TMU_TEXTE) VALUES (900, 'FR', 'fr', 'Objectifs')";
+    const QString erreur = "INSERT INTO vrelarite.VREL_TRAITEMENT_ERREUR (TERR_OBJET, TERR_MESSAGE) VALUES (42, 'Pas de note')";
+    for (const QString& sql : {QStringLiteral("DELETE FROM palst.PALST_PERSONNE WHERE PERS_ID = %1").arg(faculty.persDurand),
+                               QStringLiteral("UPDATE palst.PALST_PERSONNE SET PERS_LIBELLE = 'RENOMME'"), individu, texte, erreur})
+        EXPECT_TRUE(s.executer(sql).contains(kJuryRefus)) << sql.toStdString() << " : " << s.executer(sql).toStdString();
+
+    // The curriculum right adds an individual through the pickers' procedure, and the texts.
+    database::ConnectionSettings r = reglages;
+    r.user = lecteur;
+    r.password = "mdp-" + lecteur;
+    {
+        database::Database base(r, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+        database::ProcedureRunner runner(base, orvanel::standardProcedures());
+        const auto cree = runner.call("palstInsIndividuBve", {{"noindividu", 0}, {"persid", 0}, {"insccivilite", "M."}, {"insnomusuel", "LEBLANC"},
+                                                              {"insnompatronymique", ""}, {"insprenom", "Paul"}, {"insindactivite", ""},
+                                                              {"insindcsituationfamille", ""}});
+        EXPECT_TRUE(cree.ok) << cree.error.toStdString();
+    }
+    EXPECT_EQ(testing_support::rowsAsText(*proprietaire, "SELECT p.PERS_LIBELLE, i.PRENOM FROM palst.PALST_PERSONNE p "
+                                                         "JOIN palst.PALST_INDIVIDU i ON i.NO_INDIVIDU = p.PERS_ORDRE WHERE i.PERS_ID = p.PERS_ID"),
+              QStringList{"LEBLANC|Paul"});
+    EXPECT_EQ(l.executer(texte), "");
+    EXPECT_EQ(l.executer("UPDATE palst.PALST_TEXTE_MULTILINGUE SET TMU_TEXTE = 'Buts' WHERE TMU_ORDRE = 900"), "");
+    EXPECT_EQ(j.executer(erreur), "");
+    // Nobody deletes or renames a person.
+    for (Session* session : {&l, &j}) {
+        EXPECT_TRUE(session->executer(QStringLiteral("DELETE FROM palst.PALST_PERSONNE WHERE PERS_ID = %1").arg(faculty.persDurand)).contains(kJuryRefus));
+        EXPECT_TRUE(session->executer("UPDATE palst.PALST_PERSONNE SET PERS_LIBELLE = 'RENOMME'").contains(kJuryRefus));
+    }
+    EXPECT_EQ(proprietaire->rows("SELECT PERS_LIBELLE FROM palst.PALST_PERSONNE WHERE PERS_ID = ?", {faculty.persDurand}).value(0).value(0).toString(),
+              "DURAND");
+}
