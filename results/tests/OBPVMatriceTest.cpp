@@ -4,6 +4,7 @@
 #include "CalculsJury.h"
 #include "ConstantesFixture.h"
 #include "HackedMatrix.h"
+#include "OBPVDetailEc.h"
 #include "OBPVMatrice.h"
 #include "OBilanPV.h"
 
@@ -1238,6 +1239,37 @@ TEST_F(OBPVMatriceSauvegarde, TheSecondGridsSaveOfARowChangedSinceItWasLoadedIsR
     alerts.verify();
     EXPECT_EQ(ecNote("ARNAUD").toDouble(), 17);
     autre.reset();
+}
+
+// What the element detail saves moves the rows on: the grid takes their versions back with the
+// marks and saves on from there.
+TEST_F(OBPVMatriceSauvegarde, AfterTheElementDetailsSaveTheGridSavesOn)
+{
+    choisir();
+    OBPVDetailEc* detail = qobject_cast<OBilanPV*>(app->toOutils()->manager("OGestionBilans")->fenetre("OBilanPV"))->toOBPVDetailEc();
+    charger();
+    auto& envoi = observe("byOBPVMatriceToOBPVDetailEc");
+    grille->afficherDetailEc(0, 4);
+    ASSERT_EQ(envoi.size(), 1);
+    EXPECT_EQ(envoi[0]["Versions"].toMap().value(QString::number(idipl["ARNAUD"])).toList(), (QVariantList{int(mrs1), 0}));
+    ASSERT_TRUE(detail->odetailPanel()->isVisible());
+
+    int r = 0;
+    while (r < detail->ligneMatrix()->numberOfRows() && detail->ligneMatrix()->cellAt(r, 0).tag() != idipl["ARNAUD"])
+        ++r;
+    ASSERT_LT(r, detail->ligneMatrix()->numberOfRows());
+    detail->choixMatrix()->cellAt(r, 0).setText("15");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    detail->sauverMatrice();
+    alerts.verify();
+    ASSERT_EQ(ecNote("ARNAUD").toDouble(), 15);
+    detail->quitterMatrice();
+
+    taper(grille->choixMatrix(), ligne("ARNAUD"), 4, "16");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_EQ(ecNote("ARNAUD").toDouble(), 16);
 }
 
 // Opened from minutes whose lock another program took over, the grid writes nothing more.
