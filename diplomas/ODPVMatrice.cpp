@@ -257,6 +257,7 @@ void ODPVMatrice::nettoyerConstantes()
     myLevel = myMrsemKey = myMparKey = mySemestre = myFtitKey = 0;
     estDiplomant = false;
     laLimite = laSession = leTri = 0;
+    setVerrou({});
     panel_->setWindowTitle(QString());
 }
 

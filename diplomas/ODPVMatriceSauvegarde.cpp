@@ -146,8 +146,9 @@ bool ODPVMatrice::sauverBilan()
     if (!b->beginTransaction())
         return false;
     enum Reponse { Fait, Credits, Echec };
-    const auto appeler = [b](const QString& procedure, const QVariantMap& arguments, const QString& libelle) {
-        if (b->executerProcedure(procedure, arguments, libelle, {kCredits}))
+    // Every call under the minutes' lock: a save after another program took it over writes nothing.
+    const auto appeler = [this, b](const QString& procedure, const QVariantMap& arguments, const QString& libelle) {
+        if (b->executerProcedure(procedure, sousVerrou(arguments), libelle, {kCredits}))
             return Fait;
         return b->myExecutedProcResult().value(QStringLiteral("Erreur")).toString() == kCredits ? Credits : Echec;
     };
@@ -399,7 +400,7 @@ void ODPVMatrice::validerEtudiantEnAttente()
                         {QStringLiteral("fspnkey"), myKey},
                         {QStringLiteral("idiplanneesuivie"), myLevel},
                         {QStringLiteral("mparkey"), myMparKey}};
-    if (!b->executerProcedure(QStringLiteral("pLmdInsBtitreAttente"), a, qui, {})) {
+    if (!b->executerProcedure(QStringLiteral("pLmdInsBtitreAttente"), sousVerrou(a), qui, {})) {
         b->rollbackTransaction();
         return;
     }

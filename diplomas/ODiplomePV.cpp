@@ -68,7 +68,11 @@ QString ODiplomePV::sansParcours() const
     return QStringLiteral("Aucun parcours valide au semestre %1 de ce diplôme : pas de P.V. à ouvrir.").arg(2 * myLevel);
 }
 
-void ODiplomePV::initialiserGrille() { grille_->initialiserConstantes(champ(0).toInt(), champ(2).toInt(), champ(3)); }
+void ODiplomePV::initialiserGrille()
+{
+    grille_->initialiserConstantes(champ(0).toInt(), champ(2).toInt(), champ(3));
+    grille_->setVerrou(argumentsDuVerrou());
+}
 
 bool ODiplomePV::etapeDeLaGrille(int numero) { return validerEtapeDe(*grille_, numero); }
 

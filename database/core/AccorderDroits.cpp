@@ -2,6 +2,7 @@
 #include "database/core/RolesServeur.h"
 
 #include "database/core/CommandeAdministration.h"
+#include "database/core/DelaisServeur.h"
 #include "foundation/Value.h"
 
 #include <QRegularExpression>
@@ -195,6 +196,8 @@ BilanDroits accorderDroits(database::Database& db, const DemandeDroits& d)
         if (db.dialect() == orm::SqlDialect::PostgreSQL) {
             const bool existait = !db.rows(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {d.login}).isEmpty();
             creerLoginServeur(db, d.login);
+            // Every session of the login, the program's or psql's, waits and runs within the limits.
+            reglerDelaisServeur(db, d.login);
             if (!existait)
                 b.lignes << QStringLiteral("Role %1 cree sur le serveur : donnez-lui un mot de passe avec orvanel --set-password %1.").arg(d.login);
         }

@@ -1,6 +1,7 @@
 #include "database/core/InitDatabase.h"
 
 #include "database/core/CommandeAdministration.h"
+#include "database/core/DelaisServeur.h"
 #include "database/core/FirstStart.h"
 #include "database/core/ReferenceData.h"
 #include "database/core/RolesServeur.h"
@@ -54,8 +55,10 @@ int runUpgradeDatabase(const QStringList& args, QTextStream& messages)
         db->upgradeSchema(standardUpgrade());
         // The years kept by an older database get the settings rows of the new tables.
         ajouterConstantesSupplement(*db);
-        // The logins' grants and policies follow the model's guards.
+        // The logins' grants and policies follow the model's guards; logins made before the
+        // server kept their time limits get them.
         preparerDroitsServeur(*db);
+        reglerDelaisDesLogins(*db);
     } catch (const std::exception& e) {
         if (db)
             for (const QString& fait : db->schemaChanges())
@@ -106,6 +109,7 @@ int runInitDatabase(const QStringList& args, QTextStream& messages, const QStrin
         // A shared database: the logins' group role and what it may do, and the creator's role.
         preparerDroitsServeur(db);
         creerLoginServeur(db, login);
+        reglerDelaisServeur(db, login);
         if (!nouvelle) {
             messages << QStringLiteral("La base avait deja ses parametres : rien n'est change, sinon l'annee courante si elle manquait.")
                      << Qt::endl;

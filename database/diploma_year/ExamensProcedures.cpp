@@ -1,5 +1,6 @@
 // The procedures of the examination headers and their seats that do more than one plain write.
 #include "database/core/Schema.h"
+#include "database/core/VerrouPV.h"
 #include "foundation/Decimal.h"
 #include "foundation/Value.h"
 
@@ -220,8 +221,10 @@ void registerExamensProcedures(database::ProcedureRegistry& r)
     });
 
     // Every item is checked before any seat is written: a seat of this examination, a known
-    // absence code, and a mark within the base (none with an absence).
+    // absence code, and a mark within the base (none with an absence). Typed from the jury
+    // minutes, the marks go in only while their lock is still this session's.
     r.add(QStringLiteral("pLmdUpdIexamenSaisie"), [](ProcedureContext& c) {
+        verifierVerrouPV(c);
         const QVariant eent = c.argument(QStringLiteral("eentkey"));
         const auto base = baseDe(c, eent);
         const QString chaine = c.text(QStringLiteral("eentchaine"));

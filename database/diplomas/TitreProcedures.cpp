@@ -1,10 +1,12 @@
 // The diploma jury's save: compensation of a year's semesters, the diploma result with the
 // validation of its semesters, the title, and the students of earlier years added as waiting for
 // their title. Each call reads and checks everything before it writes, so that a refusal leaves
-// the action's transaction as it found it and the grid may go on with its other rows.
+// the action's transaction as it found it and the grid may go on with its other rows. The semester
+// rows it writes move on their version, as the semester jury's writes do.
 #include "database/core/ChainesProcedures.h"
 #include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
+#include "database/core/VerrouPV.h"
 
 #include "access/SqlBuilder.h"
 #include "foundation/Value.h"
@@ -100,6 +102,7 @@ QList<ResultatSemestre> resultatsDe(ProcedureContext& c, const QString& argument
 
 void compenser(ProcedureContext& c)
 {
+    verifierVerrouPV(c);
     const Inscription i = inscription(c, c.argument(QStringLiteral("idiplnumero")));
     verifierDroitBilan(c, c.argument(QStringLiteral("fspnkey")), c.argument(QStringLiteral("fannkey")), i.niveau);
     session(c);
@@ -113,7 +116,8 @@ void compenser(ProcedureContext& c)
             c.refuse(20999, QStringLiteral("Compensation du semestre %1 sans l'autre semestre de l'annee : credits insuffisants").arg(s));
     for (const auto& r : resultats)
         if (r.etat == 0 && !r.acquis)
-            c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_OBTENTION = 'RC', IMRSEM_POINTS = ? WHERE IMRSEM_KEY = ? AND COALESCE(IMRSEM_ETAT, 0) = 0")
+            c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_OBTENTION = 'RC', IMRSEM_POINTS = ?, IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 "
+                                  "WHERE IMRSEM_KEY = ? AND COALESCE(IMRSEM_ETAT, 0) = 0")
                        .arg(c.table("VrelInscriptionSemestre")),
                    {r.vaut, r.cle});
 }
@@ -135,6 +139,7 @@ QString mentionDeCode(int code)
 
 void attribuer(ProcedureContext& c)
 {
+    verifierVerrouPV(c);
     const Inscription i = inscription(c, c.argument(QStringLiteral("idiplnumero")));
     verifierDroitBilan(c, c.argument(QStringLiteral("fspnkey")), c.argument(QStringLiteral("fannkey")), i.niveau);
     const int s = session(c);
@@ -186,13 +191,16 @@ void attribuer(ProcedureContext& c)
         if (r.etat != 0)
             continue;
         const int etat = r.semestre == dernier ? s : (r.session2 ? 2 : 1);
-        c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_ETAT = ? WHERE IMRSEM_KEY = ? AND COALESCE(IMRSEM_ETAT, 0) = 0").arg(c.table("VrelInscriptionSemestre")),
+        c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_ETAT = ?, IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IMRSEM_KEY = ? "
+                              "AND COALESCE(IMRSEM_ETAT, 0) = 0")
+                   .arg(c.table("VrelInscriptionSemestre")),
                {etat, r.cle});
     }
 }
 
 void titrer(ProcedureContext& c)
 {
+    verifierVerrouPV(c);
     const QVariant fspn = c.argument(QStringLiteral("fspnkey")), fann = c.argument(QStringLiteral("fannkey")),
                    niveau = c.argument(QStringLiteral("idiplanneesuivie")), ftit = c.argument(QStringLiteral("ftitkey"));
     if (foundation::isEmptyValue(fspn) || foundation::isEmptyValue(fann) || foundation::isEmptyValue(niveau))
@@ -225,6 +233,7 @@ void titrer(ProcedureContext& c)
 
 void mettreEnAttente(ProcedureContext& c)
 {
+    verifierVerrouPV(c);
     const QVariant fspn = c.argument(QStringLiteral("fspnkey")), fann = c.argument(QStringLiteral("fannkey")),
                    niveau = c.argument(QStringLiteral("idiplanneesuivie")), mpar = c.argument(QStringLiteral("mparkey"));
     if (foundation::isEmptyValue(fspn) || foundation::isEmptyValue(fann) || foundation::isEmptyValue(niveau) || foundation::isEmptyValue(mpar))

@@ -81,6 +81,18 @@ QHash<qlonglong, QString> identites(ProcedureContext& c, const QList<qlonglong>&
     return out;
 }
 
+// "NAME Firstname (number)" of a student, as a refusal names him.
+QString nomEtNumero(ProcedureContext& c, qlonglong etudiant)
+{
+    const auto r = c.rows(QStringLiteral("SELECT ADR_NOM, ADR_PRENOM, ETUD_NUMERO FROM %1 WHERE IDIPL_NUMERO = ?").arg(c.table("VrelInscriptionEtudiant")),
+                          {etudiant});
+    if (r.isEmpty())
+        return QString::number(etudiant);
+    return QStringLiteral("%1 %2 (%3)")
+        .arg(foundation::displayText(r.first().value(0)), foundation::displayText(r.first().value(1)), foundation::displayText(r.first().value(2)))
+        .simplified();
+}
+
 // The unit and element registrations run as the registration sheet's procedures do them, with
 // what comes with them, inside the caller's transaction.
 void appeler(ProcedureContext& c, const QString& procedure, const QVariantMap& arguments)
@@ -97,14 +109,19 @@ void appeler(ProcedureContext& c, const QString& procedure, const QVariantMap& a
 // does not choose; what he already has stays as it is, with the examination elements it lacks.
 void inscrireAuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant& mrsem, const Placement& p, const QVariant& annee, int par)
 {
+    // Another user registering the same student at the same moment: his registration is waited
+    // for, then this one is refused in words rather than by the unique key.
     if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(c.table("VrelInscriptionSemestre")),
                  {etudiant, mrsem})
             .toLongLong()
-        == 0)
-        c.insert(QStringLiteral("VrelInscriptionSemestre"), {{QStringLiteral("idiplNumero"), etudiant},
-                                                             {QStringLiteral("mrsemKey"), mrsem},
-                                                             {QStringLiteral("fannKey"), annee},
-                                                             {QStringLiteral("imrsemDispense"), 0}});
+            == 0
+        && !c.insertUnlessPresent(QStringLiteral("VrelInscriptionSemestre"), {{QStringLiteral("idiplNumero"), etudiant},
+                                                                              {QStringLiteral("mrsemKey"), mrsem},
+                                                                              {QStringLiteral("fannKey"), annee},
+                                                                              {QStringLiteral("imrsemDispense"), 0}}))
+        c.refuse(20734, QStringLiteral("%1 est déjà inscrit à ce semestre : un autre utilisateur vient de l'inscrire en même temps. "
+                                       "Rechargez la grille pour voir son inscription.")
+                            .arg(nomEtNumero(c, etudiant)));
     const QVariantMap commun{{QStringLiteral("idiplnumero"), etudiant}, {QStringLiteral("msemordre"), par}, {QStringLiteral("fannkey"), annee},
                              {QStringLiteral("etat"), 1}};
     for (const auto& e : p.elements) {
@@ -172,6 +189,8 @@ void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r)
                 try {
                     inscrireAuSemestre(c, etudiant, mrsem, p, annee, par);
                 } catch (const database::DatabaseError& e) {
+                    if (e.text().startsWith(QLatin1String("ORA-20734")))
+                        throw; // names him already
                     throw database::DatabaseError(QStringLiteral("%1 (Etudiant %2)").arg(e.text(), noms.value(etudiant)));
                 }
             }

@@ -1,10 +1,12 @@
 #include "database/core/Schema.h"
+#include "database/core/VerrouPV.h"
 
 #include "access/Record.h"
 #include "access/SqlBuilder.h"
 #include "foundation/Value.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <optional>
 
@@ -71,8 +73,68 @@ int absence(database::ProcedureContext& c, const QString& texte, int maximum)
     return int(a);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The version of a student's row: his semester registration's, moved on by every write of the
+// jury on the row, so that a save made on what was loaded before another user's is refused.
+
+QString identite(database::ProcedureContext& c, qlonglong idipl)
+{
+    const auto r = c.rows(QStringLiteral("SELECT ADR_NOM, ADR_PRENOM, ETUD_NUMERO FROM %1 WHERE IDIPL_NUMERO = ?").arg(c.table(QStringLiteral("VrelInscriptionEtudiant"))),
+                          {idipl});
+    if (r.isEmpty())
+        return QString::number(idipl);
+    return QStringLiteral("%1 %2 (%3)").arg(foundation::displayText(r.first().value(0)), foundation::displayText(r.first().value(1)),
+                                            foundation::displayText(r.first().value(2)))
+        .simplified();
+}
+
+// The rows of versionchaine ("idipl$mrsem$version$...$"), each moved on one version when it is
+// still the one loaded, else refused with the student's name; the students whose row moved.
+QSet<qlonglong> avancerVersionsLues(database::ProcedureContext& c)
+{
+    QSet<qlonglong> faits;
+    const QString table = c.table(QStringLiteral("VrelInscriptionSemestre"));
+    for (const auto& i : itemsDeChaine(c, QStringLiteral("versionchaine"), 3)) {
+        const qlonglong idipl = entier(c, i[0]), mrsem = entier(c, i[1]), version = entier(c, i[2]);
+        // One statement reads and moves it: on the shared server a row another save has just
+        // moved is read again once that save commits.
+        if (c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 "
+                                  "WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND COALESCE(IMRSEM_VERSION, 0) = ?")
+                       .arg(table),
+                   {idipl, mrsem, version})
+            == 0) {
+            if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table), {idipl, mrsem}).isEmpty())
+                c.refuse(20934, QStringLiteral("Inscription au semestre inconnue : %1").arg(idipl));
+            c.refuse(20942, QStringLiteral("Les résultats de %1 ont été modifiés par un autre utilisateur depuis leur chargement : rechargez le P.V.")
+                                .arg(identite(c, idipl)));
+        }
+        faits.insert(idipl);
+    }
+    return faits;
+}
+
+// A row written without the version it was loaded with moves on all the same.
+void avancerVersion(database::ProcedureContext& c, qlonglong idipl, qlonglong mrsem)
+{
+    c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?")
+               .arg(c.table(QStringLiteral("VrelInscriptionSemestre"))),
+           {idipl, mrsem});
+}
+
+// The same for an element's results: the student's semester registrations of the year whose
+// semester has the element's parity.
+void avancerVersionsDeParite(database::ProcedureContext& c, qlonglong idipl, qlonglong fannKey, qlonglong parite)
+{
+    c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IDIPL_NUMERO = ? AND FANN_KEY = ? AND MRSEM_KEY IN "
+                          "(SELECT rs.MRSEM_KEY FROM %2 rs JOIN %3 s ON s.MSEM_KEY = rs.MSEM_KEY WHERE s.MSEM_ORDRE % 2 = ?)")
+               .arg(c.table(QStringLiteral("VrelInscriptionSemestre")), c.table(QStringLiteral("VrelMaquetteRepartitionSem")),
+                    c.table(QStringLiteral("VrelMaquetteSemestre"))),
+           {idipl, fannKey, parite});
+}
+
 void sauverBilanEc(database::ProcedureContext& c, bool detail)
 {
+    verifierVerrouPV(c);
     const qlonglong mrecKey = c.integer(QStringLiteral("mreckey"));
     const qlonglong fannKey = c.integer(QStringLiteral("fannkey"));
     const qlonglong session = c.integer(QStringLiteral("mrecsession"));
@@ -106,6 +168,10 @@ void sauverBilanEc(database::ProcedureContext& c, bool detail)
     for (const auto& i : examens)
         exas << Ligne{entier(c, i[1]), absence(c, i[2], 3), note(c, i[3]), QString::number(entier(c, i[0]))};
 
+    const QSet<qlonglong> versionnes = avancerVersionsLues(c);
+    for (const Ligne& l : ecs)
+        if (!versionnes.contains(l.cle))
+            avancerVersionsDeParite(c, l.cle, fannKey, parite);
     const QString ec = c.table(QStringLiteral("VrelInscriptionEc"));
     for (const Ligne& l : ecs) {
         QString sql = QStringLiteral("UPDATE %1 SET IMREC_SESSION%2 = ?, IMREC_ABSENCE%2 = ?").arg(ec).arg(session);
@@ -252,6 +318,7 @@ Chaines chainesDe(database::ProcedureContext& c, int semestre, int ue, int ec, i
 
 void sauverResultats(database::ProcedureContext& c, bool solo)
 {
+    verifierVerrouPV(c);
     const int session = sessionDe(c);
     const qlonglong fannKey = c.integer(QStringLiteral("fannkey"));
     const Chaines ch = chainesDe(c, 9, 8, 6, 4);
@@ -351,6 +418,8 @@ void sauverResultats(database::ProcedureContext& c, bool solo)
                                   {valeur, texte, ch.idipl, mrsemKey, niveau}};
         }
     }
+    if (!avancerVersionsLues(c).contains(ch.idipl) && ch.idipl > 0 && mrsemKey > 0)
+        avancerVersion(c, ch.idipl, mrsemKey);
     for (const Ecriture& e : ecritures)
         c.exec(e.sql, e.binds);
 }
@@ -359,6 +428,7 @@ void sauverResultats(database::ProcedureContext& c, bool solo)
 // track-semester reaches the session.
 void validerSession(database::ProcedureContext& c)
 {
+    verifierVerrouPV(c);
     const int session = sessionDe(c);
     const qlonglong fannKey = c.integer(QStringLiteral("fannkey"));
     const qlonglong fspnKey = c.integer(QStringLiteral("fspnkey"));
@@ -405,6 +475,8 @@ void validerSession(database::ProcedureContext& c)
                                   .arg(compensation, ouverte.arg(QStringLiteral("ICOM"))),
                               {session, ch.idipl, placement, niveau}};
     }
+    if (!avancerVersionsLues(c).contains(ch.idipl) && ch.idipl > 0)
+        avancerVersion(c, ch.idipl, placement);
     for (const Ecriture& e : ecritures)
         c.exec(e.sql, e.binds);
     const QString calcul = c.table(QStringLiteral("VrelBilanCalcul"));
@@ -421,31 +493,12 @@ void validerSession(database::ProcedureContext& c)
 // ---------------------------------------------------------------------------------------------
 // The lock of jury minutes and the session of its holder.
 
-struct Verrou {
-    qlonglong dlogKey = 0;
-    QString client, depuis, session;
-    QVariant pid;
-};
-
-std::optional<Verrou> verrouTenu(database::ProcedureContext& c, const QVariantMap& cle)
-{
-    const auto tenu = c.rows(QStringLiteral("SELECT DLOG_KEY, BLOK_CLIENT, BLOK_DEBUT, BLOK_SESSION, BLOK_PID FROM %1 WHERE FSPN_KEY = ? AND MRSEM_KEY = ? "
-                                            "AND FANN_KEY = ?")
-                                 .arg(c.table(QStringLiteral("VrelBilanLock"))),
-                             {cle.value(QStringLiteral("fspnKey")), cle.value(QStringLiteral("mrsemKey")), cle.value(QStringLiteral("fannKey"))});
-    if (tenu.isEmpty())
-        return std::nullopt;
-    const QVariantList& l = tenu.first();
-    const QDateTime depuis = orm::coerceToType(l.value(2), orm::AttributeType::DateTime).toDateTime();
-    return Verrou{l.value(0).toLongLong(), foundation::isEmptyValue(l.value(1)) ? QStringLiteral("?") : l.value(1).toString(),
-                  depuis.isValid() ? depuis.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("?"),
-                  foundation::isEmptyValue(l.value(3)) ? QString() : l.value(3).toString(), l.value(4)};
-}
+std::optional<VerrouPV> verrouTenu(database::ProcedureContext& c, const QVariantMap& cle) { return verrouPV(c, cle); }
 
 // Whether the program that took the lock has stopped. A lock taken before sessions were recorded
 // has outlived the program that took it. The embedded file serves one program: another session
 // there has ended. On the shared server the holder's process tells.
-bool sessionTerminee(database::ProcedureContext& c, const Verrou& v, const QString& jeton)
+bool sessionTerminee(database::ProcedureContext& c, const VerrouPV& v, const QString& jeton)
 {
     if (v.session.isEmpty())
         return true;
@@ -456,7 +509,7 @@ bool sessionTerminee(database::ProcedureContext& c, const Verrou& v, const QStri
     return c.rows(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {v.pid.toLongLong()}).isEmpty();
 }
 
-bool reprenable(database::ProcedureContext& c, const Verrou& v, qlonglong dlogKey, const QString& jeton)
+bool reprenable(database::ProcedureContext& c, const VerrouPV& v, qlonglong dlogKey, const QString& jeton)
 {
     return v.dlogKey == dlogKey || sessionTerminee(c, v, jeton);
 }
@@ -500,7 +553,13 @@ void registerBilanPVProcedures(database::ProcedureRegistry& r)
         ligne.insert(QStringLiteral("blokSession"), jeton);
         if (c.database().dialect() == orm::SqlDialect::PostgreSQL)
             ligne.insert(QStringLiteral("blokPid"), c.scalar(QStringLiteral("SELECT pg_backend_pid()"), {}));
-        c.insert(QStringLiteral("VrelBilanLock"), ligne);
+        // Another user opening the same minutes at the same moment: his lock is waited for, then
+        // named as when it was there first.
+        if (!c.insertUnlessPresent(QStringLiteral("VrelBilanLock"), ligne)) {
+            const auto autre = verrouTenu(c, cle);
+            c.refuse(20902, QStringLiteral("P.V. deja ouvert par %1 depuis le %2")
+                                .arg(autre ? autre->client : QStringLiteral("un autre utilisateur"), autre ? autre->depuis : QStringLiteral("?")));
+        }
         // The first minutes of a track-semester open its deliberation on session 1.
         if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE FSPN_KEY = ? AND MRSEM_KEY = ? AND FANN_KEY = ?").arg(c.table(QStringLiteral("VrelBilanCalcul"))),
                    {cle.value(QStringLiteral("fspnKey")), cle.value(QStringLiteral("mrsemKey")), cle.value(QStringLiteral("fannKey"))})

@@ -8,6 +8,7 @@
 #include "ODPVMatrice.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QPushButton>
 
 using ui::AlertAnswer;
@@ -215,6 +216,30 @@ TEST_F(ODPVMatriceSauvegardeTest, UneLigneRefuseeNeLaisseRienDEcrit)
     EXPECT_TRUE(grille->yaDuChangement);
     EXPECT_TRUE(grille->bouton("validerButton")->isEnabled());
     EXPECT_EQ(resultatDe(41001), "RAB|12.50|1");
+}
+
+// Opened from minutes whose lock another program took over, the grid writes nothing more.
+TEST_F(ODPVMatriceSauvegardeTest, ApresLaRepriseDuVerrouDuPVRienNEstEcrit)
+{
+    db->insertRow("VrelBilanLock", {{"fspnKey", faculty.speLicenceInfo}, {"mrsemKey", mrs4}, {"fannKey", an}, {"dlogKey", faculty.agent},
+                                    {"blokClient", "martin"}, {"blokDebut", QDateTime(QDate(2025, 6, 20), QTime(9, 30))}, {"blokSession", "poste2"}});
+    calculer({0, 1});
+    grille->setVerrou({{"fspnkey", faculty.speLicenceInfo}, {"mrsemkey", mrs4}, {"fannkey", an}, {"bloksession", "poste1"}});
+    alerts.expect("Confirmation", confirmation);
+    alerts.expect("ReConfirmation", reconfirmation);
+    alerts.expect("ERREUR...", QString::fromUtf8("1 - 41001 - ARNAUD Jean\nLe P.V. a été repris par martin depuis le 20/06/2025 09:30 : rien n'est "
+                                                 "enregistré. Fermez-le puis rouvrez-le quand il sera libre."));
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_EQ(compter("VREL_BILAN_TITRE"), 0);
+    EXPECT_TRUE(db->rows("SELECT 1 FROM VREL_INSCRIPTION_SEMESTRE WHERE COALESCE(IMRSEM_ETAT, 0) <> 0").isEmpty());
+    EXPECT_TRUE(grille->yaDuChangement);
+
+    // Held by this program, the same save goes through.
+    db->exec("UPDATE VREL_BILAN_LOCK SET BLOK_SESSION = 'poste1'");
+    cliquerSauver();
+    alerts.verify();
+    EXPECT_EQ(compter("VREL_BILAN_TITRE"), 2);
 }
 
 // The title's answer counts as the others': refused, the whole save is undone.

@@ -195,6 +195,16 @@ bool FenetrePVJury::executerProcedureInsBilanLock()
     return ok;
 }
 
+QVariantMap FenetrePVJury::argumentsDuVerrou() const
+{
+    if (!verrou_ || !app())
+        return {};
+    return {{QStringLiteral("fspnkey"), myKey},
+            {QStringLiteral("mrsemkey"), mrsemVerrou_},
+            {QStringLiteral("fannkey"), myYear},
+            {QStringLiteral("bloksession"), app()->jetonSession()}};
+}
+
 bool FenetrePVJury::executerProcedureDelBilanLock()
 {
     // The lock released is the one taken, whatever the placement shown now.

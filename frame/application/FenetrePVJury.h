@@ -80,6 +80,9 @@ public:
     bool isTVEnabled() const { return TVSetEnabled; }
     // The lock is held (from a granted opening to a successful release).
     bool verrouTenu() const { return verrou_; }
+    // While it is held, the lock as the grid's saves name it (fspnkey, mrsemkey, fannkey,
+    // bloksession); empty otherwise.
+    QVariantMap argumentsDuVerrou() const;
 
     int myKey = 0, myYear = 0, myLevel = 0;
 

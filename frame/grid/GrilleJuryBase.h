@@ -16,7 +16,8 @@
 // - A computation writes a cell back only when its text changes: the views redraw what changed.
 // - A save is a list of procedure calls whose arguments are chains of "$"-closed records. A value
 //   refused while the chains are built stops the whole save; otherwise the calls go in one
-//   transaction, all or nothing.
+//   transaction, all or nothing. Opened from its minutes, a grid saves under their lock: each call
+//   names it, and the database refuses a save made once another program took it over.
 //
 // A derived grid supplies its matrices, its steps, its lists, the names of the fields it streams
 // and what each record holds; it keeps its own vocabulary.
@@ -254,6 +255,20 @@ public:
     // failing call's alert headed by its label. False when nothing was written.
     bool envoyer(const Appels& appels, const QStringList& libelles);
 
+    // ---- The minutes' lock
+
+    // The lock of the minutes that opened the grid, as the save procedures take it (fspnkey,
+    // mrsemkey, fannkey, bloksession); empty for a grid run without minutes.
+    void setVerrou(const QVariantMap& arguments) { verrou_ = arguments; }
+    const QVariantMap& verrou() const { return verrou_; }
+    // A call's arguments with the lock's.
+    QVariantMap sousVerrou(QVariantMap arguments) const
+    {
+        for (auto i = verrou_.cbegin(); i != verrou_.cend(); ++i)
+            arguments.insert(i.key(), i.value());
+        return arguments;
+    }
+
 private:
     static int entierLent(const QVariant& v);
 
@@ -265,4 +280,5 @@ private:
     QHash<QString, IndexChamps> champs_;
     KVADataBusOC* bus_ = nullptr;
     QString refus_;
+    QVariantMap verrou_;
 };

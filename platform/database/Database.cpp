@@ -72,7 +72,13 @@ QString texteRefus(Refus refus, const QString& detail)
     case Refus::TropLongue: sens = "l'opération a duré trop longtemps et a été annulée"; break;
     case Refus::Privileges: sens = "Vous n'avez pas les droits !"; break;
     }
-    return QStringLiteral("ORA-%1: %2 (%3)").arg(int(refus), 5, 10, QLatin1Char('0')).arg(QString::fromUtf8(sens), detail);
+    const QString code = QStringLiteral("ORA-%1: ").arg(int(refus), 5, 10, QLatin1Char('0'));
+    if (refus == Refus::Occupee || refus == Refus::TropLongue) {
+        if (!detail.isEmpty())
+            foundation::platformLog(code + detail);
+        return code + QString::fromUtf8(sens);
+    }
+    return code + QStringLiteral("%1 (%2)").arg(QString::fromUtf8(sens), detail);
 }
 
 QString oraTextFor(const QString& driverText, const QString& nativeCode, StatementKind kind)
@@ -940,6 +946,16 @@ void Database::createViews()
 
 QVariant Database::insertRow(const QString& entityName, const QVariantMap& values)
 {
+    return *insertRowWith(entityName, values, false);
+}
+
+std::optional<QVariant> Database::insertRowUnlessPresent(const QString& entityName, const QVariantMap& values)
+{
+    return insertRowWith(entityName, values, true);
+}
+
+std::optional<QVariant> Database::insertRowWith(const QString& entityName, const QVariantMap& values, bool unlessPresent)
+{
     const Entity& e = model_->entityOrThrow(entityName);
     QStringList cols, marks;
     QVariantList binds;
@@ -960,12 +976,20 @@ QVariant Database::insertRow(const QString& entityName, const QVariantMap& value
                       .arg(qualifierFor(e.nameSpace), e.table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     if (cols.isEmpty())
         sql = QStringLiteral("INSERT INTO %1.%2 DEFAULT VALUES").arg(qualifierFor(e.nameSpace), e.table);
+    // Both engines wait for a row another transaction is making with the same unique values, then
+    // skip the insert once it is committed.
+    if (unlessPresent)
+        sql += QStringLiteral(" ON CONFLICT DO NOTHING");
     if (generated)
         sql += QStringLiteral(" RETURNING ") + generated->column;
+    else if (unlessPresent)
+        sql += QStringLiteral(" RETURNING 1");
     const auto out = exec(sql, binds);
+    if (unlessPresent && out.isEmpty())
+        return std::nullopt;
     if (generated && values.contains(generated->name) && dialect_ == SqlDialect::PostgreSQL)
         ensureIdentityAfterFixture(e);
-    return out.isEmpty() ? QVariant() : out.first().value(0);
+    return generated && !out.isEmpty() ? out.first().value(0) : QVariant();
 }
 
 void Database::ensureIdentityAfterFixture(const Entity& e)

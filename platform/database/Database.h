@@ -56,6 +56,8 @@ QString oraTextFor(const QString& driverText, const QString& nativeCode, Stateme
 
 // The refusals of the database as users read them: the code kept as the program matches it, then
 // what it means in French and the table or the driver's words: "ORA-00001: cette valeur existe deja (...)".
+// A wait or a run cut short by a time limit says so in French alone: the driver's words there tell
+// the user nothing and go to the platform log.
 enum class Refus {
     Unique = 1,              // ORA-00001
     EnfantTrouve = 2292,     // ORA-02292
@@ -127,6 +129,10 @@ public:
     // Inserts one row of a table entity by attribute names; answers the generated key, if any.
     // For first-start data and test fixtures; the program itself writes through procedures.
     QVariant insertRow(const QString& entityName, const QVariantMap& values);
+    // The same, unless a row with the same unique values is there: then nothing is written and
+    // nothing answered. Another user's row made at the same moment is waited for, then seen as
+    // there, so that a procedure may say whose it is instead of a unique-key refusal.
+    std::optional<QVariant> insertRowUnlessPresent(const QString& entityName, const QVariantMap& values);
 
     // The schema qualifier of a namespace in SQL text ("main"/"palst" in SQLite).
     QString qualifierFor(const QString& nameSpace) const;
@@ -181,6 +187,7 @@ private:
     QList<QStringList> uniqueColumnSets(const orm::Entity& e);
     QString columnDefinition(const orm::Entity& e, const orm::Attribute& a, bool inlineKey) const;
     void ensureIdentityAfterFixture(const orm::Entity& e);
+    std::optional<QVariant> insertRowWith(const QString& entityName, const QVariantMap& values, bool unlessPresent);
 };
 
 } // namespace database

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace database {
 
@@ -36,6 +37,13 @@ public:
     int exec(const QString& sql, const QVariantList& binds = {});
     // Writes of one table by attribute names, as the generic procedures do.
     QVariant insert(const QString& entity, const QVariantMap& values);
+    // An insert that finds a row with the same unique values, even one another user made at the
+    // same moment, writes nothing and answers nothing: the procedure says in its own words whose
+    // the row is, instead of the unique-key refusal.
+    std::optional<QVariant> insertUnlessPresent(const QString& entity, const QVariantMap& values)
+    {
+        return db_.insertRowUnlessPresent(entity, values);
+    }
     int update(const QString& entity, const QVariantMap& values, const QVariantMap& key);
     int remove(const QString& entity, const QVariantMap& key);
 

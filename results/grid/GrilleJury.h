@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ struct ConstantesJury {
     bool estMonoSemestre = true; // the diploma has one semester
     int publicTag = 0;      // 0 the whole cohort, 1 the restricted cohort
     int presentationTag = 0; // 0 the right part as tabs, 1 as a list
+    QVariantMap verrou;     // the lock the minutes hold (fspnkey, mrsemkey, fannkey, bloksession)
 };
 
 class GrilleJury {

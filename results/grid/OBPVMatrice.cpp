@@ -83,7 +83,7 @@ QString deuxDecimales(const QVariant& v, double parDefaut = 0.0)
 namespace {
 const char* const kNomsChamps[] = {"etudNumero", "laClef", "lUnite", "laDispense", "lEtat", "laNote1", "laNote2", "laMention1",
                                    "laMention2", "lesPoints1", "lesPoints2", "lAbsence1", "lAbsence2", "lePointJury",
-                                   "laPonderation", "laBase", "leCoeff", "idiplNumero"};
+                                   "laPonderation", "laBase", "leCoeff", "idiplNumero", "laVersion"};
 } // namespace
 
 QColor GrilleDeliberation::orange() { return GrilleJuryBase::fondOrange(); }
@@ -385,6 +385,7 @@ void OBPVMatrice::initialiserContexte(const QVariant& fspnKey, const QVariant& f
     estMonoSemestre = c.estMonoSemestre;
     lePublic = c.publicTag;
     laPresentation = c.presentationTag;
+    setVerrou(c.verrou);
     mySemestre2 = (!estSemestriel && !estMonoSemestre) ? mySemestre + 1 : mySemestre;
     substitutions_ = substitutions();
     panel_->setWindowTitle(QStringLiteral("P.V. (Semestre %1)   :   %2").arg(mySemestre).arg(c.libelle));
@@ -415,6 +416,8 @@ void OBPVMatrice::nettoyerConstantes()
     lePublic = laPresentation = 0;
     substitutions_.clear();
     juryEc_.clear();
+    versions_.clear();
+    setVerrou({});
     gelerPourDetail(false);
     form_->swapGauche->selectItemWithIdentifier(QStringLiteral("gaucheView"));
     form_->swapDroite->selectItemWithIdentifier(QStringLiteral("droiteOngletView"));
@@ -989,10 +992,14 @@ void OBPVMatrice::e4_InitialiserResultats()
     const QHash<int, int> lignes = lignesParCle(form_->ligneMatrix);
     // The session's values by position, not by name: one row per student.
     const int s = laSession == 2 ? 1 : 0;
+    versions_.clear();
     e4_ChercherResultats([&](const Ligne& r) {
         const int ligne = lignes.value(entier(r[Etud]), -1);
         if (ligne < 0)
             return;
+        // The row's semester registration as loaded: its save is refused once another user's
+        // has moved it on.
+        versions_.insert(form_->comptageTagMatrix->cellAt(ligne, 0).tag(), {entier(r[Unite]), entier(r[Version])});
         const QStringList textes{chaine(r[Champ(Points1 + s)]), chaine(r[Champ(Mention1 + s)]), chercherAbsence(r, chaine(r[Champ(Note1 + s)])),
                                  chaine(r[Jury])};
         const int etat = entier(r[Etat]);
@@ -1723,7 +1730,7 @@ void OBPVMatrice::afficherDetailEc(int ligne, int colonne)
          {QStringLiteral("EstMonoSemestre"), estMonoSemestre ? 1 : 0}, {QStringLiteral("MrsemKey"), myMrsemKey},
          {QStringLiteral("MrecKey"), ligneDe(form_->colonneMatrix->cellAt(0, colonne).text(), 1)}, {QStringLiteral("Session"), laSession},
          {QStringLiteral("Etat"), lEtat}, {QStringLiteral("Detail"), leDetail}, {QStringLiteral("celluleTexte"), texte},
-         {QStringLiteral("celluleTag"), tag}});
+         {QStringLiteral("celluleTag"), tag}, {QStringLiteral("Verrou"), verrou()}, {QStringLiteral("Versions"), versionsEnInfo()}});
     panel_->hide();
 }
 
@@ -1750,7 +1757,8 @@ void OBPVMatrice::afficherDetailEtudiant()
          {QStringLiteral("MrecKey"), ligneDe(form_->colonneMatrix->cellAt(0, c).text(), 1)}, {QStringLiteral("Session"), laSession},
          {QStringLiteral("Etat"), lEtat}, {QStringLiteral("EtudNumero"), form_->ligneMatrix->cellAt(r, 0).tag()},
          {QStringLiteral("EtudIdipl"), form_->comptageTagMatrix->cellAt(r, 0).tag()},
-         {QStringLiteral("EtudIdentite"), form_->ligneMatrix->cellAt(r, 0).text()}, {QStringLiteral("Note"), chaine(m->cellAt(r, c).text())}});
+         {QStringLiteral("EtudIdentite"), form_->ligneMatrix->cellAt(r, 0).text()}, {QStringLiteral("Note"), chaine(m->cellAt(r, c).text())},
+         {QStringLiteral("Verrou"), verrou()}, {QStringLiteral("Versions"), versionsEnInfo()}});
     // Shown in our views: what it sends back goes to this cell, whatever is selected meanwhile.
     if (form_->swapGauche->contentView() != form_->gaucheView) {
         detailIdipl_ = form_->comptageTagMatrix->cellAt(r, 0).tag();
@@ -1831,9 +1839,29 @@ QString OBPVMatrice::chercherInformationsPourModule(int mrueKey)
     return {};
 }
 
+QVariantMap OBPVMatrice::versionsEnInfo() const
+{
+    QVariantMap out;
+    for (auto i = versions_.cbegin(); i != versions_.cend(); ++i)
+        out.insert(QString::number(i.key()), QVariantList{i->mrsem, i->version});
+    return out;
+}
+
+void OBPVMatrice::reprendreVersions(const QVariantMap& versions)
+{
+    for (auto i = versions.cbegin(); i != versions.cend(); ++i) {
+        const QVariantList v = i.value().toList();
+        const auto ligne = versions_.find(i.key().toInt());
+        if (v.size() == 2 && ligne != versions_.end() && ligne->mrsem == v[0].toInt())
+            ligne->version = v[1].toInt();
+    }
+}
+
 void OBPVMatrice::executerNotification(const foundation::Notification& n)
 {
     cestLeDetail = false;
+    // What a detail saved is the rows' new state: the grid saves on from there.
+    reprendreVersions(n.userInfo.value(QStringLiteral("Versions")).toMap());
     if (n.name == kDeDetailEtudiant) {
         cestLeDetail = true;
         // The cell the detail was opened on, whatever was clicked meanwhile; the selection when

@@ -266,7 +266,7 @@ public:
 private:
     // The registration fields the grid reads, in the order of their names given to the base.
     enum Champ { Etud, Clef, Unite, Dispense, Etat, Note1, Note2, Mention1, Mention2, Points1, Points2, Absence1, Absence2, Jury,
-                 Ponderation, Base, Coeff, Idipl, NbChamps };
+                 Ponderation, Base, Coeff, Idipl, Version, NbChamps };
     // One registration row, read from a record or straight from the database.
     using Ligne = Rangee;
     // The steps 0 to 7.
@@ -324,9 +324,23 @@ private:
     bool estSaisie(const QString& texte) const;
     bool exclue(const QColor& fond) const;
     QList<int> lignesASauver();
-    QList<QPair<QString, QVariantMap>> appels(const QList<int>& lignes, bool session, QStringList& libelles);
+    // `envoyees`: the calls already listed for each student (idiplNumero), each moving his row's
+    // version on once.
+    QList<QPair<QString, QVariantMap>> appels(const QList<int>& lignes, bool session, QStringList& libelles, QHash<int, int>& envoyees);
+    // After the calls went through, the rows hold the versions they moved to.
+    void avancerVersions(const QHash<int, int>& envoyees);
     void auditer(const QString& action);
     bool sauver(bool session, const QString& action);
+    // The version of each row's semester registration (its track-semester and version) by
+    // idiplNumero, as step 4 loaded it and as the saves since moved it.
+    struct VersionLigne {
+        int mrsem = 0;
+        int version = 0;
+    };
+    QHash<int, VersionLigne> versions_;
+    // As the details take them (VersionsJury.h), and as they give them back.
+    QVariantMap versionsEnInfo() const;
+    void reprendreVersions(const QVariantMap& versions);
     // The element jury points of a cell, by idiplNumero and element placement: as loaded, then as
     // the student detail sends them back.
     QHash<QPair<int, int>, QString> juryEc_;

@@ -11,6 +11,7 @@
 #include "KVADataBusOC.h"
 #include "Superviseur.h"
 #include "foundation/Decimal.h"
+#include "foundation/NotificationCenter.h"
 #include "ui/Alert.h"
 #include "ui_OBPVMatrice.h"
 
@@ -282,7 +283,7 @@ QList<int> OBPVMatrice::lignesASauver()
     return lignes;
 }
 
-QList<QPair<QString, QVariantMap>> OBPVMatrice::appels(const QList<int>& lignes, bool session, QStringList& libelles)
+QList<QPair<QString, QVariantMap>> OBPVMatrice::appels(const QList<int>& lignes, bool session, QStringList& libelles, QHash<int, int>& envoyees)
 {
     QList<QPair<QString, QVariantMap>> out;
     for (int r : lignes) {
@@ -296,10 +297,29 @@ QList<QPair<QString, QVariantMap>> OBPVMatrice::appels(const QList<int>& lignes,
             a.insert(QStringLiteral("mrsemkey"), myMrsemKey);
             a.insert(QStringLiteral("imrsemkey"), placementDeLigne(r));
         }
-        out << qMakePair(procedure, a);
+        // The row as it was loaded, moved on by the calls before this one in the same action.
+        const int idipl = form_->comptageTagMatrix->cellAt(r, 0).tag();
+        if (const auto v = versions_.constFind(idipl); v != versions_.cend()) {
+            a.insert(QStringLiteral("versionchaine"), enregistrement({QString::number(idipl), QString::number(v->mrsem),
+                                                                      QString::number(v->version + envoyees.value(idipl))})
+                                                          + QLatin1Char('$'));
+            ++envoyees[idipl];
+        }
+        out << qMakePair(procedure, sousVerrou(a));
         libelles << form_->ligneMatrix->cellAt(r, 0).text();
     }
     return out;
+}
+
+void OBPVMatrice::avancerVersions(const QHash<int, int>& envoyees)
+{
+    for (auto i = envoyees.cbegin(); i != envoyees.cend(); ++i)
+        if (const auto v = versions_.find(i.key()); v != versions_.end())
+            v->version += i.value();
+    // The student detail shown in the grid saves on from the rows as they are now.
+    if (detailOuvert_ && !envoyees.isEmpty())
+        foundation::NotificationCenter::defaultCenter().post(QStringLiteral("byOBPVMatriceVersions"), this,
+                                                             {{QStringLiteral("Versions"), versionsEnInfo()}});
 }
 
 void OBPVMatrice::auditer(const QString& action)
@@ -315,9 +335,11 @@ bool OBPVMatrice::sauver(bool session, const QString& action)
         return false;
     oublierRefus();
     QStringList libelles;
-    const auto a = appels(lignesASauver(), session, libelles);
+    QHash<int, int> envoyees;
+    const auto a = appels(lignesASauver(), session, libelles, envoyees);
     if (!envoyer(a, libelles))
         return false;
+    avancerVersions(envoyees);
     if (!a.isEmpty())
         auditer(action);
     return true;
@@ -426,9 +448,13 @@ void OBPVMatrice::revaliderEtudiant()
     // before it was reopened.
     oublierRefus();
     QStringList libelles;
-    const auto a = appels({r}, false, libelles) + appels({r}, true, libelles);
+    QHash<int, int> envoyees;
+    // In this order: the session's call finds the row as the results' call leaves it.
+    auto a = appels({r}, false, libelles, envoyees);
+    a += appels({r}, true, libelles, envoyees);
     if (!envoyer(a, libelles))
         return;
+    avancerVersions(envoyees);
     auditer(QStringLiteral("ENREGISTRER"));
     auditer(QStringLiteral("VALIDER SESSION %1").arg(laSession));
     leDetail = 0;

@@ -6,6 +6,7 @@
 #include "Superviseur.h"
 #include "UtilFormules.h"
 #include "UtilPhoto.h"
+#include "VersionsJury.h"
 #include "access/Qualifier.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -164,6 +165,8 @@ void OBPVDetailEc::executerNotification(const foundation::Notification& n)
     leDetail = entier("Detail");
     leNom = n.userInfo.value(QStringLiteral("celluleTexte")).toString();
     leTag = entier("celluleTag");
+    verrou = n.userInfo.value(QStringLiteral("Verrou")).toMap();
+    versions = n.userInfo.value(QStringLiteral("Versions")).toMap();
     validerEtape0();
     validerEtape1();
     validerEtape2();
@@ -610,7 +613,8 @@ void OBPVDetailEc::afficherDetailExamen(int row, int column)
                                                           {QStringLiteral("EstMonoSemestre"), int(estMonoSemestre)},
                                                           {QStringLiteral("EentKey"), tag},
                                                           {QStringLiteral("Mode"), 1},
-                                                          {QStringLiteral("Detail"), leDetail}});
+                                                          {QStringLiteral("Detail"), leDetail},
+                                                          {QStringLiteral("Verrou"), verrou}});
 }
 
 void OBPVDetailEc::executerCalculPourColonne(const foundation::Notification& n)
@@ -691,15 +695,21 @@ bool OBPVDetailEc::construireChaines(QString& session, QString& element, QString
 
 bool OBPVDetailEc::executerProcedureSauverBilanEc(const QString& session, const QString& element, const QString& formule)
 {
-    return app()->superDataBus()->executerProcedure(
-        leDetail > 0 ? QStringLiteral("pLmdInsBiecDetail") : QStringLiteral("pLmdInsBiec"),
-        {{QStringLiteral("mreckey"), myMrecKey},
-         {QStringLiteral("imrecsemestre"), mySemestre % 2},
-         {QStringLiteral("mrecsession"), app()->conversions().recupererEntier(QString::number(laSession))},
-         {QStringLiteral("imrecchaine"), texteDe(session)},
-         {QStringLiteral("ierelchaine"), texteDe(element)},
-         {QStringLiteral("imfochaine"), texteDe(formule)},
-         {QStringLiteral("fannkey"), app()->anneeReference()}});
+    const QList<int> etudiants = versions_jury::premiersChamps(texteDe(session), 3);
+    QVariantMap a{{QStringLiteral("mreckey"), myMrecKey},
+                  {QStringLiteral("imrecsemestre"), mySemestre % 2},
+                  {QStringLiteral("mrecsession"), app()->conversions().recupererEntier(QString::number(laSession))},
+                  {QStringLiteral("imrecchaine"), texteDe(session)},
+                  {QStringLiteral("ierelchaine"), texteDe(element)},
+                  {QStringLiteral("imfochaine"), texteDe(formule)},
+                  {QStringLiteral("fannkey"), app()->anneeReference()},
+                  {QStringLiteral("versionchaine"), versions_jury::chaine(versions, etudiants)}};
+    for (auto i = verrou.cbegin(); i != verrou.cend(); ++i)
+        a.insert(i.key(), i.value());
+    if (!app()->superDataBus()->executerProcedure(leDetail > 0 ? QStringLiteral("pLmdInsBiecDetail") : QStringLiteral("pLmdInsBiec"), a))
+        return false;
+    versions_jury::avancer(versions, etudiants);
+    return true;
 }
 
 bool OBPVDetailEc::aDroitDeSauver()
@@ -757,7 +767,8 @@ void OBPVDetailEc::quitterMatrice()
         return;
     panel_->hide();
     foundation::NotificationCenter::defaultCenter().post(QStringLiteral("byOBPVDetailEcToOBPVMatrice"), this,
-                                                         {{QStringLiteral("Array"), yaEuSauvegarde ? recupererNotes() : QVariantList{}}});
+                                                         {{QStringLiteral("Array"), yaEuSauvegarde ? recupererNotes() : QVariantList{}},
+                                                          {QStringLiteral("Versions"), versions}});
 }
 
 // The close box and Escape never close the detail: only the quit button does, with its question.

@@ -11,6 +11,8 @@
 #include "access/Record.h"
 #include "foundation/NotificationCenter.h"
 
+#include <QVariantMap>
+
 #include <memory>
 
 class QDialog;
@@ -98,6 +100,9 @@ public:
     int myFspnKey = 0, myLevel = 0;
     bool yaDuChangement = false, yaEuSauvegarde = false;
     float myWRef = 600.0f, myHRef = 460.0f;
+    // From the grid that opened the detail: the lock of its minutes, and the versions of the
+    // students' rows (VersionsJury.h), moved on by each save and given back on quitting.
+    QVariantMap verrou, versions;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,6 +7,7 @@
 #include "Superviseur.h"
 #include "UtilFormules.h"
 #include "UtilPhoto.h"
+#include "VersionsJury.h"
 #include "access/Qualifier.h"
 #include "ui/Alert.h"
 #include "ui/ScrollLink.h"
@@ -104,6 +105,14 @@ void OBPVDetailEtudiant::loadNotifications()
 {
     foundation::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("byOBPVMatriceToOBPVDetailEtudiant"), nullptr,
                                                                 [this](const foundation::Notification& n) { executerNotification(n); });
+    // The grid saved while the detail is shown: the student's row moved on with it.
+    foundation::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("byOBPVMatriceVersions"), nullptr,
+                                                                [this](const foundation::Notification& n) {
+                                                                    const QVariantMap v = n.userInfo.value(QStringLiteral("Versions")).toMap();
+                                                                    for (auto i = v.cbegin(); i != v.cend(); ++i)
+                                                                        if (versions.contains(i.key()))
+                                                                            versions.insert(i.key(), i.value());
+                                                                });
 }
 
 void OBPVDetailEtudiant::executerNotification(const foundation::Notification& n)
@@ -115,6 +124,8 @@ void OBPVDetailEtudiant::executerNotification(const foundation::Notification& n)
     leDetail = entier("EtudNumero");
     lEtudiant = entier("EtudIdipl");
     laNote = n.userInfo.value(QStringLiteral("Note")).toString();
+    verrou = n.userInfo.value(QStringLiteral("Verrou")).toMap();
+    versions = n.userInfo.value(QStringLiteral("Versions")).toMap();
     myMecKey = 0;
     form_->odetailTEtudiant->setText(n.userInfo.value(QStringLiteral("EtudIdentite")).toString());
     validerEtape0();
@@ -256,7 +267,8 @@ void OBPVDetailEtudiant::poster(const QString& texte, const QString& jury, int f
         QStringLiteral("byOBPVDetailEtudiantToOBPVMatrice"), this,
         {{QStringLiteral("Array"), QVariantList{QVariant(QVariantList{lEtudiant, texte})}},
          {QStringLiteral("Final"), final},
-         {QStringLiteral("Jury"), texteDe(jury)}});
+         {QStringLiteral("Jury"), texteDe(jury)},
+         {QStringLiteral("Versions"), versions}});
 }
 
 void OBPVDetailEtudiant::calculerLaLigne()
@@ -379,17 +391,22 @@ bool OBPVDetailEtudiant::construireChaines(QString& session, QString& element, Q
 bool OBPVDetailEtudiant::executerProcedureSauverBilanEc(const QString& session, const QString& element, const QString& examen,
                                                         const QString& formule)
 {
-    return app()->superDataBus()->executerProcedure(
-        QStringLiteral("pLmdInsBiecDetail"),
-        {{QStringLiteral("mreckey"), myMrecKey},
-         {QStringLiteral("imrecsemestre"), myParite},
-         {QStringLiteral("mrecsession"), app()->conversions().recupererEntier(QString::number(laSession))},
-         {QStringLiteral("imrecchaine"), texteDe(session)},
-         {QStringLiteral("ierelchaine"), texteDe(element)},
-         {QStringLiteral("ieentchaine"), texteDe(examen)},
-         {QStringLiteral("imfochaine"), texteDe(formule)},
-         {QStringLiteral("imrecjury"), app()->conversions().recupererNotePourBase(form_->odetailTJuryApres->text().trimmed())},
-         {QStringLiteral("fannkey"), app()->anneeReference()}});
+    QVariantMap a{{QStringLiteral("mreckey"), myMrecKey},
+                  {QStringLiteral("imrecsemestre"), myParite},
+                  {QStringLiteral("mrecsession"), app()->conversions().recupererEntier(QString::number(laSession))},
+                  {QStringLiteral("imrecchaine"), texteDe(session)},
+                  {QStringLiteral("ierelchaine"), texteDe(element)},
+                  {QStringLiteral("ieentchaine"), texteDe(examen)},
+                  {QStringLiteral("imfochaine"), texteDe(formule)},
+                  {QStringLiteral("imrecjury"), app()->conversions().recupererNotePourBase(form_->odetailTJuryApres->text().trimmed())},
+                  {QStringLiteral("fannkey"), app()->anneeReference()},
+                  {QStringLiteral("versionchaine"), versions_jury::chaine(versions, {lEtudiant})}};
+    for (auto i = verrou.cbegin(); i != verrou.cend(); ++i)
+        a.insert(i.key(), i.value());
+    if (!app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsBiecDetail"), a))
+        return false;
+    versions_jury::avancer(versions, {lEtudiant});
+    return true;
 }
 
 bool OBPVDetailEtudiant::sauverLeDetail()

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -68,6 +69,9 @@ public:
     int myMrecKey = 0, myMecKey = 0, laSession = 1, leDetail = 0, lEtudiant = 0, myParite = 1;
     bool yaDuChangement = false, yaEuSauvegarde = false;
     float myWRef = 435.0f, myHRef = 50.0f;
+    // From the grid: the lock of its minutes and the versions of its rows (VersionsJury.h), the
+    // student's moved on by each save and given back with what the detail sends.
+    QVariantMap verrou, versions;
 
 private:
     std::unique_ptr<Ui::OBPVDetailEtudiant> form_;

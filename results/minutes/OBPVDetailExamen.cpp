@@ -113,6 +113,7 @@ void OBPVDetailExamen::executerNotification(const foundation::Notification& n)
     estMonoSemestre = entier("EstMonoSemestre") != 0;
     leMode = entier("Mode");
     leDetail = entier("Detail");
+    verrou = leMode == 1 ? n.userInfo.value(QStringLiteral("Verrou")).toMap() : QVariantMap();
     validerEtape0();
     validerEtape1();
     panel_->show();
@@ -375,9 +376,10 @@ bool OBPVDetailExamen::sauverBilanExamen()
 
 bool OBPVDetailExamen::executerProcedureSauverBilanExamen(const QString& chaine)
 {
-    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdIexamenSaisie"),
-                                                    {{QStringLiteral("eentkey"), myEentKey},
-                                                     {QStringLiteral("eentchaine"), app()->recupererChaine(chaine)}});
+    QVariantMap a{{QStringLiteral("eentkey"), myEentKey}, {QStringLiteral("eentchaine"), app()->recupererChaine(chaine)}};
+    for (auto i = verrou.cbegin(); i != verrou.cend(); ++i)
+        a.insert(i.key(), i.value());
+    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdIexamenSaisie"), a);
 }
 
 void OBPVDetailExamen::sauverMatrice()

@@ -7,6 +7,8 @@
 #include "FeuilleNotesExamen.h"
 #include "access/DisplayGroup.h"
 
+#include <QVariantMap>
+
 #include <memory>
 
 class QDialog;
@@ -67,6 +69,8 @@ public:
     bool estMonoSemestre = true;
     int leMode = 0;
     int leDetail = 0;
+    // Opened from the jury minutes: their lock, which its saves name.
+    QVariantMap verrou;
     int leType = 0;
     bool yaDuChangement = false;
     bool yaEuSauvegarde = false;

@@ -177,6 +177,7 @@ void OBilanPV::initialiserGrille()
     c.estMonoSemestre = aApplicationSemestrielle;
     c.publicTag = tagChoisi(publics_);
     c.presentationTag = tagChoisi(presentations_);
+    c.verrou = argumentsDuVerrou();
     grille_->initialiserConstantes(c);
 }
 

@@ -3,12 +3,15 @@
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
+#include "database/core/AccorderDroits.h"
+#include "database/core/InitDatabase.h"
 #include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTextStream>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -179,6 +182,39 @@ TEST_F(DroitsServeurTest, LaProcedureDuJuryRefuseUnLoginSansLeDroitDuJury)
     const auto accepte = appeler(jury);
     EXPECT_TRUE(accepte.ok) << accepte.error.toStdString();
     EXPECT_EQ(proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_INSCRIPTION_COMPENSATION").value(0).value(0).toInt(), 1);
+}
+
+// Every session of a login, not only the program's, waits for another user's lock and runs within
+// the program's limits: the grant command sets them on the server for the login it makes, the
+// upgrade for the logins made before.
+TEST_F(DroitsServeurTest, UneSessionDUnLoginALesDelaisDuProgramme)
+{
+    QString sortie;
+    QTextStream messages(&sortie);
+    ASSERT_EQ(orvanel::runGrant({"orvanel", "--grant", createur, "--diploma", "LINF", "--level", "1", "--rights", "bilan"}, messages, *proprietaire), 0)
+        << sortie.toStdString();
+    QByteArray motDePasse = ("mdp-" + createur).toUtf8();
+    orvanel::definirMotDePasseServeur(*proprietaire, createur, motDePasse);
+    {
+        Session c(reglages, createur, "mdp-" + createur);
+        ASSERT_TRUE(c.ouverte()) << c.erreur().toStdString();
+        EXPECT_EQ(c.valeur("SELECT current_setting('lock_timeout')").toString(), "5s");
+        EXPECT_EQ(c.valeur("SELECT current_setting('statement_timeout')").toString(), "2min");
+    }
+    {
+        // Made before, without the command.
+        Session j(reglages, jury, "mdp-" + jury);
+        ASSERT_TRUE(j.ouverte()) << j.erreur().toStdString();
+        EXPECT_EQ(j.valeur("SELECT current_setting('lock_timeout')").toString(), "0");
+    }
+    qputenv("ORVANEL_DB_PASSWORD", qgetenv("PGPASSWORD"));
+    const int code = orvanel::runUpgradeDatabase({"orvanel", "--upgrade-database", "--url", adresse}, messages);
+    qunsetenv("ORVANEL_DB_PASSWORD");
+    messages.flush();
+    ASSERT_EQ(code, 0) << sortie.toStdString();
+    Session j(reglages, jury, "mdp-" + jury);
+    EXPECT_EQ(j.valeur("SELECT current_setting('lock_timeout')").toString(), "5s");
+    EXPECT_EQ(j.valeur("SELECT current_setting('statement_timeout')").toString(), "2min");
 }
 
 TEST_F(DroitsServeurTest, UnMauvaisMotDePasseNOuvreRien)

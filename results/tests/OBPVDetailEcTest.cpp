@@ -25,16 +25,25 @@ public:
         ConstantesFixture::SetUp();
         DetailEc::charger(*db, faculty, *this);
     }
-    void ouvrir(int session = 1, int comportement = 1)
+    // `grille`: what the grid hands the detail besides (its minutes' lock, its rows' versions).
+    void ouvrir(int session = 1, int comportement = 1, const QVariantMap& grille = {})
     {
         // The minutes window's own detail, which it loaded with the grid's notifications.
         choisir(1);
         detail = qobject_cast<OBilanPV*>(app->toOutils()->manager("OGestionBilans")->fenetre("OBilanPV"))->toOBPVDetailEc();
         detail->session2Matrix()->selectCellAtRow(0, comportement);
-        foundation::NotificationCenter::defaultCenter().post(
-            "byOBPVMatriceToOBPVDetailEc", nullptr,
-            {{"Semestre", 1}, {"MrsemKey", mrs1}, {"MrecKey", mrec}, {"EstSemestriel", 1}, {"EstMonoSemestre", 0}, {"Session", session},
-             {"Etat", 0}, {"Detail", 0}, {"celluleTexte", ""}, {"celluleTag", -1}});
+        QVariantMap info{{"Semestre", 1}, {"MrsemKey", mrs1}, {"MrecKey", mrec}, {"EstSemestriel", 1}, {"EstMonoSemestre", 0}, {"Session", session},
+                         {"Etat", 0}, {"Detail", 0}, {"celluleTexte", ""}, {"celluleTag", -1}};
+        for (auto i = grille.cbegin(); i != grille.cend(); ++i)
+            info.insert(i.key(), i.value());
+        foundation::NotificationCenter::defaultCenter().post("byOBPVMatriceToOBPVDetailEc", nullptr, info);
+    }
+    // The grid's versions of the three rows: [track-semester, version].
+    QVariantMap versions(int arnaud, int bernard, int caron) const
+    {
+        return {{QString::number(idipl[0]), QVariantList{mrs1, arnaud}},
+                {QString::number(idipl[1]), QVariantList{mrs1, bernard}},
+                {QString::number(idipl[2]), QVariantList{mrs1, caron}}};
     }
     QString cellule(int r, int c) { return detail->choixMatrix()->cellAt(r, c).text(); }
     QStringList ligne(int r)
@@ -177,6 +186,59 @@ TEST_F(OBPVDetailEcTest, UnknownFormulasAndResultsThatAreNoMarksAreRefusedBefore
     alerts.expect("Attention !!!", "Formule Incomplete - Il faut saisir une Formule Specifique pour 1 - 9100 - ARNAUD Jean");
     detail->calculerLaLigne(0);
     EXPECT_EQ(cellule(0, 0), "");
+}
+
+// The detail saves the rows as the grid loaded them, under the minutes' lock; the grid gets back the
+// versions its saves left.
+TEST_F(OBPVDetailEcTest, ASaveOverAnotherUsersRowOrAfterTheLockWasTakenOverWritesNothing)
+{
+    const QString stockees = "SELECT IDIPL_NUMERO, IMREC_SESSION1, IMREC_ABSENCE1 FROM VREL_INSCRIPTION_EC ORDER BY IDIPL_NUMERO";
+    const QList<QVariantList> avant = lignes(stockees);
+    const QVariantMap verrou{{"fspnkey", faculty.speLicenceInfo}, {"mrsemkey", mrs1}, {"fannkey", faculty.anneeCourante}, {"bloksession", "poste1"}};
+    db->insertRow("VrelBilanLock", {{"fspnKey", faculty.speLicenceInfo}, {"mrsemKey", mrs1}, {"fannKey", faculty.anneeCourante},
+                                    {"dlogKey", faculty.agent}, {"blokClient", "jdupont"}, {"blokSession", "poste1"}});
+    auto& retours = observe("byOBPVDetailEcToOBPVMatrice");
+    const auto fermer = [&] {
+        alerts.expect("Confirmation", {}, AlertAnswer::Alternate);
+        detail->quitterMatrice();
+    };
+
+    // BERNARD's row was saved by another user since the grid loaded it.
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_VERSION = 1 WHERE IDIPL_NUMERO = ?", {idipl[1]});
+    ouvrir(1, 1, {{"Verrou", verrou}, {"Versions", versions(0, 0, 0)}});
+    detail->calculerButton()->click();
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    alerts.expect("ERREUR...", "Les résultats de BERNARD Jean (9101) ont été modifiés par un autre utilisateur depuis leur chargement : rechargez le P.V.");
+    detail->sauverMatrice();
+    alerts.verify();
+    EXPECT_EQ(lignes(stockees), avant);
+    fermer();
+
+    // The lock taken over by another program.
+    db->exec("UPDATE VREL_BILAN_LOCK SET BLOK_SESSION = 'poste2', BLOK_CLIENT = 'martin'");
+    ouvrir(1, 1, {{"Verrou", verrou}, {"Versions", versions(0, 1, 0)}});
+    detail->calculerButton()->click();
+    alerts.expect("Confirmation");
+    alerts.expect("ERREUR...", "Le P.V. a été repris par martin depuis le ? : rien n'est enregistré. Fermez-le puis rouvrez-le quand il sera libre.");
+    detail->sauverMatrice();
+    alerts.verify();
+    EXPECT_EQ(lignes(stockees), avant);
+    fermer();
+
+    // Held, and the rows as they are: saved twice, then the grid gets the rows' new versions.
+    db->exec("UPDATE VREL_BILAN_LOCK SET BLOK_SESSION = 'poste1'");
+    ouvrir(1, 1, {{"Verrou", verrou}, {"Versions", versions(0, 1, 0)}});
+    detail->calculerButton()->click();
+    enregistrer();
+    alerts.verify();
+    EXPECT_NE(lignes(stockees), avant);
+    detail->calculerButton()->click();
+    enregistrer();
+    alerts.verify();
+    detail->quitterMatrice();
+    ASSERT_FALSE(retours.isEmpty());
+    EXPECT_EQ(retours.last()["Versions"].toMap(), versions(2, 3, 2));
+    EXPECT_EQ(lignes("SELECT IMRSEM_VERSION FROM VREL_INSCRIPTION_SEMESTRE ORDER BY IDIPL_NUMERO"), (QList<QVariantList>{{2}, {3}, {2}}));
 }
 
 // The right may be taken back while the detail is open: both ways of saving check it then.

@@ -24,15 +24,18 @@ public:
         // The detail in a window of its own: the stand-in grid lends it no views.
         fabriqueGrilleJury() = [] { return std::make_unique<GrilleJuryAttente>(); };
     }
-    void ouvrir(qlonglong placement, int ligne, const QString& note)
+    // `grille`: what the grid hands the detail besides (its minutes' lock, its rows' versions).
+    void ouvrir(qlonglong placement, int ligne, const QString& note, const QVariantMap& grille = {})
     {
         // The minutes window's own detail; the stand-in grid lends it no views.
         choisir(1);
         detail = qobject_cast<OBilanPV*>(app->toOutils()->manager("OGestionBilans")->fenetre("OBilanPV"))->toOBPVDetailEtudiant();
-        foundation::NotificationCenter::defaultCenter().post(
-            "byOBPVMatriceToOBPVDetailEtudiant", nullptr,
-            {{"Semestre", 1}, {"Parite", 1}, {"EstSemestriel", 1}, {"EstMonoSemestre", 0}, {"MrecKey", placement}, {"Session", 1}, {"Etat", 0},
-             {"EtudNumero", etud[ligne]}, {"EtudIdipl", idipl[ligne]}, {"EtudIdentite", "3 - 9102 - CARON Jean"}, {"Note", note}});
+        QVariantMap info{{"Semestre", 1}, {"Parite", 1}, {"EstSemestriel", 1}, {"EstMonoSemestre", 0}, {"MrecKey", placement}, {"Session", 1},
+                         {"Etat", 0}, {"EtudNumero", etud[ligne]}, {"EtudIdipl", idipl[ligne]}, {"EtudIdentite", "3 - 9102 - CARON Jean"},
+                         {"Note", note}};
+        for (auto i = grille.cbegin(); i != grille.cend(); ++i)
+            info.insert(i.key(), i.value());
+        foundation::NotificationCenter::defaultCenter().post("byOBPVMatriceToOBPVDetailEtudiant", nullptr, info);
     }
     QStringList ligne()
     {
@@ -125,6 +128,41 @@ TEST_F(OBPVDetailEtudiantTest, WithoutExaminationsTheJuryPointsReplaceTheStoredO
     EXPECT_EQ(dernier(grille)["Jury"].toString(), "1");
     EXPECT_EQ(lignes(QStringLiteral("SELECT IMREC_POINT_JURY FROM VREL_INSCRIPTION_EC WHERE MREC_KEY = %1").arg(mrec2.toLongLong())),
               (QList<QVariantList>{{1.0}}));
+}
+
+// Opened from the grid, the detail saves the row as the grid holds it, under the minutes' lock: a
+// save after the grid's own moved the row on goes through and gives the grid the row's new
+// version; one over another user's save of the row is refused with the student's name.
+TEST_F(OBPVDetailEtudiantTest, TheDetailSavesTheRowAsTheGridHoldsIt)
+{
+    db->insertRow("VrelBilanLock", {{"fspnKey", faculty.speLicenceInfo}, {"mrsemKey", mrs1}, {"fannKey", faculty.anneeCourante},
+                                    {"dlogKey", faculty.agent}, {"blokClient", "jdupont"}, {"blokSession", "poste1"}});
+    const QVariantMap verrou{{"fspnkey", faculty.speLicenceInfo}, {"mrsemkey", mrs1}, {"fannkey", faculty.anneeCourante}, {"bloksession", "poste1"}};
+    const auto version = [&](int v) { return QVariantMap{{QString::number(idipl[2]), QVariantList{mrs1, v}}}; };
+    const QString caron = QStringLiteral("SELECT IMREC_SESSION1 FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = %1").arg(idipl[2]);
+    auto& grille = observe("byOBPVDetailEtudiantToOBPVMatrice");
+    ouvrir(mrec, 2, "", {{"Verrou", verrou}, {"Versions", version(0)}});
+
+    // The grid saved the row while the detail was shown.
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_VERSION = 1 WHERE IDIPL_NUMERO = ?", {idipl[2]});
+    foundation::NotificationCenter::defaultCenter().post("byOBPVMatriceVersions", nullptr, {{"Versions", version(1)}});
+    detail->choixMatrix()->cellAt(0, 4).setText("11");
+    detail->calculerLaLigne();
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    detail->sauverDetail();
+    alerts.verify();
+    EXPECT_EQ(lignes(caron), (QList<QVariantList>{{10.0}}));
+    EXPECT_EQ(dernier(grille)["Versions"].toMap(), version(2));
+
+    // Another user saved it since.
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_VERSION = 5 WHERE IDIPL_NUMERO = ?", {idipl[2]});
+    detail->choixMatrix()->cellAt(0, 4).setText("15");
+    detail->calculerLaLigne();
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    alerts.expect("ERREUR...", "Les résultats de CARON Jean (9102) ont été modifiés par un autre utilisateur depuis leur chargement : rechargez le P.V.");
+    detail->sauverDetail();
+    alerts.verify();
+    EXPECT_EQ(lignes(caron), (QList<QVariantList>{{10.0}}));
 }
 
 // The right may be taken back while the detail is open: both ways of saving check it then.

@@ -4,6 +4,7 @@
 #include "CalculsJury.h"
 #include "ConstantesFixture.h"
 #include "HackedMatrix.h"
+#include "OBPVDetailEc.h"
 #include "OBPVMatrice.h"
 #include "OBilanPV.h"
 
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +28,7 @@ public:
     qlonglong ue4 = 0, ue5 = 0, mrueUe2 = 0, mrueUe4 = 0, mrueTronc = 0, mrueUe5 = 0, ec2 = 0, ect = 0, mrecEc1 = 0, mrecEct = 0;
     QMap<QString, qlonglong> idipl;
     std::unique_ptr<OBPVMatrice> grille;
+    QVariantMap verrou; // the lock the minutes would hand the grid
 
     void SetUp() override
     {
@@ -144,6 +147,7 @@ public:
         c.mrsemKey = int(mrs1);
         c.mparKey = int(general);
         c.libelle = "Parcours general";
+        c.verrou = verrou;
         return c;
     }
     bool etape0()
@@ -1192,6 +1196,104 @@ TEST_F(OBPVMatriceSauvegarde, ADevalidatedRowIsSavedAndValidatedAgainAlone)
     EXPECT_FALSE(centre("ARNAUD", 4).isEditable());
     EXPECT_TRUE(grille->bouton("quitterButton")->isEnabled());
     EXPECT_FALSE(grille->bouton("revaliderButton")->isEnabled());
+}
+
+// Two users' grids on the same rows: the second save of a row the first changed since it was
+// loaded is refused with the student's name and writes nothing; the first saves on.
+TEST_F(OBPVMatriceSauvegarde, TheSecondGridsSaveOfARowChangedSinceItWasLoadedIsRefused)
+{
+    choisir();
+    charger();
+    auto autre = std::make_unique<OBPVMatrice>();
+    autre->load();
+    autre->loadNotifications();
+    std::swap(grille, autre);
+    charger();
+    std::swap(grille, autre);
+    const int arnaud = ligne("ARNAUD"), bernard = ligne("BERNARD");
+    const QString question = "Etes-vous sur de vouloir Enregistrer les Changements ?";
+
+    taper(grille->choixMatrix(), arnaud, 4, "16");
+    alerts.expect("Confirmation", question);
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    ASSERT_EQ(ecNote("ARNAUD").toDouble(), 16);
+
+    taper(autre->choixMatrix(), bernard, 4, "5");
+    taper(autre->choixMatrix(), arnaud, 4, "8");
+    const auto avant = audits().size();
+    alerts.expect("Confirmation", question);
+    alerts.expect("ERREUR...", "1 - 31001 - ARNAUD Jean\nLes résultats de ARNAUD Jean (31001) ont été modifiés par un autre utilisateur depuis leur "
+                               "chargement : rechargez le P.V.");
+    autre->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_EQ(ecNote("ARNAUD").toDouble(), 16) << "the first value stays";
+    EXPECT_EQ(ecNote("BERNARD").toDouble(), 9) << "nothing of the refused save";
+    EXPECT_EQ(audits().size(), avant);
+    EXPECT_TRUE(autre->yaDuChangement) << "the refused grid keeps its changes";
+
+    // The first grid holds the version its save left: it saves again.
+    taper(grille->choixMatrix(), arnaud, 4, "17");
+    alerts.expect("Confirmation", question);
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_EQ(ecNote("ARNAUD").toDouble(), 17);
+    autre.reset();
+}
+
+// What the element detail saves moves the rows on: the grid takes their versions back with the
+// marks and saves on from there.
+TEST_F(OBPVMatriceSauvegarde, AfterTheElementDetailsSaveTheGridSavesOn)
+{
+    choisir();
+    OBPVDetailEc* detail = qobject_cast<OBilanPV*>(app->toOutils()->manager("OGestionBilans")->fenetre("OBilanPV"))->toOBPVDetailEc();
+    charger();
+    auto& envoi = observe("byOBPVMatriceToOBPVDetailEc");
+    grille->afficherDetailEc(0, 4);
+    ASSERT_EQ(envoi.size(), 1);
+    EXPECT_EQ(envoi[0]["Versions"].toMap().value(QString::number(idipl["ARNAUD"])).toList(), (QVariantList{int(mrs1), 0}));
+    ASSERT_TRUE(detail->odetailPanel()->isVisible());
+
+    int r = 0;
+    while (r < detail->ligneMatrix()->numberOfRows() && detail->ligneMatrix()->cellAt(r, 0).tag() != idipl["ARNAUD"])
+        ++r;
+    ASSERT_LT(r, detail->ligneMatrix()->numberOfRows());
+    detail->choixMatrix()->cellAt(r, 0).setText("15");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    detail->sauverMatrice();
+    alerts.verify();
+    ASSERT_EQ(ecNote("ARNAUD").toDouble(), 15);
+    detail->quitterMatrice();
+
+    taper(grille->choixMatrix(), ligne("ARNAUD"), 4, "16");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_EQ(ecNote("ARNAUD").toDouble(), 16);
+}
+
+// Opened from minutes whose lock another program took over, the grid writes nothing more.
+TEST_F(OBPVMatriceSauvegarde, ASaveAfterTheMinutesLockWasTakenOverWritesNothing)
+{
+    verrou = {{"fspnkey", faculty.speLicenceInfo}, {"mrsemkey", mrs1}, {"fannkey", an}, {"bloksession", "poste1"}};
+    db->insertRow("VrelBilanLock", {{"fspnKey", faculty.speLicenceInfo}, {"mrsemKey", mrs1}, {"fannKey", an}, {"dlogKey", faculty.agent},
+                                    {"blokClient", "martin"}, {"blokDebut", QDateTime(QDate(2025, 6, 20), QTime(9, 30))}, {"blokSession", "poste2"}});
+    choisir();
+    charger();
+    taper(grille->choixMatrix(), ligne("ARNAUD"), 4, "16");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    alerts.expect("ERREUR...", "1 - 31001 - ARNAUD Jean\nLe P.V. a été repris par martin depuis le 20/06/2025 09:30 : rien n'est enregistré. "
+                               "Fermez-le puis rouvrez-le quand il sera libre.");
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_EQ(ecNote("ARNAUD").toDouble(), 12.5);
+
+    // Held by this program, the same save goes through.
+    db->exec("UPDATE VREL_BILAN_LOCK SET BLOK_SESSION = 'poste1'");
+    alerts.expect("Confirmation");
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_EQ(ecNote("ARNAUD").toDouble(), 16);
 }
 
 TEST_F(OBPVMatriceSauvegarde, QuittingWithChangesOffersToSaveThem)

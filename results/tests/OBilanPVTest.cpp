@@ -410,6 +410,24 @@ TEST_F(GrilleDuPV, AStudentOfATakenOverDiplomaYearIsSavedAndValidatedWithTheOthe
     EXPECT_EQ(db->rows("SELECT BCAL_ETAT FROM VREL_BILAN_CALCUL WHERE MRSEM_KEY = ?", {mrs1}), (QList<QVariantList>{{1}}));
 }
 
+// The minutes' lock taken over by another program: the grid of the program that lost it writes
+// nothing more and says who holds the minutes now.
+TEST_F(GrilleDuPV, ASaveAfterAnotherProgramTookTheLockOverWritesNothing)
+{
+    charger();
+    taper("ARNAUD", "12,5");
+    db->exec("UPDATE VREL_BILAN_LOCK SET BLOK_SESSION = 'un-autre-poste', BLOK_CLIENT = 'mmartin', BLOK_DEBUT = '2025-06-20 09:30:00'");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    alerts.expect("ERREUR...");
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_TRUE(alerts.seen().last().message.endsWith(QString::fromUtf8("Le P.V. a été repris par mmartin depuis le 20/06/2025 09:30 : rien n'est "
+                                                                        "enregistré. Fermez-le puis rouvrez-le quand il sera libre.")))
+        << alerts.seen().last().message.toStdString();
+    EXPECT_EQ(ec("IMREC_SESSION1", "ARNAUD").toDouble(), 11);
+    EXPECT_TRUE(grille->yaDuChangement);
+}
+
 TEST_F(GrilleDuPV, EscapeAndTheCloseBoxAskTheGridsOwnQuit)
 {
     OBilanPV& f = charger();

@@ -271,7 +271,9 @@ TEST(FichierEmbarque, UnFichierOccupeFaitAttendrePuisRefuse)
         const QString erreur = c.ecrire();
         const qint64 attente = t.elapsed();
         EXPECT_GE(attente, 280);
-        EXPECT_TRUE(erreur.startsWith(QString::fromUtf8("ORA-00054: la base est occupée : un autre utilisateur modifie ces données"))) << erreur.toStdString();
+        // The sentence alone: the engine's words ("database is locked") are for the log.
+        EXPECT_EQ(erreur, QString::fromUtf8("ORA-00054: la base est occupée : un autre utilisateur modifie ces données en ce moment, "
+                                            "réessayez dans un instant"));
         premier.rows("ROLLBACK");
         EXPECT_EQ(compte(second, "Specialite"), avant);
         EXPECT_EQ(c.ecrire(), QString());

@@ -4,6 +4,7 @@
 #include "access/Qualifier.h"
 #include "access/SqlBuilder.h"
 #include "database/core/Schema.h"
+#include "foundation/PlatformLog.h"
 
 #include <QElapsedTimer>
 
@@ -14,6 +15,13 @@ namespace {
 class TimeLimits : public ::testing::Test {
 public:
     std::unique_ptr<database::Database> premier;
+    QStringList journal; // the platform log's lines
+
+    void TearDown() override { foundation::setPlatformLogSink({}); }
+    void ecouterLeJournal()
+    {
+        foundation::setPlatformLogSink([this](const QString& ligne) { journal << ligne; });
+    }
 
     void SetUp() override
     {
@@ -49,6 +57,7 @@ TEST_F(TimeLimits, AWaitForAnotherUsersWritePastTheLimitSaysTheBaseIsBusy)
     premier->beginTransaction();
     premier->exec("UPDATE PARAMETRES SET PARAM_VALUE = '2' WHERE PARAM_KEY = 'VREL_ESSAI'");
     auto db = autre(300, 60000);
+    ecouterLeJournal();
     QElapsedTimer montre;
     montre.start();
     QString texte;
@@ -58,9 +67,12 @@ TEST_F(TimeLimits, AWaitForAnotherUsersWritePastTheLimitSaysTheBaseIsBusy)
         texte = e.text();
     }
     const qint64 attente = montre.elapsed();
-    EXPECT_TRUE(texte.startsWith("ORA-00054: la base est occupée : un autre utilisateur modifie ces données en ce moment, "
-                                 "réessayez dans un instant ("))
-        << texte.toStdString();
+    // The user reads the sentence alone; the driver's words go to the log.
+    EXPECT_EQ(texte, QString::fromUtf8("ORA-00054: la base est occupée : un autre utilisateur modifie ces données en ce moment, "
+                                       "réessayez dans un instant"));
+    ASSERT_EQ(journal.size(), 1) << journal.join('\n').toStdString();
+    EXPECT_TRUE(journal[0].startsWith(">>>>> ORA-00054: ")) << journal[0].toStdString();
+    EXPECT_TRUE(journal[0].contains("lock timeout")) << journal[0].toStdString();
     EXPECT_GE(attente, 250);
     EXPECT_LT(attente, 2000);
     // Reading is never held up by a write.
@@ -73,6 +85,7 @@ TEST_F(TimeLimits, AWaitForAnotherUsersWritePastTheLimitSaysTheBaseIsBusy)
 TEST_F(TimeLimits, AStatementPastItsTimeIsCancelled)
 {
     auto db = autre(5000, 200);
+    ecouterLeJournal();
     QElapsedTimer montre;
     montre.start();
     QString texte;
@@ -81,7 +94,8 @@ TEST_F(TimeLimits, AStatementPastItsTimeIsCancelled)
     } catch (const database::DatabaseError& e) {
         texte = e.text();
     }
-    EXPECT_TRUE(texte.startsWith("ORA-01013: l'opération a duré trop longtemps et a été annulée (")) << texte.toStdString();
+    EXPECT_EQ(texte, QString::fromUtf8("ORA-01013: l'opération a duré trop longtemps et a été annulée"));
+    EXPECT_TRUE(!journal.isEmpty() && journal[0].contains("statement timeout")) << journal.join('\n').toStdString();
     EXPECT_LT(montre.elapsed(), 2000);
     // A window's fetch hears the same words.
     orm::SqlStatement lente{"SELECT pg_sleep(5)", {}};

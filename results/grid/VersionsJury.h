@@ -1,0 +1,20 @@
+#pragma once
+// The versions of the students' rows (their semester registrations) as the deliberation grid
+// hands them to its details and takes them back after their saves: idiplNumero (as text) ->
+// [mrsemKey, version]. A save sends the versions of the rows it writes; once it went through,
+// each of them is one further on.
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace versions_jury {
+
+// "idipl$mrsem$version$...$" for the students the map knows, in their order.
+QString chaine(const QVariantMap& versions, const QList<int>& etudiants);
+// Each student the map knows one version further on.
+void avancer(QVariantMap& versions, const QList<int>& etudiants);
+// The first field of each record of a "$" chain of records of n fields (the students of a results
+// chain).
+QList<int> premiersChamps(const QString& chaine, int n);
+
+} // namespace versions_jury

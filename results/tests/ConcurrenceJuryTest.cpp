@@ -1,0 +1,337 @@
+// Two programs on one database working on the same jury minutes: a save made on a student's row
+// that changed since it was loaded is refused with his name and writes nothing; a save made after
+// the minutes' lock was taken over is refused with the new holder's name; two openings of the same
+// minutes, or two registrations of the same student, at the same moment end on a sentence, not on
+// a unique-key refusal.
+#include "MaquetteBilan.h"
+#include "TestBackends.h"
+#include "database/Procedures.h"
+#include "database/core/Schema.h"
+#include "foundation/Value.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// Two programs' connections to one database of that kind, the results' curriculum in it and two
+// students registered to its first semester.
+class DeuxPostes : public MaquetteBilan {
+protected:
+    void ouvrir(const QString& backend)
+    {
+        if (backend == QLatin1String("sqlite")) {
+            ASSERT_TRUE(dossier.isValid());
+            database::ConnectionSettings s;
+            s.path = dossier.filePath(QStringLiteral("orvanel.db"));
+            premiere = std::make_unique<database::Database>(s, orvanel::standardModel());
+        } else {
+            premiere = testing_support::freshDatabase(backend, orvanel::standardModel());
+        }
+        faculty = testing_support::loadFacultyFixture(*premiere);
+        charger(*premiere, faculty);
+        dupont = inscrireAuSemestre1(*premiere, faculty, 31001, "DUPONT");
+        durand = inscrireAuSemestre1(*premiere, faculty, 31002, "DURAND");
+        seconde = std::make_unique<database::Database>(premiere->settings(), orvanel::standardModel());
+        poste1 = std::make_unique<database::ProcedureRunner>(*premiere, orvanel::standardProcedures());
+        poste2 = std::make_unique<database::ProcedureRunner>(*seconde, orvanel::standardProcedures());
+    }
+
+    // The version of the row as a grid loads it, through its own connection.
+    static int version(database::Database& db, qlonglong idipl, qlonglong mrsem)
+    {
+        return db.rows("SELECT v.LA_VERSION FROM V_VREL_BILAN_MATRICE_SEM v JOIN VREL_INSCRIPTION_SEMESTRE s ON s.IMRSEM_KEY = v.LA_CLEF "
+                       "WHERE s.IDIPL_NUMERO = ? AND s.MRSEM_KEY = ?",
+                       {idipl, mrsem})
+            .value(0)
+            .value(0)
+            .toInt();
+    }
+    QVariant note(qlonglong idipl) { return premiere->rows("SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl}).value(0).value(0); }
+
+    // A row's save as the deliberation grid sends it: the semester mark, and the row as loaded
+    // when a version is given.
+    QVariantMap ligne(qlonglong idipl, const QString& valeur, std::optional<int> charge) const
+    {
+        QVariantMap a{{"bilsession", 1},
+                      {"isemchaine", QStringLiteral("%1$%2$30$0$0$%3$$$0$$").arg(idipl).arg(mrs1).arg(valeur)},
+                      {"iuechaine", "$"},
+                      {"iecchaine", "$"},
+                      {"icochaine", "$"},
+                      {"fannkey", faculty.anneeCourante}};
+        if (charge)
+            a.insert("versionchaine", QStringLiteral("%1$%2$%3$$").arg(idipl).arg(mrs1).arg(*charge));
+        return a;
+    }
+    // The minutes' lock as a program's saves name it.
+    QVariantMap verrou(const QString& session) const
+    {
+        return {{"fspnkey", faculty.speLicenceInfo}, {"mrsemkey", mrs1}, {"fannkey", faculty.anneeCourante}, {"bloksession", session}};
+    }
+    QVariantMap prendre(const QString& client, const QString& session, bool reprise = false) const
+    {
+        QVariantMap a = verrou(session);
+        a.insert("dlogkey", faculty.agent);
+        a.insert("blokclient", client);
+        if (reprise) {
+            a.insert("blokreprise", 1);
+            a.insert("dmouapp", "ORVANEL");
+        }
+        return a;
+    }
+    static QVariantMap avec(QVariantMap a, const QVariantMap& plus)
+    {
+        for (auto i = plus.cbegin(); i != plus.cend(); ++i)
+            a.insert(i.key(), i.value());
+        return a;
+    }
+
+    QTemporaryDir dossier;
+    std::unique_ptr<database::Database> premiere, seconde;
+    std::unique_ptr<database::ProcedureRunner> poste1, poste2;
+    testing_support::Faculty faculty;
+    qlonglong dupont = 0, durand = 0;
+};
+
+class ConcurrenceJuryTest : public ::testing::TestWithParam<QString>, public DeuxPostes {
+protected:
+    void SetUp() override { ouvrir(GetParam()); }
+};
+
+TEST_P(ConcurrenceJuryTest, TheSecondSaveOfARowChangedSinceItWasLoadedIsRefusedNamingTheStudent)
+{
+    // Both load the minutes.
+    const int vu1 = version(*premiere, dupont, mrs1), vu2 = version(*seconde, dupont, mrs1);
+    ASSERT_EQ(vu1, vu2);
+    const int durandVu2 = version(*seconde, durand, mrs1);
+
+    const auto premier = poste1->call("pLmdInsBpv", ligne(dupont, "14", vu1));
+    ASSERT_TRUE(premier.ok) << premier.error.toStdString();
+
+    // The second saves DURAND's row and DUPONT's in one action: DUPONT's changed since it was
+    // loaded, and nothing of the action is written.
+    seconde->beginTransaction();
+    const auto autreLigne = poste2->call("pLmdInsBpv", ligne(durand, "11", durandVu2));
+    EXPECT_TRUE(autreLigne.ok) << autreLigne.error.toStdString();
+    const auto refus = poste2->call("pLmdInsBpv", ligne(dupont, "8", vu2));
+    seconde->rollbackTransaction();
+    EXPECT_FALSE(refus.ok);
+    EXPECT_EQ(refus.error, QStringLiteral("ORA-20942: Les résultats de DUPONT Jean (31001) ont été modifiés par un autre utilisateur depuis leur "
+                                          "chargement : rechargez le P.V."));
+    EXPECT_EQ(note(dupont).toDouble(), 14.0) << "the first value stays";
+    EXPECT_TRUE(foundation::isEmptyValue(note(durand))) << "nothing of the refused action";
+
+    // Loaded again, the second saves; then saves again from the version its save left.
+    const int recharge = version(*seconde, dupont, mrs1);
+    EXPECT_EQ(recharge, vu1 + 1);
+    EXPECT_TRUE(poste2->call("pLmdInsBpv", ligne(dupont, "8", recharge)).ok);
+    const auto encore = poste2->call("pLmdInsBpv", ligne(dupont, "9", recharge + 1));
+    EXPECT_TRUE(encore.ok) << encore.error.toStdString();
+    EXPECT_EQ(note(dupont).toDouble(), 9.0);
+
+    // A caller that sends no version writes as before, and still moves the row on.
+    EXPECT_TRUE(poste1->call("pLmdInsBpv", ligne(dupont, "10", std::nullopt)).ok);
+    EXPECT_EQ(note(dupont).toDouble(), 10.0);
+    EXPECT_TRUE(poste2->call("pLmdInsBpv", ligne(dupont, "11", recharge + 2)).error.startsWith("ORA-20942"));
+    EXPECT_EQ(note(dupont).toDouble(), 10.0);
+}
+
+// The element detail and the validation move the row too, and are refused the same way.
+TEST_P(ConcurrenceJuryTest, TheDetailsAndTheValidationSaveOnlyRowsAsTheyWereLoaded)
+{
+    const qlonglong mrec = premiere->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC").value(0).value(0).toLongLong();
+    premiere->insertRow("VrelInscriptionEc", {{"idiplNumero", dupont}, {"mrecKey", mrec}, {"fannKey", faculty.anneeCourante}, {"mrueKey", mrueUe1},
+                                              {"imrecSemestre", 1}, {"imrecDispense", 0}, {"imrecSession1", 10}});
+    const int vu = version(*seconde, dupont, mrs1);
+    const auto detail = [&](const QString& valeur, int charge) {
+        return poste2->call("pLmdInsBiec", {{"mreckey", mrec}, {"imrecsemestre", 1}, {"mrecsession", 1},
+                                            {"imrecchaine", QStringLiteral("%1$0$%2$$").arg(dupont).arg(valeur)}, {"ierelchaine", "$"},
+                                            {"imfochaine", "$"}, {"fannkey", faculty.anneeCourante},
+                                            {"versionchaine", QStringLiteral("%1$%2$%3$$").arg(dupont).arg(mrs1).arg(charge)}});
+    };
+    ASSERT_TRUE(detail("13", vu).ok);
+    // The detail written without a version (another caller) moves the row of that parity too.
+    EXPECT_TRUE(poste1->call("pLmdInsBiec", {{"mreckey", mrec}, {"imrecsemestre", 1}, {"mrecsession", 1},
+                                            {"imrecchaine", QStringLiteral("%1$0$15$$").arg(dupont)}, {"ierelchaine", "$"},
+                                            {"imfochaine", "$"}, {"fannkey", faculty.anneeCourante}})
+                    .ok);
+    EXPECT_EQ(version(*premiere, dupont, mrs1), vu + 2);
+    const auto refus = detail("7", vu + 1);
+    EXPECT_TRUE(refus.error.startsWith("ORA-20942: Les résultats de DUPONT Jean (31001)")) << refus.error.toStdString();
+    EXPECT_EQ(premiere->rows("SELECT IMREC_SESSION1 FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {dupont}).value(0).value(0).toDouble(), 15.0);
+
+    const auto valider = [&](int charge) {
+        return poste2->call("pLmdInsBsession", {{"bilsession", 1}, {"fspnkey", faculty.speLicenceInfo}, {"mrsemkey", mrs1},
+                                                {"isemchaine", QStringLiteral("%1$$").arg(dupont)}, {"iuechaine", "$"}, {"iecchaine", "$"},
+                                                {"icochaine", "$"}, {"fannkey", faculty.anneeCourante},
+                                                {"versionchaine", QStringLiteral("%1$%2$%3$$").arg(dupont).arg(mrs1).arg(charge)}});
+    };
+    EXPECT_TRUE(valider(vu + 1).error.startsWith("ORA-20942"));
+    EXPECT_EQ(premiere->rows("SELECT COALESCE(IMRSEM_ETAT, 0) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {dupont}).value(0).value(0).toInt(), 0);
+    EXPECT_TRUE(valider(vu + 2).ok);
+    EXPECT_EQ(premiere->rows("SELECT IMRSEM_ETAT FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {dupont}).value(0).value(0).toInt(), 1);
+}
+
+// The program that lost its lock writes nothing more, whichever jury save it tries; the holder
+// saves.
+TEST_P(ConcurrenceJuryTest, ASaveAfterTheLockWasTakenOverIsRefusedNamingItsHolder)
+{
+    ASSERT_TRUE(poste1->call("pLmdInsBlock", prendre("durand", "poste1")).ok);
+    // The same user takes his minutes over in another program.
+    const auto reprise = poste2->call("pLmdInsBlock", prendre("martin", "poste2", true));
+    ASSERT_TRUE(reprise.ok) << reprise.error.toStdString();
+
+    const QString perdu = "poste1";
+    const struct {
+        const char* procedure;
+        QVariantMap arguments;
+    } cas[] = {
+        {"pLmdInsBpv", ligne(dupont, "12,5", std::nullopt)},
+        {"pLmdInsBsolo", ligne(dupont, "12,5", std::nullopt)},
+        {"pLmdInsBsession", {{"bilsession", 1}, {"isemchaine", QStringLiteral("%1$$").arg(dupont)}}},
+        {"pLmdInsBiec", {{"mreckey", 1}, {"imrecsemestre", 1}, {"mrecsession", 1}, {"imrecchaine", "$"}}},
+        {"pLmdInsBiecDetail", {{"mreckey", 1}, {"imrecsemestre", 1}, {"mrecsession", 1}, {"imrecchaine", "$"}}},
+        {"pLmdUpdIexamenSaisie", {{"eentkey", 1}, {"eentchaine", "$"}}},
+        {"pLmdInsBtitreCompensation", {{"idiplnumero", dupont}, {"msemchaine", "$"}, {"mrsemsession", 1}}},
+        {"pLmdInsBtitre", {{"idiplnumero", dupont}, {"ietudchaine", "3$12$$"}, {"msemchaine", "$"}, {"mrsemsession", 1}}},
+        {"pLmdInsBtitreTitre", {{"idiplnumero", dupont}, {"idiplanneesuivie", 1}, {"ftitkey", 1}, {"iftitetat", 1}}},
+        {"pLmdInsBtitreAttente", {{"idiplnumero", dupont}, {"etudnumero", 31001}, {"idiplanneesuivie", 1}, {"mparkey", general}}},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.procedure);
+        const auto r = poste1->call(k.procedure, avec(k.arguments, verrou(perdu)));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.startsWith("ORA-20904: Le P.V. a été repris par martin depuis le ")) << r.error.toStdString();
+        EXPECT_TRUE(r.error.endsWith(" : rien n'est enregistré. Fermez-le puis rouvrez-le quand il sera libre.")) << r.error.toStdString();
+    }
+    EXPECT_TRUE(foundation::isEmptyValue(note(dupont))) << "the 12.5 of the program that lost the lock";
+
+    const auto tenu = poste2->call("pLmdInsBpv", avec(ligne(dupont, "12,5", std::nullopt), verrou("poste2")));
+    EXPECT_TRUE(tenu.ok) << tenu.error.toStdString();
+    EXPECT_EQ(note(dupont).toDouble(), 12.5);
+
+    // Released, the minutes hold no lock for anybody's save.
+    ASSERT_TRUE(poste2->call("pLmdDelBlock", verrou("poste2")).ok);
+    EXPECT_EQ(poste2->call("pLmdInsBpv", avec(ligne(dupont, "13", std::nullopt), verrou("poste2"))).error,
+              QStringLiteral("ORA-20904: Le P.V. n'est plus ouvert par ce poste : rien n'est enregistré. Fermez-le puis rouvrez-le."));
+    EXPECT_EQ(note(dupont).toDouble(), 12.5);
+}
+
+// A database made before the rows had versions is completed by the upgrade; its rows count as
+// loaded at version 0.
+TEST_P(ConcurrenceJuryTest, AnOlderDatabaseGetsTheRowVersionsWhenUpgraded)
+{
+    poste1.reset();
+    poste2.reset();
+    seconde.reset();
+    const database::ConnectionSettings reglages = premiere->settings();
+    const QString table = premiere->tableFor("VrelInscriptionSemestre");
+    if (GetParam() == QLatin1String("sqlite")) {
+        // On the file alone, without the program's views of the connection.
+        premiere.reset();
+        {
+            QSqlDatabase fichier = QSqlDatabase::addDatabase("QSQLITE", "ancienne");
+            fichier.setDatabaseName(reglages.path);
+            ASSERT_TRUE(fichier.open());
+            EXPECT_TRUE(QSqlQuery(fichier).exec("ALTER TABLE VREL_INSCRIPTION_SEMESTRE DROP COLUMN IMRSEM_VERSION"));
+            fichier.close();
+        }
+        QSqlDatabase::removeDatabase("ancienne");
+    } else {
+        premiere->exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN IMRSEM_VERSION CASCADE").arg(table));
+        premiere.reset();
+    }
+    {
+        database::Database ancienne(reglages, orvanel::standardModel(), {}, database::SchemaMode::Upgrade);
+        ancienne.upgradeSchema(orvanel::standardUpgrade());
+        EXPECT_TRUE(ancienne.schemaChanges().contains("colonne VREL_INSCRIPTION_SEMESTRE.IMRSEM_VERSION ajoutee"))
+            << ancienne.schemaChanges().join('\n').toStdString();
+    }
+    database::Database base(reglages, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+    database::ProcedureRunner poste(base, orvanel::standardProcedures());
+    EXPECT_EQ(version(base, dupont, mrs1), 0);
+    const auto r = poste.call("pLmdInsBpv", ligne(dupont, "14", 0));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(version(base, dupont, mrs1), 1);
+    EXPECT_TRUE(poste.call("pLmdInsBpv", ligne(dupont, "15", 0)).error.startsWith("ORA-20942"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ConcurrenceJuryTest, ::testing::ValuesIn(testing_support::backends()),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+// On the shared server two programs may write at the very same moment: the second waits for the
+// first's transaction, then is told in words what the first did.
+class ConcurrenceServeurTest : public ::testing::Test, public DeuxPostes {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server configured";
+        ouvrir(QStringLiteral("postgresql"));
+    }
+
+    // The call made by another program, its connection its own, while this one holds its
+    // transaction open: once the other waits for it, this one commits.
+    database::CallOutcome pendantLaTransaction(const QString& procedure, const QVariantMap& arguments)
+    {
+        database::CallOutcome resultat;
+        const database::ConnectionSettings reglages = premiere->settings();
+        std::thread autre([&] {
+            database::Database base(reglages, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+            database::ProcedureRunner r(base, orvanel::standardProcedures());
+            resultat = r.call(procedure, arguments);
+        });
+        QElapsedTimer montre;
+        montre.start();
+        bool attend = false;
+        while (!attend && montre.elapsed() < 4000) {
+            QThread::msleep(20);
+            attend = seconde->rows("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'")
+                         .value(0)
+                         .value(0)
+                         .toInt()
+                     > 0;
+        }
+        EXPECT_TRUE(attend) << "the other program never waited";
+        premiere->commitTransaction();
+        autre.join();
+        return resultat;
+    }
+};
+
+TEST_F(ConcurrenceServeurTest, TwoOpeningsOfTheSameMinutesAtOnceNameTheFirstHolder)
+{
+    premiere->beginTransaction();
+    ASSERT_TRUE(poste1->call("pLmdInsBlock", prendre("durand", "poste1")).ok);
+    const auto r = pendantLaTransaction("pLmdInsBlock", prendre("martin", "poste2"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith("ORA-20902: P.V. deja ouvert par durand depuis le ")) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains("unique") || r.error.contains("pkey")) << r.error.toStdString();
+    EXPECT_EQ(premiere->rows("SELECT BLOK_SESSION FROM VREL_BILAN_LOCK"), (QList<QVariantList>{{"poste1"}}));
+}
+
+TEST_F(ConcurrenceServeurTest, TwoRegistrationsOfTheSameStudentAtOnceSayHeIsRegistered)
+{
+    const qlonglong martin = premiere->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 31003}, {"fannKey", faculty.anneeCourante},
+                                                                             {"adrNom", "MARTIN"}, {"adrPrenom", "Paul"},
+                                                                             {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 1}})
+                                   .toLongLong();
+    const QVariantMap inscrire{{"idiplnumero", martin}, {"mrsemkey", mrs1}, {"msemordre", 1}, {"fannkey", faculty.anneeCourante}, {"etat", 1}};
+    premiere->beginTransaction();
+    ASSERT_TRUE(poste1->call("pLmdInsIsemestre", inscrire).ok);
+    const auto r = pendantLaTransaction("pLmdInsIsemestre", inscrire);
+    EXPECT_EQ(r.error, QStringLiteral("ORA-20734: MARTIN Paul (31003) est déjà inscrit à ce semestre : un autre utilisateur vient de l'inscrire "
+                                      "en même temps. Rechargez la grille pour voir son inscription."));
+    EXPECT_EQ(premiere->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {martin}).value(0).value(0).toInt(), 1);
+    // Registered again later, as the grid allows, he stays as he is.
+    EXPECT_TRUE(poste2->call("pLmdInsIsemestre", inscrire).ok);
+}
+
+} // namespace
