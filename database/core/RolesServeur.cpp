@@ -205,7 +205,8 @@ QString remplissageSeul(const Entity& e)
 // change or deletion (trigger, where a registration guard also compares the results).
 enum class Ecriture { Ajout, Modification, Ancienne };
 
-QString conditionDesGardes(const Model& model, const Entity& e, const QString& ligne, Ecriture ecriture)
+// One condition per guard, in the model's order: any of them lets the write through.
+QStringList conditionsDesGardes(const Model& model, const Entity& e, const QString& ligne, Ecriture ecriture)
 {
     QStringList ou;
     for (const auto& g : e.guards) {
@@ -220,7 +221,7 @@ QString conditionDesGardes(const Model& model, const Entity& e, const QString& l
             c = QStringLiteral("(TG_OP = 'DELETE' OR (%1)) AND (%2)").arg(resultatsInchanges(e), c);
         ou << c;
     }
-    return ou.isEmpty() ? QStringLiteral("false") : QLatin1Char('(') + ou.join(QStringLiteral(") OR (")) + QLatin1Char(')');
+    return ou;
 }
 
 bool ecritureOuverte(const Entity& e)
@@ -242,6 +243,15 @@ bool journal(const Entity& e)
 // The generated functions resolve names in the catalogue only, never in a session's own
 // temporary tables: a user's search path changes nothing in them.
 const char* const kCheminSur = "SET search_path = pg_catalog, pg_temp";
+
+// The checking functions run their statements with plans made once per session: the first
+// executions' own plans of a guard through the curriculum views take a quarter of a second each.
+const char* const kPlansGeneriques = "SET plan_cache_mode = force_generic_plan";
+
+// The row a policy's function is given, as its columns are named in the guards. Its type is left
+// open (anyelement) so that the function does not hold on to the table's own type: a table set
+// aside and dropped by an upgrade takes nothing with it.
+const char* const kLigne = "orvanel_ligne";
 
 // True (SQL) when the session is checked: everyone but the owner and the superusers. The session's
 // own login decides, whatever role it has taken since (SET ROLE).
@@ -308,21 +318,38 @@ QStringList instructionsDeGarde(const Model& model, const Entity& e, const QStri
         return sql;
     }
     const QString nom = litteral(e.table);
-    const auto nouvelle = [&](Ecriture ecriture) {
-        return QStringLiteral("%1.orvanel_autorise(%2, %3)")
-            .arg(model.entityOrThrow(QStringLiteral("VrelDroitLogin")).nameSpace, conditionDesGardes(model, e, e.table + QLatin1Char('.'), ecriture), nom);
+    const QString ns = model.entityOrThrow(QStringLiteral("VrelDroitLogin")).nameSpace;
+    // Each policy calls a function of the new row, which tries the guards one statement at a time
+    // until one lets it through: the policy costs nothing to plan with every write, and only the
+    // guards tried are ever planned.
+    const auto fonctionDeLigne = [&](const char* role, Ecriture ecriture) {
+        QString corps;
+        for (const QString& c : conditionsDesGardes(model, e, QLatin1String(kLigne) + QLatin1Char('.'), ecriture))
+            corps += QStringLiteral("  IF %1 THEN\n    RETURN true;\n  END IF;\n").arg(c);
+        return QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2 anyelement) RETURNS boolean LANGUAGE plpgsql STABLE %3 %4 AS $orvanel$\nBEGIN\n%5"
+                              "  RETURN false;\nEND\n$orvanel$")
+            .arg(fonctionDe(e, role), QLatin1String(kLigne), QLatin1String(kCheminSur), QLatin1String(kPlansGeneriques), corps);
     };
-    sql << QStringLiteral("CREATE POLICY orvanel_ajout ON %1 FOR INSERT TO %2 WITH CHECK (%3)").arg(table, g, nouvelle(Ecriture::Ajout))
-        << QStringLiteral("CREATE POLICY orvanel_modification ON %1 FOR UPDATE TO %2 USING (true) WITH CHECK (%3)").arg(table, g, nouvelle(Ecriture::Modification))
+    const auto nouvelle = [&](const char* role) {
+        return QStringLiteral("%1.orvanel_autorise(%2(%3), %4)").arg(ns, fonctionDe(e, role), e.table, nom);
+    };
+    sql << fonctionDeLigne("ajout", Ecriture::Ajout) << fonctionDeLigne("modification", Ecriture::Modification)
+        << QStringLiteral("CREATE POLICY orvanel_ajout ON %1 FOR INSERT TO %2 WITH CHECK (%3)").arg(table, g, nouvelle("ajout"))
+        << QStringLiteral("CREATE POLICY orvanel_modification ON %1 FOR UPDATE TO %2 USING (true) WITH CHECK (%3)").arg(table, g, nouvelle("modification"))
         << QStringLiteral("CREATE POLICY orvanel_suppression ON %1 FOR DELETE TO %2 USING (true)").arg(table, g);
     // A policy cannot refuse an old row without hiding it (a silent no-op): a trigger checks the
-    // rows really changed or deleted, and refuses aloud.
-    sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %2 AS $orvanel$\nBEGIN\n"
-                          "  IF %3 AND NOT (%4) THEN\n"
-                          "    RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-20100: %5 (' || %6 || ')';\n  END IF;\n"
+    // rows really changed or deleted, and refuses aloud. The owner is let through first; then the
+    // guards are tried one statement at a time.
+    const QString refus = QStringLiteral("RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-20100: %1 (' || %2 || ')';").arg(QLatin1String(kRefus), nom);
+    const QStringList anciennes = conditionsDesGardes(model, e, QStringLiteral("OLD."), Ecriture::Ancienne);
+    QString essais;
+    for (int i = 0; i < anciennes.size(); ++i)
+        essais += QStringLiteral("    %1 %2 THEN\n      NULL;\n").arg(i == 0 ? QStringLiteral("IF") : QStringLiteral("ELSIF"), anciennes[i]);
+    essais = anciennes.isEmpty() ? QStringLiteral("    %1\n").arg(refus) : essais + QStringLiteral("    ELSE\n      %1\n    END IF;\n").arg(refus);
+    sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %2 %3 AS $orvanel$\nBEGIN\n"
+                          "  IF %4 THEN\n%5  END IF;\n"
                           "  IF TG_OP = 'DELETE' THEN RETURN OLD; END IF;\n  RETURN NEW;\nEND\n$orvanel$")
-               .arg(fonctionDe(e, "garde"), QLatin1String(kCheminSur), controle(model),
-                    conditionDesGardes(model, e, QStringLiteral("OLD."), Ecriture::Ancienne), QLatin1String(kRefus), nom)
+               .arg(fonctionDe(e, "garde"), QLatin1String(kCheminSur), QLatin1String(kPlansGeneriques), controle(model), essais)
         << QStringLiteral("CREATE TRIGGER orvanel_garde BEFORE UPDATE OR DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()")
                .arg(table, fonctionDe(e, "garde"))
         << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, g);

@@ -697,7 +697,14 @@ QStringList Database::existingColumns(const Entity& e)
         for (const auto& r : rows(QStringLiteral("PRAGMA %1.table_info(%2)").arg(qualifierFor(e.nameSpace), e.table)))
             cols << r.value(1).toString().toUpper();
     } else {
-        for (const auto& r : rows(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND table_name = ?"),
+        // The catalogue itself: information_schema.columns takes tens of milliseconds to plan,
+        // and every start asks it. The same columns: those the user may use in some way.
+        for (const auto& r : rows(QStringLiteral("SELECT a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                                                 "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                                 "WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 "
+                                                 "AND NOT a.attisdropped AND (pg_catalog.pg_has_role(c.relowner, 'USAGE') "
+                                                 "OR pg_catalog.has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
+                                                 "ORDER BY a.attnum"),
                                   {e.nameSpace, e.table.toLower()}))
             cols << r.value(0).toString().toUpper();
     }
