@@ -493,8 +493,6 @@ void validerSession(database::ProcedureContext& c)
 // ---------------------------------------------------------------------------------------------
 // The lock of jury minutes and the session of its holder.
 
-std::optional<VerrouPV> verrouTenu(database::ProcedureContext& c, const QVariantMap& cle) { return verrouPV(c, cle); }
-
 // Whether the program that took the lock has stopped. A lock taken before sessions were recorded
 // has outlived the program that took it. The embedded file serves one program: another session
 // there has ended. On the shared server the holder's process tells.
@@ -529,7 +527,7 @@ void registerBilanPVProcedures(database::ProcedureRegistry& r)
         if (jeton.isEmpty() || jeton.size() > 40)
             c.refuse(20903, QStringLiteral("P.V. sans session"));
         const qlonglong dlogKey = c.integer(QStringLiteral("dlogkey"));
-        if (const auto tenu = verrouTenu(c, cle)) {
+        if (const auto tenu = verrouPV(c, cle)) {
             const bool reprise = !c.isEmpty(QStringLiteral("blokreprise")) && c.integer(QStringLiteral("blokreprise")) == 1;
             if (!reprise || !reprenable(c, *tenu, dlogKey, jeton))
                 c.refuse(20902, QStringLiteral("P.V. deja ouvert par %1 depuis le %2").arg(tenu->client, tenu->depuis));
@@ -556,7 +554,7 @@ void registerBilanPVProcedures(database::ProcedureRegistry& r)
         // Another user opening the same minutes at the same moment: his lock is waited for, then
         // named as when it was there first.
         if (!c.insertUnlessPresent(QStringLiteral("VrelBilanLock"), ligne)) {
-            const auto autre = verrouTenu(c, cle);
+            const auto autre = verrouPV(c, cle);
             c.refuse(20902, QStringLiteral("P.V. deja ouvert par %1 depuis le %2")
                                 .arg(autre ? autre->client : QStringLiteral("un autre utilisateur"), autre ? autre->depuis : QStringLiteral("?")));
         }
@@ -584,7 +582,7 @@ void registerBilanPVProcedures(database::ProcedureRegistry& r)
     });
     r.add(QStringLiteral("F_Lmd_Reprise_Block"), [](database::ProcedureContext& c) {
         const QVariantMap cle = cleDuVerrou(c);
-        const auto tenu = verrouTenu(c, cle);
+        const auto tenu = verrouPV(c, cle);
         const bool oui = tenu && reprenable(c, *tenu, c.integer(QStringLiteral("dlogkey")), c.text(QStringLiteral("bloksession")).trimmed());
         c.setOutput(QStringLiteral("returnValue"), oui ? QStringLiteral("%1$%2$").arg(tenu->client, tenu->depuis) : QString());
     });
