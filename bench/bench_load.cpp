@@ -138,6 +138,15 @@ struct Cles {
     QList<Diplome> diplomes;
 };
 
+// An array of keys as PostgreSQL reads it, bound as a value.
+QString liste(const QList<qlonglong>& v)
+{
+    QStringList t;
+    for (qlonglong x : v)
+        t << QString::number(x);
+    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
 QVariant inserer(database::Database& db, const char* entite, const QVariantMap& valeurs) { return db.insertRow(QLatin1String(entite), valeurs); }
 
 // The curriculum of five diplomas, first level: one track, semester 1 with five units of four
@@ -197,23 +206,21 @@ void inscrireAuxMaquettes(database::Database& db, const Cles& k)
                            "JOIN vrelarite.VREL_MAQUETTE_PARCOURS p ON p.FSPN_KEY = i.FSPN_KEY "
                            "JOIN vrelarite.VREL_MAQUETTE_REPARTITION_SEM rs ON rs.MPAR_KEY = p.MPAR_KEY AND rs.FANN_KEY = i.FANN_KEY WHERE i.FANN_KEY = ?"),
             {k.annee});
-    QStringList ues, ecs;
+    QList<qlonglong> ues, ecs;
     for (const auto& d : k.diplomes) {
-        for (qlonglong u : d.mrueJury)
-            ues << QString::number(u);
-        for (qlonglong e : d.mrecJury)
-            ecs << QString::number(e);
+        ues << d.mrueJury;
+        ecs << d.mrecJury;
     }
-    const QString semestres = QStringLiteral("FROM vrelarite.VREL_INSCRIPTION_SEMESTRE s JOIN vrelarite.VREL_MAQUETTE_REPARTITION_SEM rs ON rs.MRSEM_KEY = s.MRSEM_KEY ");
     db.exec(QStringLiteral("INSERT INTO vrelarite.VREL_INSCRIPTION_UE (IDIPL_NUMERO, MRUE_KEY, FANN_KEY, IMRUE_SEMESTRE, IMRUE_POINTS, IMRUE_ETAT, IMRUE_DISPENSE) "
-                           "SELECT s.IDIPL_NUMERO, ru.MRUE_KEY, s.FANN_KEY, 1, 5, 0, 0 %1"
-                           "JOIN vrelarite.VREL_MAQUETTE_REPARTITION_UE ru ON ru.MSEM_KEY = rs.MSEM_KEY WHERE ru.MRUE_KEY IN (%2)")
-                .arg(semestres, ues.join(',')));
+                           "SELECT s.IDIPL_NUMERO, ru.MRUE_KEY, s.FANN_KEY, 1, 5, 0, 0 FROM vrelarite.VREL_INSCRIPTION_SEMESTRE s "
+                           "JOIN vrelarite.VREL_MAQUETTE_REPARTITION_SEM rs ON rs.MRSEM_KEY = s.MRSEM_KEY "
+                           "JOIN vrelarite.VREL_MAQUETTE_REPARTITION_UE ru ON ru.MSEM_KEY = rs.MSEM_KEY WHERE ru.MRUE_KEY = ANY(?::bigint[])"),
+            {liste(ues)});
     db.exec(QStringLiteral("INSERT INTO vrelarite.VREL_INSCRIPTION_EC (IDIPL_NUMERO, MREC_KEY, FANN_KEY, MRUE_KEY, IMREC_SEMESTRE, IMREC_POINTS, IMREC_ETAT, IMREC_DISPENSE) "
                            "SELECT iu.IDIPL_NUMERO, re.MREC_KEY, iu.FANN_KEY, iu.MRUE_KEY, 1, 1, 0, 0 FROM vrelarite.VREL_INSCRIPTION_UE iu "
                            "JOIN vrelarite.VREL_MAQUETTE_REPARTITION_UE ru ON ru.MRUE_KEY = iu.MRUE_KEY "
-                           "JOIN vrelarite.VREL_MAQUETTE_REPARTITION_EC re ON re.MUE_KEY = ru.MUE_KEY WHERE re.MREC_KEY IN (%1)")
-                .arg(ecs.join(',')));
+                           "JOIN vrelarite.VREL_MAQUETTE_REPARTITION_EC re ON re.MUE_KEY = ru.MUE_KEY WHERE re.MREC_KEY = ANY(?::bigint[])"),
+            {liste(ecs)});
     db.exec(QStringLiteral("INSERT INTO vrelarite.VREL_INSCRIPTION_AP (IDIPL_NUMERO, MRAP_KEY, FANN_KEY, IMRAP_SEMESTRE, IMRAP_DISPENSE) "
                            "SELECT ie.IDIPL_NUMERO, ra.MRAP_KEY, ie.FANN_KEY, 1, 0 FROM vrelarite.VREL_INSCRIPTION_EC ie "
                            "JOIN vrelarite.VREL_MAQUETTE_REPARTITION_EC re ON re.MREC_KEY = ie.MREC_KEY "
@@ -515,13 +522,6 @@ struct Mesure {
     QStringList exemples;
 };
 
-QString liste(const QList<qlonglong>& v)
-{
-    QStringList t;
-    for (qlonglong x : v)
-        t << QString::number(x);
-    return QStringLiteral("ARRAY[%1]::bigint[]").arg(t.join(QLatin1Char(',')));
-}
 
 // One phase: the fifty clients as the given users; then the owner checks what each client last
 // wrote: the jury points and marks of its students' last saved rows, the state of its cells.
@@ -553,17 +553,17 @@ Mesure phase(database::Database& proprietaire, const QList<QJsonObject>& plans, 
             etats << c[3].toInteger();
         }
         m.perdues += proprietaire
-                         .rows(QStringLiteral("SELECT COUNT(*) FROM unnest(%1, %2) v(idipl, n) JOIN vrelarite.VREL_INSCRIPTION_SEMESTRE s ON s.IDIPL_NUMERO = v.idipl "
+                         .rows(QStringLiteral("SELECT COUNT(*) FROM unnest(?::bigint[], ?::bigint[]) v(idipl, n) JOIN vrelarite.VREL_INSCRIPTION_SEMESTRE s ON s.IDIPL_NUMERO = v.idipl "
                                               "WHERE s.IMRSEM_POINT_JURY IS DISTINCT FROM v.n OR EXISTS (SELECT 1 FROM vrelarite.VREL_INSCRIPTION_EC e "
-                                              "WHERE e.IDIPL_NUMERO = v.idipl AND e.MREC_KEY = ANY(%3) AND e.IMREC_SESSION1 IS DISTINCT FROM MOD(v.n, 20))")
-                                   .arg(liste(etudiants), liste(compteurs), liste(ecsJury)))
+                                              "WHERE e.IDIPL_NUMERO = v.idipl AND e.MREC_KEY = ANY(?::bigint[]) AND e.IMREC_SESSION1 IS DISTINCT FROM MOD(v.n, 20))"),
+                               {liste(etudiants), liste(compteurs), liste(ecsJury)})
                          .value(0)
                          .value(0)
                          .toInt();
         m.perdues += proprietaire
-                         .rows(QStringLiteral("SELECT COUNT(*) FROM unnest(%1, %2, %3) v(idipl, mrec, etat) WHERE EXISTS (SELECT 1 FROM "
-                                              "vrelarite.VREL_INSCRIPTION_EC e WHERE e.IDIPL_NUMERO = v.idipl AND e.MREC_KEY = v.mrec) <> (v.etat = 1)")
-                                   .arg(liste(inscrits), liste(ecs), liste(etats)))
+                         .rows(QStringLiteral("SELECT COUNT(*) FROM unnest(?::bigint[], ?::bigint[], ?::bigint[]) v(idipl, mrec, etat) WHERE EXISTS (SELECT 1 FROM "
+                                              "vrelarite.VREL_INSCRIPTION_EC e WHERE e.IDIPL_NUMERO = v.idipl AND e.MREC_KEY = v.mrec) <> (v.etat = 1)"),
+                               {liste(inscrits), liste(ecs), liste(etats)})
                          .value(0)
                          .value(0)
                          .toInt();

@@ -6,13 +6,6 @@
 
 namespace orvanel {
 
-namespace {
-
-// A login may hold a dot: quoted whole.
-QString identifiant(const QString& nom) { return QLatin1Char('"') + QString(nom).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
-
-} // namespace
-
 void reglerDelaisServeur(database::Database& proprietaire, const QString& login)
 {
     if (proprietaire.dialect() != orm::SqlDialect::PostgreSQL)
@@ -22,7 +15,7 @@ void reglerDelaisServeur(database::Database& proprietaire, const QString& login)
     // ALTER ROLE takes no bound value: the numbers are ours, the names quoted as identifiers.
     for (const auto& [parametre, valeur] : {std::pair{"lock_timeout", defaut.lockTimeoutMs}, std::pair{"statement_timeout", defaut.statementTimeoutMs}})
         proprietaire.exec(QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET %3 = %4")
-                              .arg(identifiant(login), identifiant(base), QLatin1String(parametre))
+                              .arg(identifiantServeur(login), identifiantServeur(base), QLatin1String(parametre))
                               .arg(qMax(0, valeur)));
 }
 

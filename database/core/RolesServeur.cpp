@@ -18,7 +18,6 @@ namespace {
 // The refusal the windows give, raised by the server for a row the user may not write.
 const char* const kRefus = "Vous n''avez pas les droits !";
 
-QString identifiant(const QString& nom) { return QLatin1Char('"') + QString(nom).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
 QString litteral(const QString& texte) { return QLatin1Char('\'') + QString(texte).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
@@ -264,6 +263,11 @@ QString fonctionDe(const Entity& e, const char* role) { return QStringLiteral("%
 
 } // namespace
 
+QString identifiantServeur(const QString& nom)
+{
+    return QLatin1Char('"') + QString(nom).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 QString roleDesUtilisateurs(database::Database& proprietaire)
 {
     QString base = proprietaire.rows(QStringLiteral("SELECT current_database()")).value(0).value(0).toString().toLower();
@@ -274,7 +278,7 @@ QString roleDesUtilisateurs(database::Database& proprietaire)
 QStringList instructionsDeGarde(const Model& model, const Entity& e, const QString& groupe)
 {
     const QString table = tableDe(e);
-    const QString g = identifiant(groupe);
+    const QString g = identifiantServeur(groupe);
     QStringList sql;
     sql << QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(table) << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(table, g);
     if (e.name == QLatin1String("PalstCompte")) {
@@ -362,8 +366,8 @@ void preparerDroitsServeur(database::Database& proprietaire)
         return;
     const Model& model = proprietaire.model();
     const QString groupe = roleDesUtilisateurs(proprietaire);
-    const QString g = identifiant(groupe);
-    const QString base = identifiant(proprietaire.rows(QStringLiteral("SELECT current_database()")).value(0).value(0).toString());
+    const QString g = identifiantServeur(groupe);
+    const QString base = identifiantServeur(proprietaire.rows(QStringLiteral("SELECT current_database()")).value(0).value(0).toString());
     const QString nsDroits = model.entityOrThrow(QStringLiteral("VrelDroitLogin")).nameSpace;
     // Each table in a short transaction of its own: users wait on one table at a time at most.
     const bool ouverte = proprietaire.inTransaction();
@@ -446,9 +450,9 @@ void creerLoginServeur(database::Database& proprietaire, const QString& login)
     proprietaire.exec(QStringLiteral("DO $orvanel$ BEGIN\n"
                                      "  CREATE ROLE %1 LOGIN INHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE;\n"
                                      "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;\nEND $orvanel$")
-                          .arg(identifiant(login)));
+                          .arg(identifiantServeur(login)));
     // The group's grants reach the login through its membership (INHERIT).
-    proprietaire.exec(QStringLiteral("GRANT %1 TO %2").arg(identifiant(groupe), identifiant(login)));
+    proprietaire.exec(QStringLiteral("GRANT %1 TO %2").arg(identifiantServeur(groupe), identifiantServeur(login)));
 }
 
 void definirMotDePasseServeur(database::Database& proprietaire, const QString& login, QByteArray& motDePasse)
@@ -482,7 +486,7 @@ void definirMotDePasseServeur(database::Database& proprietaire, const QString& l
     const QString texte = QString::fromLatin1(verificateur);
     PQfreemem(verificateur);
     // The verifier is not the password: it may pass as a literal (ALTER ROLE takes no bound value).
-    proprietaire.exec(QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(identifiant(login), litteral(texte)));
+    proprietaire.exec(QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(identifiantServeur(login), litteral(texte)));
 }
 
 } // namespace orvanel

@@ -12,6 +12,9 @@
 
 namespace orvanel {
 
+// A role's or database's name quoted as an identifier (a login may hold a dot).
+QString identifiantServeur(const QString& nom);
+
 // The group role of the database's logins: "<database>_utilisateurs".
 QString roleDesUtilisateurs(database::Database& proprietaire);
 
