@@ -588,10 +588,8 @@ struct Nettoyage {
     QStringList roles;
     ~Nettoyage()
     {
-        if (qEnvironmentVariableIsSet("BENCH_LOAD_KEEP")) {
-            std::printf("kept: database %s, logins %s (password %s)\n", qPrintable(base), qPrintable(roles.value(1)), qPrintable(MotDePasse));
+        if (qEnvironmentVariableIsSet("BENCH_LOAD_KEEP"))
             return;
-        }
         {
             QSqlDatabase a = testing_support::sideConnection(QStringLiteral("charge-admin"), testing_support::postgresSettings(QStringLiteral("postgres")));
             QSqlQuery q(a);
@@ -747,6 +745,9 @@ int conduire()
                 Clients, *std::min_element(ensemble.begin(), ensemble.end()), centile(ensemble, 0.5), *std::max_element(ensemble.begin(), ensemble.end()),
                 std::accumulate(refus.begin(), refus.end(), 0.0) + refusSeul[0]);
     std::printf("whole run: %.1f s\n", total.elapsed() / 1000.0);
+    if (qEnvironmentVariableIsSet("BENCH_LOAD_KEEP"))
+        std::printf("kept: database %s, logins %s to %s (password %s)\n", qPrintable(nettoyage.base), qPrintable(logins.first()), qPrintable(logins.last()),
+                    qPrintable(MotDePasse));
     const double a = centile(logins_.cellules, 0.95), b = centile(owner.cellules, 0.95);
     std::printf("ratio: %.2f\n", b > 0 ? a / b : 0.0);
     return logins_.perdues + owner.perdues == 0 ? 0 : 1;
