@@ -323,10 +323,25 @@ bool KVAApplicationOC::initAccesBase()
     return true;
 }
 
+void KVAApplicationOC::retenirParametres()
+{
+    if (!dataBus_)
+        return;
+    QHash<QString, QList<orm::RecordPtr>> parKey;
+    for (const auto& r : dataBus_->fetchEntityName(QStringLiteral("Parametres"), nullptr, {}))
+        parKey[r->valueForKey(QStringLiteral("paramKey")).toString()] << r;
+    parametresRetenus_ = std::move(parKey);
+}
+
 QList<orm::RecordPtr> KVAApplicationOC::getValues(const QString& key, const QString& forType)
 {
     // The key is bound, never pasted into the qualifier.
-    auto rows = dataBus_->fetchEntityName(QStringLiteral("Parametres"), orm::Qualifier::parse(QStringLiteral("paramKey = %@"), {key}), {});
+    const auto lire = [this](const QString& k) {
+        if (parametresRetenus_)
+            return parametresRetenus_->value(k);
+        return dataBus_->fetchEntityName(QStringLiteral("Parametres"), orm::Qualifier::parse(QStringLiteral("paramKey = %@"), {k}), {});
+    };
+    auto rows = lire(key);
     if (!rows.isEmpty())
         return rows;
     const QString prefix = parameters_.value(QStringLiteral("DEFAULT_PREFIXE")).toString();
@@ -335,7 +350,7 @@ QList<orm::RecordPtr> KVAApplicationOC::getValues(const QString& key, const QStr
         fallback = prefix + QStringLiteral("_DEFAULT_STRING");
     else if (forType == QLatin1String("NUMBER"))
         fallback = prefix + QStringLiteral("_DEFAULT_NUMBER");
-    return dataBus_->fetchEntityName(QStringLiteral("Parametres"), orm::Qualifier::parse(QStringLiteral("paramKey = %@"), {fallback}), {});
+    return lire(fallback);
 }
 
 QString KVAApplicationOC::getStringValue(const QString& key)

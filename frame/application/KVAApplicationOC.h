@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What the application takes from its surroundings; tests give their own.
 struct ApplicationEnvironment {
@@ -95,6 +96,10 @@ public:
     const QVariantMap& connectionDictionary() const { return connectionDictionary_; }
 
     QList<orm::RecordPtr> getValues(const QString& key, const QString& forType);
+    // The start asks a hundred parameters one by one: while it runs, every parameter row is read
+    // once and answered from memory. Forgotten when the start ends.
+    void retenirParametres();
+    void oublierParametres() { parametresRetenus_.reset(); }
     QString getStringValue(const QString& key);
     QVariant getNumberValue(const QString& key);
     QList<QVariantMap> getValues(const QString& key, const QString& fromTable, const QString& forType);
@@ -177,6 +182,9 @@ public:
     bool isTerminated() const { return terminated_; }
 
     QString localAbreviation, localPays, localLangue;
+
+private:
+    std::optional<QHash<QString, QList<orm::RecordPtr>>> parametresRetenus_;
 
 protected:
     ApplicationEnvironment env_;

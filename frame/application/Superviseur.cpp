@@ -94,6 +94,11 @@ bool Superviseur::openAdaptor()
         terminate();
         return false;
     }
+    retenirParametres();
+    const struct Oubli {
+        Superviseur* s;
+        ~Oubli() { s->oublierParametres(); }
+    } oubli{this};
     initTitle();
     if (!parLeServeur && !initIdentification())
         return false;
