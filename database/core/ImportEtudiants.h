@@ -12,11 +12,15 @@
 // civil data); one registered in another diploma year is refused.
 #include "database/Database.h"
 
+#include <QHash>
+#include <QIODevice>
 #include <QStringList>
 #include <QTextStream>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
+#include <unordered_map>
 
 namespace orvanel {
 
@@ -32,22 +36,35 @@ struct EtudiantImporte {
     QVariantMap civil; // BelvouxEtudiant attributes of the columns the file has
 };
 
-struct FichierEtudiants {
-    QList<EtudiantImporte> etudiants;
-    QStringList erreurs; // "ligne N : ..."
+// The header's columns, then each line checked for its form: separators, each value's form and
+// width, numbers given twice. One is made per reading of the file.
+class LectureEtudiants {
+public:
+    // The header's errors are appended; nothing is to be read when there are some.
+    LectureEtudiants(const QStringList& titres, int ligne, QStringList& erreurs);
+    // False, with the line's errors appended, when the line is refused.
+    bool lire(int ligne, QStringList champs, EtudiantImporte& etudiant, QStringList& erreurs);
+
+private:
+    QStringList titres_;
+    QHash<QString, int> position_;
+    std::unordered_map<qlonglong, int> lignesDesNumeros_;
 };
 
-// Reads and checks the file's form: header, separators, quotes, each value's form, numbers given twice.
-FichierEtudiants lireEtudiants(const QByteArray& contenu);
-
 struct BilanImport {
-    QStringList erreurs;
+    QStringList erreurs; // "ligne N : ...", the first thousand
+    int erreursEnTout = 0;
     int creees = 0, modifiees = 0, inchangees = 0; // registrations
     int dossiersCrees = 0, dossiersModifies = 0;   // civil files
 };
 
-// Checks the file against the database (diplomas and levels of the current year, countries,
-// registrations already there), then writes everything in one transaction, or nothing.
+// Where an import stands: its reading (1, the checks) or its writing (2), in percent of the file.
+using Progression = std::function<void(int passe, int pourcent)>;
+
+// Reads the file twice, a line at a time: once to check every line, also against the database
+// (diplomas and levels of the current year, countries, registrations already there), then again
+// to write everything in one transaction, or nothing.
+BilanImport importerEtudiants(database::Database& db, QIODevice& fichier, const QString& nomFichier, const Progression& progression);
 BilanImport importerEtudiants(database::Database& db, const QByteArray& contenu, const QString& nomFichier = {});
 
 // The command on a database given, and on the one its arguments name. Answers the exit code:

@@ -98,7 +98,26 @@ TEST(ImportEtudiants, UnFichierFautifEstRefuseEnEntierAvecSesNumerosDeLigne)
             {"pays et date", "numero;nom;prenom;diplome;niveau;pays de naissance;date de naissance\n1;DUPONT;Jean;LINF;1;XX;31/02/2004\n",
              {"ligne 2 : date de naissance non valable : 31/02/2004"}},
             {"pays inconnu", "numero;nom;prenom;diplome;niveau;pays de naissance\n1;DUPONT;Jean;LINF;1;XQ\n", {"ligne 2 : pays de naissance inconnu : XQ"}},
-            {"pas en UTF-8", QByteArray(kEntete) + "1;DUPONT;J\xe9r\xf4me;LINF;1\n", {"le fichier n'est pas en UTF-8"}},
+            {"pas en UTF-8", QByteArray(kEntete) + "1;DUPONT;J\xe9r\xf4me;LINF;1\n",
+             {"ligne 2 : le fichier n'est pas en UTF-8 (octet 0xe9, 11e octet de la ligne, 44e du fichier)"}},
+            {"UTF-8 trop long", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;1\n2;MARTIN;L\xc0\xaf;LINF;1\n",
+             {"ligne 3 : le fichier n'est pas en UTF-8 (octet 0xc0, 11e octet de la ligne, 65e du fichier)"}},
+            {"date suivie de texte",
+             "numero;nom;prenom;diplome;niveau;date de naissance\n1;A;Jean;LINF;1;2004-04-15xyz\n2;B;Jean;LINF;1;2004-04-15T10:00\n"
+             "3;C;Jean;LINF;1;2004-04-15 99:99\n4;D;Jean;LINF;1;2004/04/15\n5;E;Jean;LINF;1;2004.04.15\n6;F;Jean;LINF;1;15/04/2004 x\n",
+             {"ligne 2 : date de naissance non valable : 2004-04-15xyz", "ligne 3 : date de naissance non valable : 2004-04-15T10:00",
+              "ligne 4 : date de naissance non valable : 2004-04-15 99:99", "ligne 5 : date de naissance non valable : 2004/04/15",
+              "ligne 6 : date de naissance non valable : 2004.04.15", "ligne 7 : date de naissance non valable : 15/04/2004 x"}},
+            {"caracteres invisibles",
+             QByteArray(kEntete) + "1;DU\u200bPONT;Jean;LINF;1\n2;MARTIN;L\u2028ea;LINF;1\n3;\u202eDURAND;Luc;LINF;1\n4;LE\u00adGOFF;Yann;LINF;1\n"
+                                   "5;BLANC;Eve\u2029;LINF;1\n",
+             {"ligne 2 : colonne nom : caractere invisible (U+200B)", "ligne 3 : colonne prenom : caractere invisible (U+2028)",
+              "ligne 4 : colonne nom : caractere invisible (U+202E)", "ligne 5 : colonne nom : caractere invisible (U+00AD)",
+              "ligne 6 : colonne prenom : caractere invisible (U+2029)"}},
+            {"retour chariot seul", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;1\r2;MARTIN;Lea;LINF;1\n",
+             {"ligne 2 : colonne niveau : caractere de controle (U+000D)"}},
+            {"nom plus long en majuscules", QByteArray(kEntete) + "1;" + QByteArray(79, 'A') + "\xc3\x9f;Jean;LINF;1\n",
+             {"ligne 2 : nom trop long (80 caracteres au plus, 81 en majuscules)"}},
             {"sans etudiant", QByteArray(kEntete), {"le fichier ne contient aucun etudiant"}},
         };
         // A diploma of another year only.
