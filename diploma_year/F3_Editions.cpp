@@ -628,7 +628,7 @@ bool F3_Editions::traiterLignes(const std::function<bool(QString&)>& lire, const
 
     struct Ligne {
         int numero;
-        QString id, code, note, note2;
+        QString id, code, note, enTrop; // enTrop: the first field past the mark that is not empty
         bool vide;
         qsizetype champs;
     };
@@ -648,7 +648,10 @@ bool F3_Editions::traiterLignes(const std::function<bool(QString&)>& lire, const
         }
         const QStringList champs = ligne.split(QLatin1Char(';'));
         const auto champ = [&](int i) { return i < champs.size() ? champs[i].trimmed() : QString(); };
-        lignes.append({numero, champ(0), champ(2), champ(3), champ(4), ligne.isEmpty(), champs.size()});
+        QString enTrop;
+        for (qsizetype i = 4; i < champs.size() && enTrop.isEmpty(); ++i)
+            enTrop = champ(int(i));
+        lignes.append({numero, champ(0), champ(2), champ(3), enTrop, ligne.isEmpty(), champs.size()});
     }
     if (annulee())
         return false; // stopped by the user: nothing is stored
@@ -711,11 +714,14 @@ bool F3_Editions::traiterLignes(const std::function<bool(QString&)>& lire, const
                                .arg(vues.value(id));
             else
                 vues.insert(id, l.numero);
-            if (!l.note2.isEmpty())
-                erreurs << QStringLiteral("Ligne %1 : une seule note par ligne (\"%2\" en trop)").arg(l.numero).arg(l.note2);
+            if (!l.enTrop.isEmpty())
+                erreurs << QStringLiteral("Ligne %1 : une seule note par ligne (\"%2\" en trop)").arg(l.numero).arg(l.enTrop);
         }
         chaine += QStringLiteral("%1$%2$%3$").arg(texteDe(l.id), texteDe(l.vide ? QString() : note(l.note, l.numero)), QString());
     }
+    // A file of its key alone would clear every mark of the examination.
+    if (erreurs.isEmpty() && std::all_of(lignes.cbegin(), lignes.cend(), [](const Ligne& l) { return l.vide; }))
+        return alerter(QStringLiteral("PROBLEME"), incorrect() + QStringLiteral("\nAucune ligne de notes : rien à importer"));
     if (!erreurs.isEmpty()) {
         QStringList montrees = erreurs.mid(0, kErreursMontrees);
         if (erreurs.size() > kErreursMontrees)

@@ -560,6 +560,10 @@ TEST_F(F3_EditionsTest, AnImportIsCheckedLineByLineAndTakenWholeOrNotAtAll)
         {"three decimals", cle + "\n401;A;J;12,345\n402;B;J;9.995\n",
          kIncorrect + "\nLigne 2 : \"12,345\" a plus de deux decimales\nLigne 3 : \"9.995\" a plus de deux decimales"},
         {"no seat", cle + "\n401;A;J;12\n999;Z;Z;12\n", kIncorrect + "\nLigne 3 : l'etudiant 999 n'a pas de place a cet examen"},
+        {"a mark in the sixth column", cle + "\n401;A;J;12;;13\n", kIncorrect + "\nLigne 2 : une seule note par ligne (\"13\" en trop)"},
+        {"a mark only past the fifth column", cle + "\n401;A;J;;;13\n", kIncorrect + "\nLigne 2 : une seule note par ligne (\"13\" en trop)"},
+        {"its key alone", cle + "\n", kIncorrect + "\nAucune ligne de notes : rien à importer"},
+        {"its key and blank lines", cle + "\n\n\r\n\n", kIncorrect + "\nAucune ligne de notes : rien à importer"},
     };
     for (const auto& r : refus) {
         alerts.expect("PROBLEME", r.message);
