@@ -383,6 +383,32 @@ void CalculsGrille::executerCalculPourColonne(const foundation::Notification& n)
     }
 }
 
+void CalculsGrille::reprendreNotesCalculees()
+{
+    const Plan p = plan();
+    // A unit mark that may be typed is read as it stands.
+    if (p.constantes.possibiliteUe)
+        return;
+    Ligne l, calcul;
+    for (int r = 0; r < g_.choixMatrix()->numberOfRows(); ++r) {
+        lireLigne(p, r, l);
+        calcul = l;
+        bool repris = false;
+        for (const Unite& u : p.unites) {
+            Cellule& note = l.cellules[u.colonneC()];
+            if (u.elements.isEmpty() || note.texte.isEmpty() || note.calculee() || !calculerModule(p, calcul, u.elements.first()))
+                continue;
+            const Cellule& c = calcul.cellules[u.colonneC()];
+            if (c.calculee() && nombre(c.texte) == note.nombre()) {
+                note.reprendre(c.nombre(), c.depart());
+                repris = true;
+            }
+        }
+        if (repris)
+            ecrireLigne(p, r, l);
+    }
+}
+
 void CalculsGrille::calculerToutesLesLignes()
 {
     const Plan p = plan();

@@ -35,6 +35,9 @@ public:
     void executerCalculPourColonne(const foundation::Notification& n);
     // Every row: every unit from its elements, then the semester chain.
     void calculerToutesLesLignes();
+    // After a load: a stored unit mark that its elements still give is taken back as computed,
+    // with its exact value, so that the same marks give the same results as before the save.
+    void reprendreNotesCalculees();
 
 private:
     // Into a row read before: its buffers are kept.

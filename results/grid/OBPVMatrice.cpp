@@ -1431,6 +1431,7 @@ void OBPVMatrice::validerEtape7()
     e7_InitialiserCompensations();
     e7_InitialiserInscriptionsCompensation();
     e7_FinaliserMatriceCentrale();
+    calculs_->reprendreNotesCalculees();
     e7_FinaliserSession();
     panel_->show();
     panel_->raise();

@@ -911,6 +911,63 @@ TEST_F(OBPVMatriceSauvegarde, AUnitMarkKeepsItsExactValueBesideItsText)
     EXPECT_EQ(centre("ARNAUD", 1).text(), "P");
 }
 
+// The same marks give the same results once saved and loaded again, and after any recomputation:
+// a stored unit mark that its elements still give is read back with its exact value.
+TEST_F(OBPVMatriceSauvegarde, AUnitMarkGivesTheSameResultsAfterASaveAReloadAndARecomputation)
+{
+    choisir();
+    for (const char* code : {"EC1B", "EC1C"})
+        ec("ARNAUD", db->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {element(code, ue1)}).first().value(0).toLongLong(), 10);
+    // The rule leaves UE1 out, so that nothing compensates it.
+    db->exec("UPDATE VREL_MAQUETTE_COMPENSATION SET MCOM_FORMULE = 'UE2;UE9', MCOM_COMPTABILISABLE = 0");
+    const auto nombre = [](const QString& t) { return QString::number(QString(t).replace(',', '.').toDouble(), 'f', 2); };
+    // Credits, mention and mark of UE1, then of the semester.
+    const auto resultats = [&] {
+        const int r = ligne("ARNAUD");
+        const auto d = [&](int c) { return grille->diplomeMatrix()->cellAt(r, c).text(); };
+        return QStringList{nombre(centre("ARNAUD", 0).text()), centre("ARNAUD", 1).text(), nombre(centre("ARNAUD", 2).text()),
+                           nombre(d(0)), d(1), nombre(d(2))};
+    };
+    const struct {
+        const char* notes[3];
+        const char* unite;
+        const char* mention;
+    } cas[] = {
+        {{"7.99", "11", "11"}, "10.00", "Aj"}, // 9.9967, shown 10.00
+        {{"10", "11", "11"}, "10.67", nullptr},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.unite);
+        charger();
+        const int r = ligne("ARNAUD");
+        taper(grille->choixMatrix(), r, 4, c.notes[0]);
+        taper(grille->choixMatrix(), r, colonne("EC1B"), c.notes[1]);
+        taper(grille->choixMatrix(), r, colonne("EC1C"), c.notes[2]);
+        const QStringList calcules = resultats();
+        ASSERT_EQ(calcules.value(2), c.unite);
+        if (c.mention)
+            EXPECT_EQ(calcules.value(1), c.mention);
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+        grille->bouton("validerButton")->click();
+        alerts.verify();
+
+        charger();
+        EXPECT_EQ(resultats(), calcules) << "loaded again";
+        // Semester jury points typed, then cleared: the semester chain runs again.
+        taper(grille->diplomeMatrix(), ligne("ARNAUD"), 3, "0.5");
+        taper(grille->diplomeMatrix(), ligne("ARNAUD"), 3, "");
+        EXPECT_EQ(resultats(), calcules) << "jury points typed and cleared";
+        grille->colonneMatrix()->selectCell(0, 2);
+        grille->bouton("calculerButton")->click();
+        EXPECT_EQ(resultats(), calcules) << "compute button on the unit marks";
+        if (grille->yaDuChangement) {
+            alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+            grille->bouton("validerButton")->click();
+            alerts.verify();
+        }
+    }
+}
+
 // A student's own record for an element carries the header's pass text; its leading number is the
 // pass mark below which the element gives no credits.
 TEST_F(OBPVMatriceSauvegarde, AnElementWithIndividualValuesGivesItsCreditsFromItsPassMark)
