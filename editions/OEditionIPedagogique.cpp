@@ -1,4 +1,5 @@
 #include "OEditionIPedagogique.h"
+#include "documents/Spreadsheet.h"
 
 #include "KVADataBusOC.h"
 #include "PanneauGelant.h"
@@ -273,14 +274,16 @@ QString OEditionIPedagogique::imprimer(int tag)
 
 QString OEditionIPedagogique::construireDonnees() const
 {
-    QString texte = QStringLiteral("%1 - %2 - (%3 inscrits)\n\n")
-                        .arg(composante(ui_->oeditTChoix, 1), composante(ui_->oeditTChoix, 2), QString::number(inscritEOD_.count()));
+    // Every text through the spreadsheet's cell writer: a name holding a tab, a line break or a
+    // leading "=" stays in its cell, as text.
+    documents::SpreadsheetText texte;
+    texte.addRow({QStringLiteral("%1 - %2 - (%3 inscrits)")
+                      .arg(composante(ui_->oeditTChoix, 1), composante(ui_->oeditTChoix, 2), QString::number(inscritEOD_.count()))});
+    texte.addRow({});
     for (const orm::RecordPtr& r : inscritEOD_.displayedObjects())
-        texte += QStringList{chaine(r->valueForKey(QStringLiteral("etudNumero"))), chaine(r->valueForKey(QStringLiteral("etudLibelle"))),
-                             chaine(r->valueForKeyPath(liste_.colonneExport)), chaine(r->valueForKey(QStringLiteral("idiplLibelle")))}
-                     .join(QLatin1Char('\t'))
-                 + QLatin1Char('\n');
-    return texte;
+        texte.addRow({chaine(r->valueForKey(QStringLiteral("etudNumero"))), chaine(r->valueForKey(QStringLiteral("etudLibelle"))),
+                      chaine(r->valueForKeyPath(liste_.colonneExport)), chaine(r->valueForKey(QStringLiteral("idiplLibelle")))});
+    return texte.text();
 }
 
 bool OEditionIPedagogique::exporter()

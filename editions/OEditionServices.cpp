@@ -1,4 +1,5 @@
 #include "OEditionServices.h"
+#include "documents/Spreadsheet.h"
 
 #include "ControlHelpers.h"
 #include "FermetureDemandee.h"
@@ -1087,6 +1088,14 @@ QList<RecordPtr> OEditionServices::recupererLignesComposante(const QString& type
     return out;
 }
 
+namespace {
+
+// A database text as a spreadsheet cell: a tab or a line break in it would shift the columns, a
+// leading "=" would run as a formula.
+QString cellule(const QString& texte) { return documents::SpreadsheetText::cell(texte); }
+
+} // namespace
+
 QString OEditionServices::champsVides(int n) const { return QString(n, QLatin1Char('\t')); }
 
 // The five numbers of a line, each after a TAB.
@@ -1132,15 +1141,15 @@ QString OEditionServices::construireExportation1(int tag)
             lePlusSimple = false;
         selectionnerPersonne(i);
         const RecordPtr r = personneChoisie();
-        const QString identite = QStringLiteral("%1\t%2\t%3\t%4\t").arg(texte(r, "nomUsuel"), texte(r, "prenom"), texte(r, "categorie"),
-                                                                         ui_->oconstTFonction->text());
+        const QString identite = QStringLiteral("%1\t%2\t%3\t%4\t").arg(cellule(texte(r, "nomUsuel")), cellule(texte(r, "prenom")),
+                                                                         cellule(texte(r, "categorie")), cellule(ui_->oconstTFonction->text()));
         for (qlonglong cle : std::as_const(structures)) {
             const auto p = recupererLignesComposante(QStringLiteral("P"), cle, true);
             const auto d = tag == 12 ? recupererLignesComposante(QStringLiteral("D"), cle, true) : QList<RecordPtr>{};
             if (p.isEmpty() && d.isEmpty())
                 continue;
             const RecordPtr nomme = p.isEmpty() ? d.first() : p.first();
-            text += identite + texte(nomme, "toVrelConstanteBudget.lcStructure").replace(QLatin1Char('\t'), QLatin1Char(' '));
+            text += identite + cellule(texte(nomme, "toVrelConstanteBudget.lcStructure"));
             text += p.isEmpty() ? champsVides(5) : exporterLigne(p.first());
             if (tag == 12)
                 text += d.isEmpty() ? champsVides(5) : exporterLigne(d.first());
@@ -1177,8 +1186,8 @@ QString OEditionServices::construireExportation2(int tag)
         const auto dAutres = tag == 22 ? recupererLignesComposante(QStringLiteral("D"), k, false) : QList<RecordPtr>{};
         if (pSoi.isEmpty() && pAutres.isEmpty() && dSoi.isEmpty() && dAutres.isEmpty())
             continue;
-        text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7").arg(texte(r, "nomUsuel"), texte(r, "prenom"), texte(r, "categorie"),
-                                                                   ui_->oconstTFonction->text(), texte(r, "composante"),
+        text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7").arg(cellule(texte(r, "nomUsuel")), cellule(texte(r, "prenom")), cellule(texte(r, "categorie")),
+                                                                   cellule(ui_->oconstTFonction->text()), cellule(texte(r, "composante")),
                                                                    service_.toString(QLatin1Char(',')), decharge_.toString(QLatin1Char(',')));
         text += pSoi.isEmpty() ? champsVides(5) : exporterLigne(pSoi.first());
         text += sommes(pAutres);

@@ -162,6 +162,9 @@ TEST_F(OEditionIPedagogiqueTest, CompteursEtImpressionsLisentLesMemesCodes)
 
 TEST_F(OEditionIPedagogiqueTest, ImpressionEtExportDemandentLeDroitDesStatistiques)
 {
+    // A name holding a tab or a line break stays in its cell; one that a spreadsheet would run as
+    // a formula is written as text.
+    db->exec("UPDATE VREL_INSCRIPTION_ETUDIANT SET ADR_NOM = ? WHERE ADR_NOM = 'ZERO'", {"=ZE\tRO\nX"});
     OEditionIPedagogique* f = ouvrir(312, "OEditionIPedagogiqueEc");
     ASSERT_TRUE(f);
     ui::RecordingWorkspace documents;
@@ -185,6 +188,9 @@ TEST_F(OEditionIPedagogiqueTest, ImpressionEtExportDemandentLeDroitDesStatistiqu
     EXPECT_TRUE(lignes.first().startsWith(f->oeditTChoix()->currentText().section(" ---> ", 1, 1) + " - ")) << lignes.first().toStdString();
     EXPECT_TRUE(lignes.first().endsWith(QStringLiteral("(%1 inscrits)").arg(std::size(etudiants))));
     EXPECT_EQ(lignes.at(1).split('\t').size(), 4);
+    for (const QString& l : lignes.mid(1))
+        EXPECT_EQ(l.split('\t').size(), 4) << l.toStdString();
+    EXPECT_TRUE(lignes.join('\n').contains("\t'=ZE RO X")) << lignes.join('\n').toStdString();
 }
 
 TEST_F(OEditionIPedagogiqueTest, UneListeVideEstRefuseeSansPlantage)

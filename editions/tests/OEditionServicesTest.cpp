@@ -316,6 +316,29 @@ TEST_P(ServicesExport, ByStructurePlannedAndRealised)
     EXPECT_EQ(douze[4].toStdString(), std::string("PETIT\tPaul\tEXT\tVacataire - UNIV\tSCIENCES\t0,00\t0,00\t10,00\t0,00\t6,67\t0,00\t0,00\t0,00\t5,50\t5,50"));
 }
 
+// A name holding a tab or a line break stays in its cell; one that a spreadsheet would run as a
+// formula is written as text.
+TEST_P(ServicesExport, DatabaseTextsStayInTheirCells)
+{
+    db->exec("UPDATE " + db->tableFor("PalstIndividu") + " SET PRENOM = ? WHERE PERS_ID = ?", {"=Pa\tul\nx", petit});
+    OEditionServices& f = ouvrir();
+    f.form()->oconstTSelComposante->setCurrentIndex(1);
+    for (int tag : {11, 12, 21, 22}) {
+        SCOPED_TRACE(tag);
+        const QList<QByteArray> lignes = exporter(f, tag).trimmed().split('\n');
+        ASSERT_GE(lignes.size(), 2);
+        int petits = 0;
+        for (const QByteArray& l : lignes) {
+            EXPECT_EQ(l.count('\t'), lignes.first().count('\t')) << l.toStdString();
+            if (l.startsWith("PETIT\t")) {
+                ++petits;
+                EXPECT_TRUE(l.startsWith("PETIT\t'=Pa ul x\t")) << l.toStdString();
+            }
+        }
+        EXPECT_GE(petits, 1);
+    }
+}
+
 TEST_P(ServicesExport, OwnStructureAndOthersNeedAChosenStructureAndSaySoOtherwise)
 {
     OEditionServices& f = ouvrir();
