@@ -1,11 +1,11 @@
 #include "OEditionIPedagogique.h"
-#include "documents/Spreadsheet.h"
 
 #include "KVADataBusOC.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "documents/RowSource.h"
+#include "documents/Spreadsheet.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/Matrix.h"

@@ -1,5 +1,4 @@
 #include "OEditionServices.h"
-#include "documents/Spreadsheet.h"
 
 #include "ControlHelpers.h"
 #include "FermetureDemandee.h"
@@ -12,6 +11,7 @@
 #include "documents/ReportRenderer.h"
 #include "documents/ResourceLookup.h"
 #include "documents/RowSource.h"
+#include "documents/Spreadsheet.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/Matrix.h"
@@ -982,7 +982,7 @@ QString OEditionServices::constructReportPDF(int tag)
     };
     std::list<Feuille> feuilles;
     const bool tirelo = app()->useTirelo() == QLatin1String("OUI");
-    bool ecrit = false;
+    QList<qlonglong> imprimees;
     for (int row : rows) {
         selectionnerPersonne(row);
         const RecordPtr r = personneChoisie();
@@ -995,9 +995,6 @@ QString OEditionServices::constructReportPDF(int tag)
                            QStringLiteral("OK"));
             continue;
         }
-        if (!executerProcedureModifier(tag, persId))
-            continue;
-        ecrit = ecrit || tag == 1;
         enSelection_ = true;
         ui_->intervenantTBV->deselectAll();
         enSelection_ = false;
@@ -1052,12 +1049,8 @@ QString OEditionServices::constructReportPDF(int tag)
             continue;
         }
         feuilles.push_back(Feuille{*tpl, documents::RecordRows(gardees), info});
-        app()->repercuterMouchard(QString::number(persId),
-                                  tag == 1 ? QStringLiteral("VREL_MAQUETTE_PREVISIONNEL_AP") : QStringLiteral("VREL_MAQUETTE_CHARGES_AP"),
-                                  QStringLiteral("IMPRIMER"));
+        imprimees << persId;
     }
-    if (ecrit)
-        app()->mettreAJourLesAutresModules(QStringLiteral("VREL_MAQUETTE_PREVISIONNEL_AP"));
     if (feuilles.empty())
         return {};
     QList<documents::ReportPart> parts;
@@ -1072,6 +1065,24 @@ QString OEditionServices::constructReportPDF(int tag)
     if (path.isEmpty() || !app()->printing().ecrireFichier(path, out.data))
         return {};
     FichiersTemporaires::retenir(path);
+    // The document made, what its print records (the planned sheets' edition date, an audit entry
+    // per person) is written in one transaction: a print that fails records nothing.
+    KVADataBusOC* bus = app()->superDataBus();
+    if (!bus->beginTransaction())
+        return {};
+    for (qlonglong persId : std::as_const(imprimees)) {
+        if (!executerProcedureModifier(tag, persId)) {
+            bus->rollbackTransaction();
+            return {};
+        }
+        app()->repercuterMouchard(QString::number(persId),
+                                  tag == 1 ? QStringLiteral("VREL_MAQUETTE_PREVISIONNEL_AP") : QStringLiteral("VREL_MAQUETTE_CHARGES_AP"),
+                                  QStringLiteral("IMPRIMER"));
+    }
+    if (!bus->commitTransaction())
+        return {};
+    if (tag == 1)
+        app()->mettreAJourLesAutresModules(QStringLiteral("VREL_MAQUETTE_PREVISIONNEL_AP"));
     ui::Workspace::openFile(path);
     return path;
 }

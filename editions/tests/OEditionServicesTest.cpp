@@ -266,6 +266,27 @@ TEST_P(ServicesFenetre, ThreePlannedSheetsInOnePdfAskFirstThenAuditAndBroadcast)
     EXPECT_FALSE(QFile::exists(second));
 }
 
+// A print that makes no document records no edition date and no audit entry.
+TEST_P(ServicesFenetre, APrintThatMakesNoDocumentRecordsNothing)
+{
+    OEditionServices& f = ouvrir();
+    ui::RecordingWorkspace workspace;
+    for (const char* nom : {"OEditionServicesInternes.rpt", "OEditionServicesExternes.rpt"}) {
+        QFile modele(QDir(dir.path()).filePath(nom));
+        ASSERT_TRUE(modele.open(QIODevice::WriteOnly));
+        modele.write("ce n'est pas un modele");
+    }
+    f.form()->intervenantTBV->selectRowIndexes({0, 1, 2}, false);
+    alerts.expect("IMPRESSION", {}, AlertAnswer::Default);
+    for (int i = 0; i < 3; ++i)
+        alerts.expect("ERREUR");
+    EXPECT_TRUE(f.constructReportPDF(1).isEmpty());
+    alerts.verify();
+    EXPECT_TRUE(workspace.opened().isEmpty());
+    EXPECT_EQ(db->rows("SELECT 1 FROM VREL_MAQUETTE_PREVISIONNEL_AP WHERE MPAP_EDITION IS NOT NULL").size(), 0u);
+    EXPECT_TRUE(audit().filter("IMPRIMER").isEmpty());
+}
+
 TEST_P(ServicesFenetre, AFileNotUpToDateIsSkippedWithItsAlert)
 {
     db->exec("UPDATE PALST_AGENT_FONCTION SET TEM_DOSSIER_A_JOUR = 'NON' WHERE NO_INDIVIDU = 102");
