@@ -233,7 +233,7 @@ TEST_F(Import, NoToTheConfirmationSendsNothingAndTheRightIsAskedAgainWhenTheImpo
 // write nothing; a student of another diploma year is only reported.
 TEST_F(Import, TheProceduresRefuseAMalformedChainAndReportUnknownStudents)
 {
-    for (const char* chaine : {"", "000101$1$1$", "000101$1$$", "101$1$1$$", "000101$61$1$$", "000101$1$12$$", "000101$01$1$$", "000101$1$_$$", "000101$1$\x01$$"}) {
+    for (const char* chaine : {"", "000101$1$1$", "000101$1$$", "$1$1$$", "12345678901$1$1$$", "000101$61$1$$", "000101$1$12$$", "000101$01$1$$", "000101$1$_$$", "000101$1$\x01$$"}) {
         alerts.expect("ERREUR...");
         EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdInsMvoeux", {{"mentkey", masque}, {"mrcpchaine", QString::fromLatin1(chaine)}})) << chaine;
         alerts.verify();
@@ -241,6 +241,9 @@ TEST_F(Import, TheProceduresRefuseAMalformedChainAndReportUnknownStudents)
     }
     EXPECT_TRUE(voeux().isEmpty());
     EXPECT_TRUE(app->superDataBus()->executerProcedure("pLmdInsMvoeux", {{"mentkey", masque}, {"mrcpchaine", "$"}}));
+    // A number is the digits it holds, as the sheets print it: "101" is 000101.
+    EXPECT_TRUE(app->superDataBus()->executerProcedure("pLmdInsMvoeux", {{"mentkey", masque}, {"mrcpchaine", "101$1$1$$"}}));
+    EXPECT_EQ(voeux(), (QList<QVariantList>{{anne, 1, "1", "PA", m.mrsemA1}}));
     EXPECT_TRUE(app->superDataBus()->executerProcedure("pLmdInsMvoeux", {{"mentkey", masque}, {"mrcpchaine", "999999$1$1$000101$7$4$$"}}));
     EXPECT_EQ(voeux(), (QList<QVariantList>{{anne, 7, "4", "", 0}}));
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_MASQUE_INFORMATION WHERE MENT_KEY = ?", {masque}), 2) << "the anonymous sheet and the mark without meaning";
