@@ -140,8 +140,8 @@ void Lecteur::ligne(QStringView ligne, bool finie)
     }
     // A nul or another control byte would reach the database in the marks.
     for (qsizetype i = 0; i < ligne.size(); ++i)
-        if (ligne.at(i) != QLatin1Char('\t') && ligne.at(i).category() == QChar::Other_Control) {
-            faute(QStringLiteral("Caractère de contrôle (code %1) en colonne %2 de la Ligne !").arg(ligne.at(i).unicode()).arg(i + 1));
+        if (const char16_t u = ligne.at(i).unicode(); (u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F)) {
+            faute(QStringLiteral("Caractère de contrôle (code %1) en colonne %2 de la Ligne !").arg(int(u)).arg(i + 1));
             return;
         }
     const qsizetype tab = ligne.indexOf(QLatin1Char('\t'));
@@ -261,28 +261,38 @@ QString chaineVoeux(const QList<Feuille>& feuilles, const QString& choix)
 
 QList<QString> chainesBlocs(const QList<Feuille>& feuilles, int derniere, const QList<int>& questions, bool enquete)
 {
+    // Appended piece by piece into a chain reserved once: a file holds thousands of sheets.
     QList<QString> chaines;
     for (int b = 0; b < 4; ++b) {
         QString chaine;
         if (derniere > 15 * b) {
             QList<int> prises;
+            QStringList numeros; // "q$" of each question taken
             for (int q = 15 * b + 1; q <= 15 * b + 15; ++q)
-                if (!enquete || questions.contains(q))
+                if (!enquete || questions.contains(q)) {
                     prises << q;
+                    numeros << QString::number(q) + QLatin1Char('$');
+                }
             if (!prises.isEmpty()) {
+                chaine.reserve(feuilles.size() * (22 + 8 * prises.size()) + 1);
                 for (const Feuille& f : feuilles) {
-                    chaine += f.code + QLatin1Char('$');
-                    for (const int q : prises) {
+                    chaine += f.code;
+                    chaine += QLatin1Char('$');
+                    for (qsizetype k = 0; k < prises.size(); ++k) {
+                        chaine += numeros[k];
                         // The reader gives every sheet its 240 characters; a shorter one is read as unmarked.
-                        QString marques = f.marques.mid(4 * (q - 1), 4);
-                        marques += QString(4 - marques.size(), QLatin1Char('_'));
-                        chaine += QString::number(q) + QLatin1Char('$') + marques + QLatin1Char('$');
+                        const QStringView marques = QStringView(f.marques).mid(4 * (prises[k] - 1), 4);
+                        chaine += marques;
+                        for (qsizetype n = marques.size(); n < 4; ++n)
+                            chaine += QLatin1Char('_');
+                        chaine += QLatin1Char('$');
                     }
                     chaine += QLatin1Char('$');
                 }
             }
         }
-        chaines << chaine + QLatin1Char('$');
+        chaine += QLatin1Char('$');
+        chaines << chaine;
     }
     return chaines;
 }
