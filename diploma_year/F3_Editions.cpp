@@ -12,6 +12,7 @@
 #include "documents/Spreadsheet.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
+#include "ui/LectureFichier.h"
 #include "ui/ModalSession.h"
 #include "ui_F3_Editions.h"
 
@@ -536,11 +537,7 @@ void F3_Editions::exporterResultat()
 
 // An examination's file holds a line of a few dozen characters per seat: a file far larger is not
 // one of its marks files, and is refused before it is read.
-qint64 F3_Editions::tailleMaximale() const
-{
-    constexpr qint64 parSiege = 1024, enPlus = 64 * 1024;
-    return enPlus + parSiege * lireSieges().size();
-}
+qint64 F3_Editions::tailleMaximale() const { return ui::tailleMaximaleFichier(lireSieges().size()); }
 
 void F3_Editions::importerResultat()
 {
@@ -555,42 +552,11 @@ void F3_Editions::importerResultat()
         return void(alerter(QStringLiteral("PROBLEME"), incorrect()));
     const qint64 maximum = tailleMaximale();
     if (f.size() > maximum)
-        return void(alerter(QStringLiteral("PROBLEME"), QStringLiteral("Le FICHIER est trop gros pour cet examen : %1 Ko, %2 Ko au plus !")
-                                                            .arg((f.size() + 1023) / 1024)
-                                                            .arg(maximum / 1024)));
+        return void(alerter(QStringLiteral("PROBLEME"), ui::texteFichierTropGros(QStringLiteral("cet examen"), f.size(), maximum)));
     // Read line by line, with its progress: the window answers while a long file is read.
-    QProgressDialog progression(QStringLiteral("Lecture du fichier des notes..."), QStringLiteral("Annuler"), 0, 1000);
-    progression.setWindowTitle(QStringLiteral("Importation"));
-    progression.setWindowModality(Qt::ApplicationModal);
-    progression.setMinimumDuration(500);
-    progression_ = &progression;
-    const qint64 taille = qMax<qint64>(f.size(), 1);
-    bool finie = false; // the last line read ended with "\n": one more, empty, follows
-    int lues = 0;
-    const auto lire = [&](QString& ligne) {
-        if (f.atEnd()) {
-            if (!finie)
-                return false;
-            finie = false;
-            ligne.clear();
-            return true;
-        }
-        QByteArray octets = f.readLine();
-        finie = octets.endsWith('\n');
-        if (finie)
-            octets.chop(1);
-        ligne = QString::fromLatin1(octets);
-        if (++lues % 256 == 0) {
-            progression.setValue(int(f.pos() * 1000 / taille));
-            // Once on screen the modal progress lets events through itself; before, the
-            // window still paints, with no click reaching it.
-            if (!progression.isVisible())
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        return !progression.wasCanceled();
-    };
-    traiterLignes(lire, [&] { return finie; }, [&] { return progression.wasCanceled(); });
-    progression.setValue(1000);
+    ui::LectureFichier lecture(f, QStringLiteral("Lecture du fichier des notes..."));
+    progression_ = lecture.progression();
+    traiterLignes([&](QString& ligne) { return lecture.lire(ligne); }, [&] { return lecture.finie(); }, [&] { return lecture.annulee(); });
     progression_ = nullptr;
 }
 

@@ -1,6 +1,12 @@
 #include "FichierDat.h"
 
+#include "ui/LectureFichier.h"
+
+#include <QFile>
+#include <QStringList>
 #include <QStringView>
+
+#include <memory>
 
 namespace fichier_dat {
 
@@ -50,13 +56,18 @@ QString messageAutreCle(Attendu::Forme forme)
     return QStringLiteral("Une Ligne du FICHIER ne correspond pas au MASQUE !");
 }
 
-// Empty when the code is of the expected form and key, else the fault's message.
-QString verifierCode(QStringView code, const Attendu& a)
+} // namespace
+
+// Empty when the code is of the expected form and key and not read before, else the fault's
+// message. The sheet is noted as read once its whole line is sound (noter).
+QString Lecteur::verifierCode(QStringView code)
 {
+    const Attendu& a = attendu_;
     const QString illisible = QStringLiteral("Code de feuille illisible !");
     switch (a.forme) {
     case Attendu::Forme::Voeux: {
-        // "%06d-%03d-%@": student, speciality, semester.
+        // "%06d-%03d-%@": student, speciality, semester. "%06d" is a least width: the numbers
+        // this program imports have eight digits.
         const qsizetype t1 = code.indexOf(QLatin1Char('-'));
         if (t1 < 0)
             return illisible;
@@ -66,10 +77,15 @@ QString verifierCode(QStringView code, const Attendu& a)
         const QStringView etudiant = code.first(t1);
         const QStringView specialite = code.sliced(t1 + 1, t2 - t1 - 1);
         const QStringView semestre = code.sliced(t2 + 1);
-        if (etudiant.size() != 6 || !chiffres(etudiant) || !chiffres(specialite) || !chiffres(semestre))
+        if (etudiant.size() > 10 || !chiffres(etudiant) || !chiffres(specialite) || !chiffres(semestre))
             return illisible;
         if (valeur(specialite) != a.specialite || valeur(semestre) != a.semestre)
             return messageAutreCle(a.forme);
+        // Two sheets of one student would merge their wishes.
+        const qlonglong numero = valeur(etudiant);
+        if (const int ligne = numeros_.value(numero, 0))
+            return QStringLiteral("Deuxième feuille de l'étudiant %1, déjà lue en ligne %2 !").arg(etudiant).arg(ligne);
+        numeroANoter_ = numero;
         return {};
     }
     case Attendu::Forme::Qcm: {
@@ -78,69 +94,142 @@ QString verifierCode(QStringView code, const Attendu& a)
             return illisible;
         if (valeur(code.first(6)) != a.cle)
             return messageAutreCle(a.forme);
+        const QString place = code.toString();
+        if (a.places && !a.places->contains(place))
+            return QStringLiteral("Place inconnue pour cet examen : %1 !").arg(place);
+        // A sheet fed twice would count twice.
+        if (const int ligne = places_.value(place, 0))
+            return QStringLiteral("Feuille de la place %1 déjà lue en ligne %2 !").arg(place).arg(ligne);
+        placeANoter_ = place;
         return {};
     }
     case Attendu::Forme::Enquete: {
-        // "%06d-%03d": survey, sheet number.
+        // "%06d-%03d": survey, sheet number, compared as numbers ("001" and "1" are one sheet).
         if (code.size() < 8 || code.at(6) != QLatin1Char('-') || !chiffres(code.first(6)) || !chiffres(code.sliced(7)))
             return illisible;
         if (valeur(code.first(6)) != a.cle)
             return messageAutreCle(a.forme);
+        const qlonglong numero = valeur(code.sliced(7));
+        if (numero < 0)
+            return illisible;
+        if (const int ligne = numeros_.value(numero, 0))
+            return QStringLiteral("Feuille numéro %1 déjà lue en ligne %2 !").arg(numero).arg(ligne);
+        numeroANoter_ = numero;
         return {};
     }
     }
     return illisible;
 }
 
-} // namespace
+void Lecteur::ligne(QStringView ligne, bool finie)
+{
+    ++numero_;
+    // A carriage return just before the line feed is part of the line end (CR LF files).
+    if (finie && ligne.endsWith(QLatin1Char('\r')))
+        ligne.chop(1);
+    if (blanche(ligne))
+        return;
+    const auto faute = [&](const QString& message) { lecture_.fautes.append(Faute{numero_, message}); };
+    if (ligne.contains(QLatin1Char('\r'))) {
+        faute(QStringLiteral("Retour chariot dans la Ligne !"));
+        return;
+    }
+    if (ligne.contains(QLatin1Char('$'))) {
+        faute(QStringLiteral("Caractere $ interdit dans la Ligne !"));
+        return;
+    }
+    // A nul or another control byte would reach the database in the marks.
+    for (qsizetype i = 0; i < ligne.size(); ++i)
+        if (const char16_t u = ligne.at(i).unicode(); (u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F)) {
+            faute(QStringLiteral("Caractère de contrôle (code %1) en colonne %2 de la Ligne !").arg(int(u)).arg(i + 1));
+            return;
+        }
+    const qsizetype tab = ligne.indexOf(QLatin1Char('\t'));
+    if (tab < 0) {
+        faute(QStringLiteral("Pas de TABULATION entre le code et les reponses !"));
+        return;
+    }
+    const QStringView code = ligne.first(tab);
+    qsizetype finMarques = ligne.indexOf(QLatin1Char('\t'), tab + 1);
+    if (finMarques < 0)
+        finMarques = ligne.size();
+    const QStringView marques = ligne.sliced(tab + 1, finMarques - tab - 1);
+    if (const QString m = verifierCode(code); !m.isEmpty()) {
+        faute(m);
+        return;
+    }
+    if (marques.size() < attendu_.caracteres) {
+        faute(QStringLiteral("Reponses trop courtes : %1 caracteres pour %2 !").arg(marques.size()).arg(attendu_.caracteres));
+        return;
+    }
+    if (attendu_.forme == Attendu::Forme::Qcm)
+        places_.insert(placeANoter_, numero_);
+    else
+        numeros_.insert(numeroANoter_, numero_);
+    lecture_.feuilles.append(Feuille{numero_, code.toString(), marques.toString()});
+}
 
 Lecture lire(const QByteArray& octets, const Attendu& attendu)
 {
-    Lecture lecture;
+    Lecteur lecteur(attendu);
     const QString texte = QString::fromLatin1(octets);
     const QStringView tout(texte);
-    int numero = 0;
     qsizetype debut = 0;
     while (debut <= tout.size()) {
         qsizetype fin = tout.indexOf(QLatin1Char('\n'), debut);
-        if (fin < 0)
+        const bool finie = fin >= 0;
+        if (!finie)
             fin = tout.size();
-        const QStringView ligne = tout.sliced(debut, fin - debut);
-        ++numero;
+        lecteur.ligne(tout.sliced(debut, fin - debut), finie);
         debut = fin + 1;
-        if (blanche(ligne))
-            continue;
-        const auto faute = [&](const QString& message) { lecture.fautes.append(Faute{numero, message}); };
-        if (ligne.contains(QLatin1Char('\r'))) {
-            faute(QStringLiteral("Retour chariot dans la Ligne !"));
-            continue;
-        }
-        if (ligne.contains(QLatin1Char('$'))) {
-            faute(QStringLiteral("Caractere $ interdit dans la Ligne !"));
-            continue;
-        }
-        const qsizetype tab = ligne.indexOf(QLatin1Char('\t'));
-        if (tab < 0) {
-            faute(QStringLiteral("Pas de TABULATION entre le code et les reponses !"));
-            continue;
-        }
-        const QStringView code = ligne.first(tab);
-        qsizetype finMarques = ligne.indexOf(QLatin1Char('\t'), tab + 1);
-        if (finMarques < 0)
-            finMarques = ligne.size();
-        const QStringView marques = ligne.sliced(tab + 1, finMarques - tab - 1);
-        if (const QString m = verifierCode(code, attendu); !m.isEmpty()) {
-            faute(m);
-            continue;
-        }
-        if (marques.size() < attendu.caracteres) {
-            faute(QStringLiteral("Reponses trop courtes : %1 caracteres pour %2 !").arg(marques.size()).arg(attendu.caracteres));
-            continue;
-        }
-        lecture.feuilles.append(Feuille{numero, code.toString(), marques.toString()});
     }
-    return lecture;
+    return lecteur.prendre();
 }
+
+Source Source::octets(const QByteArray& octets)
+{
+    Source s;
+    s.taille_ = octets.size();
+    s.lire_ = [octets](const Attendu& a) -> std::optional<Lecture> { return fichier_dat::lire(octets, a); };
+    return s;
+}
+
+Source Source::fichier(const QString& chemin)
+{
+    Source s;
+    auto f = std::make_shared<QFile>(chemin);
+    if (chemin.isEmpty() || !f->open(QIODevice::ReadOnly)) {
+        s.lire_ = [](const Attendu& a) -> std::optional<Lecture> { return fichier_dat::lire(QByteArray(), a); };
+        return s;
+    }
+    s.taille_ = f->size();
+    s.lire_ = [f](const Attendu& a) -> std::optional<Lecture> {
+        f->seek(0);
+        ui::LectureFichier lecture(*f, QStringLiteral("Lecture du fichier du lecteur optique..."));
+        Lecteur lecteur(a);
+        QString ligne;
+        while (lecture.lire(ligne))
+            lecteur.ligne(ligne, lecture.finie());
+        if (lecture.annulee())
+            return std::nullopt;
+        return lecteur.prendre();
+    };
+    return s;
+}
+
+QString texteFautes(const QList<Faute>& fautes)
+{
+    // Beyond this many, the faulty lines are counted rather than listed.
+    constexpr int listees = 20;
+    QStringList lignes;
+    for (qsizetype i = 0; i < fautes.size() && i < listees; ++i)
+        lignes << QStringLiteral("Ligne %1 : %2").arg(fautes[i].ligne).arg(fautes[i].message);
+    if (fautes.size() > listees)
+        lignes << QStringLiteral("... et %1 autre(s) Ligne(s)").arg(fautes.size() - listees);
+    return QStringLiteral("Rien n'est importe :\n") + lignes.join(QLatin1Char('\n'));
+}
+
+QString texteRienAImporter() { return QStringLiteral("Le FICHIER ne contient que des lignes vides : rien à importer !"); }
 
 QString chaineVoeux(const QList<Feuille>& feuilles, const QString& choix)
 {
@@ -172,28 +261,38 @@ QString chaineVoeux(const QList<Feuille>& feuilles, const QString& choix)
 
 QList<QString> chainesBlocs(const QList<Feuille>& feuilles, int derniere, const QList<int>& questions, bool enquete)
 {
+    // Appended piece by piece into a chain reserved once: a file holds thousands of sheets.
     QList<QString> chaines;
     for (int b = 0; b < 4; ++b) {
         QString chaine;
         if (derniere > 15 * b) {
             QList<int> prises;
+            QStringList numeros; // "q$" of each question taken
             for (int q = 15 * b + 1; q <= 15 * b + 15; ++q)
-                if (!enquete || questions.contains(q))
+                if (!enquete || questions.contains(q)) {
                     prises << q;
+                    numeros << QString::number(q) + QLatin1Char('$');
+                }
             if (!prises.isEmpty()) {
+                chaine.reserve(feuilles.size() * (22 + 8 * prises.size()) + 1);
                 for (const Feuille& f : feuilles) {
-                    chaine += f.code + QLatin1Char('$');
-                    for (const int q : prises) {
+                    chaine += f.code;
+                    chaine += QLatin1Char('$');
+                    for (qsizetype k = 0; k < prises.size(); ++k) {
+                        chaine += numeros[k];
                         // The reader gives every sheet its 240 characters; a shorter one is read as unmarked.
-                        QString marques = f.marques.mid(4 * (q - 1), 4);
-                        marques += QString(4 - marques.size(), QLatin1Char('_'));
-                        chaine += QString::number(q) + QLatin1Char('$') + marques + QLatin1Char('$');
+                        const QStringView marques = QStringView(f.marques).mid(4 * (prises[k] - 1), 4);
+                        chaine += marques;
+                        for (qsizetype n = marques.size(); n < 4; ++n)
+                            chaine += QLatin1Char('_');
+                        chaine += QLatin1Char('$');
                     }
                     chaine += QLatin1Char('$');
                 }
             }
         }
-        chaines << chaine + QLatin1Char('$');
+        chaine += QLatin1Char('$');
+        chaines << chaine;
     }
     return chaines;
 }

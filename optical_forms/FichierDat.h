@@ -3,8 +3,13 @@
 // read into sheets or into the list of its faults, and the "$" chains the three loaders send.
 // A file with any fault imports nothing.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace fichier_dat {
 
@@ -22,16 +27,19 @@ struct Faute {
     QString message;
 };
 
-// What the sheet codes must be: a registration-wish sheet "%06d-%03d-%@" (student number,
-// speciality, semester) of the mask's speciality and semester; a multiple-choice seat code whose
-// first 6 characters are the examination key; a survey sheet "%06d-%03d" whose first 6
-// characters are the survey key.
+// What the sheet codes must be: a registration-wish sheet "%06d-%03d-%@" (student number of one
+// to ten digits, as "%06d" prints it, speciality, semester) of the mask's speciality and
+// semester; a multiple-choice seat code whose first 6 characters are the examination key; a
+// survey sheet "%06d-%03d" whose first 6 characters are the survey key. One sheet per student,
+// seat or survey sheet number in a file.
 struct Attendu {
     enum class Forme { Voeux, Qcm, Enquete } forme = Forme::Voeux;
     qlonglong cle = 0;      // Qcm: eentKey; Enquete: qentKey
     qlonglong specialite = 0; // Voeux: fspnKey of the mask
     int semestre = 0;         // Voeux: msemOrdre of the mask
     int caracteres = 240;     // the characters of field 2 that will be read (240 for Voeux; 60 per used block)
+    // Qcm: the codes of the examination's seats, when known; a sheet of another code is refused.
+    std::optional<QSet<QString>> places;
 };
 
 struct Lecture {
@@ -41,17 +49,61 @@ struct Lecture {
     bool rienAImporter() const { return fautes.isEmpty() && feuilles.isEmpty(); }
 };
 
-// The file's bytes, as the reader wrote them (ISO Latin-1), read line by line (line feeds only).
-// Empty lines, or lines of blanks only, are skipped. Every other line must have field 1 and
-// field 2 separated by a TAB (further fields ignored), a sheet code of the expected form and
-// key, a field 2 of at least `caracteres` characters, no "$" and no carriage return anywhere:
-// otherwise it is a fault of that line. All faults are listed, in line order.
+// The file read line by line, as the reader wrote it (ISO Latin-1). A line ends at a line feed,
+// a carriage return just before it included. Empty lines, or lines of blanks only, are skipped.
+// Every other line must have field 1 and field 2 separated by a TAB (further fields ignored), a
+// sheet code of the expected form and key, not seen on an earlier line, a field 2 of at least
+// `caracteres` characters, no "$" and no control character (another carriage return, a nul...)
+// anywhere: otherwise it is a fault of that line. All faults are listed, in line order.
+class Lecteur {
+public:
+    explicit Lecteur(const Attendu& attendu) : attendu_(attendu) {}
+    // The next line, without its line feed; `finie`: it ended with one.
+    void ligne(QStringView ligne, bool finie);
+    const Lecture& lecture() const { return lecture_; }
+    Lecture prendre() { return std::move(lecture_); }
+
+private:
+    QString verifierCode(QStringView code);
+
+    Attendu attendu_;
+    Lecture lecture_;
+    int numero_ = 0;
+    // The line of each student or survey sheet number, and of each seat, already read.
+    QHash<qlonglong, int> numeros_;
+    QHash<QString, int> places_;
+    // The sheet of the line being read, noted once the line is sound.
+    qlonglong numeroANoter_ = 0;
+    QString placeANoter_;
+};
+
 Lecture lire(const QByteArray& octets, const Attendu& attendu);
+
+// Where an import's lines come from: bytes already read, or a file read piece by piece behind
+// its cancellable progress panel.
+class Source {
+public:
+    static Source octets(const QByteArray& octets);
+    // An unreadable file is an empty one.
+    static Source fichier(const QString& chemin);
+    qint64 taille() const { return taille_; }
+    // Every line read against `attendu`; nothing when the user stopped the reading.
+    std::optional<Lecture> lire(const Attendu& attendu) const { return lire_(attendu); }
+
+private:
+    qint64 taille_ = 0;
+    std::function<std::optional<Lecture>(const Attendu&)> lire_;
+};
+
+// The faults as the alert lists them, "Ligne %1 : %2" each, the first twenty.
+QString texteFautes(const QList<Faute>& fautes);
+// What a loader says of a file of empty lines, from which it sends nothing.
+QString texteRienAImporter();
 
 // The registration-wish chain: for each sheet in order and each position i (0 to 239) where
 // `choix` (240 characters, "1111" for a chosen zone, "0000" otherwise) has "1" and the marks do
-// not have "_", the item "%1$%2$%3$" (the student number as written in the code, its 6 digits
-// kept; the zone i / 4 + 1; the mark character); then "$". No item: "$".
+// not have "_", the item "%1$%2$%3$" (the student number as written in the code, its leading
+// zeros kept; the zone i / 4 + 1; the mark character); then "$". No item: "$".
 QString chaineVoeux(const QList<Feuille>& feuilles, const QString& choix);
 
 // The four block chains of a multiple-choice test or a survey whose highest question number is

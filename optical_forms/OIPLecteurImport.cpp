@@ -4,7 +4,9 @@
 #include "KVADataBusOC.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
+#include "access/Qualifier.h"
 #include "ui/Alert.h"
+#include "ui/LectureFichier.h"
 #include "ui/Matrix.h"
 #include "ui_OIPLecteurImport.h"
 
@@ -22,8 +24,6 @@ void alerter(const QString& titre, const QString& message) { ui::Alert::run(titr
 
 constexpr int kLignes = 15;
 constexpr int kColonnes = 4;
-// Beyond this many, the faulty lines are counted rather than listed.
-constexpr int kFautesListees = 20;
 
 QString panneauOuvertureBureau(const QString& dossier, const QString& type)
 {
@@ -32,16 +32,6 @@ QString panneauOuvertureBureau(const QString& dossier, const QString& type)
     QFileDialog d(nullptr, QString(), dossier, QStringLiteral("*.%1").arg(type));
     d.setFileMode(QFileDialog::ExistingFile);
     return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
-}
-
-QString texteFautes(const QList<fichier_dat::Faute>& fautes)
-{
-    QStringList lignes;
-    for (qsizetype i = 0; i < fautes.size() && i < kFautesListees; ++i)
-        lignes << QStringLiteral("Ligne %1 : %2").arg(fautes[i].ligne).arg(fautes[i].message);
-    if (fautes.size() > kFautesListees)
-        lignes << QStringLiteral("... et %1 autre(s) Ligne(s)").arg(fautes.size() - kFautesListees);
-    return QStringLiteral("Rien n'est importe :\n") + lignes.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -133,9 +123,7 @@ void OIPLecteurImport::validerImportation()
                        QStringLiteral("NON"), QString(), QStringLiteral("OUI"))
         != ui::AlertAnswer::Other)
         return;
-    QFile fichier(myPath);
-    const QByteArray contenu = !myPath.isEmpty() && fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-    traiterContenu(contenu, choix, ui::Matrix::tag(cible));
+    traiterSource(fichier_dat::Source::fichier(myPath), choix, ui::Matrix::tag(cible));
 }
 
 // The mask the import was started for, as the list holds it now.
@@ -151,7 +139,25 @@ orm::RecordPtr OIPLecteurImport::masqueImporte() const
 
 void OIPLecteurImport::traiterContenu(const QByteArray& contenu, const QString& choix, int table)
 {
-    if (contenu.isEmpty()) {
+    traiterSource(fichier_dat::Source::octets(contenu), choix, table);
+}
+
+// The students of the mask's diploma year and level: the sheets a file of the mask may hold.
+qlonglong OIPLecteurImport::feuillesAttendues(const orm::RecordPtr& masque) const
+{
+    qlonglong n = 0;
+    app()->superDataBus()->parcourirEntityName(
+        QStringLiteral("VrelInscriptionEtudiant"),
+        orm::Qualifier::parse(QStringLiteral("fannKey = %@ and fspnKey = %@ and idiplAnneeSuivie = %d"),
+                              {masque->valueForKey(QStringLiteral("fannKey")), masque->valueForKey(QStringLiteral("fspnKey")),
+                               (masque->valueForKey(QStringLiteral("msemOrdre")).toInt() + 1) / 2}),
+        [&n](const QVariant*) { ++n; }, {QStringLiteral("idiplNumero")});
+    return n;
+}
+
+void OIPLecteurImport::traiterSource(const fichier_dat::Source& source, const QString& choix, int table)
+{
+    if (source.taille() == 0) {
         alerter(QStringLiteral("PROBLEME"), QStringLiteral("Le Contenu du FICHIER est Vide !"));
         return;
     }
@@ -161,21 +167,29 @@ void OIPLecteurImport::traiterContenu(const QByteArray& contenu, const QString& 
         alerter(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Pas de Masque de selectionne !"));
         return;
     }
+    const qint64 maximum = ui::tailleMaximaleFichier(feuillesAttendues(m));
+    if (source.taille() > maximum) {
+        alerter(QStringLiteral("PROBLEME"), ui::texteFichierTropGros(QStringLiteral("ce MASQUE"), source.taille(), maximum));
+        return;
+    }
     fichier_dat::Attendu attendu;
     attendu.forme = fichier_dat::Attendu::Forme::Voeux;
     attendu.specialite = m->valueForKey(QStringLiteral("fspnKey")).toLongLong();
     attendu.semestre = m->valueForKey(QStringLiteral("msemOrdre")).toInt();
     attendu.caracteres = 240;
-    const fichier_dat::Lecture lecture = fichier_dat::lire(contenu, attendu);
-    if (!lecture.fautes.isEmpty()) {
-        alerter(QStringLiteral("PROBLEME"), texteFautes(lecture.fautes));
+    const std::optional<fichier_dat::Lecture> lecture = source.lire(attendu);
+    // Stopped by the user: nothing is sent.
+    if (!lecture)
+        return;
+    if (!lecture->fautes.isEmpty()) {
+        alerter(QStringLiteral("PROBLEME"), fichier_dat::texteFautes(lecture->fautes));
         return;
     }
-    if (lecture.rienAImporter()) {
-        alerter(QStringLiteral("PROBLEME"), QStringLiteral("Le FICHIER ne contient que des lignes vides : rien a importer !"));
+    if (lecture->rienAImporter()) {
+        alerter(QStringLiteral("PROBLEME"), fichier_dat::texteRienAImporter());
         return;
     }
-    executerProcedureLoader(myPrimaryKey, fichier_dat::chaineVoeux(lecture.feuilles, choix), table);
+    executerProcedureLoader(myPrimaryKey, fichier_dat::chaineVoeux(lecture->feuilles, choix), table);
 }
 
 QString OIPLecteurImport::procedurePourTable(int table)

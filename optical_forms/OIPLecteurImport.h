@@ -38,6 +38,8 @@ public:
     // The choice of the zone cells, column by column: "1111" for a ticked zone, "0000" otherwise.
     QString choixZones() const;
     void traiterContenu(const QByteArray& contenu, const QString& choix, int table);
+    // As traiterContenu, the lines read from where they come (the chosen file, with its progress).
+    void traiterSource(const fichier_dat::Source& source, const QString& choix, int table);
     bool executerProcedureLoader(const QVariant& mentKey, const QString& chaine, int table);
     bool windowShouldClose();
 
@@ -61,6 +63,7 @@ public:
 
 private:
     orm::RecordPtr masqueImporte() const;
+    qlonglong feuillesAttendues(const orm::RecordPtr& masque) const;
     bool aLeDroit() const;
 
     orm::DisplayGroup* masqueEOD_;

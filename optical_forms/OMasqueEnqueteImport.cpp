@@ -6,6 +6,7 @@
 #include "Superviseur.h"
 #include "access/Qualifier.h"
 #include "ui/Alert.h"
+#include "ui/LectureFichier.h"
 #include "ui/Matrix.h"
 #include "ui_OMasqueEnquete.h"
 #include "ui_OMasqueEnqueteImport.h"
@@ -90,9 +91,7 @@ void OMasqueEnqueteImport::validerImportation()
 {
     if (!ui_->oimportBValider->isEnabled())
         return;
-    QFile f(myPath);
-    const QByteArray contenu = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    traiterContenu(contenu);
+    traiterSource(fichier_dat::Source::fichier(myPath));
 }
 
 int OMasqueEnqueteImport::recupererDerniereLigneDeMatrice(qlonglong qentKey)
@@ -102,7 +101,16 @@ int OMasqueEnqueteImport::recupererDerniereLigneDeMatrice(qlonglong qentKey)
     return lignes.isEmpty() ? 0 : lignes.first()->valueForKey(QStringLiteral("qmatLigne")).toInt();
 }
 
-bool OMasqueEnqueteImport::traiterContenu(const QByteArray& contenu)
+bool OMasqueEnqueteImport::traiterContenu(const QByteArray& contenu) { return traiterSource(fichier_dat::Source::octets(contenu)); }
+
+// The sheets printed for the survey: those its files may hold.
+qlonglong OMasqueEnqueteImport::feuillesImprimees(qlonglong qentKey)
+{
+    const auto r = app()->superDataBus()->fetchArray(QStringLiteral("VrelEnqueteEdition"), orm::Qualifier::parse(QStringLiteral("qentKey = %d"), {qentKey}), {});
+    return r.isEmpty() ? 0 : r.first()->valueForKey(QStringLiteral("qediValeur")).toLongLong();
+}
+
+bool OMasqueEnqueteImport::traiterSource(const fichier_dat::Source& source)
 {
     // The survey of the list as the import runs.
     const RecordPtr e = fenetre_.enquete();
@@ -110,7 +118,7 @@ bool OMasqueEnqueteImport::traiterContenu(const QByteArray& contenu)
         ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Pas d'ENQUETE de selectionnee !"), QStringLiteral("OK"));
         return false;
     }
-    if (contenu.isEmpty()) {
+    if (source.taille() == 0) {
         ui::Alert::run(kProbleme, QStringLiteral("Le Contenu du FICHIER est Vide !"), QStringLiteral("OK"));
         return false;
     }
@@ -122,20 +130,32 @@ bool OMasqueEnqueteImport::traiterContenu(const QByteArray& contenu)
         ui::Alert::run(kProbleme, QStringLiteral("Pas de MATRICE de RESULTATS pour cette ENQUETE !"), QStringLiteral("OK"));
         return false;
     }
+    const qint64 maximum = ui::tailleMaximaleFichier(feuillesImprimees(cle));
+    if (source.taille() > maximum) {
+        ui::Alert::run(kProbleme, ui::texteFichierTropGros(QStringLiteral("cette ENQUETE"), source.taille(), maximum), QStringLiteral("OK"));
+        return false;
+    }
     const int blocs = (derniere + 14) / 15;
     fichier_dat::Attendu attendu;
     attendu.forme = fichier_dat::Attendu::Forme::Enquete;
     attendu.cle = cle;
     attendu.caracteres = 60 * std::min(blocs, 4);
-    const fichier_dat::Lecture lecture = fichier_dat::lire(contenu, attendu);
-    if (!lecture.fautes.isEmpty()) {
-        ui::Alert::run(kProbleme, QStringLiteral("Une Ligne du FICHIER ne correspond pas a l'ENQUETE !"), QStringLiteral("OK"));
+    const std::optional<fichier_dat::Lecture> lecture = source.lire(attendu);
+    // Stopped by the user: nothing is sent.
+    if (!lecture)
+        return false;
+    if (!lecture->fautes.isEmpty()) {
+        ui::Alert::run(kProbleme, fichier_dat::texteFautes(lecture->fautes), QStringLiteral("OK"));
+        return false;
+    }
+    if (lecture->rienAImporter()) {
+        ui::Alert::run(kProbleme, fichier_dat::texteRienAImporter(), QStringLiteral("OK"));
         return false;
     }
     // The right may have gone since the window opened.
     if (!OMasqueEnquete::droitEcriture(e->valueForKey(QStringLiteral("fannKey"))))
         return false;
-    const QList<QString> chaines = fichier_dat::chainesBlocs(lecture.feuilles, derniere, questionsCochees(), true);
+    const QList<QString> chaines = fichier_dat::chainesBlocs(lecture->feuilles, derniere, questionsCochees(), true);
     const KVAConversions& c = app()->conversions();
     myKeysArray = {QStringLiteral("qentkey"), QStringLiteral("qrcpchaine"), QStringLiteral("qrcpflag")};
     QList<QPair<QString, QVariantMap>> appels;

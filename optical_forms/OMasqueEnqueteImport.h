@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 
+namespace fichier_dat {
+class Source;
+}
 namespace Ui {
 class OMasqueEnqueteImport;
 }
@@ -34,6 +37,8 @@ public:
     void validerImportation();
     // Checks every sheet, then sends the four blocks; true when they are recorded.
     bool traiterContenu(const QByteArray& contenu);
+    // As traiterContenu, the lines read from where they come (the chosen file, with its progress).
+    bool traiterSource(const fichier_dat::Source& source);
     int recupererDerniereLigneDeMatrice(qlonglong qentKey);
     // The questions ticked in the panel, in order.
     QList<int> questionsCochees() const;
@@ -53,6 +58,7 @@ public:
 
 private:
     Superviseur* app() const;
+    qlonglong feuillesImprimees(qlonglong qentKey);
 
     OMasqueEnquete& fenetre_;
     std::unique_ptr<Ui::OMasqueEnqueteImport> ui_;

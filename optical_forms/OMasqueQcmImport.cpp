@@ -1,10 +1,13 @@
 #include "OMasqueQcmImport.h"
 
 #include "FichierDat.h"
+#include "KVADataBusOC.h"
 #include "OMasqueQcm.h"
 #include "Superviseur.h"
 #include "access/DisplayGroup.h"
+#include "access/Qualifier.h"
 #include "ui/Alert.h"
+#include "ui/LectureFichier.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,8 +52,7 @@ void OMasqueQcmImport::importerReponses()
     const QString chemin = panneauOuverture(QDir::homePath(), QStringLiteral("DAT"));
     if (chemin.isEmpty())
         return;
-    QFile f(chemin);
-    traiterContenu(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    traiterSource(fichier_dat::Source::fichier(chemin));
 }
 
 int OMasqueQcmImport::recupererDerniereLigneDeMatrice(qlonglong eentKey)
@@ -61,10 +63,24 @@ int OMasqueQcmImport::recupererDerniereLigneDeMatrice(qlonglong eentKey)
     return lignes.isEmpty() ? 0 : lignes.first()->valueForKey(QStringLiteral("ematLigne")).toInt();
 }
 
-bool OMasqueQcmImport::traiterContenu(const QByteArray& octets)
+bool OMasqueQcmImport::traiterContenu(const QByteArray& octets) { return traiterSource(fichier_dat::Source::octets(octets)); }
+
+// The codes of the valid seats of the examination: the sheets its file may hold.
+QSet<QString> OMasqueQcmImport::places(qlonglong eentKey)
+{
+    QSet<QString> codes;
+    KVADataBusOC* bus = app()->superDataBus();
+    const QString entite = QStringLiteral("VrelInscriptionExamen"), attribut = QStringLiteral("ieentCode");
+    const int code = bus->dataBusModel().entityOrThrow(entite).attributeIndex(attribut);
+    bus->parcourirEntityName(entite, orm::Qualifier::parse(QStringLiteral("eentKey = %d and ieentValidite <> 'N' and ieentCode <> nil"), {eentKey}),
+                             [&codes, code](const QVariant* v) { codes.insert(v[code].toString()); }, {attribut});
+    return codes;
+}
+
+bool OMasqueQcmImport::traiterSource(const fichier_dat::Source& source)
 {
     // Nothing could be read: not even an empty line.
-    if (octets.isEmpty()) {
+    if (source.taille() == 0) {
         probleme(QStringLiteral("Le Contenu du FICHIER est Vide !"));
         return false;
     }
@@ -85,16 +101,28 @@ bool OMasqueQcmImport::traiterContenu(const QByteArray& octets)
     attendu.cle = cle;
     // Field 2 is read block by block: 60 characters for each block of 15 questions the test uses.
     attendu.caracteres = 60 * ((derniere + 14) / 15);
-    const fichier_dat::Lecture lecture = fichier_dat::lire(octets, attendu);
-    if (!lecture.fautes.isEmpty()) {
-        const fichier_dat::Faute& f = lecture.fautes.first();
-        probleme(QStringLiteral("%1\nLigne %2").arg(f.message).arg(f.ligne));
+    attendu.places = places(cle);
+    const qint64 maximum = ui::tailleMaximaleFichier(attendu.places->size());
+    if (source.taille() > maximum) {
+        probleme(ui::texteFichierTropGros(QStringLiteral("ce QCM"), source.taille(), maximum));
+        return false;
+    }
+    const std::optional<fichier_dat::Lecture> lecture = source.lire(attendu);
+    // Stopped by the user: nothing is sent.
+    if (!lecture)
+        return false;
+    if (!lecture->fautes.isEmpty()) {
+        probleme(fichier_dat::texteFautes(lecture->fautes));
+        return false;
+    }
+    if (lecture->rienAImporter()) {
+        probleme(fichier_dat::texteRienAImporter());
         return false;
     }
     // The right may have gone since the grids were opened.
     if (!OMasqueQcm::verifierDroit(myPrimaryKey))
         return false;
-    const QList<QString> chaines = fichier_dat::chainesBlocs(lecture.feuilles, derniere, {}, false);
+    const QList<QString> chaines = fichier_dat::chainesBlocs(lecture->feuilles, derniere, {}, false);
     QList<QPair<QString, QVariantMap>> appels;
     for (int b = 0; b < chaines.size(); ++b) {
         myKeysArray = {QStringLiteral("eentkey"), QStringLiteral("ieentchaine"), QStringLiteral("ieentflag")};

@@ -4,11 +4,15 @@
 // that follows in one transaction, so that an import is recorded whole or not at all.
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 
+namespace fichier_dat {
+class Source;
+}
 namespace orm {
 class DisplayGroup;
 }
@@ -28,6 +32,8 @@ public:
     void importerReponses();
     // False when nothing was recorded (the reason has been said).
     bool traiterContenu(const QByteArray& octets);
+    // As traiterContenu, the lines read from where they come (the chosen file, with its progress).
+    bool traiterSource(const fichier_dat::Source& source);
     int recupererDerniereLigneDeMatrice(qlonglong eentKey);
 
     // The open panel (folder, type): the chosen file's path, empty when cancelled.
@@ -40,6 +46,7 @@ public:
 
 private:
     Superviseur* app() const;
+    QSet<QString> places(qlonglong eentKey);
 
     orm::DisplayGroup* oconstEOD_;
     QPointer<QPushButton> oconstBImporter_;

@@ -4,7 +4,9 @@
 
 #include "foundation/Value.h"
 
+#include <QSet>
 #include <QStringList>
+#include <QStringView>
 
 namespace orvanel {
 
@@ -130,7 +132,18 @@ qlonglong entierDebut(const QString& t)
     return t.left(n).toLongLong();
 }
 
-// Each sheet's answers replace what an earlier file gave for the same sheet and question.
+bool chiffres(QStringView t)
+{
+    if (t.isEmpty() || t.size() > 9)
+        return false;
+    for (const QChar ch : t)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// Each sheet's answers replace what an earlier file gave for the same sheet and question. A sheet
+// is kept under its code as printed, "%06d-%03d": one number written "1" or "001" is one sheet.
 void insQrecuperation(ProcedureContext& c)
 {
     const QVariant cle = c.argument(QStringLiteral("qentkey"));
@@ -146,6 +159,7 @@ void insQrecuperation(ProcedureContext& c)
     const QStringList t = chaine.split(QLatin1Char('$'));
     int i = 0;
     const qlonglong enquete = cle.toLongLong();
+    QSet<QString> feuilles;
     while (true) {
         if (i >= t.size())
             refus();
@@ -154,9 +168,17 @@ void insQrecuperation(ProcedureContext& c)
                 refus();
             break;
         }
-        const QString code = t[i++];
-        if (code.size() < 6 || code.size() > 20 || entierDebut(code.left(6)) != enquete || code.left(6).size() != 6)
-            c.refuse(20649, QStringLiteral("Fiche d'une autre enquete : %1").arg(code));
+        const QString lu = t[i++];
+        if (lu.size() < 6 || lu.size() > 20 || entierDebut(lu.left(6)) != enquete || lu.left(6).size() != 6)
+            c.refuse(20649, QStringLiteral("Fiche d'une autre enquete : %1").arg(lu));
+        const QStringView numero = QStringView(lu).sliced(6);
+        if (!numero.startsWith(QLatin1Char('-')) || !chiffres(numero.sliced(1)))
+            c.refuse(20649, QStringLiteral("Numéro de fiche illisible : %1").arg(lu));
+        const QString code = QStringLiteral("%1-%2").arg(enquete, 6, 10, QLatin1Char('0')).arg(numero.sliced(1).toLongLong(), 3, 10, QLatin1Char('0'));
+        // Its answers would replace one another without a word.
+        if (feuilles.contains(code))
+            c.refuse(20650, QStringLiteral("Fiche lue deux fois : %1").arg(code));
+        feuilles.insert(code);
         while (true) {
             if (i >= t.size())
                 refus();
@@ -169,6 +191,10 @@ void insQrecuperation(ProcedureContext& c)
             if (!ok || question < 1 || question > kQuestions || i + 1 >= t.size() || t[i + 1].size() != 4)
                 refus();
             const QString marques = t[i + 1];
+            // A nul would not even reach the shared server.
+            for (const QChar m : marques)
+                if (m.category() == QChar::Other_Control)
+                    c.refuse(20648, QStringLiteral("Caractère de contrôle dans les réponses de la fiche %1, question %2").arg(code).arg(question));
             i += 2;
             QVariantMap ligne{{QStringLiteral("qentKey"), cle}, {QStringLiteral("qrcpValeur"), code}, {QStringLiteral("qmatLigne"), question}};
             const char* colonnes[] = {"qrcpColonne11", "qrcpColonne21", "qrcpColonne31", "qrcpColonne41"};

@@ -133,11 +133,13 @@ void updMmatrice(ProcedureContext& c)
 // ---- The reader's sheets loaded against a mask ---------------------------------------------
 
 struct Voeu {
-    qlonglong etudiant = 0; // the 6 digits of the sheet
+    qlonglong etudiant = 0; // the number of the sheet's code
     int zone = 0;
     QChar marque;
     QString numero() const { return QStringLiteral("%1").arg(etudiant, 6, 10, QLatin1Char('0')); }
 };
+
+constexpr int kChiffresEtudiant = 10;
 
 // "etudiant$zone$marque$...$": anything else is refused whole, before any write.
 QList<Voeu> lireChaine(ProcedureContext& c)
@@ -152,16 +154,18 @@ QList<Voeu> lireChaine(ProcedureContext& c)
     voeux.reserve(corps.size() / 12);
     qsizetype i = 0;
     while (i < corps.size()) {
-        // 6 digits "$", a zone of 1 or 2 digits without leading zero "$", one character "$".
+        // The student's number as the sheet prints it ("%06d": 1 to 10 digits) "$", a zone of 1 or
+        // 2 digits without leading zero "$", one character "$".
         Voeu v;
-        if (i + 6 >= corps.size() || corps.at(i + 6) != QLatin1Char('$'))
+        const qsizetype finEtudiant = corps.indexOf(QLatin1Char('$'), i);
+        if (finEtudiant <= i || finEtudiant - i > kChiffresEtudiant)
             refuser();
-        for (qsizetype k = i; k < i + 6; ++k) {
+        for (qsizetype k = i; k < finEtudiant; ++k) {
             if (!chiffre(corps.at(k)))
                 refuser();
             v.etudiant = v.etudiant * 10 + corps.at(k).digitValue();
         }
-        i += 7;
+        i = finEtudiant + 1;
         const qsizetype finZone = corps.indexOf(QLatin1Char('$'), i);
         if (finZone < 0 || finZone == i || finZone - i > 2 || corps.at(i) == QLatin1Char('0'))
             refuser();
@@ -296,6 +300,35 @@ void chargerVoeux(ProcedureContext& c, Cible cible)
             elements.append({&v, s->second});
     }
     json += QLatin1Char(']');
+    // A zone that names two tracks of the semester registers the student in neither: which one
+    // was meant is for the student to say, and the import messages tell which sheet and zone.
+    if (cible != Cible::Voeux) {
+        QHash<QPair<qlonglong, int>, QSet<qlonglong>> parcoursDeZone;
+        for (const auto& [v, mrsem] : parcours)
+            parcoursDeZone[{v->etudiant, v->zone}].insert(mrsem.toLongLong());
+        QList<QPair<const Voeu*, QVariant>> retenus;
+        QSet<QPair<qlonglong, int>> signales;
+        for (const auto& p : parcours) {
+            const QPair<qlonglong, int> z{p.first->etudiant, p.first->zone};
+            if (parcoursDeZone.value(z).size() < 2) {
+                retenus << p;
+                continue;
+            }
+            if (signales.contains(z))
+                continue;
+            signales.insert(z);
+            const Etudiant e = inscrits.value(p.first->etudiant);
+            const QString feuille = QStringLiteral("%1-%2-%3")
+                                        .arg(p.first->etudiant, 6, 10, QLatin1Char('0'))
+                                        .arg(fspn.toLongLong(), 3, 10, QLatin1Char('0'))
+                                        .arg(semestre);
+            message(*p.first, &e,
+                    QStringLiteral("Feuille %1, zone %2 : deux parcours du semestre sont marqués, l'étudiant n'est inscrit à aucun")
+                        .arg(feuille)
+                        .arg(p.first->zone));
+        }
+        parcours = retenus;
+    }
     // The rows go as one JSON text bound to one statement: a file holds thousands of sheets.
     const QString tableVoeux = c.table("VrelMasqueVoeux");
     const bool pg = c.database().dialect() == orm::SqlDialect::PostgreSQL;

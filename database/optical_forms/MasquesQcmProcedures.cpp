@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace orvanel {
@@ -173,6 +174,10 @@ void insErecuperation(ProcedureContext& c)
             const int q = champs[i].toInt(&ok);
             if (!ok || q < 1 || q > kQuestions || i + 1 >= n || champs[i + 1].size() != kCases)
                 c.refuse(20645, QStringLiteral("Chaine des reponses mal formee : %1").arg(code));
+            // A nul would not even reach the shared server.
+            for (const QChar m : champs[i + 1])
+                if (m.category() == QChar::Other_Control)
+                    c.refuse(20645, QStringLiteral("Caractère de contrôle dans les réponses de la place %1, question %2").arg(code).arg(q));
             reponses.append({code, q, champs[i + 1]});
             i += 2;
         }
@@ -194,7 +199,8 @@ void insErecuperation(ProcedureContext& c)
 // A question gives the points of the boxes marked ("_" is a box left blank; a box that is not an
 // answer box gives nothing), or its no-answer points when no box is marked. A seat's mark is the
 // sum, kept within 0 and the examination's base. Every sheet must be a valid seat of the test,
-// read once.
+// read once. A sheet with no box marked at all leaves a seat recorded absent as it was: absent,
+// without a mark.
 void updErecuperation(ProcedureContext& c)
 {
     const QVariant cle = c.argument(QStringLiteral("eentkey"));
@@ -214,10 +220,16 @@ void updErecuperation(ProcedureContext& c)
         grille.insert(r[0].toInt(), p);
     }
     QHash<QString, qlonglong> sieges;
-    for (const auto& s : c.rows(QStringLiteral("SELECT IEENT_CODE, IEENT_KEY FROM %1 WHERE EENT_KEY = ? AND IEENT_VALIDITE <> 'N' AND IEENT_CODE IS NOT NULL")
+    QSet<QString> absents;
+    for (const auto& s : c.rows(QStringLiteral("SELECT IEENT_CODE, IEENT_KEY, IEENT_ABSENCE FROM %1 WHERE EENT_KEY = ? AND IEENT_VALIDITE <> 'N' AND IEENT_CODE IS NOT NULL")
                                     .arg(c.table("VrelInscriptionExamen")),
-                                {cle}))
+                                {cle})) {
         sieges.insert(s[0].toString(), s[1].toLongLong());
+        // 1 absent, 2 absence justified.
+        if (const int absence = s[2].toInt(); absence == 1 || absence == 2)
+            absents.insert(s[0].toString());
+    }
+    QSet<QString> marquees; // the sheets with at least one box marked
     QHash<QString, Decimal> notes;
     QList<QString> ordre;
     QSet<QPair<QString, int>> lues;
@@ -236,10 +248,12 @@ void updErecuperation(ProcedureContext& c)
             notes.insert(code, Decimal(0));
             ordre << code;
         }
+        const QString marques = r[2].toString();
+        if (std::any_of(marques.cbegin(), marques.cend(), [](QChar m) { return m != QLatin1Char('_'); }))
+            marquees.insert(code);
         const auto p = grille.constFind(r[1].toInt());
         if (p == grille.constEnd())
             continue;
-        const QString marques = r[2].toString();
         Decimal total(0);
         bool marquee = false;
         for (int k = 0; k < kCases && k < marques.size(); ++k)
@@ -253,6 +267,8 @@ void updErecuperation(ProcedureContext& c)
         notes[code] = notes[code] + total;
     }
     for (const QString& code : ordre) {
+        if (absents.contains(code) && !marquees.contains(code))
+            continue;
         Decimal note = notes.value(code);
         if (note.isNegative())
             note = Decimal(0);

@@ -45,9 +45,13 @@ TEST_P(EnquetesProceduresTest, AnswersReadBackReplaceASheetsEarlierOnesAndAWrong
     ASSERT_TRUE(bloc("$").ok);
     ASSERT_TRUE(bloc(QStringLiteral("%1$1$X___$2$_XY_$$%2$1$____$$$").arg(code(1), code(2))).ok);
     ASSERT_TRUE(bloc(QStringLiteral("%1$1$___X$$$").arg(code(1)), "N").ok);
+    // Sheet 1 written without its zeros is sheet 1 still: kept under its printed code.
+    const QString court = QStringLiteral("%1-1").arg(enquete, 6, 10, QLatin1Char('0'));
+    const auto r = bloc(QStringLiteral("%1$2$Z___$$$").arg(court), "N");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(lignes("SELECT QRCP_VALEUR, QMAT_LIGNE, QRCP_COLONNE11, QRCP_COLONNE21, QRCP_COLONNE31, QRCP_COLONNE41 FROM VREL_ENQUETE_RECUPERATION "
                      "ORDER BY QRCP_VALEUR, QMAT_LIGNE"),
-              (QStringList{code(1) + "|1||||X", code(1) + "|2||X|Y|", code(2) + "|1||||"}));
+              (QStringList{code(1) + "|1||||X", code(1) + "|2|Z|||", code(2) + "|1||||"}));
 
     struct Cas {
         const char* quoi;
@@ -60,7 +64,13 @@ TEST_P(EnquetesProceduresTest, AnswersReadBackReplaceASheetsEarlierOnesAndAWrong
                          Cas{"a question beyond the sheet", code(3) + "$61$X___$$$", "N"},
                          Cas{"marks of 3 characters", code(3) + "$1$X__$$$", "N"},
                          Cas{"a wrong flag", QStringLiteral("$"), "X"},
-                         Cas{"something after the closing $", QStringLiteral("$") + code(3) + "$$", "N"}}) {
+                         Cas{"something after the closing $", QStringLiteral("$") + code(3) + "$$", "N"},
+                         // Its answers would replace one another: the same number twice in a block.
+                         Cas{"a sheet twice in a block", code(3) + "$1$X___$$" + court.chopped(1) + "3$2$X___$$$", "N"},
+                         Cas{"a sheet number that is none", code(3) + "x$1$X___$$$", "N"},
+                         // A nul would fail on the shared server only: refused on both.
+                         Cas{"a nul in the marks", code(3) + QStringLiteral("$1$X") + QChar(0) + "__$$$", "N"},
+                         Cas{"a control byte in the marks", code(3) + QStringLiteral("$1$X") + QChar(0x1B) + "__$$$", "N"}}) {
         const auto r = bloc(c.chaine, c.drapeau);
         EXPECT_FALSE(r.ok) << c.quoi;
         EXPECT_TRUE(r.error.startsWith("ORA-206")) << c.quoi << " " << r.error.toStdString();

@@ -1,6 +1,7 @@
 // The answer files' reading and chains checked against values worked out by hand: good files of
-// the three forms, each kind of bad line and its line number, files with nothing to import, the
-// registration-wish chain and the four block chains of multiple-choice tests and surveys.
+// the three forms, each kind of bad line and its line number (a sheet read twice among them),
+// files with nothing to import, the registration-wish chain and the four block chains of
+// multiple-choice tests and surveys.
 #include "FichierDat.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +80,22 @@ std::string decrire(const QList<int>& lignes)
     return r + "]";
 }
 
-const QByteArray voeuxBon = "000042-007-3\t" + marques({{1, "A___"}});
-const QByteArray qcmBon = "001234xyz\t" + marques({{1, "A___"}}, 60);
-const QByteArray enqueteBon = "000015-002\t" + marques({{1, "A___"}}, 60);
+// Two good lines of each form, of two students, seats or sheets.
+struct Bonnes {
+    QByteArray avant, apres;
+};
+const Bonnes voeuxBons{"000042-007-3\t" + marques({{1, "A___"}}), "000043-007-3\t" + marques({{2, "B___"}})};
+const Bonnes qcmBons{"001234xyz\t" + marques({{1, "A___"}}, 60), "001234abc\t" + marques({{2, "B___"}}, 60)};
+const Bonnes enqueteBons{"000015-002\t" + marques({{1, "A___"}}, 60), "000015-003\t" + marques({{2, "B___"}}, 60)};
+const QByteArray voeuxBon = voeuxBons.avant;
+
+// A multiple-choice test whose seats are known: a sheet must be one of them.
+Attendu qcmPlaces(qlonglong cle, int caracteres, QSet<QString> places)
+{
+    Attendu a = qcm(cle, caracteres);
+    a.places = std::move(places);
+    return a;
+}
 
 TEST(Lecture, BonsFichiers)
 {
@@ -122,6 +136,18 @@ TEST(Lecture, BonsFichiers)
         {"enquete 15", enquete(15, 60), "000015-002\t" + q60 + "\n000015-003\t" + m1 + "\n",
          {{1, "000015-002", q60}, {2, "000015-003", m1}}},
         {"enquete, quatre blocs lus", enquete(15, 240), "000015-002\t" + m1, {{1, "000015-002", m1}}},
+        // The sheets panel prints a number of more than six digits whole.
+        {"voeux, numero d'etudiant de huit chiffres", voeux(), "21000001-007-3\t" + m1 + "\n", {{1, "21000001-007-3", m1}}},
+        {"voeux, numero de dix chiffres et numero court", voeux(), "2100000001-007-3\t" + m1 + "\n42-007-3\t" + m2,
+         {{1, "2100000001-007-3", m1}, {2, "42-007-3", m2}}},
+        // One carriage return just before the line feed ends the line with it.
+        {"voeux, lignes CR LF", voeux(), "000042-007-3\t" + m1 + "\r\n\r\n000001-007-3\t" + m2 + "\r\n",
+         {{1, "000042-007-3", m1}, {3, "000001-007-3", m2}}},
+        {"qcm, CR LF", qcm(1234, 60), "001234xyz\t" + q60 + "\r\n", {{1, "001234xyz", q60}}},
+        {"qcm, places connues", qcmPlaces(1234, 60, {S("001234xyz"), S("001234abc")}), "001234abc\t" + q60 + "\n001234xyz\t" + q60,
+         {{1, "001234abc", q60}, {2, "001234xyz", q60}}},
+        {"enquete, CR LF", enquete(15, 60), "000015-002\t" + q60 + "\r\n000015-003\t" + q60 + "\r\n",
+         {{1, "000015-002", q60}, {2, "000015-003", q60}}},
     };
     for (const Cas& c : cas) {
         const Lecture l = lire(c.octets, c.attendu);
@@ -151,7 +177,7 @@ TEST(Lecture, LigneFautive)
     struct Cas {
         const char* nom;
         Attendu attendu;
-        QByteArray bon;
+        Bonnes bonnes; // line 1 and line 4
         QByteArray mauvaise;
     };
     const QByteArray m = marques({{1, "A___"}});
@@ -161,47 +187,72 @@ TEST(Lecture, LigneFautive)
     dollarLoin[200] = '$';
     QByteArray cr2 = m;
     cr2[100] = '\r';
+    // Control bytes in a zone or question that is read.
+    const auto controle = [&m](int position, char octet) {
+        QByteArray c = m;
+        c[position] = octet;
+        return c;
+    };
+    const Bonnes qcmDeuxBlocs{"001234xyz\t" + m.left(120), "001234abc\t" + m.left(120)};
+    const Attendu connues = qcmPlaces(1234, 60, {S("001234xyz"), S("001234abc"), S("001234def")});
     const Cas cas[] = {
-        {"voeux, autre specialite", voeux(), voeuxBon, "000042-008-3\t" + m},
-        {"voeux, autre semestre", voeux(), voeuxBon, "000042-007-4\t" + m},
-        {"voeux, specialite et semestre inverses", voeux(), voeuxBon, "000042-003-7\t" + m},
-        {"voeux, code sans semestre", voeux(), voeuxBon, "000042-007\t" + m},
-        {"voeux, code sans tiret", voeux(), voeuxBon, "000042\t" + m},
-        {"voeux, code vide", voeux(), voeuxBon, "\t" + m},
-        {"voeux, sans TAB", voeux(), voeuxBon, "000042-007-3" + m},
-        {"voeux, code seul", voeux(), voeuxBon, "000042-007-3"},
-        {"voeux, champ 2 vide", voeux(), voeuxBon, "000042-007-3\t"},
-        {"voeux, champ 2 de 239", voeux(), voeuxBon, "000042-007-3\t" + m.left(239)},
-        {"voeux, $ dans le champ 1", voeux(), voeuxBon, "000042-007-3$\t" + m},
-        {"voeux, $ dans le champ 2", voeux(), voeuxBon, "000042-007-3\t" + dollar2},
-        {"voeux, CR avant le LF", voeux(), voeuxBon, "000042-007-3\t" + m + "\r"},
-        {"voeux, CR au milieu du champ 2", voeux(), voeuxBon, "000042-007-3\t" + cr2},
-        {"voeux, CR seul", voeux(), voeuxBon, "\r"},
-        {"qcm, autre examen", qcm(1234, 60), qcmBon, "001235xyz\t" + m.left(60)},
-        {"qcm, cle plus loin que 6 caracteres", qcm(1234, 60), qcmBon, "0001234yz\t" + m.left(60)},
-        {"qcm, code de 5 caracteres", qcm(1234, 60), qcmBon, "01234\t" + m.left(60)},
-        {"qcm, champ 2 de 59", qcm(1234, 60), qcmBon, "001234xyz\t" + m.left(59)},
-        {"qcm, champ 2 de 119 pour deux blocs", qcm(1234, 120), "001234xyz\t" + m.left(120),
-         "001234xyz\t" + m.left(119)},
-        {"qcm, $ dans le champ 1", qcm(1234, 60), qcmBon, "001234$yz\t" + m.left(60)},
+        {"voeux, autre specialite", voeux(), voeuxBons, "000042-008-3\t" + m},
+        {"voeux, autre semestre", voeux(), voeuxBons, "000042-007-4\t" + m},
+        {"voeux, specialite et semestre inverses", voeux(), voeuxBons, "000042-003-7\t" + m},
+        {"voeux, code sans semestre", voeux(), voeuxBons, "000042-007\t" + m},
+        {"voeux, code sans tiret", voeux(), voeuxBons, "000042\t" + m},
+        {"voeux, code vide", voeux(), voeuxBons, "\t" + m},
+        {"voeux, sans TAB", voeux(), voeuxBons, "000042-007-3" + m},
+        {"voeux, code seul", voeux(), voeuxBons, "000042-007-3"},
+        {"voeux, champ 2 vide", voeux(), voeuxBons, "000042-007-3\t"},
+        {"voeux, champ 2 de 239", voeux(), voeuxBons, "000042-007-3\t" + m.left(239)},
+        {"voeux, $ dans le champ 1", voeux(), voeuxBons, "000042-007-3$\t" + m},
+        {"voeux, $ dans le champ 2", voeux(), voeuxBons, "000042-007-3\t" + dollar2},
+        // A carriage return before the one that ends the line.
+        {"voeux, deux CR avant le LF", voeux(), voeuxBons, "000044-007-3\t" + m + "\r\r"},
+        {"voeux, CR au milieu du champ 2", voeux(), voeuxBons, "000042-007-3\t" + cr2},
+        // Alone before a line feed, a CR ends an empty line: one more is a line of its own.
+        {"voeux, CR seul avant le CR LF", voeux(), voeuxBons, "\r\r"},
+        {"qcm, autre examen", qcm(1234, 60), qcmBons, "001235xyz\t" + m.left(60)},
+        {"qcm, cle plus loin que 6 caracteres", qcm(1234, 60), qcmBons, "0001234yz\t" + m.left(60)},
+        {"qcm, code de 5 caracteres", qcm(1234, 60), qcmBons, "01234\t" + m.left(60)},
+        {"qcm, champ 2 de 59", qcm(1234, 60), qcmBons, "001234xyz\t" + m.left(59)},
+        {"qcm, champ 2 de 119 pour deux blocs", qcm(1234, 120), qcmDeuxBlocs, "001234def\t" + m.left(119)},
+        {"qcm, $ dans le champ 1", qcm(1234, 60), qcmBons, "001234$yz\t" + m.left(60)},
         // Even behind the characters that are read: it would end in a chain otherwise.
-        {"qcm, $ au-dela des caracteres lus", qcm(1234, 60), qcmBon, "001234xyz\t" + dollarLoin},
-        {"qcm, CR avant le LF", qcm(1234, 60), qcmBon, "001234xyz\t" + m.left(60) + "\r"},
-        {"enquete, autre enquete", enquete(15, 60), enqueteBon, "000016-002\t" + m.left(60)},
-        {"enquete, code de 5 caracteres", enquete(15, 60), enqueteBon, "00015\t" + m.left(60)},
-        {"enquete, sans TAB", enquete(15, 60), enqueteBon, "000015-002 " + m.left(60)},
-        {"enquete, champ 2 de 59", enquete(15, 60), enqueteBon, "000015-002\t" + m.left(59)},
-        {"enquete, $ dans le champ 2", enquete(15, 60), enqueteBon, "000015-002\t" + dollar2.left(60)},
+        {"qcm, $ au-dela des caracteres lus", qcm(1234, 60), qcmBons, "001234xyz\t" + dollarLoin},
+        {"qcm, CR avant la tabulation", qcm(1234, 60), qcmBons, "001234def\r\t" + m.left(60)},
+        {"enquete, autre enquete", enquete(15, 60), enqueteBons, "000016-002\t" + m.left(60)},
+        {"enquete, code de 5 caracteres", enquete(15, 60), enqueteBons, "00015\t" + m.left(60)},
+        {"enquete, sans TAB", enquete(15, 60), enqueteBons, "000015-002 " + m.left(60)},
+        {"enquete, champ 2 de 59", enquete(15, 60), enqueteBons, "000015-002\t" + m.left(59)},
+        {"enquete, $ dans le champ 2", enquete(15, 60), enqueteBons, "000015-002\t" + dollar2.left(60)},
+        // A number of more than ten digits is no student number the sheets print.
+        {"voeux, numero de onze chiffres", voeux(), voeuxBons, "21000000001-007-3\t" + m},
+        // One student's second sheet, even with his number written otherwise.
+        {"voeux, deuxieme feuille d'un etudiant", voeux(), voeuxBons, "000042-007-3\t" + marques({{1, "_B__"}})},
+        {"voeux, meme etudiant sans ses zeros", voeux(), voeuxBons, "42-007-3\t" + m},
+        {"voeux, nul dans une zone", voeux(), voeuxBons, "000044-007-3\t" + controle(1, '\0')},
+        {"voeux, caractere de controle dans une zone", voeux(), voeuxBons, "000044-007-3\t" + controle(0, '\x01')},
+        {"voeux, DEL dans une zone", voeux(), voeuxBons, "000044-007-3\t" + controle(2, '\x7f')},
+        {"voeux, nul dans le code", voeux(), voeuxBons, QByteArray("000044-007-3\0\t", 14) + m},
+        {"qcm, place lue deux fois", qcm(1234, 60), qcmBons, "001234xyz\t" + m.left(60)},
+        {"qcm, place inconnue de l'examen", connues, qcmBons, "001234zzz\t" + m.left(60)},
+        {"qcm, controle C1 dans une question", qcm(1234, 60), qcmBons, "001234def\t" + controle(5, '\x85').left(60)},
+        {"enquete, feuille lue deux fois", enquete(15, 60), enqueteBons, "000015-002\t" + m.left(60)},
+        // Sheet numbers are compared as numbers.
+        {"enquete, meme numero ecrit autrement", enquete(15, 60), enqueteBons, "000015-2\t" + m.left(60)},
+        {"enquete, nul dans une reponse", enquete(15, 60), enqueteBons, "000015-004\t" + controle(1, '\0').left(60)},
     };
     for (const Cas& c : cas) {
-        const QByteArray octets = c.bon + "\n\n" + c.mauvaise + "\n" + c.bon + "\n";
+        const QByteArray octets = c.bonnes.avant + "\n\n" + c.mauvaise + "\n" + c.bonnes.apres + "\n";
         const Lecture l = lire(octets, c.attendu);
         EXPECT_EQ(decrire(lignesFautives(l)), "[3]") << c.nom;
         EXPECT_FALSE(l.rienAImporter()) << c.nom;
         for (const Faute& f : l.fautes)
             EXPECT_FALSE(f.message.isEmpty()) << c.nom;
         // The good lines alone are sound: the fault is the bad line's.
-        EXPECT_TRUE(lire(c.bon + "\n\n" + c.bon + "\n", c.attendu).fautes.isEmpty()) << c.nom;
+        EXPECT_TRUE(lire(c.bonnes.avant + "\n\n" + c.bonnes.apres + "\n", c.attendu).fautes.isEmpty()) << c.nom;
     }
 }
 
@@ -214,11 +265,11 @@ TEST(Lecture, DerniereLigneFautive)
         const char* lignes;
     };
     const Cas cas[] = {
-        {"autre semestre en derniere ligne", voeuxBon + "\n" + voeuxBon + "\n000042-007-2\t" + marques({}), "[3]"},
-        {"CR final sans LF", voeuxBon + "\n" + voeuxBon + "\r", "[2]"},
+        {"autre semestre en derniere ligne", voeuxBons.avant + "\n" + voeuxBons.apres + "\n000044-007-2\t" + marques({}), "[3]"},
+        // Without a line feed after it, a carriage return ends no line.
+        {"CR final sans LF", voeuxBons.avant + "\n" + voeuxBons.apres + "\r", "[2]"},
         {"CR seul en fin de fichier", voeuxBon + "\n\r", "[2]"},
-        {"CR seul suivi d'un LF", voeuxBon + "\n\r\n", "[2]"},
-        {"fichier d'un CR LF seul", "\r\n", "[1]"},
+        {"deuxieme feuille en derniere ligne", voeuxBons.avant + "\n" + voeuxBons.apres + "\n" + voeuxBons.avant, "[3]"},
     };
     for (const Cas& c : cas) {
         const Lecture l = lire(c.octets, voeux());
@@ -233,15 +284,16 @@ TEST(Lecture, PlusieursFautesDansLOrdreDesLignes)
     const QByteArray octets = voeuxBon + "\n"               // 1
                               + "000042-008-3\t" + m + "\n" // 2: speciality
                               + "000043-007-3" + "\n"       // 3: no TAB
-                              + voeuxBon + "\n"             // 4
+                              + voeuxBons.apres + "\n"      // 4
                               + "\n"                        // 5
                               + "000044-007-3\t" + m.left(200) + "\n" // 6: short field 2
-                              + voeuxBon + "\r\n"           // 7: CR
-                              + "  \n"                      // 8
-                              + "\r\n"                      // 9: CR alone
-                              + "000045-007-9\t" + m;       // 10: semester, no line feed
+                              + "000046-007-3\t" + m + "\r\r\n" // 7: a CR before the line end
+                              + "  \r\n"                    // 8
+                              + "\r\n"                      // 9: empty, in a CR LF file
+                              + "000045-007-9\t" + m + "\n" // 10: semester
+                              + voeuxBon;                   // 11: second sheet, no line feed
     const Lecture l = lire(octets, voeux());
-    EXPECT_EQ(decrire(lignesFautives(l)), "[2,3,6,7,9,10]");
+    EXPECT_EQ(decrire(lignesFautives(l)), "[2,3,6,7,10,11]");
     EXPECT_FALSE(l.rienAImporter());
 }
 
@@ -256,6 +308,8 @@ TEST(Lecture, RienAImporter)
         {"un LF", "\n"},
         {"lignes vides", "\n\n\n"},
         {"lignes de blancs", "   \n \n\n      "},
+        {"lignes vides CR LF", "\r\n\r\n"},
+        {"un CR LF", "\r\n"},
     };
     for (const Attendu& a : {voeux(), qcm(1234, 60), enquete(15, 240)})
         for (const Cas& c : cas) {
@@ -299,6 +353,7 @@ TEST(Chaines, Voeux)
         {"aucune feuille", {}, choix({1}), "$"},
         {"marques Latin-1", {latin}, choix({5}), "000042$5$é$000042$5$à$$"},
         {"rien au-dela des 240 caracteres", {auDela}, choix({60}), "000042$60$W$$"},
+        {"numero de huit chiffres", {feuille("21000001-007-3", marques({{1, "A___"}}))}, choix({1}), "21000001$1$A$$"},
     };
     for (const Cas& c : cas)
         EXPECT_EQ(chaineVoeux(c.feuilles, c.choix), S(c.attendu)) << c.nom;

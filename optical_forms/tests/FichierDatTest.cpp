@@ -73,7 +73,10 @@ TEST(Lire, TableDesFichiers)
         {"lignes vides seulement", "\n\n   \n", voeux(), ""},
         {"autre specialite", bon + "\n" + ligne("004711-013-1"), voeux(), "F1:004711-012-1 X2 "},
         {"autre semestre", ligne("004711-012-2"), voeux(), "X1 "},
-        {"numero etudiant court", ligne("04711-012-1"), voeux(), "X1 "},
+        // "%06d" is a least width: a number is read as the digits it holds, one to ten.
+        {"numero etudiant court", ligne("04711-012-1"), voeux(), "F1:04711-012-1 "},
+        {"numero etudiant de huit chiffres", ligne("21000001-012-1"), voeux(), "F1:21000001-012-1 "},
+        {"numero etudiant de onze chiffres", ligne("21000000001-012-1"), voeux(), "X1 "},
         {"numero etudiant non numerique", ligne("00471a-012-1"), voeux(), "X1 "},
         {"deux parties", ligne("004711-012"), voeux(), "X1 "},
         {"quatre parties", ligne("004711-012-1-1"), voeux(), "X1 "},
@@ -85,8 +88,10 @@ TEST(Lire, TableDesFichiers)
         {"dollar dans les marques", ligne("004711-012-1", "$" + marques('_', 239)), voeux(), "X1 "},
         {"dollar au-dela des champs lus", bon + "\t$", voeux(), "X1 "},
         {"dollar dans le code", ligne("004711-012-1$"), voeux(), "X1 "},
-        {"CRLF", bon + "\r\n" + autre + "\r\n", voeux(), "X1 X2 "},
-        {"retour chariot seul", bon + "\n\r\n" + autre, voeux(), "F1:004711-012-1 F3:004712-012-1 X2 "},
+        {"CRLF", bon + "\r\n" + autre + "\r\n", voeux(), "F1:004711-012-1 F2:004712-012-1 "},
+        {"ligne vide CRLF", bon + "\n\r\n" + autre, voeux(), "F1:004711-012-1 F3:004712-012-1 "},
+        {"retour chariot seul", bon + "\n\r" + autre, voeux(), "F1:004711-012-1 X2 "},
+        {"deuxieme feuille d'un etudiant", bon + "\n" + autre + "\n" + bon, voeux(), "F1:004711-012-1 F2:004712-012-1 X3 "},
         {"toutes les fautes listees", ligne("x") + "\n" + bon + "\n" + ligne("y"), voeux(), "F2:004711-012-1 X1 X3 "},
         {"qcm bon", ligne("000042017") + "\n" + ligne("000042"), qcm(42), "F1:000042017 F2:000042 "},
         {"qcm autre examen", ligne("000043017"), qcm(42), "X1 "},
@@ -122,7 +127,8 @@ TEST(Lire, RienAImporter)
 {
     EXPECT_TRUE(lire("", voeux()).rienAImporter());
     EXPECT_TRUE(lire("\n \n\t\n", voeux()).rienAImporter());
-    EXPECT_FALSE(lire("\r\n", voeux()).rienAImporter());
+    EXPECT_TRUE(lire("\r\n", voeux()).rienAImporter());
+    EXPECT_FALSE(lire("\r", voeux()).rienAImporter());
     EXPECT_FALSE(lire(ligne("004711-012-1"), voeux()).rienAImporter());
 }
 

@@ -1,7 +1,8 @@
 // The procedures of the registration-wish masks on each database: a mask added, changed and taken
 // out of the lists, with their refusals; a zone's value given a meaning and taken off, one meaning
-// per value of a zone.
+// per value of a zone; the reader's chains of wishes loaded into wishes and track registrations.
 #include "FacultyFixture.h"
+#include "GrillesFixture.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
 #include "database/core/Schema.h"
@@ -108,6 +109,55 @@ TEST_P(MasquesProceduresTest, ZoneValueTakesOneMeaningAndIsTakenOff)
     ASSERT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 3, 2, 501, "PA", 0)).ok);
     EXPECT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 3, 2, 501, "PA", 0)).error.startsWith("ORA-20627")) << "nothing left to take off";
     EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_MASQUE_MATRICE WHERE MENT_KEY = ?", {m})[0][0].toInt(), 1);
+}
+
+// The chains of sheets as the loader sends them, each loaded into the registrations: the students'
+// numbers as the sheets print them, and a zone that names two tracks registering in neither.
+TEST_P(MasquesProceduresTest, WishChainsRegisterTheTracksTheirZonesName)
+{
+    const auto grilles = testing_support::chargerMaquetteGrilles(*db, faculty.speLicenceInfo);
+    const qlonglong m = ajouter();
+    ASSERT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 1, 1, grilles.mrsemA1, "PA", 1)).ok);
+    ASSERT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 1, 2, grilles.mrsemB1, "PA", 1)).ok);
+    const auto inscrire = [&](qlonglong numero, const char* nom) {
+        return db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", numero}, {"histNumero", numero + 500}, {"fannKey", 2025},
+                                                         {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 1}, {"adrNom", nom},
+                                                         {"adrPrenom", "P"}, {"idiplTypeInscription", "0"}})
+            .toLongLong();
+    };
+    const qlonglong huit = inscrire(21000001, "HUIT"), court = inscrire(42, "COURT"), double_ = inscrire(43, "DOUBLE");
+    const QString feuille = QStringLiteral("000043-%1-1").arg(faculty.speLicenceInfo, 3, 10, QLatin1Char('0'));
+    struct Cas {
+        const char* nom;
+        const char* chaine;
+        QList<QVariantList> inscriptions; // student, track placement
+        QStringList messages;             // "number|zone|text"
+    };
+    const Cas cas[] = {
+        {"huit chiffres", "21000001$1$1$$", {{huit, grilles.mrsemA1}}, {}},
+        {"numero court ou a zeros", "42$1$2$$", {{court, grilles.mrsemB1}}, {}},
+        {"deux parcours d'une zone", "000043$1$1$000043$1$2$000042$1$1$$", {{court, grilles.mrsemA1}},
+         {QStringLiteral("43|1|Feuille %1, zone 1 : deux parcours du semestre sont marqués, l'étudiant n'est inscrit à aucun").arg(feuille)}},
+    };
+    for (const Cas& c : cas) {
+        for (const char* t : {"VREL_INSCRIPTION_EC", "VREL_INSCRIPTION_UE", "VREL_INSCRIPTION_SEMESTRE", "VREL_MASQUE_INFORMATION"})
+            db->exec(QStringLiteral("DELETE FROM %1").arg(t));
+        const auto r = appeler("pLmdInsMrecuperation", {{"mentkey", m}, {"mrcpchaine", c.chaine}});
+        ASSERT_TRUE(r.ok) << c.nom << " " << r.error.toStdString();
+        QList<QVariantList> inscriptions;
+        for (const auto& l : lignes("SELECT IDIPL_NUMERO, MRSEM_KEY FROM VREL_INSCRIPTION_SEMESTRE ORDER BY IDIPL_NUMERO, MRSEM_KEY"))
+            inscriptions << QVariantList{l[0].toLongLong(), l[1].toLongLong()};
+        EXPECT_EQ(inscriptions, c.inscriptions) << c.nom;
+        QStringList messages;
+        for (const auto& l : lignes("SELECT ETUD_NUMERO, MERR_LIGNE, MERR_MESSAGE FROM VREL_MASQUE_INFORMATION ORDER BY MERR_KEY"))
+            messages << QStringLiteral("%1|%2|%3").arg(l[0].toString(), l[1].toString(), l[2].toString());
+        EXPECT_EQ(messages, c.messages) << c.nom;
+    }
+    // Both wishes of the zone are kept, as read.
+    EXPECT_EQ(lignes("SELECT MVOE_MARQUE FROM VREL_MASQUE_VOEUX WHERE IDIPL_NUMERO = ? ORDER BY MVOE_MARQUE", {double_}),
+              (QList<QVariantList>{{"1"}, {"2"}}));
+    // More than ten digits is no number the sheets print.
+    EXPECT_TRUE(appeler("pLmdInsMrecuperation", {{"mentkey", m}, {"mrcpchaine", "21000000001$1$1$$"}}).error.startsWith("ORA-20640"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MasquesProceduresTest, ::testing::ValuesIn(testing_support::backends()),

@@ -12,6 +12,7 @@
 #include "ReglesQcm.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
+#include "ui/LectureFichier.h"
 #include "ui/Matrix.h"
 #include "ui/ModalSession.h"
 #include "ui/RecordingWorkspace.h"
@@ -23,8 +24,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -436,14 +439,14 @@ TEST_F(MasquesQcm, LesChainesDesBlocs)
     EXPECT_EQ(envoyes[2].value("ieentchaine").toString(), "$");
     EXPECT_EQ(envoyes[3].value("ieentchaine").toString(), "$");
 
-    // A file of empty lines only: four chains "$", and the import is recorded.
+    // A file of empty lines only: nothing to import, nothing sent nor recorded.
     envoyes.clear();
     auto& vus = observe("avertirMouchard");
-    ASSERT_TRUE(w->toOMasqueQcmImport()->traiterContenu("\n\n"));
-    ASSERT_EQ(envoyes.size(), 4);
-    for (int b = 0; b < 4; ++b)
-        EXPECT_EQ(envoyes[b].value("ieentchaine").toString(), "$") << b;
-    EXPECT_EQ(vus.size(), 1);
+    alerts.expect("PROBLEME", "Le FICHIER ne contient que des lignes vides : rien à importer !");
+    EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu("\n\n"));
+    alerts.verify();
+    EXPECT_TRUE(envoyes.isEmpty());
+    EXPECT_TRUE(vus.isEmpty());
 }
 
 TEST_F(MasquesQcm, UnFichierImporteDonneLesNotes)
@@ -476,11 +479,11 @@ TEST_F(MasquesQcm, UnImportQuiEchoueSurSaDerniereLigneNeLaisseRien)
     db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_NOTE_DEFINITIVE = 7 WHERE EENT_KEY = ?", {qcm});
     auto& vus = observe("avertirMouchard");
     const QString marques = QString("X___").repeated(60);
-    // The last sheet is of the test but of no seat of it: the scoring after the four blocks
-    // refuses it, and the blocks already sent go with it.
+    // The last sheet is of the test but of no seat of it: refused with its line before anything
+    // is sent.
     const QString inconnu = QStringLiteral("%1%2").arg(qcm, 6, 10, QLatin1Char('0')).arg(9999);
     const QByteArray fichier = feuille(1, marques) + feuille(2, marques) + (inconnu + '\t' + marques + '\n').toLatin1();
-    alerts.expect("ERREUR...", QStringLiteral("Place inconnue pour cet examen : %1").arg(inconnu));
+    alerts.expect("PROBLEME", QStringLiteral("Rien n'est importe :\nLigne 3 : Place inconnue pour cet examen : %1 !").arg(inconnu));
     EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu(fichier));
     alerts.verify();
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_EXAMEN_RECUPERATION").first().first().toInt(), 0);
@@ -490,7 +493,7 @@ TEST_F(MasquesQcm, UnImportQuiEchoueSurSaDerniereLigneNeLaisseRien)
     // A sheet of another examination: nothing is sent at all.
     auto& envoyes = espionner();
     const QString autre = QStringLiteral("%1%2").arg(examenAnonyme, 6, 10, QLatin1Char('0')).arg(1, 4, 10, QLatin1Char('0'));
-    alerts.expect("PROBLEME", "Une Ligne du FICHIER ne correspond pas au QCM !\nLigne 2");
+    alerts.expect("PROBLEME", "Rien n'est importe :\nLigne 2 : Une Ligne du FICHIER ne correspond pas au QCM !");
     EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu(feuille(1, marques) + (autre + '\t' + marques + '\n').toLatin1()));
     alerts.verify();
     EXPECT_TRUE(envoyes.isEmpty());
@@ -508,7 +511,7 @@ TEST_F(MasquesQcm, UnImportQuiEchoueSurSaDerniereLigneNeLaisseRien)
 }
 
 // A sheet fed twice to the reader is in the file twice: its points would count twice. The file
-// is refused whole and the seats keep their marks.
+// is refused whole, with the line of the second sheet, and the seats keep their marks.
 TEST_F(MasquesQcm, UneFeuilleLueDeuxFoisEstRefusee)
 {
     ouvrir();
@@ -517,12 +520,102 @@ TEST_F(MasquesQcm, UneFeuilleLueDeuxFoisEstRefusee)
     f().oconstBRemplir->click();
     auto& vus = observe("avertirMouchard");
     const QString marques = "X___X___X___" + QString("____").repeated(12);
-    alerts.expect("ERREUR...", QStringLiteral("La feuille de la place %1 est lue deux fois").arg(code(1)));
+    alerts.expect("PROBLEME", QStringLiteral("Rien n'est importe :\nLigne 3 : Feuille de la place %1 déjà lue en ligne 1 !").arg(code(1)));
     EXPECT_FALSE(w->toOMasqueQcmImport()->traiterContenu(feuille(1, marques) + feuille(2, marques) + feuille(1, marques)));
     alerts.verify();
     EXPECT_EQ(notesDesSieges(), (QList<QVariantList>{{code(1), ""}, {code(2), ""}, {code(3), ""}}));
     EXPECT_TRUE(vus.isEmpty());
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_EXAMEN_RECUPERATION").first().first().toInt(), 0);
+}
+
+// Files of answer sheets and what each makes of the seats: the alert it gives (none when it
+// loads), each seat's absence and mark after it, and whether the import was recorded.
+TEST_F(MasquesQcm, ChaqueFichierNoteSesPlacesOuEstRefuseAvecSaLigneEtSaRaison)
+{
+    ouvrir();
+    ouvrirGrilles();
+    // Questions 1 to 3: box 1 worth 2 points, the no-answer column half a point.
+    zone("2", "1", "3");
+    f().oconstBRemplir->click();
+    db->exec("UPDATE VREL_EXAMEN_MATRICE SET EMAT_COLONNE2 = NULL, EMAT_COLONNE3 = NULL, EMAT_COLONNE4 = NULL, EMAT_RIEN = 0.5 WHERE EENT_KEY = ?", {qcm});
+    auto& vus = observe("avertirMouchard");
+    const QString reste = QString("____").repeated(12);
+    const QString blanche = "____________" + reste, marquee = "X___X_______" + reste;
+    const QByteArray tropGros = feuille(1, marquee) + QByteArray(64 * 1024 + 3 * 1024, '\n');
+
+    struct Cas {
+        const char* nom;
+        QList<int> absents; // seats recorded absent (1) before the import
+        QByteArray fichier;
+        QString alerte; // empty: the file loads
+        QStringList sieges; // "absence|mark" of seats 1 to 3
+    };
+    const Cas cas[] = {
+        // A blank sheet is no presence: the absence and its empty mark stay.
+        {"feuille blanche d'une place absente", {1}, feuille(1, blanche) + feuille(2, marquee), {}, {"1|", "0|4.5", "0|"}},
+        {"feuille blanche d'une place presente", {}, feuille(1, blanche), {}, {"0|1.5", "0|", "0|"}},
+        {"feuille marquee d'une place absente", {1}, feuille(1, marquee), {}, {"0|4.5", "0|", "0|"}},
+        {"lignes CR LF", {}, (code(1) + '\t' + marquee + "\r\n" + code(3) + '\t' + blanche + "\r\n").toLatin1(), {}, {"0|4.5", "0|", "0|1.5"}},
+        {"lignes vides", {1}, "\n\r\n\n", "Le FICHIER ne contient que des lignes vides : rien à importer !", {"1|", "0|", "0|"}},
+        {"place lue deux fois", {}, feuille(2, marquee) + "\n" + feuille(2, blanche),
+         QStringLiteral("Rien n'est importe :\nLigne 3 : Feuille de la place %1 déjà lue en ligne 1 !").arg(code(2)), {"0|", "0|", "0|"}},
+        {"place inconnue", {}, feuille(1, marquee) + feuille(4, marquee),
+         QStringLiteral("Rien n'est importe :\nLigne 2 : Place inconnue pour cet examen : %1 !").arg(code(4)), {"0|", "0|", "0|"}},
+        {"nul dans une reponse", {}, feuille(1, marquee) + feuille(2, QStringLiteral("X") + QChar(0) + "__" + reste + "________"),
+         "Rien n'est importe :\nLigne 2 : Caractère de contrôle (code 0) en colonne 13 de la Ligne !", {"0|", "0|", "0|"}},
+        // Three seats: 64 Ko and 1 Ko a seat.
+        {"fichier trop gros", {}, tropGros,
+         QStringLiteral("Le FICHIER est trop gros pour ce QCM : %1 Ko, 67 Ko au plus !").arg((tropGros.size() + 1023) / 1024), {"0|", "0|", "0|"}},
+    };
+    for (const Cas& c : cas) {
+        db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_ABSENCE = 0, IEENT_NOTE = NULL, IEENT_NOTE_DEFINITIVE = NULL WHERE EENT_KEY = ?", {qcm});
+        for (int siege : c.absents)
+            db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_ABSENCE = 1 WHERE EENT_KEY = ? AND IEENT_RANG = ?", {qcm, siege});
+        vus.clear();
+        if (!c.alerte.isEmpty())
+            alerts.expect("PROBLEME", c.alerte);
+        EXPECT_EQ(w->toOMasqueQcmImport()->traiterContenu(c.fichier), c.alerte.isEmpty()) << c.nom;
+        alerts.verify();
+        QStringList sieges;
+        for (const auto& r : db->rows("SELECT IEENT_ABSENCE, IEENT_NOTE_DEFINITIVE FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? ORDER BY IEENT_RANG", {qcm}))
+            sieges << r[0].toString() + "|" + (foundation::isEmptyValue(r[1]) ? QString() : QString::number(r[1].toDouble()));
+        EXPECT_EQ(sieges, c.sieges) << c.nom;
+        EXPECT_EQ(vus.size(), c.alerte.isEmpty() ? 1 : 0) << c.nom;
+    }
+}
+
+// The chosen file is read behind its progress panel: cancelled, nothing is sent nor said;
+// read to its end, it loads.
+TEST_F(MasquesQcm, UnFichierEstLuAvecSaProgressionQuePeutAnnulerLUtilisateur)
+{
+    ouvrir();
+    ouvrirGrilles();
+    zone("2", "1", "3");
+    f().oconstBRemplir->click();
+    auto& envoyes = espionner();
+    auto& vus = observe("avertirMouchard");
+    const QString chemin = dir.filePath("LOT.DAT");
+    QFile fichier(chemin);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    fichier.write(QByteArray(2000, '\n') + feuille(1, "X___" + QString("____").repeated(14)));
+    fichier.close();
+    w->toOMasqueQcmImport()->panneauOuverture = [&](const QString&, const QString&) { return chemin; };
+    for (const bool annuler : {true, false}) {
+        int maximum = -1;
+        QTimer::singleShot(0, [&] {
+            if (QProgressDialog* p = ui::LectureFichier::enCours()) {
+                maximum = p->maximum();
+                if (annuler)
+                    p->cancel();
+            }
+        });
+        f().oconstBImporter->click();
+        EXPECT_GT(maximum, 0) << annuler;
+        EXPECT_EQ(ui::LectureFichier::enCours(), nullptr);
+        EXPECT_EQ(envoyes.size(), annuler ? 0 : 4);
+        EXPECT_EQ(vus.size(), annuler ? 0 : 1);
+        EXPECT_EQ(notesDesSieges().first(), (QVariantList{code(1), annuler ? "" : "2"}));
+    }
 }
 
 // The open panel ends by itself: choosing a file, or not, leaves alone a session that another

@@ -1,9 +1,11 @@
 // The sheets panel: the students offered by the choice, the sheets printed for chosen students
-// and anonymous ones with their bar codes read back from the page, the anonymous numbers and
-// their limit, the print as one action with its right, and the help grid.
+// and anonymous ones with their bar codes read back from the page (an eight-digit student's
+// loaded back as a wish), the anonymous numbers and their limit, the print as one action with
+// its right, and the help grid.
 #include "CodeBarreControleur.h"
 #include "FeuillesFixture.h"
 #include "OIPLecteurEdition.h"
+#include "OIPLecteurImport.h"
 #include "ReglesFeuilles.h"
 #include "documents/Code128.h"
 #include "ui/Matrix.h"
@@ -162,6 +164,31 @@ TEST_F(OIPLecteurEditionTest, AnEmptyCountDoesNothingAndACountThatIsNoWholeNumbe
     EXPECT_EQ(workspace.opened().size(), 1);
     EXPECT_TRUE(panneau->lignesImprimees().isEmpty());
     EXPECT_EQ(edites(), 0);
+}
+
+// A student of eight digits, as the numbers this program imports are: his sheet is printed with
+// his number whole, and the code its bar code carries, read back by the reader, loads his wish.
+TEST_F(OIPLecteurEditionTest, AnEightDigitStudentsSheetIsReadBackAndItsWishLoaded)
+{
+    const qlonglong huit = inscrit(21000001, "HUIT", "Hugo");
+    ouvrir();
+    ASSERT_EQ(noms(), (QStringList{"ARNAUD", "BERNARD", "CARON", "HUIT"}));
+    selectionner({3});
+    imprimer("0", 1);
+    ASSERT_EQ(panneau->lignesImprimees().size(), 1);
+    documents::code128::Drawing d;
+    ASSERT_TRUE(documents::code128::drawingFromEps(panneau->lignesImprimees().first().value("etudCB").toByteArray(), &d));
+    EXPECT_EQ(d.text, QString("21000001-%1-1").arg(faculty.speLicenceInfo, 3, 10, QChar('0')));
+
+    // The reader's line: the code read, then zone 1 marked "1".
+    OIPLecteurImport import(&masques);
+    import.load();
+    import.myPrimaryKey = masque;
+    const QString choix = QString(4, '1') + QString(236, '0');
+    import.traiterContenu(d.text.toLatin1() + '\t' + "1___" + QByteArray(236, '_') + "\n", choix, 1);
+    EXPECT_EQ(db->rows("SELECT IDIPL_NUMERO, ETUD_NUMERO, MVOE_ZONE, MVOE_MARQUE FROM VREL_MASQUE_VOEUX WHERE MENT_KEY = ?", {masque}),
+              (QList<QVariantList>{{huit, 21000001, 1, "1"}}));
+    EXPECT_EQ(audits().last(), "INTEGRER VREL_MASQUE_VOEUX");
 }
 
 // The numbers never reach 0: a run that would go below 1 is refused and nothing of the print

@@ -1,9 +1,11 @@
 // The reader's file of registration-wish sheets loaded from the masks window: the chain sent for
 // the chosen zones, the wishes and registrations read back from the tables, a file with a faulty
-// line (even the last) loading nothing, the empty files, the confirmation, the right.
+// line (even the last) loading nothing, the empty files, the confirmation, the right; and a table
+// of files, each with what it loads or why it is refused.
 #include "GrillesApp.h"
 #include "OIPLecteurImport.h"
 #include "OIPedagogiqueLecteur.h"
+#include "ui/LectureFichier.h"
 #include "ui/Matrix.h"
 #include "ui_OIPedagogiqueLecteur.h"
 
@@ -11,6 +13,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -194,8 +197,8 @@ TEST_F(Import, AFaultOnTheLastLineLoadsNothingAndEveryFaultyLineIsListed)
     EXPECT_TRUE(vus().isEmpty());
     EXPECT_TRUE(imp->myArguments.isEmpty()) << "nothing was sent";
 
-    // A file written with carriage returns: every line is listed.
-    fichier(feuille(101, {{1, "1___"}}) + "\r\n" + feuille(102, {{1, "_2__"}}) + "\r\n");
+    // Lines with a carriage return besides the one of their CR LF end: every line is listed.
+    fichier(feuille(101, {{1, "1___"}}) + "\r\r\n" + feuille(102, {{1, "_2__"}}) + "\r\r\n");
     validerPuis("Inscriptions pédagogiques", "Rien n'est importe :\nLigne 1 : Retour chariot dans la Ligne !\nLigne 2 : Retour chariot dans la Ligne !");
     alerts.verify();
 
@@ -204,7 +207,7 @@ TEST_F(Import, AFaultOnTheLastLineLoadsNothingAndEveryFaultyLineIsListed)
     validerPuis("Inscriptions pédagogiques", "Le Contenu du FICHIER est Vide !");
     alerts.verify();
     fichier("\n  \n\n");
-    validerPuis("Inscriptions pédagogiques", "Le FICHIER ne contient que des lignes vides : rien a importer !");
+    validerPuis("Inscriptions pédagogiques", "Le FICHIER ne contient que des lignes vides : rien à importer !");
     alerts.verify();
     EXPECT_TRUE(imp->myArguments.isEmpty());
     EXPECT_TRUE(vus().isEmpty());
@@ -229,11 +232,102 @@ TEST_F(Import, NoToTheConfirmationSendsNothingAndTheRightIsAskedAgainWhenTheImpo
     EXPECT_TRUE(vus().isEmpty());
 }
 
+// Files and what each makes of its sheets: the alert it gives (none when it loads), the wishes
+// recorded, the tracks registered and the import messages written.
+TEST_F(Import, EachFileLoadsWhatItsSheetsSayOrIsRefusedWithItsLineAndWhy)
+{
+    // A student of eight digits, as the numbers this program imports are.
+    const qlonglong huit = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 21000001}, {"fannKey", 2025}, {"fspnKey", faculty.speLicenceInfo},
+                                                                    {"idiplAnneeSuivie", 1}, {"adrNom", "HUIT"}, {"adrPrenom", "Hugo"}})
+                               .toLongLong();
+    const QString spe = QStringLiteral("%1").arg(faculty.speLicenceInfo, 3, 10, QChar('0'));
+    const QByteArray marquesHuit = "1___" + QByteArray(236, '_');
+    const int etudiants = compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_ETUDIANT WHERE FANN_KEY = 2025 AND FSPN_KEY = ? AND IDIPL_ANNEE_SUIVIE = 1",
+                                  {faculty.speLicenceInfo});
+    const qint64 maximum = 64 * 1024 + 1024 * etudiants;
+    QByteArray tropGros(int(maximum) + 1, '\n');
+    tropGros.prepend(feuille(101, {{1, "1___"}}) + "\n");
+    tropGros.chop(feuille(101, {{1, "1___"}}).size() + 1);
+    // A file long enough for its reading to show its progress.
+    const QByteArray long_ = QByteArray(600, '\n') + feuille(101, {{1, "1___"}});
+
+    using Voeu = QVariantList; // student, zone, mark, type, value
+    using Inscription = QPair<qlonglong, qlonglong>; // student, track placement
+    struct Cas {
+        const char* nom;
+        QByteArray fichier;
+        int cible;
+        QString alerte; // empty: the file loads
+        QList<Voeu> voeux;
+        QList<Inscription> inscriptions;
+        QStringList messages; // "number|zone|text"
+        bool progression = false;
+    };
+    const QString titres[] = {"Inscriptions pédagogiques", "Voeux seulement", "Inscriptions aux parcours et au semestre suivant"};
+    const Cas cas[] = {
+        {"numero de huit chiffres", ("21000001-" + spe + "-1\t").toLatin1() + marquesHuit + "\n", 1, {}, {{huit, 1, "1", "PA", m.mrsemA1}}, {}, {}},
+        {"lignes CR LF", feuille(101, {{1, "1___"}}) + "\r\n\r\n" + feuille(102, {{1, "_2__"}}) + "\r\n", 0, {},
+         {{anne, 1, "1", "PA", m.mrsemA1}, {boris, 1, "2", "PA", m.mrsemB1}}, {{anne, m.mrsemA1}, {boris, m.mrsemB1}}, {}},
+        // Which of the two was meant is the student's to say.
+        {"deux parcours dans une zone", feuille(101, {{1, "12__"}}) + "\n" + feuille(102, {{1, "_2__"}}), 0, {},
+         {{anne, 1, "1", "PA", m.mrsemA1}, {anne, 1, "2", "PA", m.mrsemB1}, {boris, 1, "2", "PA", m.mrsemB1}},
+         {{boris, m.mrsemB1}},
+         {QStringLiteral("101|1|Feuille 000101-%1-1, zone 1 : deux parcours du semestre sont marqués, l'étudiant n'est inscrit à aucun").arg(spe)}},
+        {"deux parcours dans une zone, parcours seuls", feuille(101, {{1, "12__"}}), 2, {},
+         {{anne, 1, "1", "PA", m.mrsemA1}, {anne, 1, "2", "PA", m.mrsemB1}}, {},
+         {QStringLiteral("101|1|Feuille 000101-%1-1, zone 1 : deux parcours du semestre sont marqués, l'étudiant n'est inscrit à aucun").arg(spe)}},
+        {"deux parcours dans une zone, voeux seulement", feuille(101, {{1, "12__"}}), 1, {},
+         {{anne, 1, "1", "PA", m.mrsemA1}, {anne, 1, "2", "PA", m.mrsemB1}}, {}, {}},
+        {"deuxieme feuille d'un etudiant", feuille(101, {{1, "1___"}}) + "\n" + feuille(102, {{1, "_2__"}}) + "\n" + feuille(101, {{1, "_2__"}}), 1,
+         "Rien n'est importe :\nLigne 3 : Deuxième feuille de l'étudiant 000101, déjà lue en ligne 1 !", {}, {}, {}},
+        {"caractere de controle dans une zone cochee", feuille(101, {{1, "\x01___"}}), 0,
+         "Rien n'est importe :\nLigne 1 : Caractère de contrôle (code 1) en colonne 14 de la Ligne !", {}, {}, {}},
+        {"lignes vides", "\n\r\n  \n", 0, "Le FICHIER ne contient que des lignes vides : rien à importer !", {}, {}, {}},
+        {"fichier trop gros", tropGros, 1,
+         QStringLiteral("Le FICHIER est trop gros pour ce MASQUE : %1 Ko, %2 Ko au plus !").arg((tropGros.size() + 1023) / 1024).arg(maximum / 1024), {}, {}, {}},
+        {"fichier long lu avec sa progression", long_, 1, {}, {{anne, 1, "1", "PA", m.mrsemA1}}, {}, {}, true},
+    };
+    // Whether a reading was under way when the event loop first ran.
+    bool progression = false;
+    QTimer sonde;
+    sonde.setSingleShot(true);
+    QObject::connect(&sonde, &QTimer::timeout, [&] { progression = ui::LectureFichier::enCours() != nullptr; });
+    // The panel keeps the file chosen when it opened: each case rewrites it.
+    fichier({});
+    ouvrirPanneau();
+    zones({1});
+    for (const Cas& c : cas) {
+        for (const char* t : {"VREL_INSCRIPTION_EC", "VREL_INSCRIPTION_UE", "VREL_INSCRIPTION_SEMESTRE", "VREL_MASQUE_VOEUX", "VREL_MASQUE_INFORMATION"})
+            db->exec(QStringLiteral("DELETE FROM %1").arg(t));
+        fichier(c.fichier);
+        cible(c.cible);
+        progression = false;
+        sonde.start(0);
+        if (c.alerte.isEmpty())
+            valider(titres[c.cible]);
+        else
+            validerPuis(titres[c.cible], c.alerte);
+        alerts.verify();
+        EXPECT_EQ(voeux(), c.voeux) << c.nom;
+        QList<Inscription> inscriptions;
+        for (const auto& r : db->rows("SELECT IDIPL_NUMERO, MRSEM_KEY FROM VREL_INSCRIPTION_SEMESTRE ORDER BY IDIPL_NUMERO, MRSEM_KEY"))
+            inscriptions << Inscription{r[0].toLongLong(), r[1].toLongLong()};
+        EXPECT_EQ(inscriptions, c.inscriptions) << c.nom;
+        QStringList messages;
+        for (const auto& r : db->rows("SELECT ETUD_NUMERO, MERR_LIGNE, MERR_MESSAGE FROM VREL_MASQUE_INFORMATION ORDER BY MERR_KEY"))
+            messages << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+        EXPECT_EQ(messages, c.messages) << c.nom;
+        if (c.progression)
+            EXPECT_TRUE(progression) << c.nom;
+        sonde.stop();
+    }
+    EXPECT_EQ(ui::LectureFichier::enCours(), nullptr);
+}
 // The procedures refuse a chain that is not "etudiant$zone$marque$...$", whoever sends it, and
 // write nothing; a student of another diploma year is only reported.
 TEST_F(Import, TheProceduresRefuseAMalformedChainAndReportUnknownStudents)
 {
-    for (const char* chaine : {"", "000101$1$1$", "000101$1$$", "101$1$1$$", "000101$61$1$$", "000101$1$12$$", "000101$01$1$$", "000101$1$_$$", "000101$1$\x01$$"}) {
+    for (const char* chaine : {"", "000101$1$1$", "000101$1$$", "$1$1$$", "12345678901$1$1$$", "000101$61$1$$", "000101$1$12$$", "000101$01$1$$", "000101$1$_$$", "000101$1$\x01$$"}) {
         alerts.expect("ERREUR...");
         EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdInsMvoeux", {{"mentkey", masque}, {"mrcpchaine", QString::fromLatin1(chaine)}})) << chaine;
         alerts.verify();
@@ -241,6 +335,9 @@ TEST_F(Import, TheProceduresRefuseAMalformedChainAndReportUnknownStudents)
     }
     EXPECT_TRUE(voeux().isEmpty());
     EXPECT_TRUE(app->superDataBus()->executerProcedure("pLmdInsMvoeux", {{"mentkey", masque}, {"mrcpchaine", "$"}}));
+    // A number is the digits it holds, as the sheets print it: "101" is 000101.
+    EXPECT_TRUE(app->superDataBus()->executerProcedure("pLmdInsMvoeux", {{"mentkey", masque}, {"mrcpchaine", "101$1$1$$"}}));
+    EXPECT_EQ(voeux(), (QList<QVariantList>{{anne, 1, "1", "PA", m.mrsemA1}}));
     EXPECT_TRUE(app->superDataBus()->executerProcedure("pLmdInsMvoeux", {{"mentkey", masque}, {"mrcpchaine", "999999$1$1$000101$7$4$$"}}));
     EXPECT_EQ(voeux(), (QList<QVariantList>{{anne, 7, "4", "", 0}}));
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_MASQUE_INFORMATION WHERE MENT_KEY = ?", {masque}), 2) << "the anonymous sheet and the mark without meaning";

@@ -10,6 +10,7 @@
 #include "OMasqueEnqueteMatrice.h"
 #include "Outils.h"
 #include "ReglesEnquete.h"
+#include "ui/LectureFichier.h"
 #include "ui/Matrix.h"
 #include "ui_OMasqueEnquete.h"
 #include "ui_OMasqueEnqueteMasque.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -368,7 +370,7 @@ TEST_F(Enquete, AnImportFailingOnItsLastLineLeavesNothing)
 
     // A last sheet of another survey: said before anything is sent.
     QByteArray fichier = ligneDat(enquete, 1, "X___") + ligneDat(enquete, 2, "X___") + ligneDat(enquete + 1, 3, "X___");
-    alerts.expect("PROBLEME", "Une Ligne du FICHIER ne correspond pas a l'ENQUETE !");
+    alerts.expect("PROBLEME", "Rien n'est importe :\nLigne 3 : Une Ligne du FICHIER ne correspond pas a l'ENQUETE !");
     importer(fichier);
     EXPECT_TRUE(w->toOMasqueEnqueteImport()->myAppels.isEmpty());
     EXPECT_EQ(recuperees(), 0);
@@ -382,6 +384,61 @@ TEST_F(Enquete, AnImportFailingOnItsLastLineLeavesNothing)
     importer(fichier);
     EXPECT_EQ(w->toOMasqueEnqueteImport()->myAppels.size(), 4);
     EXPECT_EQ(recuperees(), 0);
+}
+
+// Files of survey sheets and what each loads: the alert it gives (none when it loads) and the
+// answers kept, each sheet once under its printed code.
+TEST_F(Enquete, EachFileLoadsEachSheetOnceOrIsRefusedWithItsLineAndWhy)
+{
+    question(enquete, 1, "Q1", {"a", "b"});
+    ouvrir();
+    cocher({1});
+    const QString c1 = enquetes::codeFeuille(enquete, 1), c7 = enquetes::codeFeuille(enquete, 7);
+    // Sheet 1 written without the zeros of its number.
+    const QByteArray court = (QStringLiteral("%1-1\t").arg(enquete, 6, 10, QChar('0')) + "_X__" + QString(236, '_') + "\n").toLatin1();
+    QByteArray nul = ligneDat(enquete, 7, "X___");
+    nul[11] = '\0';
+    // No sheet printed yet: 64 Ko.
+    const QByteArray tropGros = ligneDat(enquete, 1, "X___") + QByteArray(64 * 1024, '\n');
+    struct Cas {
+        const char* nom;
+        QByteArray fichier;
+        QString alerte; // empty: the file loads
+        QStringList reponses; // "sheet|question|box 1|box 2"
+        bool progression = false;
+    };
+    const Cas cas[] = {
+        {"une feuille deux fois", ligneDat(enquete, 1, "X___") + ligneDat(enquete, 7, "X___") + ligneDat(enquete, 1, "_X__"),
+         "Rien n'est importe :\nLigne 3 : Feuille numéro 1 déjà lue en ligne 1 !", {}},
+        // One number, written two ways, is one sheet.
+        {"un numero ecrit de deux facons", ligneDat(enquete, 1, "X___") + court, "Rien n'est importe :\nLigne 2 : Feuille numéro 1 déjà lue en ligne 1 !", {}},
+        {"un numero sans ses zeros", court, {}, {c1 + "|1||X"}},
+        {"nul dans une reponse", ligneDat(enquete, 1, "X___") + nul,
+         "Rien n'est importe :\nLigne 2 : Caractère de contrôle (code 0) en colonne 12 de la Ligne !", {}},
+        {"lignes CR LF", ligneDat(enquete, 1, "X___").replace("\n", "\r\n") + ligneDat(enquete, 7, "_X__").replace("\n", "\r\n"), {},
+         {c1 + "|1|X|", c7 + "|1||X"}},
+        {"lignes vides", "\n\r\n \n", "Le FICHIER ne contient que des lignes vides : rien à importer !", {}},
+        {"fichier trop gros", tropGros,
+         QStringLiteral("Le FICHIER est trop gros pour cette ENQUETE : %1 Ko, 64 Ko au plus !").arg((tropGros.size() + 1023) / 1024), {}},
+        {"fichier long lu avec sa progression", QByteArray(600, '\n') + ligneDat(enquete, 7, "X___"), {}, {c7 + "|1|X|"}, true},
+    };
+    bool progression = false;
+    QTimer sonde;
+    sonde.setSingleShot(true);
+    QObject::connect(&sonde, &QTimer::timeout, [&] { progression = ui::LectureFichier::enCours() != nullptr; });
+    for (const Cas& c : cas) {
+        db->exec("DELETE FROM VREL_ENQUETE_RECUPERATION");
+        if (!c.alerte.isEmpty())
+            alerts.expect("PROBLEME", c.alerte);
+        progression = false;
+        sonde.start(0);
+        importer(c.fichier);
+        sonde.stop();
+        alerts.verify();
+        EXPECT_EQ(lignes("SELECT QRCP_VALEUR, QMAT_LIGNE, QRCP_COLONNE11, QRCP_COLONNE21 FROM VREL_ENQUETE_RECUPERATION ORDER BY 1, 2"), c.reponses) << c.nom;
+        if (c.progression)
+            EXPECT_TRUE(progression) << c.nom;
+    }
 }
 
 TEST_F(Enquete, AnImportIsRefusedWithoutASurveyAQuestionOrTheRight)
@@ -516,12 +573,12 @@ TEST_F(Enquete, AnEmptyFileIsSaidAFileOfBlankLinesLoadsNothingAndTheOpenGridStop
     importer(QByteArray());
     EXPECT_TRUE(w->toOMasqueEnqueteImport()->myAppels.isEmpty());
 
+    // Nothing to import: nothing sent, nothing recorded.
+    alerts.expect("PROBLEME", "Le FICHIER ne contient que des lignes vides : rien à importer !");
     importer("\n\n");
     OMasqueEnqueteImport* i = w->toOMasqueEnqueteImport();
-    ASSERT_EQ(i->myAppels.size(), 4);
-    for (const auto& a : i->myAppels)
-        EXPECT_EQ(a.second.value("qrcpchaine"), "$");
-    EXPECT_EQ(audits(), QStringList{"INTEGRER VREL_ENQUETE_RECUPERATION"});
+    EXPECT_TRUE(i->myAppels.isEmpty());
+    EXPECT_TRUE(audits().isEmpty());
 
     // The panel still on screen when the grid opens: its button goes with the window's import.
     auto* valider = i->oimportPanel()->findChild<QPushButton*>("oimportBValider");
