@@ -368,7 +368,8 @@ QVariantMap Fiche2::arguments(const QVariant& mruekey, const QVariant& mparkey) 
             {QStringLiteral("mruebase"), conv.recupererDecimal(texte(QStringLiteral("oconstTBase")))},
             {QStringLiteral("mrueobtention"), conv.recupererDecimal(texte(QStringLiteral("oconstTObtention")))},
             {QStringLiteral("mrueelimination"), conv.recupererDecimal(texte(QStringLiteral("oconstTElimination")))},
-            {QStringLiteral("fannkey"), Superviseur::superviseur()->anneeReference()}};
+            {QStringLiteral("fannkey"), Superviseur::superviseur()->anneeReference()},
+            {QStringLiteral("dlogkey"), app().agent()}};
 }
 
 bool Fiche2::executerProcedureAjouter()

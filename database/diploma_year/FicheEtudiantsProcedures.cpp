@@ -36,25 +36,60 @@ QList<ColonneInscription> colonnesInscription(const orm::Model& modele)
                 porteurs << r.joins.first().sourceAttribute;
         for (const QString& porteur : porteurs) {
             const orm::Attribute* a = e.attribute(porteur);
-            if (!a || (cles.size() == 1 && cles.first() == a))
+            if (!a || e.name == QLatin1String("VrelInscriptionEtudiant"))
                 continue;
             ColonneInscription ci{e.name, a->column, {}};
+            // A table keyed by the registration number alone holds one row at most per registration.
+            if (cles.size() == 1 && cles.first() == a)
+                ci.items << QStringList{};
             QList<QStringList> groupes = e.uniqueGroups;
             if (itemsImplicites.contains(e.name))
                 groupes << (QStringList{porteur} + itemsImplicites.value(e.name));
             for (const QStringList& groupe : groupes) {
-                if (!groupe.contains(porteur))
+                // A unique key that names the student by his number (the C2I certificate's)
+                // rather than by his registration: the two registrations' rows meet there too.
+                const bool parNumero = !groupe.contains(porteur) && groupe.contains(QStringLiteral("etudNumero"));
+                if (!groupe.contains(porteur) && !parNumero)
                     continue;
                 QStringList item;
                 for (const QString& autre : groupe)
-                    if (autre != porteur)
+                    if (autre != porteur && autre != QLatin1String("etudNumero"))
                         item << e.attribute(autre)->column;
+                if (parNumero && item.isEmpty())
+                    continue;
                 ci.items << item;
             }
             colonnes << ci;
         }
     }
     return colonnes;
+}
+
+// Whether a row holds a result: a column of the table's results (a seat's mark or absence), a
+// number other than 0 for a state or an absence; for a table without results, any value.
+bool tientUnResultat(const orm::Entity& e, const QStringList& colonnes, const QVariantList& valeurs)
+{
+    static const QHash<QString, QStringList> resultatsImplicites = {
+        {QStringLiteral("VrelInscriptionExamen"), {QStringLiteral("IEENT_NOTE"), QStringLiteral("IEENT_NOTE_DEFINITIVE"), QStringLiteral("IEENT_ABSENCE")}}};
+    QStringList resultats = resultatsImplicites.value(e.name);
+    for (const orm::ResultColumn& r : e.results)
+        if (const orm::Attribute* a = e.attribute(r.attribute))
+            resultats << a->column;
+    for (qsizetype k = 0; k < colonnes.size(); ++k) {
+        if (!resultats.isEmpty() && !resultats.contains(colonnes[k]))
+            continue;
+        const QVariant& v = valeurs.value(k);
+        if (v.isNull() || v.toString().trimmed().isEmpty())
+            continue;
+        const orm::Attribute* a = nullptr;
+        for (const auto& x : e.attributes)
+            if (x.column == colonnes[k])
+                a = &x;
+        if (a && a->type == orm::AttributeType::Integer && v.toLongLong() == 0)
+            continue;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -142,6 +177,9 @@ void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r)
         // values where its own are empty: marks entered before the student was identified are
         // not lost.
         const auto copies = c.rows(QStringLiteral("SELECT ETUD_NUMERO, ADR_NOM, ADR_PRENOM FROM %1 WHERE IDIPL_NUMERO = ?").arg(inscriptions), {idiplNumero});
+        // The student's number and name copied beside a registration: the known ones stay.
+        static const QStringList copiesDeLEtudiant = {QStringLiteral("ETUD_NUMERO"), QStringLiteral("ADR_NOM"), QStringLiteral("ADR_PRENOM"),
+                                                      QStringLiteral("IEENT_NOM"), QStringLiteral("IEENT_PRENOM")};
         for (const QVariantList& i : inconnues) {
             const QVariant source = i.value(0);
             for (const ColonneInscription& ci : colonnesInscription(c.model())) {
@@ -167,15 +205,17 @@ void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r)
                         const auto garde = c.rows(selection, QVariantList{idiplNumero} + deja);
                         if (garde.isEmpty())
                             continue;
+                        // Row by row, never a mix of two: the known row stays whole when it holds
+                        // a result, else the unidentified row's values replace it whole.
                         QStringList affectations;
                         QVariantList binds;
-                        for (qsizetype k = 0; k < valeurs.size(); ++k) {
-                            const QVariant& mien = garde.first().value(k);
-                            if ((mien.isNull() || mien.toString().isEmpty()) && !autre.first().value(k).isNull()) {
+                        if (!tientUnResultat(e, valeurs, garde.first()) && tientUnResultat(e, valeurs, autre.first()))
+                            for (qsizetype k = 0; k < valeurs.size(); ++k) {
+                                if (copiesDeLEtudiant.contains(valeurs[k]))
+                                    continue;
                                 affectations << valeurs[k] + QLatin1String(" = ?");
                                 binds << autre.first().value(k);
                             }
-                        }
                         c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3").arg(table, ci.colonne, egalites), QVariantList{source} + deja);
                         if (!affectations.isEmpty())
                             c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4").arg(table, affectations.join(QLatin1String(", ")), ci.colonne, egalites),

@@ -131,6 +131,34 @@ QStringList reglagesDuBloc(ProcedureContext& c, const QVariant& bloc)
     return reglages;
 }
 
+// A placement of a shared block is every sharing track's: the user needs the curriculum right on
+// each of their diploma years to add, change or remove one.
+void exigerDroitsSurLeBloc(ProcedureContext& c, const QVariant& bloc, const QVariant& annee)
+{
+    const QVariant dlog = c.argument(QStringLiteral("dlogkey"));
+    if (foundation::isEmptyValue(dlog))
+        c.refuse(20406, QStringLiteral("Utilisateur manquant"));
+    const QStringList sansDroit = diplomesSansDroit(c, bloc, annee, dlog);
+    if (!sansDroit.isEmpty())
+        c.refuse(20407, QStringLiteral("Vous n'avez pas le droit de modifier la maquette de : %1").arg(sansDroit.join(QStringLiteral(", "))));
+}
+
+// The students registered to a placement's unit or to its elements: a unit they follow does not
+// change or go under them.
+void exigerSansInscrits(ProcedureContext& c, const QVariant& mrue, int code, const QString& quoi)
+{
+    const auto r = c.rows(QStringLiteral("SELECT COUNT(DISTINCT e.IDIPL_NUMERO), MIN(COALESCE(e.ADR_NOM, '') || ' ' || COALESCE(e.ADR_PRENOM, '') || ' (' || "
+                                         "CAST(e.ETUD_NUMERO AS VARCHAR(20)) || ')') FROM %1 e WHERE e.IDIPL_NUMERO IN "
+                                         "(SELECT IDIPL_NUMERO FROM %2 WHERE MRUE_KEY = ? UNION SELECT IDIPL_NUMERO FROM %3 WHERE MRUE_KEY = ?)")
+                              .arg(c.table("VrelInscriptionEtudiant"), c.table("VrelInscriptionUe"), c.table("VrelInscriptionEc")),
+                          {mrue, mrue});
+    const qlonglong n = r.isEmpty() ? 0 : r.first().value(0).toLongLong();
+    if (n > 0)
+        c.refuse(code, QStringLiteral("%1 etudiant(s) inscrit(s) a cette U.E. dans ce semestre, dont %2 : desinscrivez-les avant de %3")
+                           .arg(n)
+                           .arg(foundation::displayText(r.first().value(1)), quoi));
+}
+
 QVariantMap valeurs(ProcedureContext& c, const QVariant& bloc)
 {
     return {{QStringLiteral("msemKey"), bloc},
@@ -149,6 +177,7 @@ void registerFicheSemestresProcedures(database::ProcedureRegistry& r)
 {
     r.add(QStringLiteral("pLmdInsMrepartitionUe"), [](ProcedureContext& c) {
         const QVariant bloc = blocDuParcours(c);
+        exigerDroitsSurLeBloc(c, bloc, c.argument(QStringLiteral("fannkey")));
         // A new placement counts for the semester; the jury's constants may take it out.
         QVariantMap v = valeurs(c, bloc);
         v.insert(QStringLiteral("mrueComptabilisable"), 1);
@@ -156,29 +185,32 @@ void registerFicheSemestresProcedures(database::ProcedureRegistry& r)
     });
     r.add(QStringLiteral("pLmdUpdMrepartitionUe"), [](ProcedureContext& c) {
         const QVariant bloc = attachementDemande(c).value(1);
-        const QVariant actuel = c.scalar(QStringLiteral("SELECT MSEM_KEY FROM %1 WHERE MRUE_KEY = ?").arg(c.table("VrelMaquetteRepartitionUe")),
-                                         {c.argument(QStringLiteral("mruekey"))});
-        if (foundation::isEmptyValue(actuel))
+        const QVariant mrue = c.argument(QStringLiteral("mruekey"));
+        const auto placement = c.rows(QStringLiteral("SELECT MSEM_KEY, MUE_KEY, FANN_KEY FROM %1 WHERE MRUE_KEY = ?").arg(c.table("VrelMaquetteRepartitionUe")),
+                                      {mrue});
+        if (placement.isEmpty())
             c.refuse(20404, QStringLiteral("Repartition introuvable"));
+        const QVariant actuel = placement.first().value(0);
         // The placement stays in its block: sent with another track, it would leave every track
         // that shares the block.
         if (foundation::isEmptyValue(bloc) || bloc.toLongLong() != actuel.toLongLong())
             c.refuse(20405, QStringLiteral("Cette U.E. n'est pas placee dans ce parcours pour ce semestre"));
+        exigerDroitsSurLeBloc(c, bloc, placement.first().value(2));
+        if (placement.first().value(1).toLongLong() != c.argument(QStringLiteral("muekey")).toLongLong())
+            exigerSansInscrits(c, mrue, 20417, QStringLiteral("changer l'U.E."));
         c.update(QStringLiteral("VrelMaquetteRepartitionUe"), valeurs(c, bloc), {{QStringLiteral("mrueKey"), c.argument(QStringLiteral("mruekey"))}});
     });
     // A placement of a shared block goes for every track that uses it: the user needs the
     // curriculum right on each of their diploma years.
     r.add(QStringLiteral("pLmdDelMrepartitionUe"), [](ProcedureContext& c) {
         const QVariant mrue = c.argument(QStringLiteral("mruekey"));
-        const QVariant dlog = c.argument(QStringLiteral("dlogkey"));
-        if (foundation::isEmptyValue(dlog))
+        if (foundation::isEmptyValue(c.argument(QStringLiteral("dlogkey"))))
             c.refuse(20406, QStringLiteral("Utilisateur manquant"));
         const auto placement = c.rows(QStringLiteral("SELECT MSEM_KEY, FANN_KEY FROM %1 WHERE MRUE_KEY = ?").arg(c.table("VrelMaquetteRepartitionUe")), {mrue});
         if (placement.isEmpty())
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_UE"));
-        const QStringList sansDroit = diplomesSansDroit(c, placement.first().value(0), placement.first().value(1), dlog);
-        if (!sansDroit.isEmpty())
-            c.refuse(20407, QStringLiteral("Vous n'avez pas le droit de modifier la maquette de : %1").arg(sansDroit.join(QStringLiteral(", "))));
+        exigerDroitsSurLeBloc(c, placement.first().value(0), placement.first().value(1));
+        exigerSansInscrits(c, mrue, 20418, QStringLiteral("retirer l'U.E."));
         c.remove(QStringLiteral("VrelMaquetteRepartitionUe"), {{QStringLiteral("mrueKey"), mrue}});
     });
     r.add(QStringLiteral("pLmdDelMrepartitionSem"), [](ProcedureContext& c) {

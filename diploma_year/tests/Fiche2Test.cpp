@@ -280,11 +280,14 @@ TEST_F(Fiche2Test, AnotherDiplomaHasABlockOfItsOwnForTheSameSemester)
 {
     const int an = faculty.anneeCourante;
     const qlonglong maths = ins("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceMath}, {"mparCode", "PM"}, {"mparLibelle", "Maths"}}).toLongLong();
+    // The user may work on the second year of the mathematics licence too.
+    const QVariant hab = ins("VrelFormationHabilitation", {{"fspnKey", faculty.speLicenceMath}, {"fannKey", an}, {"fhabNiveau", 2}});
+    ins("VrelDroitDiplome", {{"dlogKey", faculty.agent}, {"fannKey", an}, {"fhabKey", hab}, {"ddipMaquettes", "A"}});
     Fiche2* f = ouvrir();
     KVADataBusOC* bus = app->superDataBus();
     const QVariantMap placement{{"mruekey", 0},         {"mparkey", maths},     {"msemordre", 3},       {"muekey", ue32},
                                 {"mrueordre", "1"},     {"mruecoefficient", 4}, {"mruebase", QVariant()}, {"mrueobtention", QVariant()},
-                                {"mrueelimination", QVariant()}, {"fannkey", an}};
+                                {"mrueelimination", QVariant()}, {"fannkey", an}, {"dlogkey", faculty.agent}};
     ASSERT_TRUE(bus->executerProcedure("pLmdInsMrepartitionUe", placement));
     const qlonglong bloc = db->rows(QStringLiteral("SELECT rs.MSEM_KEY FROM %1.VREL_MAQUETTE_REPARTITION_SEM rs WHERE rs.MPAR_KEY = ?")
                                         .arg(db->qualifierFor("vrelarite")),

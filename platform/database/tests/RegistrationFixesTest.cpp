@@ -3,6 +3,7 @@
 #include "FacultyFixture.h"
 #include "TestBackends.h"
 #include "database/core/Schema.h"
+#include "foundation/Value.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST_P(RegistrationFixesTest, IdentificationMergesTheUnidentifiedRegistrationOrR
     QStringList ec;
     for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, MREC_KEY, IMREC_SESSION1, IMREC_DISPENSE FROM %1 ORDER BY MREC_KEY").arg(t("VrelInscriptionEc"))))
         ec << QStringLiteral("%1:%2:%3:%4").arg(r[0].toLongLong() == dossier.idiplCourant ? "martin" : "autre").arg(r[1].toInt()).arg(r[2].toDouble()).arg(r[3].toInt());
-    EXPECT_EQ(ec, (QStringList{"martin:501:14.5:4", "martin:502:14.5:0"})) << "the known row keeps its own values and takes the missing ones";
+    EXPECT_EQ(ec, (QStringList{"martin:501:14.5:4", "martin:502:14.5:4"})) << "the known row holds no result: the unidentified one replaces it whole";
     QStringList elements;
     for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, EELT_CODE, IEREL_DISPENSE FROM %1 ORDER BY EELT_CODE").arg(t("VrelInscriptionElt"))))
         elements << QStringLiteral("%1:%2:%3").arg(r[0].toLongLong() == dossier.idiplCourant ? "martin" : "autre", r[1].toString()).arg(r[2].toInt());
@@ -306,7 +307,66 @@ TEST_P(RegistrationFixesTest, IdentificationKeepsTheSeatsAndDeliberationResultsO
     QStringList resultats;
     for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, MCOM_NIVEAU, ICOM_NOTE1, ICOM_RESULTAT1 FROM %1 ORDER BY MCOM_NIVEAU").arg(t("VrelInscriptionCompensation"))))
         resultats << QStringLiteral("%1:%2:%3:%4").arg(r[0].toLongLong() == dossier.idiplCourant ? "martin" : "autre", r[1].toString()).arg(r[2].toDouble()).arg(r[3].toString());
-    EXPECT_EQ(resultats, (QStringList{"martin:C1:11.5:AJ", "martin:C2:11.5:ADM"}));
+    // Both hold a result for C1: the known registration's stays whole, never a mix of the two.
+    EXPECT_EQ(resultats, (QStringList{"martin:C1:0:AJ", "martin:C2:11.5:ADM"}));
+}
+
+// Where both registrations hold a row for one item, the row that holds a result is kept whole (the
+// known registration's when both do); the diploma's result and the C2I certificate of the
+// unidentified registration follow the student too.
+TEST_P(RegistrationFixesTest, IdentificationKeepsWholeTheRowThatHoldsAResult)
+{
+    LignesFactices lignesFactices(*db);
+    const QVariant placement = lignesFactices.inserer("VrelMaquetteRepartitionEc", {{"fannKey", 2025}});
+    const QVariant mec = lignes(QStringLiteral("SELECT MEC_KEY FROM %1").arg(t("VrelMaquetteRepartitionEc")))[0][0];
+    const auto examen = [&](const char* elt) {
+        return lignesFactices.inserer("VrelExamenEntete", {{"mecKey", mec}, {"fannKey", 2025}, {"eeltCode", elt}, {"eentSemestre", 1}, {"eentSession", 1},
+                                                           {"eentTraite", 2}, {"eentNoteBase", 20}});
+    };
+    const auto siege = [&](const QVariant& eent, qlonglong idipl, const QVariant& note, int absence) {
+        db->insertRow("VrelInscriptionExamen", {{"eentKey", eent}, {"idiplNumero", idipl}, {"etudNumero", idipl == inconnu ? 99000001 : dossier.etudNumero},
+                                                {"ieentNom", "X"}, {"ieentValidite", "O"}, {"ieentNoteDefinitive", note}, {"ieentAbsence", absence}});
+    };
+    const struct {
+        const char* cas;
+        QVariant noteConnue;
+        int absenceConnue;
+        QVariant noteInconnue;
+        int absenceInconnue;
+        QString attendu; // mark/absence kept
+    } sieges[] = {
+        {"no mark against an incident", QVariant(), 0, QVariant(), 3, "/3"},
+        {"an incident against a mark", QVariant(), 3, 12, 0, "/3"},
+        {"a mark against a mark", 9, 0, 15, 0, "9/0"},
+        {"no mark against a mark", QVariant(), 0, 14, 0, "14/0"},
+    };
+    QList<QVariant> examens;
+    for (const auto& c : sieges) {
+        examens << examen(qPrintable(QStringLiteral("E%1").arg(examens.size() + 1)));
+        siege(examens.last(), dossier.idiplCourant, c.noteConnue, c.absenceConnue);
+        siege(examens.last(), inconnu, c.noteInconnue, c.absenceInconnue);
+    }
+    db->insertRow("VrelBilanTitre", {{"idiplNumero", inconnu}, {"btitEtat", 1}, {"btitMention1", "P"}, {"btitNote1", 11}});
+    const QVariant c2i = lignesFactices.inserer("VrelC2IEntete", {});
+    for (const auto& [idipl, etud, resultat] : {std::tuple{dossier.idiplCourant, dossier.etudNumero, "OBTIENT"}, {inconnu, qlonglong(99000001), "NON OBTENU"}})
+        db->insertRow("VrelInscriptionC2I", {{"c2ieKey", c2i}, {"fannKey", 2025}, {"etudNumero", etud}, {"idiplNumero", idipl}, {"ic2iResultat", resultat}});
+
+    const auto fait = identifier(dossier.etudNumero, dossier.idiplCourant, 99000001);
+    ASSERT_TRUE(fait.ok) << fait.error.toStdString();
+    for (qsizetype i = 0; i < examens.size(); ++i) {
+        const auto r = lignes(QStringLiteral("SELECT IEENT_NOTE_DEFINITIVE, IEENT_ABSENCE, IDIPL_NUMERO FROM %1 WHERE EENT_KEY = ?").arg(t("VrelInscriptionExamen")),
+                              {examens[i]});
+        ASSERT_EQ(r.size(), 1) << sieges[i].cas;
+        EXPECT_EQ(QStringLiteral("%1/%2").arg(foundation::isEmptyValue(r[0][0]) ? QString() : QString::number(r[0][0].toDouble())).arg(r[0][1].toInt()), sieges[i].attendu)
+            << sieges[i].cas;
+        EXPECT_EQ(r[0][2].toLongLong(), dossier.idiplCourant) << sieges[i].cas;
+    }
+    EXPECT_EQ(lignes(QStringLiteral("SELECT IDIPL_NUMERO, BTIT_MENTION1 FROM %1").arg(t("VrelBilanTitre"))),
+              (QList<QVariantList>{{dossier.idiplCourant, "P"}}));
+    const auto certificats = lignes(QStringLiteral("SELECT IDIPL_NUMERO, ETUD_NUMERO, IC2I_RESULTAT FROM %1").arg(t("VrelInscriptionC2I")));
+    ASSERT_EQ(certificats.size(), 1);
+    EXPECT_EQ(certificats[0][2].toString(), "OBTIENT");
+    EXPECT_EQ(certificats[0][1].toLongLong(), dossier.etudNumero);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RegistrationFixesTest, ::testing::ValuesIn(testing_support::backends()),

@@ -27,7 +27,10 @@ public:
 
     database::CallOutcome placer(qlonglong parcours, qlonglong ue)
     {
-        return runner->call("pLmdInsMrepartitionUe", {{"mruekey", 0}, {"mparkey", parcours}, {"msemordre", 1}, {"muekey", ue}, {"fannkey", 2025}});
+        // Each placed by a user with the right on its diploma.
+        const qlonglong dlog = parcours == maths ? faculty.autreAgent : faculty.agent;
+        return runner->call("pLmdInsMrepartitionUe",
+                            {{"mruekey", 0}, {"mparkey", parcours}, {"msemordre", 1}, {"muekey", ue}, {"fannkey", 2025}, {"dlogkey", dlog}});
     }
     qlonglong blocDe(qlonglong parcours)
     {
@@ -177,7 +180,7 @@ TEST_P(SharedBlocksTest, ACopyLeavesNoRegistrationOnUnitsTheTrackLoses)
 TEST_P(SharedBlocksTest, AChangeSentWithAnotherTrackIsRefused)
 {
     QVariantMap change{{"mruekey", ue1B}, {"mparkey", m},          {"msemordre", 1}, {"muekey", ue1},
-                       {"mrueordre", "2"}, {"mruecoefficient", 3}, {"fannkey", 2025}};
+                       {"mrueordre", "2"}, {"mruecoefficient", 3}, {"fannkey", 2025}, {"dlogkey", faculty.agent}};
     refuse(runner->call("pLmdUpdMrepartitionUe", change), "ORA-20405");
     const qlonglong c = db->insertRow("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceInfo}, {"mparCode", "PC"}}).toLongLong();
     change["mparkey"] = c;
@@ -190,6 +193,64 @@ TEST_P(SharedBlocksTest, AChangeSentWithAnotherTrackIsRefused)
     ASSERT_TRUE(runner->call("pLmdUpdMrepartitionUe", change).ok);
     EXPECT_EQ(db->rows(q("SELECT MSEM_KEY, MRUE_ORDRE FROM %1.VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = ?"), {ue1B}),
               (QList<QVariantList>{{blocB, 2}}));
+}
+
+// Once T of the computing licence follows M's block S, S is shared by the two diplomas: a change or
+// an addition there needs the right on both, as a deletion does; nothing moves under a student.
+TEST_P(SharedBlocksTest, AChangeOrAnAdditionNeedsTheRightOnEveryDiplomaSharingTheBlock)
+{
+    ASSERT_TRUE(copier(t, m).ok);
+    const qlonglong ue3 = db->insertRow("VrelMaquetteUe", {{"fannKey", 2025}, {"mueCode", "UE3"}}).toLongLong();
+    const QVariantMap change{{"mruekey", ue2S}, {"mparkey", t}, {"msemordre", 1}, {"muekey", ue3}, {"mrueordre", "1"}, {"mruecoefficient", 7}, {"fannkey", 2025}};
+    const auto avec = [](QVariantMap a, const char* cle, const QVariant& v) {
+        a.insert(QLatin1String(cle), v);
+        return a;
+    };
+    const QVariantMap ajout{{"mruekey", 0}, {"mparkey", t}, {"msemordre", 1}, {"muekey", ue3}, {"mrueordre", "2"}, {"mruecoefficient", 1}, {"fannkey", 2025}};
+    const struct {
+        const char* cas;
+        const char* procedure;
+        QVariantMap arguments;
+        QVariant dlog;
+        const char* code;
+        const char* texte;
+    } refus[] = {
+        {"change without a user", "pLmdUpdMrepartitionUe", change, QVariant(), "ORA-20406", ""},
+        {"change through LINF", "pLmdUpdMrepartitionUe", change, faculty.agent, "ORA-20407", "LMAT niveau 1"},
+        {"change through LMAT's user", "pLmdUpdMrepartitionUe", avec(change, "mparkey", m), faculty.autreAgent,
+         "ORA-20407", "LINF niveau 1"},
+        {"addition without a user", "pLmdInsMrepartitionUe", ajout, QVariant(), "ORA-20406", ""},
+        {"addition through LINF", "pLmdInsMrepartitionUe", ajout, faculty.agent, "ORA-20407", "LMAT niveau 1"},
+    };
+    for (const auto& r : refus) {
+        QVariantMap a = r.arguments;
+        if (r.dlog.isValid())
+            a.insert("dlogkey", r.dlog);
+        const auto o = runner->call(r.procedure, a);
+        refuse(o, r.code);
+        EXPECT_TRUE(o.error.contains(QLatin1String(r.texte))) << r.cas << ": " << o.error.toStdString();
+    }
+    EXPECT_EQ(placementDe(blocS, ue2), ue2S) << "LMAT keeps UE2";
+    EXPECT_EQ(placementDe(blocS, ue3), 0) << "nothing added";
+
+    // With the right on both, the coefficient changes; the unit does not while a student follows it.
+    db->insertRow("VrelDroitDiplome", {{"dlogKey", faculty.agent}, {"fannKey", 2025}, {"fhabKey", faculty.habLicenceMath1}, {"ddipMaquettes", "A"}});
+    inscrire(m, ue2S, 2001);
+    QVariantMap autorise = change;
+    autorise.insert("dlogkey", faculty.agent);
+    const auto inscrits = runner->call("pLmdUpdMrepartitionUe", autorise);
+    refuse(inscrits, "ORA-20417");
+    EXPECT_TRUE(inscrits.error.contains("1 etudiant(s)")) << inscrits.error.toStdString();
+    const auto suppression = runner->call("pLmdDelMrepartitionUe", {{"mruekey", ue2S}, {"dlogkey", faculty.agent}});
+    refuse(suppression, "ORA-20418");
+    EXPECT_FALSE(suppression.error.contains("02292")) << suppression.error.toStdString();
+    autorise.insert("muekey", ue2);
+    ASSERT_TRUE(runner->call("pLmdUpdMrepartitionUe", autorise).ok);
+    EXPECT_EQ(db->rows(q("SELECT MUE_KEY, MRUE_COEFFICIENT FROM %1.VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = ?"), {ue2S}).value(0).value(1).toDouble(), 7);
+    autorise = ajout;
+    autorise.insert("dlogkey", faculty.agent);
+    ASSERT_TRUE(runner->call("pLmdInsMrepartitionUe", autorise).ok);
+    EXPECT_NE(placementDe(blocS, ue3), 0);
 }
 
 TEST_P(SharedBlocksTest, ADeletionNeedsTheRightOnEveryDiplomaSharingTheBlock)
