@@ -1,8 +1,7 @@
 // The multiple-choice procedures on each database: the answers read back and scored into the
 // seats, a blank sheet leaving an absent seat absent, and control bytes in the marks refused on
 // both databases alike.
-#include "FacultyFixture.h"
-#include "MaquetteBilan.h"
+#include "BaseBilan.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
 #include "database/core/Schema.h"
@@ -12,13 +11,11 @@
 
 namespace {
 
-class MasquesQcmProceduresTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+class MasquesQcmProceduresTest : public ::testing::TestWithParam<QString>, public BaseBilan {
 protected:
     void SetUp() override
     {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*db);
-        charger(*db, faculty);
+        ouvrirBase(GetParam());
         runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
         qcm = db->insertRow("VrelExamenEntete", {{"mecKey", ec1}, {"fannKey", faculty.anneeCourante}, {"eeltCode", "Q1"}, {"eentSemestre", 1},
                                                  {"eentSession", 1}, {"eentEpreuve", 1}, {"eentLibelle", "QCM"}, {"eentQcm", "O"},
@@ -49,8 +46,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<database::Database> db;
-    testing_support::Faculty faculty;
     std::unique_ptr<database::ProcedureRunner> runner;
     qlonglong qcm = 0;
 };
