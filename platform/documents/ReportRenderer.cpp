@@ -280,7 +280,12 @@ void Renderer::drawElement(cairo_t* cr, const ReportElement& e, int row, const P
     PangoLayout* layout = layoutFor(cr, e, text);
     cairo_save(cr);
     if (!e.wrap && e.height > 0) {
-        cairo_rectangle(cr, e.x, e.y, e.width, e.height);
+        // The box keeps its line to its height, but not the accents over capitals: in many fonts
+        // they rise above the line's top ("É").
+        PangoRectangle ink;
+        pango_layout_get_extents(layout, &ink, nullptr);
+        const double above = std::max(0.0, -double(ink.y) / PANGO_SCALE);
+        cairo_rectangle(cr, e.x, e.y - above, e.width, e.height + above);
         cairo_clip(cr);
     }
     cairo_set_source_rgb(cr, e.color.redF(), e.color.greenF(), e.color.blueF());
