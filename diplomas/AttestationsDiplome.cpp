@@ -48,6 +48,12 @@ QString texteMention(const QList<PlancherMention>& planchers, int mentKey, bool 
 
 QString texteIntervalle(const QList<PlancherMention>& planchers, int mentKey) { return ligneDeCle(lignesIntervalles(planchers), mentKey); }
 
+bool sansMention(const QString& laMention)
+{
+    const QString m = laMention.trimmed();
+    return m == QLatin1String("Rj") || m == QLatin1String("7");
+}
+
 QString titreDecerne(const QString& terme, const QString& titre, const QString& libelle)
 {
     return QStringLiteral("%1 %2 %3").arg(terme, titre, libelle);

@@ -41,8 +41,9 @@ QList<LigneMention> lignesIntervalles(const QList<PlancherMention>& planchers);
 // key is `mentKey`; empty when no floor has that key.
 QString texteIntervalle(const QList<PlancherMention>& planchers, int mentKey);
 
-// A candidate with this mention code prints neither an abbreviation nor a range.
-constexpr int MentionSansAbreviation = 7;
+// A candidate whose result's mention (laMention) is "Rj", or its code 7, prints neither an
+// abbreviation nor a range. The floor's key (mentKey) says nothing of it: a floor may be keyed 7.
+bool sansMention(const QString& laMention);
 
 // The title awarded: the term, the title and the label (ftitTerme, ftitTitre, ftitLibelle, each
 // empty when null) joined by one blank each, an empty part included.

@@ -56,7 +56,17 @@ QString refusRetrait(int courant)
 {
     if (const auto refus = bloquante(courant))
         return *refus;
+    if (courant == inscriptions::dispense::Aucune)
+        return QString::fromUtf8("Il n'y a pas de dispense à retirer !");
     return {};
+}
+
+QString refusJury(int etat)
+{
+    if (etat == 0)
+        return {};
+    const QString quand = etat == 1 || etat == 2 ? QStringLiteral("en session %1").arg(etat) : QString::fromUtf8("(état %1)").arg(etat);
+    return QString::fromUtf8("Résultat validé par le jury %1 : il ne peut plus être changé ici !").arg(quand);
 }
 
 } // namespace vae

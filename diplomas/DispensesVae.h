@@ -13,7 +13,11 @@ namespace vae {
 // number, with a decimal point or comma, from 0 to the base.
 QString refusDispense(int courant, const QString& nouveau, const QString& note, double base);
 
-// Removing an exemption: only the current code counts (3 and 8, then 1).
+// Removing an exemption: only the current code counts (3 and 8, then 1, then none to remove).
 QString refusRetrait(int courant);
+
+// A semester, unit or element whose result a jury validated (its state: 1 or 2, the session) is
+// not changed here.
+QString refusJury(int etat);
 
 } // namespace vae

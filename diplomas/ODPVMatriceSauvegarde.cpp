@@ -154,6 +154,7 @@ bool ODPVMatrice::sauverBilan()
     };
     QStringList refus;
     QList<QPair<int, bool>> aVider; // rows refused for their credits; true: the title box goes too
+    QList<int> valides;              // rows whose diploma result the database now holds validated
     bool ecrit = false;
     for (const Ligne& x : lignes) {
         const QString libelle = form_->ligneMatrix->cellAt(x.r, 0).text();
@@ -191,6 +192,7 @@ bool ODPVMatrice::sauverBilan()
                 aVider << qMakePair(x.r, false);
                 continue;
             }
+            valides << x.r;
             ecrit = true;
         }
         if (x.a.titre) {
@@ -213,6 +215,11 @@ bool ODPVMatrice::sauverBilan()
     if (!b->commitTransaction())
         return false;
 
+    // A saved result reads as validated, as a new loading would show it: a later save in the same
+    // session sends it no more.
+    for (int r : valides)
+        for (int c : {2, 3})
+            form_->diplomeMatrix->cellAt(r, c).setTag(sessionChoisie());
     for (const auto& [r, titre] : aVider) {
         for (int c = 0; c < 4; ++c)
             form_->diplomeMatrix->cellAt(r, c).setText(QString());

@@ -131,11 +131,12 @@ bool OVaeAttestation::selectionnerEOD()
     lignesMentions_ = attestation::lignesIntervalles(planchers_);
     const auto lignes = app()->superDataBus()->fetchArray(QStringLiteral("VVrelPrintAttestation"), QStringLiteral("idiplNumero = %d"), {idiplNumero}, {});
     for (const auto& r : lignes) {
-        const QVariant cle = r->valueForKey(QStringLiteral("mentKey"));
-        if (!foundation::isEmptyValue(cle) && cle.toInt() == attestation::MentionSansAbreviation) {
+        if (attestation::sansMention(chaine(r->valueForKey(QStringLiteral("laMention"))))) {
             r->takeValueForKey(QString(), QStringLiteral("mentAbreviation"));
+            r->takeValueForKey(QString(), QStringLiteral("mentLibelleBis"));
             continue;
         }
+        const QVariant cle = r->valueForKey(QStringLiteral("mentKey"));
         // A result that reached no floor prints without a range.
         r->takeValueForKey(foundation::isEmptyValue(cle) ? QString() : attestation::texteIntervalle(planchers_, cle.toInt()),
                            QStringLiteral("mentLibelleBis"));

@@ -2,8 +2,9 @@
 
 #include "ControlHelpers.h"
 #include "DispensesVae.h"
-#include "KVADataBusOC.h"
 #include "CodesDispense.h"
+#include "KVADataBusOC.h"
+#include "NotesDispense.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
 #include "foundation/Decimal.h"
@@ -110,6 +111,7 @@ struct OVaeDescriptif::Niveau {
     QString prefixe = {};
     QString cle = {};
     QString baseMaquette = {};
+    QString montree = {};   // the attribute the mark field shows; the procedure writes the first session's
     QVariantMap enPlus = {};
     bool diplome() const { return prefixe.isEmpty(); }
 };
@@ -424,12 +426,14 @@ void OVaeDescriptif::selectionnerIparcours()
     semestreEOD.setObjectArray(lignes);
     if (lignes.isEmpty()) {
         ui_->orepartTParcours->clear();
+        ui_->isemTNote->clear();
         return;
     }
     semestreEOD.setSelectionIndexes({int(lignes.size()) - 1});
     const RecordPtr r = lignes.last();
     ui_->orepartTParcours->setText(chaine(r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteParcours.mparLibelle"))));
     ControlHelpers::selectionnerValeur(texteCode(r->valueForKey(QStringLiteral("imrsemDispense"))), ui_->dispenseSemCB);
+    ui_->isemTNote->setText(inscriptions::texteDeNote(r->valueForKey(QStringLiteral("imrsemSession"))));
 }
 
 void OVaeDescriptif::selectionnerIues()
@@ -457,9 +461,12 @@ void OVaeDescriptif::selectionnerIues()
 void OVaeDescriptif::uesChange(int row)
 {
     myUeKey = 0;
+    // The mark field shows the chosen unit's own mark, never one typed for another row.
+    ui_->iueTNote->clear();
     if (const RecordPtr r = choisirLigne(iueEOD, row)) {
         myUeKey = entier(r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionUe.mueKey")));
         ControlHelpers::selectionnerValeur(texteCode(r->valueForKey(QStringLiteral("imrueDispense"))), ui_->dispenseUeCB);
+        ui_->iueTNote->setText(inscriptions::texteDeNote(r->valueForKey(QStringLiteral("imrueSession1"))));
     }
     selectionnerIecs(myUeKey);
 }
@@ -495,9 +502,11 @@ void OVaeDescriptif::selectionnerIecs(qlonglong ueKey)
 void OVaeDescriptif::ecsChange(int row)
 {
     myEcKey = 0;
+    ui_->iecTNote->clear();
     if (const RecordPtr r = choisirLigne(iecEOD, row)) {
         myEcKey = entier(r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionEc.mecKey")));
         ControlHelpers::selectionnerValeur(texteCode(r->valueForKey(QStringLiteral("imrecDispense"))), ui_->dispenseEcCB);
+        ui_->iecTNote->setText(inscriptions::texteDeNote(r->valueForKey(QStringLiteral("imrecSession1"))));
     }
 }
 
@@ -570,6 +579,7 @@ void OVaeDescriptif::dispenser(const Niveau& n, bool poser)
 
     int courant = 0;
     double base = 20;
+    QVariant montree, stockee;
     const QString idipl = chaine(r->valueForKey(QStringLiteral("idiplNumero")));
     if (n.diplome()) {
         const QVariant propre = inscription->valueForKey(QStringLiteral("ietudDispense"));
@@ -579,7 +589,15 @@ void OVaeDescriptif::dispenser(const Niveau& n, bool poser)
                                                                        inscription->valueForKey(QStringLiteral("resCode")));
         mySecondaryKey = idipl;
     } else {
+        // The mark the field was filled from, then the row as the database holds it now: its code,
+        // its jury's state and the mark it keeps.
+        montree = r->valueForKey(n.montree);
+        const QString cle = n.prefixe + QStringLiteral("Key");
+        app()->superDataBus()->fetchArray(r->entityName(), cle + QStringLiteral(" = %@"), {r->valueForKey(cle)}, {});
+        if (const QString refus = vae::refusJury(int(entier(r->valueForKey(n.prefixe + QStringLiteral("Etat"))))); !refus.isEmpty())
+            return impossible(refus);
         courant = int(entier(r->valueForKey(n.prefixe + QStringLiteral("Dispense"))));
+        stockee = r->valueForKey(n.prefixe + QStringLiteral("Session1"));
         base = baseDe(r->valueForKey(n.prefixe + QStringLiteral("NoteBase")), r->valueForKeyPath(n.baseMaquette));
         mySecondaryKey = idipl + QLatin1Char('-') + chaine(r->valueForKey(n.cle));
     }
@@ -592,15 +610,27 @@ void OVaeDescriptif::dispenser(const Niveau& n, bool poser)
         return impossible(refus);
     const int code = poser ? nouveau.toInt() : 0;
 
+    // Below the diploma a removal, or a field left empty or as it showed the row, keeps the stored
+    // mark: only a mark typed for this row is written.
+    QVariant note;
+    if (n.diplome())
+        note = noteSaisie(n.note);
+    else if (!poser || n.note->text().trimmed().isEmpty())
+        note = stockee;
+    else
+        note = inscriptions::noteEnvoyee(n.note->text(), montree, stockee);
+    const QString texteNote = foundation::isEmptyValue(note) ? QString() : inscriptions::texteDeNote(note).replace(QLatin1Char('.'), QLatin1Char(','));
+
     const QString etudiant = QStringLiteral("%1 %2 (%3)").arg(chaine(inscription->valueForKey(QStringLiteral("adrNom"))),
                                                             chaine(inscription->valueForKey(QStringLiteral("adrPrenom"))),
                                                             chaine(inscription->valueForKey(QStringLiteral("etudNumero"))));
-    const QString question = poser ? QStringLiteral("Dispenser %1 de l'etudiant %2 avec le code %3 ?").arg(n.libelle, etudiant).arg(code)
-                                   : QStringLiteral("Retirer la dispense (code %3) %1 de l'etudiant %2 ?").arg(n.libelle, etudiant).arg(courant);
+    QString question = poser ? QStringLiteral("Dispenser %1 de l'etudiant %2 avec le code %3").arg(n.libelle, etudiant).arg(code)
+                             : QStringLiteral("Retirer la dispense (code %3) %1 de l'etudiant %2").arg(n.libelle, etudiant).arg(courant);
+    question += texteNote.isEmpty() ? QStringLiteral(", sans note ?")
+                                    : (poser ? QStringLiteral(" et la note %1 ?") : QStringLiteral(" en gardant la note %1 ?")).arg(texteNote);
     if (ui::Alert::run(QStringLiteral("ATTENTION..."), question, QStringLiteral("OUI"), QStringLiteral("NON")) != ui::AlertAnswer::Default)
         return;
 
-    const QVariant note = noteSaisie(n.note);
     QVariantMap arguments;
     if (n.diplome()) {
         arguments = {{QStringLiteral("idiplnumero"), inscription->valueForKey(QStringLiteral("idiplNumero"))},
@@ -612,6 +642,12 @@ void OVaeDescriptif::dispenser(const Niveau& n, bool poser)
                      {QStringLiteral("fannkey"), inscription->valueForKey(QStringLiteral("fannKey"))}};
     } else {
         arguments = n.enPlus;
+        // A removal gives the semester back its own mention; only the one this window wrote goes.
+        const QString obtention = n.prefixe + QStringLiteral("obtention");
+        if (!poser && arguments.contains(obtention)) {
+            const QVariant avant = r->valueForKey(n.prefixe + QStringLiteral("Obtention"));
+            arguments.insert(obtention, chaine(avant) == QLatin1String("VAE") ? foundation::null() : avant);
+        }
         arguments.insert({{QStringLiteral("idiplnumero"), r->valueForKey(QStringLiteral("idiplNumero"))},
                           {n.cle.toLower(), r->valueForKey(n.cle)},
                           {QStringLiteral("msemordre"), mySemestre},
@@ -642,7 +678,7 @@ void OVaeDescriptif::dispenserIsemestre(bool poser)
 {
     dispenser({QStringLiteral("le Semestre"), &semestreEOD, QStringLiteral("Pas de Semestre de selectionne !"), ui_->dispenseSemCB, ui_->isemTNote,
                QStringLiteral("VREL_INSCRIPTION_SEMESTRE"), QStringLiteral("pLmdUpdIsemestreDispense"), QStringLiteral("imrsem"), QStringLiteral("mrsemKey"),
-               QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteSemestre.msemNoteBase"),
+               QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteSemestre.msemNoteBase"), QStringLiteral("imrsemSession"),
                {{QStringLiteral("imrsemobtention"), QStringLiteral("VAE")}}},
               poser);
 }
@@ -651,7 +687,7 @@ void OVaeDescriptif::dispenserIue(bool poser)
 {
     dispenser({QStringLiteral("l'U.E."), &iueEOD, QStringLiteral("Pas d'U.E. de selectionnee !"), ui_->dispenseUeCB, ui_->iueTNote,
                QStringLiteral("VREL_INSCRIPTION_UE"), QStringLiteral("pLmdUpdIueDispense"), QStringLiteral("imrue"), QStringLiteral("mrueKey"),
-               QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteBase")},
+               QStringLiteral("toVrelMaquetteRepartitionUe.mrueNoteBase"), QStringLiteral("imrueSession1")},
               poser);
 }
 
@@ -659,7 +695,7 @@ void OVaeDescriptif::dispenserIec(bool poser)
 {
     dispenser({QStringLiteral("l'E.C."), &iecEOD, QStringLiteral("Pas d'E.C. de selectionne !"), ui_->dispenseEcCB, ui_->iecTNote,
                QStringLiteral("VREL_INSCRIPTION_EC"), QStringLiteral("pLmdUpdIecDispense"), QStringLiteral("imrec"), QStringLiteral("mrecKey"),
-               QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase")},
+               QStringLiteral("toVrelMaquetteRepartitionEc.mrecNoteBase"), QStringLiteral("imrecSession1")},
               poser);
 }
 

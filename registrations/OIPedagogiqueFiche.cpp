@@ -2,6 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "ModeleInscriptions.h"
+#include "NotesDispense.h"
 #include "PanneauxInscriptions.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
@@ -867,14 +868,9 @@ QString OIPedagogiqueFiche::chaineDe(const QLineEdit* champ) const { return text
 
 QVariant OIPedagogiqueFiche::decimal(const QLineEdit* champ) const { return app()->conversions().recupererDecimal(champ->text()); }
 
-// A mark field left as the selected record showed it gives back the stored mark, so that an
-// exemption never writes over a mark the user did not touch (the semester shows its latest
-// session's mark but writes its first session's).
 QVariant OIPedagogiqueFiche::noteEnvoyee(const QLineEdit* champ, const RecordPtr& r, const char* montree, const char* stockee) const
 {
-    if (champ->text() == texte(r->valueForKey(QLatin1String(montree))))
-        return r->valueForKey(QLatin1String(stockee));
-    return decimal(champ);
+    return inscriptions::noteEnvoyee(champ->text(), r->valueForKey(QLatin1String(montree)), r->valueForKey(QLatin1String(stockee)));
 }
 
 bool OIPedagogiqueFiche::impossible(const QString& message) const

@@ -128,7 +128,7 @@ TEST(TexteIntervalle, LaPlageDuPlancherDeCetteCle)
         // Codes of the diploma jury that are not floors ("RC", "Aj", "Rj").
         {"code 5 sans plancher", kUsuels, 5, QString()},
         {"code 6 sans plancher", kUsuels, 6, QString()},
-        {"code 7 sans plancher", kUsuels, MentionSansAbreviation, QString()},
+        {"code 7 sans plancher", kUsuels, 7, QString()},
         {"code 0", kUsuels, 0, QString()},
         {"code negatif", kUsuels, -1, QString()},
         {"code au-dela des lignes", kUsuels, 9, QString()},
@@ -150,10 +150,13 @@ TEST(TexteIntervalle, LaPlageDuPlancherDeCetteCle)
     }
 }
 
-TEST(MentionSansAbreviation, LeCodeRjDuJury)
+// "Rj", which the diploma jury codes 7, prints no mention; every other result prints its floor's.
+TEST(SansMention, SeulLeRjDuJury)
 {
-    // The diploma jury writes "Rj" as 7.
-    EXPECT_EQ(MentionSansAbreviation, 7);
+    const std::pair<const char*, bool> cas[] = {{"Rj", true}, {"7", true}, {" Rj ", true}, {"RTB", false}, {"RB", false}, {"RAB", false},
+                                                {"RP", false}, {"RC", false}, {"4", false}, {"1", false},   {"5", false},  {"", false}};
+    for (const auto& [mention, sans] : cas)
+        EXPECT_EQ(sansMention(QString::fromLatin1(mention)), sans) << mention;
 }
 
 } // namespace

@@ -180,7 +180,8 @@ TEST(RefusRetrait, SeulLeCodeCourantCompte)
         {3, kConflit},
         {8, kConflit},
         {1, kReoriente},
-        {0, kAucune},
+        // Nothing to remove.
+        {0, "Il n'y a pas de dispense à retirer !"},
         {2, kAucune},
         {4, kAucune},
         {5, kAucune},

@@ -183,6 +183,56 @@ TEST_F(ODPVMatriceSauvegardeTest, UneSauvegardeRelueEgaleLaGrille)
     EXPECT_EQ(compter("VREL_INSCRIPTION_TITRE"), 2);
 }
 
+// Saved, then one row forced and saved again in the same session: the saved rows read as
+// validated and are not sent again, the forced row is written, and quitting asks nothing more.
+TEST_F(ODPVMatriceSauvegardeTest, UneSecondeSauvegardeNEnvoieQueCeQuiAChangeDepuis)
+{
+    // CLAUDE: both semesters acquired, 9 of average ("Aj").
+    inscrire("CLAUDE", 41003, an, 2);
+    resultat("CLAUDE", mrs3, 9, "P", 30);
+    resultat("CLAUDE", mrs4, 9, "P", 30);
+    calculer({0, 1, 2, 3});
+    ASSERT_EQ(resultatDe(41003), "Aj|9.00|0");
+    cliquerSauver();
+    alerts.verify();
+    const auto bilan = [&] { return db->rows("SELECT IDIPL_NUMERO, BTIT_ETAT, BTIT_MENTION1, BTIT_NOTE1 FROM VREL_BILAN_TITRE ORDER BY IDIPL_NUMERO"); };
+    const auto semestres = [&] {
+        return db->rows("SELECT IMRSEM_KEY, IMRSEM_ETAT, IMRSEM_VERSION, IMRSEM_OBTENTION FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO <> ? "
+                        "ORDER BY IMRSEM_KEY",
+                        {idipl["CLAUDE"]});
+    };
+    const auto premiers = bilan();
+    const auto semestresSauves = semestres();
+    ASSERT_EQ(premiers.size(), 3);
+    for (int etud : {41001, 41002, 41004})
+        EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne(etud), 3).tag(), 1) << etud;
+    EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne(41003), 3).tag(), 0);
+
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir FORCER l'Attribution des Semestres ?");
+    grille->forcerCalcul();
+    alerts.verify();
+    ASSERT_EQ(resultatDe(41003), "Rj|9.00|1");
+    EXPECT_EQ(resultatDe(41001), "RAB|12.50|1");
+    cliquerSauver();
+    alerts.verify();
+    EXPECT_FALSE(grille->yaDuChangement);
+    auto attendu = premiers;
+    attendu << QVariantList{idipl["CLAUDE"], 1, "Rj", 9};
+    const auto seconds = bilan();
+    ASSERT_EQ(seconds.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(seconds[i].mid(0, 3), attendu[i].mid(0, 3)) << i;
+    EXPECT_EQ(semestres(), semestresSauves);
+    EXPECT_EQ(db->rows("SELECT ETUD_NUMERO FROM VREL_INSCRIPTION_TITRE ORDER BY ETUD_NUMERO"), QList<QVariantList>({{41001}, {41002}, {41003}, {41004}}));
+    EXPECT_EQ(auditsDe("VREL_TITRE_MATRICE").size(), 2);
+
+    // Nothing left unsaved: quitting asks only whether to quit.
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?");
+    grille->bouton("quitterButton")->click();
+    alerts.verify();
+    EXPECT_FALSE(grille->oconstPanel()->isVisible());
+}
+
 TEST_F(ODPVMatriceSauvegardeTest, LesLignesNonSelectionneesNeSontPasSauvees)
 {
     calculer({0, 1, 2});

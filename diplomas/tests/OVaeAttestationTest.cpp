@@ -2,9 +2,9 @@
 // exemptions window fills it and opens it only for a diploma year that awards a title; a second
 // candidate refills it where it stands; the close box does nothing and the quit button hides it.
 // The print's checks (the right of prior experience, the signatory) keep it open; a print that
-// passed them hides it. Mentions keyed 1, 3, 4, 7: each candidate prints the range of the floor his
-// result reached, by its key, and code 7 prints no abbreviation; the attestation is rendered to
-// PDF, also in the installation's country and language, and read back.
+// passed them hides it. Mentions keyed 1, 3, 4, 7: each candidate prints the abbreviation and range
+// of the floor his result reached, by its key, and a result "Rj" prints no mention; the attestation
+// is rendered to PDF, also in the installation's country and language, and read back.
 #include "ConstantesFixture.h"
 #include "TextePdf.h"
 
@@ -199,17 +199,15 @@ TEST_F(OVaeAttestationTest, SansLeDroitVaeRienNEstImprime)
     EXPECT_TRUE(f.panel()->isVisible());
 }
 
-// Each candidate prints the range of the floor his result reached, found by its key: AB is the
-// floor keyed 3, second in place; code 1 the first floor's range; code 7 neither abbreviation nor
-// range. The page names the candidate, the title, the jury's date and the signatory; the panel
-// is hidden after.
+// Each candidate prints the abbreviation and range of the floor his result reached, found by its
+// key: AB is the floor keyed 3, second in place; TB the floor keyed 7, which is no "Rj"; a result
+// "Rj" prints neither abbreviation nor range. The page names the candidate, the title, the jury's
+// date and the signatory; the panel is hidden after.
 TEST_F(OVaeAttestationTest, AttestationImprimeeEnPdf)
 {
     if (sansPdftotext())
         GTEST_SKIP() << "pdftotext is not installed";
     const qlonglong arnaud = candidat(61001, "ARNAUD", "RAB");
-    const qlonglong bernard = candidat(61002, "BERNARD", "RP");
-    const qlonglong clement = candidat(61003, "CLEMENT", "RTB");
     OVaeAttestation& f = panneau();
     envoyer(arnaud, 61001, "ARNAUD");
     signer(f);
@@ -234,20 +232,35 @@ TEST_F(OVaeAttestationTest, AttestationImprimeeEnPdf)
     EXPECT_TRUE(page.contains("2025 / 2026"));
     EXPECT_FALSE(page.contains("BERNARD"));
 
-    envoyer(bernard, 61002, "BERNARD");
-    EXPECT_TRUE(f.panel()->isVisible());
-    const QString premier = imprimer(f);
-    EXPECT_EQ(valeur(f, "mentLibelleBis"), "   ( >= 10.00 et < 12.00 )");
-    EXPECT_TRUE(contientLesMots(premier, "P ( >= 10.00 et < 12.00 )"));
-
-    envoyer(clement, 61003, "CLEMENT");
-    const QString sept = imprimer(f);
-    EXPECT_EQ(valeur(f, "mentKey"), "7");
-    EXPECT_EQ(valeur(f, "mentAbreviation"), "");
-    EXPECT_EQ(valeur(f, "mentLibelleBis"), "");
-    EXPECT_TRUE(sept.contains("CLEMENT"));
-    EXPECT_FALSE(sept.contains("TB"));
-    EXPECT_FALSE(sept.contains(">="));
+    // Every floor by its key, then the jury's "Rj".
+    struct Cas {
+        int numero;
+        const char* nom;
+        const char* mention;
+        const char* cle;
+        const char* abreviation;
+        const char* intervalle;
+    };
+    const Cas cas[] = {
+        {61002, "BERNARD", "RP", "1", "P", "   ( >= 10.00 et < 12.00 )"},
+        {61003, "CLEMENT", "RB", "4", "B", "   ( >= 14.00 et < 16.00 )"},
+        {61004, "DENIS", "RTB", "7", "TB", "   ( >= 16.00 )"},
+        {61005, "EMILE", "Rj", "", "", ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        envoyer(candidat(c.numero, c.nom, c.mention), c.numero, c.nom);
+        EXPECT_TRUE(f.panel()->isVisible());
+        const QString texte = imprimer(f);
+        EXPECT_EQ(valeur(f, "mentKey"), c.cle);
+        EXPECT_EQ(valeur(f, "mentAbreviation"), c.abreviation);
+        EXPECT_EQ(valeur(f, "mentLibelleBis"), c.intervalle);
+        EXPECT_TRUE(texte.contains(c.nom));
+        if (*c.abreviation)
+            EXPECT_TRUE(contientLesMots(texte, QStringLiteral("%1%2").arg(c.abreviation, c.intervalle))) << texte.toStdString();
+        else
+            EXPECT_FALSE(texte.contains(">=")) << texte.toStdString();
+    }
     EXPECT_FALSE(f.panel()->isVisible());
 }
 

@@ -321,12 +321,13 @@ TEST_F(OVaeDescriptifTest, LaConfirmationNonNEcritRienEtOuiEcritLaNoteAvecSesDec
     EXPECT_EQ(f.iueEOD.selectedObject()->valueForKey("imrueDispense").toInt(), 13);
     EXPECT_EQ(ControlHelpers::recupererValeur(0, f.combo("dispenseUeCB")), "13");
 
-    // Removing asks too; the mark typed goes with it.
+    // Removing asks too, and keeps the stored mark.
     f.champ("iueTNote")->clear();
     confirmer("Retirer la dispense (code 13) l'U.E. de l'etudiant CANDIDE Marie (61001)");
     f.bouton("iueDMoinsButton")->click();
     verifierConfirmation();
     EXPECT_EQ(code("VREL_INSCRIPTION_UE", "IMRUE_DISPENSE", "MRUE_KEY", mrueTronc), "0");
+    EXPECT_EQ(code("VREL_INSCRIPTION_UE", "IMRUE_SESSION1", "MRUE_KEY", mrueTronc), "12.5");
 }
 
 TEST_F(OVaeDescriptifTest, LesQuatreNiveauxEcrivent)
@@ -362,6 +363,128 @@ TEST_F(OVaeDescriptifTest, LesQuatreNiveauxEcrivent)
     EXPECT_EQ(ControlHelpers::recupererValeur(0, f.combo("mentionEtuCB")), "AB");
     EXPECT_EQ(audits().last(), (QVariantList{"DISPENSER", "VREL_INSCRIPTION_ETUDIANT", QString::number(idipl)}));
     EXPECT_EQ(audits().size(), 3);
+}
+
+// What each level writes of its mark: the stored mark stays unless a mark is typed for the row; a
+// removal keeps it, and the semester its mention unless this window wrote it; nothing to remove
+// and a result the jury validated are refused.
+TEST_F(OVaeDescriptifTest, LaNoteStockeeResteSaufSiUneNoteEstSaisiePourLaLigne)
+{
+    OVaeDescriptif& f = choisirCandide();
+    struct Niveau {
+        const char* table;
+        const char* prefixe;
+        const char* cle;
+        qlonglong valeurCle;
+        const char* combo;
+        const char* champ;
+        const char* poser;
+        const char* retirer;
+    };
+    const Niveau semestre{"VREL_INSCRIPTION_SEMESTRE", "IMRSEM", "MRSEM_KEY", mrsTronc, "dispenseSemCB", "isemTNote", "isemDPlusButton", "isemDMoinsButton"};
+    const Niveau ue{"VREL_INSCRIPTION_UE", "IMRUE", "MRUE_KEY", mrueUe1, "dispenseUeCB", "iueTNote", "iueDPlusButton", "iueDMoinsButton"};
+    const Niveau ec{"VREL_INSCRIPTION_EC", "IMREC", "MREC_KEY", mrec, "dispenseEcCB", "iecTNote", "iecDPlusButton", "iecDMoinsButton"};
+    const QString aucune = QString::fromUtf8("Il n'y a pas de dispense à retirer !");
+    const QString valide1 = QString::fromUtf8("Résultat validé par le jury en session 1 : il ne peut plus être changé ici !");
+    const QString valide2 = QString::fromUtf8("Résultat validé par le jury en session 2 : il ne peut plus être changé ici !");
+    struct Cas {
+        const Niveau* niveau;
+        QVariant stockee;
+        int codeAvant, etat;
+        const char* obtentionAvant;
+        const char* saisie; // nullptr: the field left as the row showed it
+        bool poser;
+        int code;
+        QString refus;      // or the end of the confirmation
+        const char* noteApres;
+        int codeApres;
+        const char* obtentionApres;
+    };
+    const Cas cas[] = {
+        {&ue, 14, 0, 0, "", nullptr, true, 5, " avec le code 5 et la note 14 ?", "14", 5, ""},
+        {&ue, 14, 0, 0, "", "", true, 5, " avec le code 5 et la note 14 ?", "14", 5, ""},
+        {&ue, 14, 0, 0, "", "15,5", true, 13, " avec le code 13 et la note 15,5 ?", "15.5", 13, ""},
+        {&ue, 14, 0, 0, "", nullptr, true, 4, " avec le code 4 et la note 14 ?", "14", 4, ""},
+        {&ue, {}, 0, 0, "", nullptr, true, 5, " avec le code 5, sans note ?", "-", 5, ""},
+        {&ue, {}, 0, 0, "", nullptr, true, 4, "Pas de Note saisie !", "-", 0, ""},
+        {&ue, 14, 0, 0, "", nullptr, false, 0, aucune, "14", 0, ""},
+        {&ue, 14, 13, 0, "", "", false, 0, " en gardant la note 14 ?", "14", 0, ""},
+        {&ue, 14, 13, 0, "", "9", false, 0, " en gardant la note 14 ?", "14", 0, ""},
+        {&ue, 14, 0, 1, "", "15", true, 5, valide1, "14", 0, ""},
+        {&ec, 12, 0, 0, "", nullptr, true, 5, " avec le code 5 et la note 12 ?", "12", 5, ""},
+        {&ec, 12, 0, 0, "", "8.25", true, 4, " avec le code 4 et la note 8,25 ?", "8.25", 4, ""},
+        {&ec, 12, 13, 0, "", "", false, 0, " en gardant la note 12 ?", "12", 0, ""},
+        {&ec, 12, 0, 0, "", "", false, 0, aucune, "12", 0, ""},
+        {&ec, 12, 13, 2, "", nullptr, false, 0, valide2, "12", 13, ""},
+        {&semestre, 12.5, 0, 0, "RAB", nullptr, true, 5, " avec le code 5 et la note 12,5 ?", "12.5", 5, "VAE"},
+        {&semestre, 12.5, 0, 0, "RAB", "", true, 13, " avec le code 13 et la note 12,5 ?", "12.5", 13, "VAE"},
+        {&semestre, 12.5, 0, 0, "RAB", "11", true, 4, " avec le code 4 et la note 11 ?", "11", 4, "VAE"},
+        {&semestre, 12.5, 13, 0, "VAE", "", false, 0, " en gardant la note 12,5 ?", "12.5", 0, "-"},
+        {&semestre, 12.5, 13, 0, "RAB", nullptr, false, 0, " en gardant la note 12,5 ?", "12.5", 0, "RAB"},
+        {&semestre, 12.5, 0, 0, "RAB", "", false, 0, aucune, "12.5", 0, "RAB"},
+        {&semestre, 12.5, 0, 1, "RAB", nullptr, false, 0, valide1, "12.5", 0, "RAB"},
+        {&semestre, 12.5, 0, 2, "RAB", "15", true, 13, valide2, "12.5", 0, "RAB"},
+    };
+    for (const Cas& c : cas) {
+        const Niveau& n = *c.niveau;
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 code %4 -> %5").arg(n.prefixe, c.saisie ? c.saisie : "(untouched)", c.poser ? "set" : "remove").arg(c.code).arg(c.refus).toStdString());
+        const QString p = QLatin1String(n.prefixe);
+        db->exec(QStringLiteral("UPDATE %1 SET %2_SESSION1 = ?, %2_DISPENSE = ?, %2_ETAT = ?, %2_OBTENTION = ? WHERE IDIPL_NUMERO = ? AND %3 = ?")
+                     .arg(n.table, p, n.cle),
+                 {c.stockee, c.codeAvant, c.etat, c.obtentionAvant, idipl, n.valeurCle});
+        db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_SESSION = IMRSEM_SESSION1");
+        // The rows read again; a mark typed before for another row does not stay in the fields.
+        for (const char* champ : {"isemTNote", "iueTNote", "iecTNote"})
+            f.champ(champ)->setText("17");
+        f.rafraichirElements("VREL_INSCRIPTION_SEMESTRE");
+        f.table("iueTBV")->selectRow(0, false);
+        f.table("iecTBV")->selectRow(0, false);
+        const QString montree = foundation::isEmptyValue(c.stockee) ? QString() : c.stockee.toString();
+        EXPECT_EQ(f.champ(n.champ)->text(), montree);
+        if (c.saisie)
+            f.champ(n.champ)->setText(QString::fromUtf8(c.saisie));
+        choisirCode(f, n.combo, QByteArray::number(c.code).constData());
+        if (c.refus.startsWith(QLatin1Char(' ')))
+            alerts.expect("ATTENTION...", {});
+        else
+            alerts.expect("IMPOSSIBLE...", c.refus);
+        f.bouton(c.poser ? n.poser : n.retirer)->click();
+        alerts.verify();
+        if (c.refus.startsWith(QLatin1Char(' ')))
+            EXPECT_TRUE(alerts.seen().last().message.endsWith(c.refus)) << alerts.seen().last().message.toStdString();
+        EXPECT_EQ(code(n.table, (p + "_SESSION1").toLatin1().constData(), n.cle, n.valeurCle), c.noteApres);
+        EXPECT_EQ(code(n.table, (p + "_DISPENSE").toLatin1().constData(), n.cle, n.valeurCle), QString::number(c.codeApres));
+        if (&n == &semestre) {
+            const QVariant obtention = valeur("SELECT IMRSEM_OBTENTION FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?", {idipl, mrsTronc});
+            EXPECT_EQ(foundation::isEmptyValue(obtention) ? QStringLiteral("-") : obtention.toString(), c.obtentionApres);
+        }
+    }
+}
+
+// The mark typed for one unit is not written on the next one chosen: the field shows that unit's
+// own mark, and the confirmation the mark that goes.
+TEST_F(OVaeDescriptifTest, UneNoteSaisiePourUneLigneNeVaPasAUneAutre)
+{
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_SESSION1 = 9 WHERE MRUE_KEY = ?", {mrueUe1});
+    OVaeDescriptif& f = choisirCandide();
+    f.table("iueTBV")->selectRow(1, false);
+    EXPECT_TRUE(f.champ("iueTNote")->text().isEmpty());
+    choisirCode(f, "dispenseUeCB", "13");
+    f.champ("iueTNote")->setText("15,5");
+    confirmer("Dispenser l'U.E.");
+    f.bouton("iueDPlusButton")->click();
+    EXPECT_EQ(code("VREL_INSCRIPTION_UE", "IMRUE_SESSION1", "MRUE_KEY", mrueTronc), "15.5");
+
+    f.table("iueTBV")->selectRow(0, false);
+    EXPECT_EQ(f.champ("iueTNote")->text(), "9");
+    choisirCode(f, "dispenseUeCB", "5");
+    alerts.expect("ATTENTION...", "Dispenser l'U.E. de l'etudiant CANDIDE Marie (61001) avec le code 5 et la note 9 ?");
+    f.bouton("iueDPlusButton")->click();
+    alerts.verify();
+    EXPECT_EQ(code("VREL_INSCRIPTION_UE", "IMRUE_SESSION1", "MRUE_KEY", mrueUe1), "9");
+    EXPECT_EQ(code("VREL_INSCRIPTION_UE", "IMRUE_DISPENSE", "MRUE_KEY", mrueUe1), "5");
+    // The element of that unit, none chosen yet: its field is empty.
+    EXPECT_TRUE(f.champ("iecTNote")->text().isEmpty());
 }
 
 TEST_F(OVaeDescriptifTest, RienSousLeJuryDUnAutreLogin)

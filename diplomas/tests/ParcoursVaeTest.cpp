@@ -68,7 +68,7 @@ TEST_F(ParcoursVae, DeLaBaseNeuveALAttestationDeVae)
     const qlonglong mrue = w->iueEOD.selectedObject()->valueForKey("mrueKey").toLongLong();
     ControlHelpers::selectionnerValeur("13", w->combo("dispenseUeCB"));
     w->champ("iueTNote")->setText("15,5");
-    alerts.expect("ATTENTION...", "Dispenser l'U.E. de l'etudiant ALPHA Prenom (101) avec le code 13 ?");
+    alerts.expect("ATTENTION...", "Dispenser l'U.E. de l'etudiant ALPHA Prenom (101) avec le code 13 et la note 15,5 ?");
     w->bouton("iueDPlusButton")->click();
     alerts.verify();
     const auto ue = db.rows("SELECT IMRUE_DISPENSE, IMRUE_SESSION1 FROM VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?", {etudiants[0], mrue});
@@ -87,7 +87,7 @@ TEST_F(ParcoursVae, DeLaBaseNeuveALAttestationDeVae)
     ControlHelpers::selectionnerValeur("13", w->combo("dispenseEtuCB"));
     ControlHelpers::selectionnerValeur("AB", mentions);
     w->champ("ietuTNote")->setText("13,5");
-    alerts.expect("ATTENTION...", "Dispenser le Diplome de l'etudiant ALPHA Prenom (101) avec le code 13 ?");
+    alerts.expect("ATTENTION...", "Dispenser le Diplome de l'etudiant ALPHA Prenom (101) avec le code 13 et la note 13,5 ?");
     w->bouton("ietuDPlusButton")->click();
     alerts.verify();
     const auto diplome = db.rows("SELECT IETUD_DISPENSE, IETUD_MENTION1, IETUD_MOYENNE1 FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?", {etudiants[0]});

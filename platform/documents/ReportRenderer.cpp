@@ -67,6 +67,7 @@ private:
     QString textOf(const ReportElement& e, int row, const PageNumbers& numbers) const;
     PangoLayout* layoutFor(cairo_t* cr, const ReportElement& e, const QString& text) const;
     double bandHeight(const ReportBand& b, int row) const;
+    bool drawsSomething(const ReportBand& b, int row) const;
     void drawElement(cairo_t* cr, const ReportElement& e, int row, const PageNumbers& numbers);
     void drawImage(cairo_t* cr, const ReportElement& e, const QVariant& v);
 
@@ -124,6 +125,15 @@ double Renderer::bandHeight(const ReportBand& b, int row) const
     return h;
 }
 
+// A band of fields and values left empty for the row (a rubric left blank) prints nothing.
+bool Renderer::drawsSomething(const ReportBand& b, int row) const
+{
+    for (const auto& e : b.elements)
+        if (!isTextual(e) || !textOf(e, row, PageNumbers{}).isEmpty())
+            return true;
+    return false;
+}
+
 QList<Page> Renderer::paginate()
 {
     QList<Page> pages;
@@ -167,10 +177,13 @@ QList<Page> Renderer::paginate()
 
     const int count = rows_.count();
     newPage(count > 0 ? 0 : -1, Opening::Group);
-    // Bands in a sequence: one that does not fit after another goes to the next page.
+    // Bands in a sequence: one that does not fit after another goes to the next page; one that
+    // prints nothing opens no page, which would hold only the page footer.
     auto sequence = [&](const QList<ReportBand>& bands, int row, Opening opening) {
         for (const ReportBand& b : bands) {
             const double h = bandHeight(b, row);
+            if (!fits(h) && !drawsSomething(b, row))
+                continue;
             if (!fits(h))
                 newPage(row, opening);
             place(b, row, h);
@@ -208,9 +221,11 @@ QList<Page> Renderer::paginate()
     if (!t_.summary.isEmpty()) {
         const int last = count - 1;
         const double sh = bandHeight(t_.summary, last);
-        if (!fits(sh))
-            newPage(last, Opening::Summary);
-        place(t_.summary, last, sh);
+        if (fits(sh) || drawsSomething(t_.summary, last)) {
+            if (!fits(sh))
+                newPage(last, Opening::Summary);
+            place(t_.summary, last, sh);
+        }
     }
     sequence(t_.closing, count - 1, Opening::Summary);
     return pages;
@@ -280,7 +295,12 @@ void Renderer::drawElement(cairo_t* cr, const ReportElement& e, int row, const P
     PangoLayout* layout = layoutFor(cr, e, text);
     cairo_save(cr);
     if (!e.wrap && e.height > 0) {
-        cairo_rectangle(cr, e.x, e.y, e.width, e.height);
+        // The box keeps its line to its height, but not the accents over capitals: in many fonts
+        // they rise above the line's top ("É").
+        PangoRectangle ink;
+        pango_layout_get_extents(layout, &ink, nullptr);
+        const double above = std::max(0.0, -double(ink.y) / PANGO_SCALE);
+        cairo_rectangle(cr, e.x, e.y - above, e.width, e.height + above);
         cairo_clip(cr);
     }
     cairo_set_source_rgb(cr, e.color.redF(), e.color.greenF(), e.color.blueF());

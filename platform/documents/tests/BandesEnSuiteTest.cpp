@@ -60,4 +60,40 @@ TEST(BandesEnSuite, EachBandGrowsWithItsTextAndGoesToTheNextPageWhenItDoesNotFit
     EXPECT_EQ(pages.join(QString()).count("mot"), 3 * 300) << "no text cut";
 }
 
+// A band that prints nothing for its row opens no page: the last page never holds the page footer
+// alone. A band with something to print still goes to the next page.
+TEST(BandesEnSuite, ABandThatPrintsNothingOpensNoPage)
+{
+    const char* const pleine = R"({
+      "page": {"size": [300, 240], "margins": [20, 10, 20, 10]},
+      "font": {"family": "Helvetica", "size": 8},
+      "intro": [{"height": 180, "elements": [{"type": "text", "x": 0, "y": 0, "width": 200, "height": 10, "text": "RUBRIQUE"}]}],
+      "closing": [{"height": 20, "elements": [{"type": "field", "x": 0, "y": 0, "width": 280, "height": 10, "key": "texte", "wrap": true},
+                                              {"type": "value", "x": 0, "y": 10, "width": 280, "height": 10, "name": "signature"}]}],
+      "summary": {"height": 20, "elements": [{"type": "field", "x": 0, "y": 0, "width": 200, "height": 10, "key": "total"}]},
+      "pageFooter": {"height": 10, "elements": [{"type": "text", "x": 0, "y": 0, "width": 200, "height": 10, "text": "Page {page} / {pages}"}]}
+    })";
+    QString erreur;
+    const auto t = ReportTemplate::parse(pleine, &erreur);
+    ASSERT_TRUE(t) << erreur.toStdString();
+    struct Cas {
+        const char* texte;
+        const char* signature;
+        const char* total;
+        int pages;
+    };
+    const Cas cas[] = {
+        {"", "", "", 1},
+        {"texte", "", "", 2},
+        {"", "Jean Durand", "", 2},
+        {"", "", "12", 2},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(QStringLiteral("%1|%2|%3").arg(c.texte, c.signature, c.total).toStdString());
+        const ReportOutput out = renderReport(*t, MapRows({{{"texte", c.texte}, {"total", c.total}}}), {{"signature", c.signature}}, ReportFormat::Pdf);
+        ASSERT_TRUE(out.ok()) << out.error.toStdString();
+        EXPECT_EQ(out.pages, c.pages);
+    }
+}
+
 } // namespace

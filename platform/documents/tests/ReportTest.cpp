@@ -300,3 +300,37 @@ TEST(ReportValues, NumberAndDateFormats)
     for (const auto& c : cases)
         EXPECT_EQ(formatValue(c.value, *c.element), c.text) << c.value.toString().toStdString();
 }
+
+// A box of one line keeps the accent over a capital: "É" shows ink above the top of "E" drawn in
+// the same box, whose height leaves no room above the font's capitals.
+TEST(ReportText, AccentsOverCapitalsAreDrawnWhole)
+{
+    if (!doctest_tools::has(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const auto t = ReportTemplate::parse(R"({"page": {"size": [200, 80], "margins": [0, 0, 0, 0]},
+        "title": {"height": 60, "elements": [
+          {"type": "text", "x": 10, "y": 20, "width": 60, "height": 24, "text": "E", "font": {"size": 18, "bold": true}},
+          {"type": "text", "x": 110, "y": 20, "width": 60, "height": 24, "text": "É", "font": {"size": 18, "bold": true}}]}})");
+    ASSERT_TRUE(t.has_value());
+    const ReportOutput out = renderReport(*t, MapRows({}), {}, ReportFormat::Pdf);
+    ASSERT_TRUE(out.ok()) << out.error.toStdString();
+    QTemporaryDir dir;
+    QFile pdf(dir.filePath(QStringLiteral("accent.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(out.data);
+    pdf.close();
+    doctest_tools::run(QStringLiteral("pdftoppm"), {"-r", "144", "-png", "-singlefile", pdf.fileName(), dir.filePath(QStringLiteral("accent"))});
+    const QImage page(dir.filePath(QStringLiteral("accent.png")));
+    ASSERT_FALSE(page.isNull());
+    // The first row with ink in each half of the page.
+    const auto top = [&](int from, int to) {
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = from; x < to; ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    return y;
+        return -1;
+    };
+    const int e = top(0, page.width() / 2), eAccent = top(page.width() / 2, page.width());
+    ASSERT_GT(e, 0);
+    EXPECT_LT(eAccent, e - 4) << "the accent is cut";
+}
