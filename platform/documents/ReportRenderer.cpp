@@ -65,7 +65,7 @@ public:
 
 private:
     QString textOf(const ReportElement& e, int row, const PageNumbers& numbers) const;
-    PangoLayout* layoutFor(cairo_t* cr, const ReportElement& e, const QString& text) const;
+    PangoLayout* layoutFor(cairo_t* cr, const ReportElement& e, const QString& text, bool* surPlusieursLignes = nullptr) const;
     double bandHeight(const ReportBand& b, int row) const;
     bool drawsSomething(const ReportBand& b, int row) const;
     void drawElement(cairo_t* cr, const ReportElement& e, int row, const PageNumbers& numbers);
@@ -95,11 +95,32 @@ QString Renderer::textOf(const ReportElement& e, int row, const PageNumbers& num
     }
 }
 
-PangoLayout* Renderer::layoutFor(cairo_t* cr, const ReportElement& e, const QString& text) const
+PangoLayout* Renderer::layoutFor(cairo_t* cr, const ReportElement& e, const QString& text, bool* surPlusieursLignes) const
 {
-    PangoLayout* layout = detail::makeLayout(cr, e.font, text);
+    // A text that may not be cut is brought down to its smallest size to fit on one line, and
+    // wraps when it still does not.
+    detail::FontSpec font = e.font;
+    bool wrap = e.wrap;
+    if (e.shrink > 0 && !text.isEmpty()) {
+        for (;;) {
+            PangoLayout* l = detail::makeLayout(cr, font, text);
+            double w = 0;
+            detail::layoutSize(l, &w, nullptr);
+            g_object_unref(l);
+            if (w <= e.width)
+                break;
+            if (font.size <= e.shrink) {
+                wrap = true;
+                break;
+            }
+            font.size = std::max(e.shrink, font.size - 0.25);
+        }
+    }
+    if (surPlusieursLignes)
+        *surPlusieursLignes = wrap;
+    PangoLayout* layout = detail::makeLayout(cr, font, text);
     pango_layout_set_width(layout, int(e.width * PANGO_SCALE));
-    if (e.wrap)
+    if (wrap)
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     else
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
@@ -113,7 +134,7 @@ double Renderer::bandHeight(const ReportBand& b, int row) const
 {
     double h = b.height;
     for (const auto& e : b.elements) {
-        if (!e.wrap || !isTextual(e))
+        if ((!e.wrap && e.shrink <= 0) || !isTextual(e))
             continue;
         // Page numbers are not known yet; their width does not change the band's height much.
         PangoLayout* layout = layoutFor(measure_, e, textOf(e, row, PageNumbers{}));
@@ -180,11 +201,16 @@ QList<Page> Renderer::paginate()
     // Bands in a sequence: one that does not fit after another goes to the next page; one that
     // prints nothing opens no page, which would hold only the page footer.
     auto sequence = [&](const QList<ReportBand>& bands, int row, Opening opening) {
-        for (const ReportBand& b : bands) {
+        for (qsizetype i = 0; i < bands.size(); ++i) {
+            const ReportBand& b = bands[i];
             const double h = bandHeight(b, row);
             if (!fits(h) && !drawsSomething(b, row))
                 continue;
-            if (!fits(h))
+            // A heading goes with the band it heads.
+            double avecLaSuivante = h;
+            if (b.keepWithNext && i + 1 < bands.size() && drawsSomething(bands[i + 1], row))
+                avecLaSuivante += bandHeight(bands[i + 1], row);
+            if (!fits(avecLaSuivante))
                 newPage(row, opening);
             place(b, row, h);
             rowsOnPage = true;
@@ -292,9 +318,10 @@ void Renderer::drawElement(cairo_t* cr, const ReportElement& e, int row, const P
     const QString text = textOf(e, row, numbers);
     if (text.isEmpty())
         return;
-    PangoLayout* layout = layoutFor(cr, e, text);
+    bool surPlusieursLignes = false;
+    PangoLayout* layout = layoutFor(cr, e, text, &surPlusieursLignes);
     cairo_save(cr);
-    if (!e.wrap && e.height > 0) {
+    if (!surPlusieursLignes && e.height > 0) {
         // The box keeps its line to its height, but not the accents over capitals: in many fonts
         // they rise above the line's top ("É").
         PangoRectangle ink;

@@ -56,6 +56,9 @@ ReportElement parseElement(const QJsonObject& o, const detail::FontSpec& font, c
     else if (align != "left")
         throw ParseError{where + QStringLiteral(": unknown alignment \"%1\"").arg(align)};
     e.wrap = o.value("wrap").toBool(false);
+    e.shrink = o.value("shrink").toDouble(0);
+    if (e.shrink < 0 || (e.shrink > 0 && e.shrink > e.font.size))
+        throw ParseError{where + QStringLiteral(": \"shrink\" is a size between 0 and the font's")};
     e.decimals = o.contains("number") ? o.value("number").toInt(-1) : -1;
     e.decimalMark = o.value("decimalMark").toString(e.decimalMark);
     e.dateFormat = o.value("date").toString();
@@ -87,6 +90,7 @@ ReportBand parseBand(const QJsonValue& v, const detail::FontSpec& font, const QS
         throw ParseError{QStringLiteral("band \"%1\" must be an object").arg(name)};
     const QJsonObject o = v.toObject();
     b.height = o.value("height").toDouble();
+    b.keepWithNext = o.value("keepWithNext").toBool(false);
     if (b.height < 0)
         throw ParseError{QStringLiteral("band \"%1\": negative height").arg(name)};
     const QJsonArray elements = o.value("elements").toArray();

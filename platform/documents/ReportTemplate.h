@@ -27,7 +27,9 @@
 //   }
 // Long texts are best given a band each in "intro" or "closing": a band grows to show its wrapped
 // texts, but a band taller than a page is cut.
-//   band    = { "height": 14, "elements": [ element, ... ] }
+//   band    = { "height": 14, "elements": [ element, ... ],
+//               "keepWithNext": true }   in "intro" and "closing": goes to the next page with the
+//                                        band after it (a heading with what it heads)
 //   element = { "type": "text" | "field" | "value" | "line" | "rect" | "image",
 //               "x": 0, "y": 0, "width": 100, "height": 12,
 //               "text": "Page {page} / {pages}"   text: static; {page} and {pages} are replaced by the
@@ -39,6 +41,9 @@
 //               "font": { ... },                  overrides the template's font
 //               "align": "left" | "center" | "right",
 //               "wrap": true,                     several lines; the band grows to show them all
+//               "shrink": 7,                      a text wider than its box is drawn smaller, down
+//                                                 to that size, then on several lines as "wrap":
+//                                                 nothing is cut
 //               "number": 2, "decimalMark": ",",  numbers with that many decimals
 //               "date": "dd/MM/yyyy",             dates in that pattern
 //               "lineWidth": 0.5,                 line, rect
@@ -71,6 +76,7 @@ struct ReportElement {
     detail::FontSpec font;
     Alignment align = Alignment::Left;
     bool wrap = false;
+    double shrink = 0; // smallest font size a text too wide is brought to; 0: none
     int decimals = -1; // -1: not a number format
     QString decimalMark = QStringLiteral(",");
     QString dateFormat;
@@ -82,6 +88,7 @@ struct ReportElement {
 struct ReportBand {
     double height = 0;
     QList<ReportElement> elements;
+    bool keepWithNext = false;
     bool isEmpty() const { return height <= 0 && elements.isEmpty(); }
 };
 

@@ -262,6 +262,7 @@ TEST(ReportTemplateFile, InvalidTemplatesAreRefusedWithTheirReason)
         {R"({"page": {"size": "B5"}})", "page size"},
         {R"({"page": {"margins": [500, 10, 400, 10]}})", "no room"},
         {R"({"group": {"header": {"height": 10}}})", "group"},
+        {R"({"detail": {"height": 10, "elements": [{"type": "text", "width": 9, "shrink": 30}]}})", "shrink"},
     };
     for (const auto& c : cases) {
         QString why;
@@ -333,4 +334,57 @@ TEST(ReportText, AccentsOverCapitalsAreDrawnWhole)
     const int e = top(0, page.width() / 2), eAccent = top(page.width() / 2, page.width());
     ASSERT_GT(e, 0);
     EXPECT_LT(eAccent, e - 4) << "the accent is cut";
+}
+
+// A field that may not be cut is drawn smaller to fit its box, and on two lines when even its
+// smallest size is too wide: an official document prints the whole name. (The text layer holds
+// the whole text even where the drawing is cut: this checks the name and the band, not the ink.)
+TEST(ReportText, AFieldThatShrinksPrintsItsWholeText)
+{
+    if (!doctest_tools::has("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    const auto t = ReportTemplate::parse(R"({"font": {"size": 11}, "detail": {"height": 30, "elements": [
+          {"type": "field", "key": "nom", "x": 0, "y": 0, "width": 200, "height": 14, "shrink": 7, "font": {"bold": true}},
+          {"type": "field", "key": "nom", "x": 250, "y": 0, "width": 200, "height": 14, "font": {"bold": true}}]}})");
+    ASSERT_TRUE(t.has_value());
+    const QString long45 = QStringLiteral("BERNARD-DE-LA-TOUR-MAUBOURG-SAINT-JEAN-DE-LUZ");
+    const QString long80 = long45 + QStringLiteral("-ET-DE-SAINT-REMY-DE-PROVENCE-ARLES");
+    const ReportOutput out = renderReport(*t, MapRows({{{"nom", long45}}, {{"nom", long80}}}), {}, ReportFormat::Pdf);
+    ASSERT_TRUE(out.ok()) << out.error.toStdString();
+    QTemporaryDir dir;
+    QFile pdf(dir.filePath(QStringLiteral("noms.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(out.data);
+    pdf.close();
+    QString texte = doctest_tools::pdfText(pdf.fileName());
+    texte.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const QString& nom : {long45, long80})
+        EXPECT_TRUE(texte.contains(nom)) << nom.toStdString() << "\n" << texte.toStdString();
+}
+
+// A heading kept with the next band goes to the next page with it rather than end a page.
+TEST(ReportLayout, AHeadingKeptWithTheNextBandGoesWithIt)
+{
+    if (!doctest_tools::has("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    for (const bool garder : {false, true}) {
+        SCOPED_TRACE(garder);
+        const QString json = QStringLiteral(R"({"page": {"size": [300, 400], "margins": [10, 10, 10, 10]}, "intro": [
+              {"height": 340, "elements": [{"type": "text", "text": "DEBUT", "x": 0, "y": 0, "width": 100, "height": 12}]},
+              {"height": 20, "keepWithNext": %1, "elements": [{"type": "text", "text": "TITRE", "x": 0, "y": 0, "width": 100, "height": 12}]},
+              {"height": 40, "elements": [{"type": "text", "text": "CONTENU", "x": 0, "y": 0, "width": 100, "height": 12}]}]})")
+                                 .arg(garder ? "true" : "false");
+        const auto t = ReportTemplate::parse(json.toUtf8());
+        ASSERT_TRUE(t.has_value());
+        const ReportOutput out = renderReport(*t, MapRows({}), {}, ReportFormat::Pdf);
+        ASSERT_TRUE(out.ok()) << out.error.toStdString();
+        ASSERT_EQ(out.pages, 2);
+        QTemporaryDir dir;
+        QFile pdf(dir.filePath(QStringLiteral("titre.pdf")));
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write(out.data);
+        pdf.close();
+        EXPECT_EQ(doctest_tools::pdfText(pdf.fileName(), 2, 2).contains(QStringLiteral("TITRE")), garder);
+        EXPECT_TRUE(doctest_tools::pdfText(pdf.fileName(), 2, 2).contains(QStringLiteral("CONTENU")));
+    }
 }
