@@ -140,5 +140,5 @@ private:
     void marquer(int r, int c, int etat); // 0 brown, 1 heading colour, 2 red
     bool enErreur(int r, int c) const;
     void poster(int position);
-    bool ecrire(const QList<int>& lignes, bool pourValider, const QString& action);
+    bool ecrire(const QList<int>& lignes, const QString& action);
 };

@@ -38,6 +38,8 @@ public:
                                                                           {"etudNomMarital", ""}, {"persId", martin}})
                                     .toLongLong();
         db->insertRow("VrelInscriptionC2I", {{"c2ieKey", cle}, {"fannKey", 2025}, {"etudNumero", 851}, {"idiplNumero", idipl}, {"ic2iEtat", 0}});
+        // 852 a student of the year, not yet a candidate.
+        db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 852}, {"fannKey", 2025}, {"adrNom", "BERNARD"}, {"adrPrenom", "Lea"}});
         db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", d1}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
         dupont = db->insertRow("PalstPersonne", {{"persLibelle", "DUPONT"}, {"persLc", "Anne"}, {"persType", "MME"}}).toLongLong();
         db->insertRow("VrelInscriptionC2IExternes", {{"c2ieKey", cle}, {"fannKey", 2025}, {"persId", dupont}, {"ic2ixEtat", 0}});
@@ -175,7 +177,8 @@ TEST_F(OC2IICFichiersTest, TheFinalGridIsExportedInLatin1AndReadBackUnchanged)
     EXPECT_TRUE(grille->importer());
     EXPECT_EQ(resultats(), avant);
     EXPECT_EQ(audits(), QStringList{QStringLiteral("IMPORT TOUT 2025-%1-4-1").arg(cle)});
-    EXPECT_EQ(db->rows("SELECT IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I").value(0).value(0).toDate(), QDate(2025, 6, 15));
+    // 851 has not obtained his certificate: the jury date of the file is not his.
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_C2I WHERE IC2I_DATE_JURY IS NULL").value(0).value(0).toInt(), 1);
 }
 
 TEST_F(OC2IICFichiersTest, AGridFileIsRefusedWholeBeforeAnythingIsStored)
@@ -225,7 +228,7 @@ TEST_F(OC2IICFichiersTest, ResultFilesAreCheckedWholeWithTheirAccounts)
     const QString p = "E-" + ext();
     // Windows line ends, the code in lower case, a code holding "-": stored, logins in any case.
     EXPECT_TRUE(qcm("c2i-1;2025;p\r\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D1;D-4\r\n"
-                    ";PMartin;851;MARTIN;Paul;etu;;o;n\r\n;ADUPONT;;DUPONT;Anne;ext;;N;O\r\n;;851;MARTIN;Paul;ETU;;;\r\n"));
+                    ";PMartin;851;MARTIN;Paul;etu;;o;n\r\n;ADUPONT;;DUPONT;Anne;ext;;N;O\r\n;;852;BERNARD;Lea;ETU;;;\r\n"));
     EXPECT_EQ(resultats(), (QStringList{p + " D-4 O", p + " D1 N", p + " D3 N", "I-851 D-4 N", "I-851 D1 O"}));
     EXPECT_EQ(audits(), QStringList{QStringLiteral("IMPORT QCM 2025-%1-4-1").arg(cle)});
 
@@ -243,7 +246,7 @@ TEST_F(OC2IICFichiersTest, ResultFilesAreCheckedWholeWithTheirAccounts)
         QString message;
     };
     const QList<Cas> cas{
-        {";pmartin;851;MARTIN;Paul;ETU;;X;O\n", "Probleme en Ligne 4 : valeur <X> incorrecte en <D1>"},
+        {";;852;BERNARD;Lea;ETU;;X;O\n", "Probleme en Ligne 4 : valeur <X> incorrecte en <D1>"},
         {";inconnu;;X;Y;EXT;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <EXT>, il faut un (seul) <Login> ()"},
         {";adupont;;X;Y;ETU;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <ETU>, il faut le <NoEtudiant>"},
         {";adupont;851;X;Y;ETU;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <ETU>, il faut un (seul) <Login> (851)"},

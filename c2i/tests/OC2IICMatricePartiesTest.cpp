@@ -166,7 +166,8 @@ TEST_F(OC2IICMatricePartiesTest, TypingAndSavingAPartGrid)
     EXPECT_FALSE(grille->sauverMatrice());
     EXPECT_EQ(grille->erreurMessage->text(), "Il reste une erreur de valeur en A1 (P) pour 2 - 851 - MARTIN Paul");
 
-    // Without a result column a stored "O" may turn "N", even for an obtained certificate.
+    // Without a result column a stored "O" may turn "N", but not one of an obtained certificate:
+    // the database refuses the row, and nothing of the grid is stored.
     taper(*grille, 1, 0, "n");
     taper(*grille, 0, 1, "N");
     EXPECT_EQ(grille->choixMatrix->cellAt(1, 0).background(), QColor(240, 255, 95));
@@ -174,16 +175,24 @@ TEST_F(OC2IICMatricePartiesTest, TypingAndSavingAPartGrid)
     taper(*grille, 0, 2, "o");
     EXPECT_EQ(grille->choixMatrix->cellAt(0, 2).background(), QColor(240, 205, 95));
     EXPECT_TRUE(grille->sauverButton->isEnabled());
+    const QStringList avant = enBase(*db, true);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    alerts.expect("ERREUR...", "1 - 854 - ARNAUD Luc\nImpossible de modifier la valeur en F (P) pour 854");
+    grille->sauverMatrice(true);
+    EXPECT_EQ(enBase(*db, true), avant);
+    EXPECT_TRUE(audits(*db).isEmpty());
+    EXPECT_TRUE(grille->yaDuChangement);
 
+    taper(*grille, 0, 1, "O");
     alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
     grille->sauverMatrice(true);
     EXPECT_EQ(grille->erreurMessage->text(), "");
-    EXPECT_EQ(enBase(*db, true), (QStringList{k("I 851 %1 N 2025", a1), k("I 854 %1 O 2025", a2), k("I 854 %1 N 2025", f)}));
+    EXPECT_EQ(enBase(*db, true), (QStringList{k("I 851 %1 N 2025", a1), k("I 854 %1 O 2025", a2), k("I 854 %1 O 2025", f)}));
     EXPECT_EQ(audits(*db), QStringList{k("ENREGISTRER VREL_INSCRIPTION_CCOMPETENCE 2025-%1-1-1", cle)});
     // The part's row carried the jury date: it is kept.
     EXPECT_EQ(db->rows("SELECT IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 854").first()[0].toDate(), QDate(2025, 6, 15));
     // Rebuilt from the database, still open for typing.
-    EXPECT_EQ(rangs(*grille), (QStringList{k("1 - 854 - ARNAUD Luc | 15/06/2025 | :0 N:%1 O:%2", f).arg(a2),
+    EXPECT_EQ(rangs(*grille), (QStringList{k("1 - 854 - ARNAUD Luc | 15/06/2025 | :0 O:%1 O:%2", f).arg(a2),
                                            k("2 - 851 - MARTIN Paul |  | N:%1 :0 :0", a1)}));
     EXPECT_FALSE(grille->yaDuChangement);
     EXPECT_FALSE(grille->sauverButton->isEnabled());
