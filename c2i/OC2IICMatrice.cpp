@@ -696,8 +696,16 @@ void OC2IICMatrice::ouvrirMatrice()
 
 bool OC2IICMatrice::fermerMatrice()
 {
-    if (!demander(QStringLiteral("Etes-vous sur de vouloir Fermer ?")))
-        return false;
+    return demander(QStringLiteral("Etes-vous sur de vouloir Fermer ?")) && quitter();
+}
+
+bool OC2IICMatrice::quitter()
+{
+    // A candidate's detail on screen gives its candidate back as it closes.
+    if (toOC2IICDetail && toOC2IICDetail->oconstPanel() && toOC2IICDetail->oconstPanel()->isVisible())
+        toOC2IICDetail->oconstPanel()->close();
+    if (!ouverte_)
+        return true;
     if (yaDuChangement) {
         const AlertAnswer a = ui::Alert::run(kConfirmation, QStringLiteral("Voulez-vous Enregistrer les Changements avant de Fermer ?"), QStringLiteral("OUI"),
                                              QStringLiteral("NON"), QStringLiteral("Ne Plus Fermer"));

@@ -49,6 +49,9 @@ public:
     void ouvrirMatrice();
     // False when the grid stays open.
     bool fermerMatrice();
+    // The grid closed without the question "Fermer ?": its save question when it holds changes
+    // (save, drop or stay), and a candidate's detail closed. False when it stays open.
+    bool quitter();
     void limiterMatrices();
     void profilerSelection(int ligne);
     void selectionnerTout(bool cocher);
