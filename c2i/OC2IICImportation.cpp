@@ -179,7 +179,7 @@ qlonglong OC2IICImportation::compteUnique(bool interne, const QString& login, co
     } else {
         r = s->superDataBus()->executeSQLQuery(sqlCompte(false), QVariantList{login});
     }
-    return r.size() == 1 ? qMax<qlonglong>(r.first().value(QStringLiteral("Attribute1")).toLongLong(), 1) : 0;
+    return r.size() == 1 ? r.first().value(QStringLiteral("Attribute1")).toLongLong() : 0;
 }
 
 // Every row in one transaction with its audit entry, behind the progress: a cancelled import, or a
