@@ -5,6 +5,8 @@
 #include "access/Qualifier.h"
 #include "ui/Alert.h"
 
+#include <QDateTime>
+
 namespace c2i {
 
 bool aDroitC2I()
@@ -27,6 +29,19 @@ bool verifierDroitC2I()
     if (!droit)
         ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits pour le C2I !"), QStringLiteral("OK"));
     return droit;
+}
+
+QPair<QString, QVariantMap> appelMouchard(const QString& enregistrement, const QString& table, const QString& action)
+{
+    Superviseur* s = Superviseur::superviseur();
+    return {QStringLiteral("pLmdInsDmouchard"),
+            {{QStringLiteral("dmoukey"), 0},
+             {QStringLiteral("dlogkey"), s ? QVariant(s->agent()) : QVariant()},
+             {QStringLiteral("dmouapplication"), s ? s->parameters().value(QStringLiteral("APP_ALIAS")) : QVariant()},
+             {QStringLiteral("dmouoperation"), action},
+             {QStringLiteral("dmoutable"), table},
+             {QStringLiteral("dmouenregistrement"), enregistrement},
+             {QStringLiteral("dmouquand"), QDateTime::currentDateTime()}}};
 }
 
 } // namespace c2i

@@ -182,6 +182,11 @@ void OC2ICConstantes::afficher()
     }
     if (oconstPanel_->isVisible())
         return;
+    // Opened again, the window and its tabs are usable, whatever state it was closed in.
+    setTVEnabled(true);
+    for (auto& o : onglets_)
+        if (o)
+            o->setTVEnabled(true);
     selectionnerEOD();
     app()->setTVEnabled(false);
     tient_ = true;
@@ -340,6 +345,9 @@ void OC2ICConstantes::supprimerCertificat()
 
 bool OC2ICConstantes::windowShouldClose()
 {
+    for (auto& o : onglets_)
+        if (o && !o->fermerFenetre())
+            return false;
     rendre();
     return true;
 }

@@ -203,6 +203,14 @@ void OC2ICInscCompetences::rafraichirElements(const QString& table)
         go_[myAction - 1]->click();
 }
 
+bool OC2ICInscCompetences::fermerFenetre()
+{
+    for (auto& p : parties_)
+        if (p && !p->toOC2IICMatrice()->quitter())
+            return false;
+    return true;
+}
+
 void OC2ICInscCompetences::loadOngletBox(int tag)
 {
     if (tag < 1 || tag > 4)

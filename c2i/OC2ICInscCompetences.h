@@ -69,6 +69,7 @@ public:
     void setTVEnabled(bool on) override;
     void selectionnerEOD(const QVariant& c2ieKey) override;
     void rafraichirElements(const QString& table) override;
+    bool fermerFenetre() override;
 
     void loadOngletBox(int tag);
     void semestreWillChange(int parite);

@@ -3,7 +3,9 @@
 #include "DroitC2I.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
+#include "foundation/Value.h"
 #include "ui/Alert.h"
+#include "ui/TravailLong.h"
 
 #include <QDate>
 #include <QDir>
@@ -41,6 +43,60 @@ QStringList decouper(const QString& texte)
 // Nothing read from a file may put a "$" into a chain.
 bool sansDollar(const QString& s) { return !s.contains(QLatin1Char('$')); }
 
+// A text of the file as an alert shows it: a cell can be megabytes long.
+QString extrait(const QString& s) { return s.size() > 40 ? s.left(40) + QStringLiteral("…") : s; }
+
+// A field holding a TAB, a carriage return or another control character: the spreadsheet saved
+// something other than one value per cell, and reading only its start would store a wrong one.
+bool controle(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
+// The number of the first field with a control character, from 1; 0 when none.
+int champDeControle(const QStringList& f)
+{
+    for (int i = 0; i < f.size(); ++i)
+        if (controle(f[i]))
+            return i + 1;
+    return 0;
+}
+
+bool enLigne(int n, const QString& quoi) { return probleme(QStringLiteral("Probleme en Ligne %1 : %2").arg(n).arg(quoi)); }
+
+bool rienAImporter() { return probleme(QStringLiteral("Le FICHIER ne contient rien à importer !")); }
+
+// The export writes "'" before a heading that a spreadsheet would read as a formula ("-X1-P"):
+// read back, the heading is the competence's again.
+QString sansGarde(const QString& titre)
+{
+    if (!titre.startsWith(QLatin1Char('\'')))
+        return titre;
+    const QString reste = titre.mid(1).trimmed();
+    return !reste.isEmpty() && QStringLiteral("=+-@").contains(reste.front()) ? titre.mid(1) : titre;
+}
+
+// The numbers (a student's, a person's) of the rows of a fetch, read once for a whole file.
+QSet<qlonglong> numeros(const QString& entite, const QString& format, const QVariantList& valeurs, const QString& attribut)
+{
+    QSet<qlonglong> out;
+    Superviseur* s = Superviseur::superviseur();
+    if (!s)
+        return out;
+    const int n = s->superDataBus()->dataBusModel().entityOrThrow(entite).attributeIndex(attribut);
+    s->superDataBus()->parcourirEntityName(
+        entite, orm::Qualifier::parse(format, valeurs),
+        [&](const QVariant* v) {
+            if (!foundation::isEmptyValue(v[n]))
+                out.insert(v[n].toLongLong());
+        },
+        {attribut});
+    return out;
+}
+
 } // namespace
 
 OC2IICImportation::OC2IICImportation() : panneauOuverture(panneauBureau) {}
@@ -52,14 +108,6 @@ int OC2IICImportation::recupererEtat(const QString& texte)
     if (texte == QLatin1String("N") || texte == QLatin1String("n"))
         return 0;
     return -1;
-}
-
-QString OC2IICImportation::nettoyer(const QString& champ)
-{
-    QString s = champ;
-    for (QChar c : {QLatin1Char('\n'), QLatin1Char('\t'), QLatin1Char('\r')})
-        s = s.left(s.indexOf(c) < 0 ? s.size() : s.indexOf(c));
-    return s;
 }
 
 bool OC2IICImportation::lire(const std::function<bool(const QString&)>& traiter)
@@ -111,45 +159,56 @@ QString OC2IICImportation::recupererPopulation(const QString& code) const
 QString OC2IICImportation::sqlCompte(bool interne)
 {
     if (interne)
-        return QStringLiteral("select c.cpt_login from palst.PALST_COMPTE c where c.cpt_vlan = 'E' and lower(c.cpt_login) = lower(?) "
+        return QStringLiteral("select c.cpt_login, c.pers_id from palst.PALST_COMPTE c where c.cpt_vlan = 'E' and lower(c.cpt_login) = lower(?) "
                               "and c.pers_id in (select i.pers_id from VREL_INSCRIPTION_ETUDIANT i where i.etud_numero = ?)");
-    return QStringLiteral("select c.cpt_login from palst.PALST_COMPTE c where coalesce(c.cpt_vlan, '') <> 'E' and lower(c.cpt_login) = lower(?)");
+    return QStringLiteral("select c.cpt_login, c.pers_id from palst.PALST_COMPTE c where coalesce(c.cpt_vlan, '') <> 'E' and lower(c.cpt_login) = lower(?)");
 }
 
-bool OC2IICImportation::compteUnique(bool interne, const QString& login, const QString& numero) const
+qlonglong OC2IICImportation::compteUnique(bool interne, const QString& login, const QString& numero) const
 {
     Superviseur* s = Superviseur::superviseur();
     if (!s)
-        return false;
+        return 0;
     QList<QVariantMap> r;
     if (interne) {
         bool ok = false;
         const qlonglong n = numero.trimmed().toLongLong(&ok);
         if (!ok)
-            return false;
+            return 0;
         r = s->superDataBus()->executeSQLQuery(sqlCompte(true), QVariantList{login, n});
     } else {
         r = s->superDataBus()->executeSQLQuery(sqlCompte(false), QVariantList{login});
     }
-    return r.size() == 1;
+    return r.size() == 1 ? r.first().value(QStringLiteral("Attribute1")).toLongLong() : 0;
 }
 
+// Every row in one transaction with its audit entry, behind the progress: a cancelled import, or a
+// row the database refuses, leaves nothing.
 bool OC2IICImportation::enregistrer(const QString& procedure, const QStringList& chaines, const QStringList& libelles, int cle, int annee,
-                                    int niveau, int parite, const QString& action)
+                                    int niveau, int parite, const QString& action, ui::TravailLong& travail)
 {
     Superviseur* s = Superviseur::superviseur();
-    if (chaines.isEmpty() || !s)
+    if (chaines.isEmpty())
+        return rienAImporter();
+    if (!s || !::c2i::verifierDroitC2I())
         return false;
-    // The right is read again as the file is stored, then every row in one transaction.
-    if (!::c2i::verifierDroitC2I())
+    KVADataBusOC* bus = s->superDataBus();
+    travail.etape(QStringLiteral("Enregistrement des résultats..."), chaines.size());
+    if (!bus->beginTransaction())
         return false;
-    QList<QPair<QString, QVariantMap>> appels;
-    for (const QString& chaine : chaines)
-        appels << qMakePair(procedure, QVariantMap{{QStringLiteral("c2iekey"), cle}, {QStringLiteral("ic2iccchaine"), chaine}, {QStringLiteral("fannkey"), annee}});
-    if (!s->superDataBus()->executerProcedures(appels, libelles))
+    for (int i = 0; i < chaines.size(); ++i) {
+        if (!travail.avancer(i) || !bus->executerProcedure(procedure, {{QStringLiteral("c2iekey"), cle}, {QStringLiteral("ic2iccchaine"), chaines[i]}, {QStringLiteral("fannkey"), annee}},
+                                                           libelles.value(i), {})) {
+            bus->rollbackTransaction();
+            return false;
+        }
+    }
+    const auto audit = ::c2i::appelMouchard(QStringLiteral("%1-%2-%3-%4").arg(annee).arg(cle).arg(niveau).arg(parite), kTable, action);
+    if (!travail.avancer(chaines.size()) || !bus->executerProcedure(audit.first, audit.second, {}, {})) {
+        bus->rollbackTransaction();
         return false;
-    s->repercuterMouchard(QStringLiteral("%1-%2-%3-%4").arg(annee).arg(cle).arg(niveau).arg(parite), kTable, action);
-    return true;
+    }
+    return bus->commitTransaction();
 }
 
 bool OC2IICImportation::traiterContenu(const QString& texte, int cle, const QString& code, int annee, int niveau, int parite)
@@ -195,30 +254,40 @@ bool OC2IICImportation::traiterContenu(const QString& texte, int cle, const QStr
     for (int i = 0; i < attendus.size(); ++i)
         if (titres[i] != attendus[i])
             return ligne4(QStringLiteral("colonne %1 differente de <%2>").arg(i + 1).arg(attendus[i]));
-    if (finale && nettoyer(titres.value(7)) != QLatin1String("Resultat"))
+    if (finale && titres.value(7) != QLatin1String("Resultat"))
         return ligne4(QStringLiteral("colonne 8 differente de <Resultat>"));
     const int premier = finale ? 8 : 7;
-    // Each heading "code-type" split at its first and second "-"; a heading without "-" names a
-    // competence without type.
+    // Each heading "code-type" split at its last "-", the type being one letter and a code
+    // holding "-" itself; a heading without "-" names a competence without type.
     QStringList codes, types;
+    QHash<QString, int> vues;
     for (int i = 0; i < titres.size(); ++i) {
-        const QString t = nettoyer(titres[i]);
-        const QStringList p = t.split(QLatin1Char('-'));
-        codes << p.value(0);
-        types << p.value(1);
-        if (i >= premier && !sansDollar(t))
+        const QString t = i >= premier ? sansGarde(titres[i]) : titres[i];
+        const qsizetype tiret = t.lastIndexOf(QLatin1Char('-'));
+        codes << (tiret < 0 ? t : t.left(tiret));
+        types << (tiret < 0 ? QString() : t.mid(tiret + 1));
+        if (i < premier || t.isEmpty())
+            continue;
+        if (!sansDollar(t) || controle(t))
             return ligne4(QStringLiteral("colonne %1 incorrecte").arg(i + 1));
+        if (vues.contains(t))
+            return ligne4(QStringLiteral("colonnes %1 et %2 : même compétence <%3>").arg(vues.value(t)).arg(i + 1).arg(extrait(t)));
+        vues.insert(t, i + 1);
     }
 
-    auto enLigne = [](int n, const QString& quoi) { return probleme(QStringLiteral("Probleme en Ligne %1 : %2").arg(n).arg(quoi)); };
-    QStringList chaines, libelles;
+    ui::TravailLong travail(QStringLiteral("Vérification du fichier..."), 2 * lignes.size());
+    // First pass: the kind and numbers of every line.
     for (int n = 4; n < lignes.size(); ++n) {
+        if (!travail.avancer(n))
+            return false;
         if (lignes[n].isEmpty())
             continue;
         const QStringList f = lignes[n].split(sep);
+        if (const int k = champDeControle(f))
+            return enLigne(n + 1, QStringLiteral("caractère de contrôle (tabulation, retour chariot...) en colonne %1").arg(k));
         const QString type = f.value(4), externe = f.value(1), etudiant = f.value(2);
         if (type != QLatin1String("I") && type != QLatin1String("E"))
-            return enLigne(n + 1, QStringLiteral("TYPE <%1> inconnu").arg(type));
+            return enLigne(n + 1, QStringLiteral("TYPE <%1> inconnu").arg(extrait(type)));
         if (type == QLatin1String("I") && etudiant.isEmpty())
             return enLigne(n + 1, QStringLiteral("pour TYPE <I> il faut le <No Etudiant>"));
         if (type == QLatin1String("I") && !externe.isEmpty())
@@ -228,18 +297,56 @@ bool OC2IICImportation::traiterContenu(const QString& texte, int cle, const QStr
         if (type == QLatin1String("E") && !etudiant.isEmpty())
             return enLigne(n + 1, QStringLiteral("pour TYPE <E> il ne faut pas de <No Etudiant>"));
         bool ok = false;
-        if ((type == QLatin1String("I") ? etudiant : externe).trimmed().toLongLong(&ok) <= 0 || !ok)
-            return enLigne(n + 1, QStringLiteral("numero <%1> incorrect").arg(type == QLatin1String("I") ? etudiant : externe));
-        const bool obtenu = finale && recupererEtat(nettoyer(f.value(7))) == 1;
-        QString chaine = QStringLiteral("%1$%2$%3$%4$").arg(type, etudiant.trimmed(), externe.trimmed(), dateJury);
+        const QString numero = type == QLatin1String("I") ? etudiant : externe;
+        if (numero.trimmed().toLongLong(&ok) <= 0 || !ok)
+            return enLigne(n + 1, QStringLiteral("numero <%1> incorrect").arg(extrait(numero)));
+    }
+
+    // Second pass: each line a candidate of the grid, once, and its values.
+    const QString inscrits = QStringLiteral("c2ieKey = %d and fannKey = %d and c2ireNiveau = %d and ic2iType = %@") + (finale ? QString() : QStringLiteral(" and imrecSemestre = %d"));
+    const auto valeurs = [&](const char* type) {
+        QVariantList v{cle, annee, niveau, QLatin1String(type)};
+        if (!finale)
+            v << parite;
+        return v;
+    };
+    const QSet<qlonglong> internes = numeros(QStringLiteral("VVrelInscritsC2I"), inscrits, valeurs("I"), QStringLiteral("etudNumero"));
+    const QSet<qlonglong> externes = numeros(QStringLiteral("VVrelInscritsC2I"), inscrits, valeurs("E"), QStringLiteral("persId"));
+    QHash<QString, int> dejaVus;
+    QStringList chaines, libelles;
+    for (int n = 4; n < lignes.size(); ++n) {
+        if (!travail.avancer(lignes.size() + n))
+            return false;
+        if (lignes[n].isEmpty())
+            continue;
+        const QStringList f = lignes[n].split(sep);
+        const QString type = f.value(4), externe = f.value(1).trimmed(), etudiant = f.value(2).trimmed();
+        const bool interne = type == QLatin1String("I");
+        const qlonglong numero = (interne ? etudiant : externe).toLongLong();
+        const QString candidat = type + QString::number(numero);
+        if (!(interne ? internes : externes).contains(numero))
+            return enLigne(n + 1, interne ? QStringLiteral("le <No Etudiant> %1 n'est pas un candidat de cette grille").arg(extrait(etudiant))
+                                          : QStringLiteral("le <No Externe> %1 n'est pas un candidat de cette grille").arg(extrait(externe)));
+        if (dejaVus.contains(candidat))
+            return enLigne(n + 1, QStringLiteral("même candidat qu'en Ligne %1").arg(dejaVus.value(candidat)));
+        dejaVus.insert(candidat, n + 1);
+        const bool resultatO = finale && recupererEtat(f.value(7)) == 1;
+        QString chaine = QStringLiteral("%1$%2$%3$%4$").arg(type, etudiant, externe, dateJury);
         bool stocke = false;
-        for (int i = premier; i < qMin(f.size(), titres.size()); ++i) {
-            const QString titre = nettoyer(titres[i]), valeur = nettoyer(f[i]);
-            if (titre.isEmpty() || valeur.isEmpty())
+        for (int i = premier; i < f.size(); ++i) {
+            const QString valeur = f[i];
+            if (valeur.isEmpty())
                 continue;
-            if (recupererEtat(valeur) < 0)
-                return enLigne(n + 1, QStringLiteral("valeur <%1> incorrecte en <%2>").arg(valeur, titre));
-            chaine += QStringLiteral("%1$%2$%3$").arg(codes[i], types[i]).arg(obtenu ? 1 : recupererEtat(valeur));
+            if (i >= titres.size() || codes[i].isEmpty())
+                return enLigne(n + 1, QStringLiteral("valeur <%1> en colonne %2, hors des colonnes de la LIGNE 4").arg(extrait(valeur)).arg(i + 1));
+            const QString titre = sansGarde(titres[i]);
+            const int etat = recupererEtat(valeur);
+            if (etat < 0)
+                return enLigne(n + 1, QStringLiteral("valeur <%1> incorrecte en <%2>").arg(extrait(valeur), extrait(titre)));
+            // What the cell says is stored; a line read as obtained cannot hold a competence not acquired.
+            if (resultatO && etat == 0)
+                return enLigne(n + 1, QStringLiteral("<Resultat> O avec <%1> en <%2>").arg(valeur, extrait(titre)));
+            chaine += QStringLiteral("%1$%2$%3$").arg(codes[i], types[i]).arg(etat);
             stocke = true;
         }
         if (!stocke)
@@ -247,7 +354,7 @@ bool OC2IICImportation::traiterContenu(const QString& texte, int cle, const QStr
         chaines << chaine + QLatin1Char('$');
         libelles << QStringLiteral("Ligne %1").arg(n + 1);
     }
-    return enregistrer(QStringLiteral("pLmdInsIc2ICompetence"), chaines, libelles, cle, annee, niveau, parite, QStringLiteral("IMPORT TOUT"));
+    return enregistrer(QStringLiteral("pLmdInsIc2ICompetence"), chaines, libelles, cle, annee, niveau, parite, QStringLiteral("IMPORT TOUT"), travail);
 }
 
 bool OC2IICImportation::traiterContenuQcm(const QString& texte, int cle, const QString& code, int annee, int niveau, int parite)
@@ -297,48 +404,89 @@ bool OC2IICImportation::traiterResultats(const QString& texte, int cle, const QS
     for (int i = 0; i < attendus.size(); ++i)
         if (titres[i] != attendus[i])
             return ligne2(QStringLiteral("colonne %1 differente de <%2>").arg(i + 1).arg(attendus[i]));
-    for (int i = 7; i < titres.size(); ++i)
-        if (!sansDollar(nettoyer(titres[i])))
+    QHash<QString, int> vues;
+    for (int i = 7; i < titres.size(); ++i) {
+        if (!sansDollar(titres[i]) || controle(titres[i]))
             return ligne2(QStringLiteral("colonne %1 incorrecte").arg(i + 1));
+        if (titres[i].isEmpty())
+            continue;
+        if (vues.contains(titres[i]))
+            return ligne2(QStringLiteral("colonnes %1 et %2 : même compétence <%3>").arg(vues.value(titres[i])).arg(i + 1).arg(extrait(titres[i])));
+        vues.insert(titres[i], i + 1);
+    }
 
-    auto enLigne = [](int n, const QString& quoi) { return probleme(QStringLiteral("Probleme en Ligne %1 : %2").arg(n).arg(quoi)); };
-    QStringList chaines, libelles;
+    ui::TravailLong travail(QStringLiteral("Vérification du fichier..."), 2 * lignes.size());
+    // The students of the year and the persons from outside who are candidates, read once.
+    const QSet<qlonglong> etudiants = numeros(QStringLiteral("VrelInscriptionEtudiant"), QStringLiteral("fannKey = %d"), {annee}, QStringLiteral("etudNumero"));
+    const QSet<qlonglong> externes =
+        numeros(QStringLiteral("VrelInscriptionC2IExternes"), QStringLiteral("c2ieKey = %d and fannKey = %d"), {cle, annee}, QStringLiteral("persId"));
+    QHash<QString, int> dejaVus;
+    QStringList types;
     for (int n = 2; n < lignes.size(); ++n) {
+        types << QString();
+        if (!travail.avancer(n))
+            return false;
         if (lignes[n].isEmpty())
             continue;
         const QStringList f = lignes[n].split(QLatin1Char(';'));
-        const QString login = nettoyer(f.value(1)).trimmed(), numero = nettoyer(f.value(2)).trimmed();
-        const QString population = nettoyer(f.value(5)).toUpper();
+        if (const int k = champDeControle(f))
+            return enLigne(n + 1, QStringLiteral("caractère de contrôle (tabulation, retour chariot...) en colonne %1").arg(k));
+        const QString login = f.value(1).trimmed(), numero = f.value(2).trimmed();
+        const QString population = f.value(5).toUpper();
         const QString type = recupererPopulation(population);
         if (type != QLatin1String("E") && type != QLatin1String("I"))
-            return enLigne(n + 1, QStringLiteral("TYPE <%1> inconnu").arg(population));
+            return enLigne(n + 1, QStringLiteral("TYPE <%1> inconnu").arg(extrait(population)));
         if (!sansDollar(login) || !sansDollar(numero))
-            return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il faut un (seul) <Login> (%2)").arg(population, numero));
+            return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il faut un (seul) <Login> (%2)").arg(extrait(population), extrait(numero)));
+        QString candidat;
         if (type == QLatin1String("I")) {
             bool ok = false;
             if (numero.isEmpty())
-                return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il faut le <NoEtudiant>").arg(population));
+                return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il faut le <NoEtudiant>").arg(extrait(population)));
             if (numero.toLongLong(&ok) <= 0 || !ok)
-                return enLigne(n + 1, QStringLiteral("numero <%1> incorrect").arg(numero));
+                return enLigne(n + 1, QStringLiteral("numero <%1> incorrect").arg(extrait(numero)));
             if (!login.isEmpty() && !compteUnique(true, login, numero))
-                return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il faut un (seul) <Login> (%2)").arg(population, numero));
+                return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il faut un (seul) <Login> (%2)").arg(extrait(population), extrait(numero)));
+            candidat = QStringLiteral("I") + QString::number(numero.toLongLong());
+            if (!etudiants.contains(numero.toLongLong()))
+                return enLigne(n + 1, QStringLiteral("l'étudiant <%1> n'est pas inscrit pour l'année %2").arg(extrait(numero)).arg(annee));
         } else {
             if (login.isEmpty())
-                return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il faut le <Login>").arg(population));
-            if (!compteUnique(false, login, numero))
-                return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il faut un (seul) <Login> (%2)").arg(population, numero));
+                return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il faut le <Login>").arg(extrait(population)));
+            const qlonglong personne = compteUnique(false, login, numero);
+            if (!personne)
+                return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il faut un (seul) <Login> (%2)").arg(extrait(population), extrait(numero)));
             if (!numero.isEmpty())
-                return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il ne faut pas de <NoEtudiant> (%2)").arg(population, numero));
+                return enLigne(n + 1, QStringLiteral("pour le TYPE <%1>, il ne faut pas de <NoEtudiant> (%2)").arg(extrait(population), extrait(numero)));
+            candidat = QStringLiteral("E") + QString::number(personne);
+            if (!externes.contains(personne))
+                return enLigne(n + 1, QStringLiteral("le <Login> %1 n'est pas celui d'un candidat de ce certificat").arg(extrait(login)));
         }
-        QString chaine = QStringLiteral("%1$%2$%3$$").arg(type, numero, login);
+        if (dejaVus.contains(candidat))
+            return enLigne(n + 1, QStringLiteral("même candidat qu'en Ligne %1").arg(dejaVus.value(candidat)));
+        dejaVus.insert(candidat, n + 1);
+        types.last() = type;
+    }
+
+    QStringList chaines, libelles;
+    for (int n = 2; n < lignes.size(); ++n) {
+        if (!travail.avancer(lignes.size() + n))
+            return false;
+        if (lignes[n].isEmpty())
+            continue;
+        const QStringList f = lignes[n].split(QLatin1Char(';'));
+        const QString login = f.value(1).trimmed(), numero = f.value(2).trimmed();
+        QString chaine = QStringLiteral("%1$%2$%3$$").arg(types[n - 2], numero, login);
         bool stocke = false;
-        for (int i = 7; i < titres.size(); ++i) {
-            const QString titre = nettoyer(titres[i]), valeur = nettoyer(f.value(i));
-            if (titre.isEmpty() || valeur.isEmpty())
+        for (int i = 7; i < f.size(); ++i) {
+            const QString valeur = f[i];
+            if (valeur.isEmpty())
                 continue;
+            if (i >= titres.size() || titres[i].isEmpty())
+                return enLigne(n + 1, QStringLiteral("valeur <%1> en colonne %2, hors des colonnes de la LIGNE 2").arg(extrait(valeur)).arg(i + 1));
             if (recupererEtat(valeur) < 0)
-                return enLigne(n + 1, QStringLiteral("valeur <%1> incorrecte en <%2>").arg(valeur, titre));
-            chaine += QStringLiteral("%1$%2$%3$").arg(titre, genre).arg(recupererEtat(valeur));
+                return enLigne(n + 1, QStringLiteral("valeur <%1> incorrecte en <%2>").arg(extrait(valeur), extrait(titres[i])));
+            chaine += QStringLiteral("%1$%2$%3$").arg(titres[i], genre).arg(recupererEtat(valeur));
             stocke = true;
         }
         if (!stocke)
@@ -346,5 +494,5 @@ bool OC2IICImportation::traiterResultats(const QString& texte, int cle, const QS
         chaines << chaine + QLatin1Char('$');
         libelles << QStringLiteral("Ligne %1").arg(n + 1);
     }
-    return enregistrer(QStringLiteral("pLmdInsIc2ICompetenceData"), chaines, libelles, cle, annee, niveau, parite, action);
+    return enregistrer(QStringLiteral("pLmdInsIc2ICompetenceData"), chaines, libelles, cle, annee, niveau, parite, action, travail);
 }

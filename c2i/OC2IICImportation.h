@@ -1,13 +1,17 @@
 #pragma once
 // The files read back into a C2I competence grid: the grid file saved by the spreadsheet with ";"
 // (any level), and at the final level the two result files of the test platform (QCM results and
-// intermediate results). A file is checked whole, values and accounts included, before anything
-// is written; then its rows are stored in one transaction: a failing row leaves nothing and is
-// named.
+// intermediate results). A file is checked whole, values, candidates and accounts included,
+// before anything is written; then its rows are stored in one transaction with the audit entry: a
+// failing row leaves nothing and is named. A long file shows its progress and may be cancelled.
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+namespace ui {
+class TravailLong;
+}
 
 class OC2IICImportation {
 public:
@@ -30,8 +34,6 @@ public:
     QString recupererPopulation(const QString& code) const;
     // 1 for "O" or "o", 0 for "N" or "n", -1 otherwise.
     static int recupererEtat(const QString& texte);
-    // The field cut before its first line feed, TAB and carriage return.
-    static QString nettoyer(const QString& champ);
     // The accounts of a login: a student's of that student (binds: login, student number), or a
     // person's from outside (binds: login).
     static QString sqlCompte(bool interne);
@@ -40,8 +42,9 @@ private:
     bool lire(const std::function<bool(const QString&)>& traiter);
     bool traiterResultats(const QString& texte, int cle, const QString& code, int annee, int niveau, int parite, const QString& action);
     // Exactly one valid account for the login: a student's (network "E") of that student, or a
-    // person's from outside (another network). Login and number are bound.
-    bool compteUnique(bool interne, const QString& login, const QString& numero) const;
+    // person's from outside (another network). Login and number are bound. Answers the account's
+    // person, 0 when there is not exactly one.
+    qlonglong compteUnique(bool interne, const QString& login, const QString& numero) const;
     bool enregistrer(const QString& procedure, const QStringList& chaines, const QStringList& libelles, int cle, int annee,
-                     int niveau, int parite, const QString& action);
+                     int niveau, int parite, const QString& action, ui::TravailLong& travail);
 };

@@ -561,11 +561,20 @@ void OC2IICMatrice::validerEtape5()
     positionnerMatrices();
 }
 
+// The date cells are the database's again with the others: a date dropped with the changes must
+// not stay to be stored by the next validation.
 void OC2IICMatrice::rafraichirDonneesCentrales()
 {
     candidats_ = lireCandidats(qualifierCandidats());
     validerEtape3();
     validerEtape4();
+    if (!candidats_.isEmpty()) {
+        QHash<QPair<int, int>, QString> dates;
+        for (const Candidat& c : candidats_)
+            dates.insert({c.externe ? 1 : 0, c.numero}, c.date.isValid() ? c.date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        for (int r = 0; r < dateMatrix->numberOfRows(); ++r)
+            dateMatrix->cellAt(r, 0).setText(dates.value({cocheMatrix->cellAt(r, 0).tag(), ligneMatrix->cellAt(r, 0).tag()}));
+    }
     gererAccesMatrice(ouverte_);
 }
 
@@ -687,8 +696,16 @@ void OC2IICMatrice::ouvrirMatrice()
 
 bool OC2IICMatrice::fermerMatrice()
 {
-    if (!demander(QStringLiteral("Etes-vous sur de vouloir Fermer ?")))
-        return false;
+    return demander(QStringLiteral("Etes-vous sur de vouloir Fermer ?")) && quitter();
+}
+
+bool OC2IICMatrice::quitter()
+{
+    // A candidate's detail on screen gives its candidate back as it closes.
+    if (toOC2IICDetail && toOC2IICDetail->oconstPanel() && toOC2IICDetail->oconstPanel()->isVisible())
+        toOC2IICDetail->oconstPanel()->close();
+    if (!ouverte_)
+        return true;
     if (yaDuChangement) {
         const AlertAnswer a = ui::Alert::run(kConfirmation, QStringLiteral("Voulez-vous Enregistrer les Changements avant de Fermer ?"), QStringLiteral("OUI"),
                                              QStringLiteral("NON"), QStringLiteral("Ne Plus Fermer"));
@@ -830,11 +847,11 @@ bool OC2IICMatrice::modifierJuryMatrice()
     return true;
 }
 
-bool OC2IICMatrice::ecrire(const QList<int>& lignes, bool pourValider, const QString& action)
+bool OC2IICMatrice::ecrire(const QList<int>& lignes, const QString& action)
 {
     erreurMessage->setText({});
     const GrilleC2I g = grilleCourante();
-    const auto echec = verifierGrille(g, lignes, pourValider, [this](Verification v, int i, int n) {
+    const auto echec = verifierGrille(g, lignes, [this](Verification v, int i, int n) {
         compteurMessage->setText(QStringLiteral("VERIF%1 %2 / %3").arg(int(v)).arg(i).arg(n));
         compteurMessage->repaint();
     });
@@ -857,12 +874,10 @@ bool OC2IICMatrice::ecrire(const QList<int>& lignes, bool pourValider, const QSt
         erreurMessage->setText(QStringLiteral("Aucun resultat a enregistrer"));
         return false;
     }
-    // The right is read again as the rows are written, then every row in one transaction.
-    if (!::c2i::verifierDroitC2I() || !envoyer(appels, libelles))
-        return false;
-    if (Superviseur* s = Superviseur::superviseur())
-        s->repercuterMouchard(QStringLiteral("%1-%2-%3-%4").arg(myYear).arg(myKey).arg(myLevel).arg(myParite), kTable, action);
-    return true;
+    // The right is read again as the rows are written, then every row and the audit entry in one
+    // transaction.
+    appels << ::c2i::appelMouchard(QStringLiteral("%1-%2-%3-%4").arg(myYear).arg(myKey).arg(myLevel).arg(myParite), kTable, action);
+    return ::c2i::verifierDroitC2I() && envoyer(appels, libelles);
 }
 
 bool OC2IICMatrice::sauverMatrice()
@@ -870,7 +885,7 @@ bool OC2IICMatrice::sauverMatrice()
     QList<int> toutes;
     for (int r = 0; r < (candidats_.isEmpty() ? 0 : ligneMatrix->numberOfRows()); ++r)
         toutes << r;
-    return ecrire(toutes, false, QStringLiteral("ENREGISTRER"));
+    return ecrire(toutes, QStringLiteral("ENREGISTRER"));
 }
 
 void OC2IICMatrice::sauverMatrice(bool)
@@ -901,7 +916,7 @@ bool OC2IICMatrice::validerMatrice()
     for (int r = 0; r < (candidats_.isEmpty() ? 0 : cocheMatrix->numberOfRows()); ++r)
         if (cocheMatrix->cellAt(r, 0).state() == 1)
             cochees << r;
-    return ecrire(cochees, true, QStringLiteral("VALIDER"));
+    return ecrire(cochees, QStringLiteral("VALIDER"));
 }
 
 bool OC2IICMatrice::exporter()

@@ -49,6 +49,9 @@ public:
     void ouvrirMatrice();
     // False when the grid stays open.
     bool fermerMatrice();
+    // The grid closed without the question "Fermer ?": its save question when it holds changes
+    // (save, drop or stay), and a candidate's detail closed. False when it stays open.
+    bool quitter();
     void limiterMatrices();
     void profilerSelection(int ligne);
     void selectionnerTout(bool cocher);
@@ -140,5 +143,5 @@ private:
     void marquer(int r, int c, int etat); // 0 brown, 1 heading colour, 2 red
     bool enErreur(int r, int c) const;
     void poster(int position);
-    bool ecrire(const QList<int>& lignes, bool pourValider, const QString& action);
+    bool ecrire(const QList<int>& lignes, const QString& action);
 };

@@ -17,4 +17,7 @@ public:
     // The certificate's key; 0 when none is chosen.
     virtual void selectionnerEOD(const QVariant& c2ieKey) = 0;
     virtual void rafraichirElements(const QString& table) = 0;
+    // The window is closing: an open grid asks its own question first. False when the user
+    // keeps it open, and the window with it.
+    virtual bool fermerFenetre() { return true; }
 };

@@ -93,7 +93,7 @@ int appliquerDateJury(GrilleC2I& g, int parite, const QDate& date)
     return n;
 }
 
-std::optional<QString> verifierGrille(const GrilleC2I& g, const QList<int>& lignes, bool pourValider,
+std::optional<QString> verifierGrille(const GrilleC2I& g, const QList<int>& lignes,
                                       const std::function<void(Verification, int, int)>& progression)
 {
     const int total = int(lignes.size());
@@ -132,12 +132,6 @@ std::optional<QString> verifierGrille(const GrilleC2I& g, const QList<int>& lign
         const LigneC2I& l = g.lignes.at(lignes.at(i));
         const bool sansDate = l.date.trimmed().isEmpty();
         const bool obtenu = litO(l.resultat);
-        if (pourValider) {
-            // Only the rule that keeps a certificate from being validated as obtained without its jury.
-            if (obtenu && sansDate)
-                return QStringLiteral("Il faut une date de jury pour %1").arg(l.libelle);
-            continue;
-        }
         if (l.marqueur > 0) {
             if (sansDate)
                 return QStringLiteral("Il faut une date de jury pour %1").arg(l.libelle);

@@ -110,9 +110,9 @@ enum class Verification { Verif1 = 1, Verif2, Verif3, Verif4 };
 //    whose marker is 0, whose result reads "O" and whose date is empty: "Il faut une date de
 //    jury pour %1"; a row whose marker is 0, whose result does not read "O" and whose date is
 //    not empty: "Il ne faut pas de date de jury pour %1".
-// At a validation (pourValider) check 4 keeps only its first rule for a row whose result reads
-// "O": a certificate cannot be validated as obtained without its jury date.
-std::optional<QString> verifierGrille(const GrilleC2I& grille, const QList<int>& lignes, bool pourValider,
+// A validation runs the same four checks over its ticked rows: what it stores must be what a save
+// would.
+std::optional<QString> verifierGrille(const GrilleC2I& grille, const QList<int>& lignes,
                                       const std::function<void(Verification, int, int)>& progression = {});
 
 // The result chain of one row, or an empty text when no competence cell of the row has text

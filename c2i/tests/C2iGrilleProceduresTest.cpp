@@ -1,6 +1,6 @@
 // One candidate's row of a C2I competence grid stored on each database: results inserted or
-// changed, the jury date on the certificate record (made when missing), the certificate derived,
-// what the grid's views then show; a chain that does not read as a row is refused whole; on the
+// changed, the jury date on the certificate record (made when missing for a student of the year),
+// the certificate derived and never taken back, what the grid's views then show; a chain that does not read as a row is refused whole; on the
 // shared server only the logins listed for the C2I store it.
 #include "OC2IICImportation.h"
 #include "ProceduresC2I.h"
@@ -17,6 +17,9 @@ protected:
         d2 = competence(certificat, "D2", "T", {2});
         ailleurs = competence(autre, "D1", "P", {});
         db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", d2}, {"c2ieKey", certificat}, {"fannKey", 2025}, {"ic2icResultat", "N"}});
+        // 851 a student of the year, 45 a person from outside already a candidate.
+        db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 851}, {"fannKey", 2025}, {"adrNom", "MARTIN"}});
+        db->insertRow("VrelInscriptionC2IExternes", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"persId", 45}, {"ic2ixEtat", 0}});
     }
     qlonglong competence(qlonglong cle, const char* code, const char* type, const QList<int>& parties)
     {
@@ -49,7 +52,7 @@ TEST_P(C2iGrilleProceduresTest, ARowIsStoredAndTheCertificateDerived)
     EXPECT_EQ(lignes(QStringLiteral("SELECT IC2I_TYPE, ETUD_NUMERO, IC2I_ETAT, IC2IX_ETAT, IC2I_RESULTAT, IC2I_RESULTAT_TAG FROM V_VREL_INSCRITS_C2I "
                                     "WHERE C2IE_KEY = ? AND C2IRE_NIVEAU = 4"),
                      {certificat}),
-              QStringList{"I|851|1|0|O|1"});
+              (QStringList{"I|851|1|0|O|1", "E||0|0|N|0"}));
     EXPECT_EQ(lignes(QStringLiteral("SELECT IC2I_TYPE, CANDIDAT, C2IO_CODE, C2IO_TYPE, IC2I_ETAT, IC2ICC_ETAT FROM V_VREL_INSCRITS_CCOMPETENCE ORDER BY C2IO_CODE")),
               (QStringList{"I|851|D1|P|1|1", "I|851|D2|T|1|1"}));
     // D1 is attached to parts 1 and 2: listed once per part.
@@ -61,6 +64,68 @@ TEST_P(C2iGrilleProceduresTest, ARowIsStoredAndTheCertificateDerived)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(lignes("SELECT PERS_ID, IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE_X"), QStringList{"45|O"});
     EXPECT_EQ(lignes("SELECT PERS_ID, IC2IX_ETAT FROM VREL_INSCRIPTION_C2I_EXTERNES"), QStringList{"45|0"});
+}
+
+// Whatever road stores a row (grid, grid file, result file), a candidate must be one, and an
+// obtained certificate stays obtained: no acquired competence turns "N", its jury date stays; a
+// row without a date leaves the stored one; a certificate not obtained keeps no jury date.
+TEST_P(C2iGrilleProceduresTest, EveryRoadKeepsTheCandidatesAndTheirObtainedCertificates)
+{
+    const auto obtenu = [&] {
+        db->exec("DELETE FROM VREL_INSCRIPTION_CCOMPETENCE");
+        db->exec("DELETE FROM VREL_INSCRIPTION_C2I");
+        db->exec("DELETE FROM VREL_C2I_REPART_COMPETENCE WHERE C2IO_KEY NOT IN (?, ?)", {d1, d2});
+        for (qlonglong c : {d1, d2})
+            db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", c}, {"c2ieKey", certificat}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+        db->insertRow("VrelInscriptionC2I", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"etudNumero", 851}, {"ic2iEtat", 1}, {"ic2iResultat", "OBTIENT"},
+                                             {"ic2iDateJury", QDate(2025, 6, 15)}});
+    };
+    const QString grille = QStringLiteral("pLmdUpdIc2ICompetence"), fichier = QStringLiteral("pLmdInsIc2ICompetence"),
+                  resultats = QStringLiteral("pLmdInsIc2ICompetenceData");
+    const QString ok = QStringLiteral("1|OBTIENT|2025-06-15");
+    struct Cas {
+        const char* quoi;
+        QString preparer; // SQL run on the obtained candidate first
+        QString procedure, chaine;
+        QString erreur;   // the refusal's start, empty when stored
+        QString apres;    // state|result|date of the certificate afterwards
+    };
+    const QList<Cas> cas{
+        {"QCM file: N over an acquired D1", {}, resultats, "I$851$$$D1$P$0$$", "ORA-20750: Impossible de modifier la valeur en D1 (P) pour 851", ok},
+        {"QCM file: O without date", {}, resultats, "I$851$$$D1$P$1$$", {}, ok},
+        {"part-1 grid file, no date", {}, fichier, "I$851$$$D1$P$1$$", {}, ok},
+        {"part grid: N over the stored O", {}, grille, QStringLiteral("I$851$$%1$0$$").arg(d1), "ORA-20750: Impossible de modifier la valeur en D1 (P) pour 851", ok},
+        {"final grid unchanged", {}, grille, QStringLiteral("I$851$15/06/2025$%1$1$%2$1$$").arg(d1).arg(d2), {}, ok},
+        {"final grid file of another jury", {}, fichier, "I$851$$20/06/2025$D1$P$1$$", "ORA-20751: Impossible de modifier la date pour 851", ok},
+        {"a competence added since: not taken back",
+         QStringLiteral("INSERT INTO VREL_C2I_REPART_COMPETENCE (C2IO_KEY, FANN_KEY, C2IRC_NIVEAU, C2IE_KEY) SELECT C2IO_KEY, 2025, 1, %1 FROM VREL_C2I_COMPETENCE "
+                        "WHERE C2IO_CODE = 'D9'").arg(certificat),
+         grille, QStringLiteral("I$851$$%1$1$$").arg(d1), {}, ok},
+        {"not obtained with a date: the date goes",
+         "UPDATE VREL_INSCRIPTION_C2I SET IC2I_ETAT = 0, IC2I_RESULTAT = 'NON OBTENU'; UPDATE VREL_INSCRIPTION_CCOMPETENCE SET IC2IC_RESULTAT = 'N'",
+         grille, QStringLiteral("I$851$$%1$1$$").arg(d1), {}, "0|NON OBTENU|"},
+        {"not obtained: a date sent is kept once obtained",
+         "UPDATE VREL_INSCRIPTION_C2I SET IC2I_ETAT = 0, IC2I_RESULTAT = 'NON OBTENU', IC2I_DATE_JURY = NULL",
+         grille, QStringLiteral("I$851$20/06/2025$%1$1$%2$1$$").arg(d1).arg(d2), {}, "1|OBTIENT|2025-06-20"},
+        {"a student of no registration", {}, fichier, "I$424242$$$D1$P$1$$", "ORA-20749: L'étudiant 424242 n'est pas inscrit pour l'année 2025", ok},
+        {"a student of no registration, result file", {}, resultats, "I$777777$$$D1$P$1$$", "ORA-20749: L'étudiant 777777", ok},
+        {"a person who is no candidate", {}, fichier, "E$$999888$$D1$P$1$$", "ORA-20749: La personne 999888 n'est pas candidate", ok},
+    };
+    competence(certificat, "D9", "P", {});
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        obtenu();
+        for (const QString& sql : c.preparer.split(';', Qt::SkipEmptyParts))
+            db->exec(sql);
+        const auto r = runner->call(c.procedure, {{"c2iekey", certificat}, {"ic2iccchaine", c.chaine}, {"fannkey", 2025}});
+        if (c.erreur.isEmpty())
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+        else
+            EXPECT_TRUE(r.error.startsWith(c.erreur)) << r.error.toStdString();
+        EXPECT_EQ(lignes("SELECT IC2I_ETAT, IC2I_RESULTAT, IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 851"), QStringList{c.apres});
+        EXPECT_TRUE(lignes("SELECT ETUD_NUMERO FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO <> 851").isEmpty());
+        EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_INSCRIPTION_C2I_EXTERNES"), QStringList{"1"});
+    }
 }
 
 TEST_P(C2iGrilleProceduresTest, AChainThatIsNoRowIsRefusedWhole)
@@ -100,6 +165,7 @@ TEST_P(C2iGrilleProceduresTest, FileRowsNameTheirCompetencesByCodeAndTheirPerson
     };
     auto r = appel("pLmdInsIc2ICompetence", QStringLiteral("I$851$$15/06/2025$D1$P$1$D'3$P$0$$"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
+    db->insertRow("VrelInscriptionC2IExternes", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"persId", pers}, {"ic2ixEtat", 0}});
     r = appel("pLmdInsIc2ICompetenceData", QStringLiteral("E$$ADupont$$D2$T$1$$"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(lignes("SELECT ETUD_NUMERO, C2IO_KEY, IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE ORDER BY C2IO_KEY"),
@@ -126,7 +192,7 @@ TEST_P(C2iGrilleProceduresTest, FileRowsNameTheirCompetencesByCodeAndTheirPerson
     EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_INSCRIPTION_CCOMPETENCE_X"), QStringList{"1"});
 
     // The account checks of the result files read the same tables on each database, logins bound.
-    db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 851}, {"fannKey", 2025}, {"adrNom", "MARTIN"}, {"persId", pers + 1}});
+    db->exec("UPDATE VREL_INSCRIPTION_ETUDIANT SET PERS_ID = ? WHERE ETUD_NUMERO = 851", {pers + 1});
     EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(true), {"ETU851", 851}).size(), 1);
     EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(true), {"etu851", 852}).size(), 0);
     EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(true), {"adupont", 851}).size(), 0);
@@ -141,6 +207,7 @@ using C2iGrilleDroitsServeur = ServeurC2I;
 
 TEST_F(C2iGrilleDroitsServeur, OnlyTheLoginsListedForTheC2IStoreARow)
 {
+    proprietaire->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 851}, {"fannKey", 2025}, {"adrNom", "MARTIN"}});
     auto essai = [&] {
         return appeler(QStringLiteral("pLmdUpdIc2ICompetence"), {{"c2iekey", cle}, {"ic2iccchaine", QStringLiteral("I$851$$%1$1$$").arg(c2io)}, {"fannkey", 2025}});
     };

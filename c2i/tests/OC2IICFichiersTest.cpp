@@ -8,10 +8,13 @@
 #include "OC2IICMatrice.h"
 
 #include "ui/RecordingWorkspace.h"
+#include "ui/TravailLong.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
 
 namespace {
 
@@ -38,6 +41,8 @@ public:
                                                                           {"etudNomMarital", ""}, {"persId", martin}})
                                     .toLongLong();
         db->insertRow("VrelInscriptionC2I", {{"c2ieKey", cle}, {"fannKey", 2025}, {"etudNumero", 851}, {"idiplNumero", idipl}, {"ic2iEtat", 0}});
+        // 852 a student of the year, not yet a candidate.
+        db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 852}, {"fannKey", 2025}, {"adrNom", "BERNARD"}, {"adrPrenom", "Lea"}});
         db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", d1}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
         dupont = db->insertRow("PalstPersonne", {{"persLibelle", "DUPONT"}, {"persLc", "Anne"}, {"persType", "MME"}}).toLongLong();
         db->insertRow("VrelInscriptionC2IExternes", {{"c2ieKey", cle}, {"fannKey", 2025}, {"persId", dupont}, {"ic2ixEtat", 0}});
@@ -175,7 +180,8 @@ TEST_F(OC2IICFichiersTest, TheFinalGridIsExportedInLatin1AndReadBackUnchanged)
     EXPECT_TRUE(grille->importer());
     EXPECT_EQ(resultats(), avant);
     EXPECT_EQ(audits(), QStringList{QStringLiteral("IMPORT TOUT 2025-%1-4-1").arg(cle)});
-    EXPECT_EQ(db->rows("SELECT IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I").value(0).value(0).toDate(), QDate(2025, 6, 15));
+    // 851 has not obtained his certificate: the jury date of the file is not his.
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_C2I WHERE IC2I_DATE_JURY IS NULL").value(0).value(0).toInt(), 1);
 }
 
 TEST_F(OC2IICFichiersTest, AGridFileIsRefusedWholeBeforeAnythingIsStored)
@@ -225,7 +231,7 @@ TEST_F(OC2IICFichiersTest, ResultFilesAreCheckedWholeWithTheirAccounts)
     const QString p = "E-" + ext();
     // Windows line ends, the code in lower case, a code holding "-": stored, logins in any case.
     EXPECT_TRUE(qcm("c2i-1;2025;p\r\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D1;D-4\r\n"
-                    ";PMartin;851;MARTIN;Paul;etu;;o;n\r\n;ADUPONT;;DUPONT;Anne;ext;;N;O\r\n;;851;MARTIN;Paul;ETU;;;\r\n"));
+                    ";PMartin;851;MARTIN;Paul;etu;;o;n\r\n;ADUPONT;;DUPONT;Anne;ext;;N;O\r\n;;852;BERNARD;Lea;ETU;;;\r\n"));
     EXPECT_EQ(resultats(), (QStringList{p + " D-4 O", p + " D1 N", p + " D3 N", "I-851 D-4 N", "I-851 D1 O"}));
     EXPECT_EQ(audits(), QStringList{QStringLiteral("IMPORT QCM 2025-%1-4-1").arg(cle)});
 
@@ -243,7 +249,7 @@ TEST_F(OC2IICFichiersTest, ResultFilesAreCheckedWholeWithTheirAccounts)
         QString message;
     };
     const QList<Cas> cas{
-        {";pmartin;851;MARTIN;Paul;ETU;;X;O\n", "Probleme en Ligne 4 : valeur <X> incorrecte en <D1>"},
+        {";;852;BERNARD;Lea;ETU;;X;O\n", "Probleme en Ligne 4 : valeur <X> incorrecte en <D1>"},
         {";inconnu;;X;Y;EXT;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <EXT>, il faut un (seul) <Login> ()"},
         {";adupont;;X;Y;ETU;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <ETU>, il faut le <NoEtudiant>"},
         {";adupont;851;X;Y;ETU;;O;O\n", "Probleme en Ligne 4 : pour le TYPE <ETU>, il faut un (seul) <Login> (851)"},
@@ -309,6 +315,165 @@ TEST_F(OC2IICFichiersTest, EveryImportReadsTheRightAgainAndAnOpenGridExchangesNo
     EXPECT_FALSE(grille->exporter());
     EXPECT_FALSE(grille->importer());
     EXPECT_FALSE(grille->importerFichierQcm());
+}
+
+// A refusal of a grid file, with its line; nothing stored.
+struct Refus {
+    const char* quoi;
+    QByteArray texte;
+    QString message;
+};
+
+TEST_F(OC2IICFichiersTest, AGridFileNamesOnlyTheGridsCandidatesOnceAndEachValueWhole)
+{
+    const QStringList avant = resultats();
+    const QByteArray tete = "C2I-1;2025;Bilan Final;15/06/2025\n;\n\nNo INE;No Externe;No Etudiant;Identite;Type;Composante;;Resultat;D1-P;D3-P\n";
+    const QByteArray long_ = QByteArray(100000, 'X');
+    const QList<Refus> cas{
+        {"a student nowhere", tete + ";;424242;X;I;;;N;O\n", "Probleme en Ligne 5 : le <No Etudiant> 424242 n'est pas un candidat de cette grille"},
+        {"a person nowhere", tete + ";999888;;X;E;;;N;O\n", "Probleme en Ligne 5 : le <No Externe> 999888 n'est pas un candidat de cette grille"},
+        {"one candidate twice", tete + ";;851;M;I;;;N;O\n\n;;851;M;I;;;N;N\n", "Probleme en Ligne 7 : même candidat qu'en Ligne 5"},
+        {"one heading twice", "C2I-1;2025;Bilan Final;15/06/2025\n;\n\nNo INE;No Externe;No Etudiant;Identite;Type;Composante;;Resultat;D3-P;D3-P\n;;851;M;I;;;N;O;N\n",
+         "La LIGNE 4 du FICHIER est incorrecte ! (colonnes 9 et 10 : même compétence <D3-P>)"},
+        {"a value past the headings", tete + ";;851;M;I;;;N;O;;O\n", "Probleme en Ligne 5 : valeur <O> en colonne 11, hors des colonnes de la LIGNE 4"},
+        {"a TAB inside a value", tete + ";;851;M;I;;;N;O\tN;O\n", "Probleme en Ligne 5 : caractère de contrôle (tabulation, retour chariot...) en colonne 9"},
+        {"a CR inside a value", tete + ";;851;M;I;;;N;O;O\rN\n", "Probleme en Ligne 5 : caractère de contrôle (tabulation, retour chariot...) en colonne 10"},
+        {"a long value", tete + ";;851;M;I;;;N;" + long_ + "\n", "Probleme en Ligne 5 : valeur <" + QString(40, 'X') + "…> incorrecte en <D1-P>"},
+        {"obtained with a competence not acquired", tete + ";;851;M;I;;;O;O;N\n", "Probleme en Ligne 5 : <Resultat> O avec <N> en <D3-P>"},
+        {"every value empty", tete + ";;851;M;I;;;N;;\n;" + ext().toLatin1() + ";;D;E;;;;;\n", "Le FICHIER ne contient rien à importer !"},
+        {"only the headings", tete + "\n", "Le FICHIER ne contient rien à importer !"},
+    };
+    for (const Refus& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        fichier(c.texte);
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+        alerts.expect("PROBLEME", c.message);
+        EXPECT_FALSE(grille->importer());
+    }
+    // A part's file names the part's candidates of its semester: 851 follows no EC of part 1.
+    grille->initialiserConstantes("C2I-1", int(cle), 2025, 1, 1);
+    fichier("C2I-1;2025;Partie 1;Semestre impair\n;\n\nNo INE;No Externe;No Etudiant;Identite;Type;Composante;;D1-P\n;;851;M;I;;;O\n");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+    alerts.expect("PROBLEME", "Probleme en Ligne 5 : le <No Etudiant> 851 n'est pas un candidat de cette grille");
+    EXPECT_FALSE(grille->importer());
+    EXPECT_EQ(resultats(), avant);
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_C2I").first()[0].toInt(), 1) << "no candidate made";
+
+    // Read as obtained nowhere, each cell stored as it says: "N" stays "N".
+    grille->initialiserConstantes("C2I-1", int(cle), 2025, 4, 1);
+    fichier(tete + ";;851;M;I;;;N;O;N\n");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+    EXPECT_TRUE(grille->importer());
+    EXPECT_TRUE(resultats().contains("I-851 D3 N"));
+}
+
+TEST_F(OC2IICFichiersTest, AResultFileNamesStudentsOfTheYearAndCandidatesOnceAndEachValueWhole)
+{
+    const QStringList avant = resultats();
+    const qlonglong zorro = db->insertRow("PalstPersonne", {{"persLibelle", "ZORRO"}, {"persLc", "Don"}, {"persType", "M"}}).toLongLong();
+    db->insertRow("PalstCompte", {{"cptLogin", "zorro"}, {"cptVlan", "P"}, {"persId", zorro}});
+    const QByteArray tete = "C2I-1;2025;P\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D1;D3\n";
+    const QList<Refus> cas{
+        {"a student of no registration", tete + ";;777777;X;Y;ETU;;O;O\n", "Probleme en Ligne 3 : l'étudiant <777777> n'est pas inscrit pour l'année 2025"},
+        {"a person who is no candidate", tete + ";zorro;;Z;D;EXT;;O;O\n", "Probleme en Ligne 3 : le <Login> zorro n'est pas celui d'un candidat de ce certificat"},
+        {"one login twice", tete + ";adupont;;D;A;EXT;;O;O\n;ADUPONT;;D;A;EXT;;N;N\n", "Probleme en Ligne 4 : même candidat qu'en Ligne 3"},
+        {"one student twice", tete + ";pmartin;851;M;P;ETU;;O;O\n;;851;M;P;ETU;;N;N\n", "Probleme en Ligne 4 : même candidat qu'en Ligne 3"},
+        {"one heading twice", "C2I-1;2025;P\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D3;D3\n;;851;M;P;ETU;;O;N\n",
+         "La LIGNE 2 du FICHIER est incorrecte ! (colonnes 8 et 9 : même compétence <D3>)"},
+        {"a value past the headings", tete + ";;851;M;P;ETU;;O;O;O\n", "Probleme en Ligne 3 : valeur <O> en colonne 10, hors des colonnes de la LIGNE 2"},
+        {"a TAB inside a value", tete + ";;851;M;P;ETU;;O\tN;O\n", "Probleme en Ligne 3 : caractère de contrôle (tabulation, retour chariot...) en colonne 8"},
+        {"a long value", tete + ";;851;M;P;ETU;;" + QByteArray(100000, 'Y') + ";O\n", "Probleme en Ligne 3 : valeur <" + QString(40, 'Y') + "…> incorrecte en <D1>"},
+        {"a long population", tete + ";;851;M;P;" + QByteArray(50, 'Z') + ";;O;O\n", "Probleme en Ligne 3 : TYPE <" + QString(40, 'Z') + "…> inconnu"},
+        {"every value empty", tete + ";;851;M;P;ETU;;;\n", "Le FICHIER ne contient rien à importer !"},
+        {"only the headings", tete, "Le FICHIER ne contient rien à importer !"},
+    };
+    for (const Refus& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        fichier(c.texte);
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
+        alerts.expect("PROBLEME", c.message);
+        EXPECT_FALSE(grille->importerFichierQcm());
+    }
+    EXPECT_EQ(resultats(), avant);
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_C2I").first()[0].toInt(), 1) << "no candidate made";
+}
+
+// Codes holding "-", beginning with "-" (the spreadsheet's formula guard) or an accented letter:
+// the final grid exported and read back unchanged.
+TEST_F(OC2IICFichiersTest, CompetenceCodesOfEveryFormReadBack)
+{
+    const qlonglong x1 = competence("-X1", "P", {2}), e5 = competence("É5", "T", {1});
+    db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", d4}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "N"}});
+    db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", x1}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+    db->insertRow("VrelInscriptionCcompetenceX", {{"persId", dupont}, {"c2ioKey", e5}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+    grille->chargerMatrices();
+    cocher("DUPONT");
+    cocher("MARTIN");
+    const QByteArray octets = exporter();
+    EXPECT_TRUE(octets.contains("\t'-X1-P\t") && octets.contains("\tD-4-P\t") && octets.contains("\t\xc9" "5-T\t")) << octets.toStdString();
+    const QStringList avant = resultats();
+    ASSERT_TRUE(avant.contains("I-851 -X1 O") && avant.contains("I-851 D-4 N") && avant.contains("E-" + ext() + QString::fromUtf8(" É5 O")));
+    for (const bool tableur : {false, true}) {
+        QByteArray date = octets;
+        date.replace("Bilan Final\t\n", "Bilan Final\t15/06/2025\n");
+        if (tableur)
+            date.replace('\t', ';');
+        fichier(date);
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+        EXPECT_TRUE(grille->importer()) << (tableur ? "as saved with \";\"" : "as written");
+        EXPECT_EQ(resultats(), avant);
+    }
+    // A code the file cannot carry is refused when the competence is made.
+    Superviseur* s = Superviseur::superviseur();
+    for (const auto& [code, caractere] : QList<QPair<QString, QString>>{{QStringLiteral("Ω1"), QStringLiteral("Ω")}, {"D;1", ";"}, {"D$1", "$"}}) {
+        alerts.expect("ERREUR...", QStringLiteral("Le code %1 contient le caractère « %2 » : un code de compétence ne peut contenir que des lettres (accentuées "
+                                                  "comprises), des chiffres, des espaces et les signes de l'alphabet Latin-1, sauf « ; » et « $ »")
+                                       .arg(code, caractere));
+        EXPECT_FALSE(s->superDataBus()->executerProcedure(QStringLiteral("pLmdInsC2iCompetence"),
+                                                          {{"c2iokey", 0}, {"c2iocode", code}, {"c2iotype", "P"}, {"c2iekey", cle}, {"fannkey", 2025}}));
+    }
+}
+
+// A long file is read and stored behind its progress; cancelled, it leaves nothing.
+TEST_F(OC2IICFichiersTest, ALongFileShowsItsProgressAndMayBeCancelled)
+{
+    QByteArray texte = "C2I-1;2025;P\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D1\n;;851;M;P;ETU;;O\n";
+    for (int i = 0; i < 3000; ++i)
+        texte += "\n";
+    const QStringList avant = resultats();
+    bool vu = false;
+    QTimer::singleShot(0, [&] {
+        if (ui::TravailLong* t = ui::TravailLong::enCours()) {
+            vu = true;
+            t->panneau()->cancel();
+        }
+    });
+    fichier(texte);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
+    EXPECT_FALSE(grille->importerFichierQcm());
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(resultats(), avant);
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(ui::TravailLong::enCours(), nullptr);
+
+    fichier(texte);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
+    EXPECT_TRUE(grille->importerFichierQcm());
+    EXPECT_EQ(audits(), QStringList{QStringLiteral("IMPORT QCM 2025-%1-4-1").arg(cle)});
+}
+
+// The audit entry of an import is written in the import's transaction: refused, it leaves nothing.
+TEST_F(OC2IICFichiersTest, TheAuditEntryIsPartOfTheImport)
+{
+    const QStringList avant = resultats();
+    db->exec("CREATE TEMP TRIGGER sans_mouchard BEFORE INSERT ON VREL_DROIT_MOUCHARD BEGIN SELECT RAISE(ABORT, 'audit impossible'); END");
+    fichier("C2I-1;2025;P\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;D3\n;;851;M;P;ETU;;O\n");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
+    alerts.expect("ERREUR...");
+    EXPECT_FALSE(grille->importerFichierQcm());
+    EXPECT_EQ(resultats(), avant);
 }
 
 } // namespace

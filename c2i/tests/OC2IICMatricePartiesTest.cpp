@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -166,7 +167,8 @@ TEST_F(OC2IICMatricePartiesTest, TypingAndSavingAPartGrid)
     EXPECT_FALSE(grille->sauverMatrice());
     EXPECT_EQ(grille->erreurMessage->text(), "Il reste une erreur de valeur en A1 (P) pour 2 - 851 - MARTIN Paul");
 
-    // Without a result column a stored "O" may turn "N", even for an obtained certificate.
+    // Without a result column a stored "O" may turn "N", but not one of an obtained certificate:
+    // the database refuses the row, and nothing of the grid is stored.
     taper(*grille, 1, 0, "n");
     taper(*grille, 0, 1, "N");
     EXPECT_EQ(grille->choixMatrix->cellAt(1, 0).background(), QColor(240, 255, 95));
@@ -174,16 +176,24 @@ TEST_F(OC2IICMatricePartiesTest, TypingAndSavingAPartGrid)
     taper(*grille, 0, 2, "o");
     EXPECT_EQ(grille->choixMatrix->cellAt(0, 2).background(), QColor(240, 205, 95));
     EXPECT_TRUE(grille->sauverButton->isEnabled());
+    const QStringList avant = enBase(*db, true);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    alerts.expect("ERREUR...", "1 - 854 - ARNAUD Luc\nImpossible de modifier la valeur en F (P) pour 854");
+    grille->sauverMatrice(true);
+    EXPECT_EQ(enBase(*db, true), avant);
+    EXPECT_TRUE(audits(*db).isEmpty());
+    EXPECT_TRUE(grille->yaDuChangement);
 
+    taper(*grille, 0, 1, "O");
     alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
     grille->sauverMatrice(true);
     EXPECT_EQ(grille->erreurMessage->text(), "");
-    EXPECT_EQ(enBase(*db, true), (QStringList{k("I 851 %1 N 2025", a1), k("I 854 %1 O 2025", a2), k("I 854 %1 N 2025", f)}));
+    EXPECT_EQ(enBase(*db, true), (QStringList{k("I 851 %1 N 2025", a1), k("I 854 %1 O 2025", a2), k("I 854 %1 O 2025", f)}));
     EXPECT_EQ(audits(*db), QStringList{k("ENREGISTRER VREL_INSCRIPTION_CCOMPETENCE 2025-%1-1-1", cle)});
     // The part's row carried the jury date: it is kept.
     EXPECT_EQ(db->rows("SELECT IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 854").first()[0].toDate(), QDate(2025, 6, 15));
     // Rebuilt from the database, still open for typing.
-    EXPECT_EQ(rangs(*grille), (QStringList{k("1 - 854 - ARNAUD Luc | 15/06/2025 | :0 N:%1 O:%2", f).arg(a2),
+    EXPECT_EQ(rangs(*grille), (QStringList{k("1 - 854 - ARNAUD Luc | 15/06/2025 | :0 O:%1 O:%2", f).arg(a2),
                                            k("2 - 851 - MARTIN Paul |  | N:%1 :0 :0", a1)}));
     EXPECT_FALSE(grille->yaDuChangement);
     EXPECT_FALSE(grille->sauverButton->isEnabled());
@@ -217,6 +227,68 @@ TEST_F(OC2IICMatricePartiesTest, ValidatingTheTickedRowsOfAPart)
     EXPECT_EQ(audits(*db), QStringList{k("VALIDER VREL_INSCRIPTION_CCOMPETENCE 2025-%1-1-1", cle)});
     // Not rebuilt: the typing of the unticked row and the tags stay as they were.
     EXPECT_EQ(rangs(*grille), (QStringList{k("1 - 854 - ARNAUD Luc | 15/06/2025 | o:0 O:%1 :0", f), k("2 - 851 - MARTIN Paul |  | O:%1 :0 N:0", a1)}));
+}
+
+// ARNAUD holds an obtained certificate, dated 15/06/2025. The two result files, a part-1 grid
+// file and a final grid file are read over it: what they add is stored, what would take the
+// certificate back is refused with its line, and the certificate and its date stay as they were.
+TEST_F(OC2IICMatricePartiesTest, FilesReadOverAnObtainedCertificateLeaveItAndItsDate)
+{
+    db->insertRow("VrelC2IPopulation", {{"c2ipCode", "ETU"}, {"c2ipType", "I"}});
+    const auto certificat = [&] {
+        const auto r = db->rows("SELECT IC2I_ETAT, IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 854").value(0);
+        return r.value(0).toString() + " " + r.value(1).toDate().toString("dd/MM/yyyy");
+    };
+    const QString obtenu = "1 15/06/2025";
+    const auto lire = [&](int niveau, int parite, const QString& question, const QByteArray& texte, const QString& refus) {
+        const QString chemin = dir.path() + "/import.csv";
+        QFile f(chemin);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texte);
+        f.close();
+        charger(niveau, parite);
+        grille->toOC2IICImportation.panneauOuverture = [chemin](const QString&) { return chemin; };
+        alerts.expect("Confirmation", question);
+        if (!refus.isEmpty())
+            alerts.expect("ERREUR...", refus);
+        if (question.contains("QCM"))
+            return grille->importerFichierQcm();
+        if (question.contains("INTERMEDIAIRE"))
+            return grille->importerFichierIntermediaire();
+        return grille->importer();
+    };
+    const QString qcm = "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?", intermediaire = "Etes-vous sur de vouloir IMPORTER un fichier INTERMEDIAIRE <csv> ?",
+                  grilleCsv = "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?";
+    const QByteArray partie = "C2I-P;2025;Partie 1;Semestre impair\n;\n\nNo INE;No Externe;No Etudiant;Identite;Type;Composante;;A1-P;F-P\n";
+    const QByteArray finale = ";\n\nNo INE;No Externe;No Etudiant;Identite;Type;Composante;;Resultat;A1-P;F-P\n";
+    struct Pas {
+        const char* quoi;
+        int niveau;
+        QString question;
+        QByteArray texte;
+        QString refus; // the database's refusal, with the line; empty when stored
+    };
+    const QList<Pas> pas{
+        {"QCM file, F not acquired", 4, qcm, "C2I-P;2025;P\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;F;A1\n;;854;ARNAUD;Luc;ETU;;N;O\n",
+         "Ligne 3\nImpossible de modifier la valeur en F (P) pour 854"},
+        {"QCM file", 4, qcm, "C2I-P;2025;P\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;F;A1\n;;854;ARNAUD;Luc;ETU;;O;O\n", {}},
+        {"intermediate file", 4, intermediaire, "C2I-P;2025;T\nINE;Login;NoEtudiant;Nom;Prenom;Type;Composante;A2'q\n;;854;ARNAUD;Luc;ETU;;O\n", {}},
+        {"part-1 grid file, F not acquired", 1, grilleCsv, partie + ";;854;ARNAUD Luc;I;;;O;N\n", "Ligne 5\nImpossible de modifier la valeur en F (P) pour 854"},
+        {"part-1 grid file", 1, grilleCsv, partie + ";;854;ARNAUD Luc;I;;;O;O\n", {}},
+        {"final grid file of another jury", 4, grilleCsv, "C2I-P;2025;Bilan Final;20/01/2025\n" + finale + ";;854;ARNAUD Luc;I;;;O;O;O\n",
+         "Ligne 5\nImpossible de modifier la date pour 854"},
+        {"final grid file of his jury", 4, grilleCsv, "C2I-P;2025;Bilan Final;15/06/2025\n" + finale + ";;854;ARNAUD Luc;I;;;O;O;O\n", {}},
+    };
+    db->insertRow("VrelC2IJury", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2ijDateJury", QDate(2025, 6, 15)}, {"c2ijPariteJury", 0}});
+    int stockes = 0;
+    for (const Pas& p : pas) {
+        SCOPED_TRACE(p.quoi);
+        EXPECT_EQ(lire(p.niveau, 1, p.question, p.texte, p.refus), p.refus.isEmpty());
+        stockes += p.refus.isEmpty() ? 1 : 0;
+        EXPECT_EQ(certificat(), obtenu);
+        EXPECT_EQ(audits(*db).size(), stockes);
+    }
+    EXPECT_EQ(enBase(*db, true), (QStringList{k("I 851 %1 O 2025", a1), k("I 854 %1 O 2025", a1), k("I 854 %1 O 2025", a2), k("I 854 %1 O 2025", f)}));
 }
 
 TEST_F(OC2IICMatricePartiesTest, TheTabLoadsAPartForTheChosenParity)

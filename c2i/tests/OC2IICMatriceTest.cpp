@@ -190,6 +190,47 @@ TEST_F(OC2IICMatriceTest, ValidationRefusesAnObtainedCertificateWithoutJuryDate)
     EXPECT_EQ(audits(), QStringList{e("VALIDER VREL_INSCRIPTION_CCOMPETENCE 2025-%1-4-1", cle)});
 }
 
+// A jury date dropped with the other changes at the closing is dropped from its cell too, and a
+// validation checks the dates as a save does: a certificate not obtained gets no jury date.
+TEST_F(OC2IICMatriceTest, ADroppedJuryDateIsNotValidatedLater)
+{
+    grille->ouvrirMatrice();
+    grille->cocheMatrix->cellAt(1, 0).setState(1);
+    grille->modifierJuryPUB->setCurrentIndex(2);
+    grille->initialiserDatesJury();
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir MODIFIER la date de jury des LIGNES SELECTIONNEES : 1 ?");
+    grille->modifierJury();
+    EXPECT_EQ(grille->dateMatrix->cellAt(1, 0).text(), "15/06/2025");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Fermer ?");
+    alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Fermer ?", AlertAnswer::Alternate);
+    EXPECT_TRUE(grille->fermerMatrice());
+    EXPECT_EQ(grille->dateMatrix->cellAt(1, 0).text(), "") << "the stored date, none";
+
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir VALIDER les LIGNES SELECTIONNEES : 1 ?");
+    grille->valider();
+    EXPECT_EQ(grille->erreurMessage->text(), "");
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_C2I WHERE IC2I_DATE_JURY IS NULL").first()[0].toInt(), 1);
+
+    // A date shown on a row not obtained is refused at validation as at a save.
+    grille->dateMatrix->cellAt(1, 0).setText("15/06/2025");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir VALIDER les LIGNES SELECTIONNEES : 1 ?");
+    grille->valider();
+    EXPECT_EQ(grille->erreurMessage->text(), "Il ne faut pas de date de jury pour 2 - 851 - MARTIN Paul");
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_C2I WHERE IC2I_DATE_JURY IS NULL").first()[0].toInt(), 1);
+}
+
+// The audit entry of a save is written in the save's transaction: refused, it leaves nothing.
+TEST_F(OC2IICMatriceTest, TheAuditEntryIsPartOfTheSave)
+{
+    db->exec("CREATE TEMP TRIGGER sans_mouchard BEFORE INSERT ON VREL_DROIT_MOUCHARD BEGIN SELECT RAISE(ABORT, 'audit impossible'); END");
+    grille->ouvrirMatrice();
+    taper(1, 2, "N");
+    const QStringList avant = enBase();
+    alerts.expect("ERREUR...");
+    EXPECT_FALSE(grille->sauverMatrice());
+    EXPECT_EQ(enBase(), avant);
+}
+
 TEST_F(OC2IICMatriceTest, JuryFilters)
 {
     // No odd-semester jury: nobody.

@@ -45,6 +45,50 @@ public:
                 return r;
         return -1;
     }
+    // The certificate, its settings of one part by competences, a jury of the odd semesters, the
+    // competences D1 and D1.1 in part 1 with the EC `mec`; then the tab of competences shown, `t`.
+    void certificatParCompetences()
+    {
+        // The certificate, then its settings: one part by competences; a jury of the odd semesters.
+        ASSERT_NO_FATAL_FAILURE(certificatAUnePartie(Validation::ParCompetences));
+        ASSERT_NO_FATAL_FAILURE(juryDesSemestresImpairs());
+        Ui::OC2ICDescriptif& g = *d->ui();
+
+        // Two competences of the tree.
+        d->ongletMatrix()->cellAtRow(0, 1)->click();
+        g.ocompTCode->setText("D1");
+        g.ocompTLibelle->setText("Travailler dans un environnement numérique");
+        oui("AJOUT", "Confirmez-vous l'ajout avec le code  : D1 ?", AlertAnswer::Alternate, [&] { g.ajouterCompButton->click(); });
+        g.ocompTCode->setText("D1.1");
+        g.ocompTPere->setText("D1");
+        g.ocompTLibelle->setText("Organiser un espace de travail");
+        g.ocompPBType->setCurrentIndex(1);
+        oui("AJOUT", "Confirmez-vous l'ajout avec le code  : D1.1 ?", AlertAnswer::Alternate, [&] { g.ajouterCompButton->click(); });
+        ASSERT_EQ(d->ocompetencesEOD.count(), 2);
+
+        // The part: the EC chosen in the EC chooser, both competences in the competences' pick list.
+        ASSERT_NO_FATAL_FAILURE(ecDeLaPartie1());
+        for (const QString code : {"D1", "D1.1"}) {
+            g.ajouterCompN1Button->click();
+            UtilC2ICompetences* liste = d->toUtilC2ICompetences();
+            int r = -1;
+            for (int i = 0; i < liste->oconstEOD()->displayedObjects().size(); ++i)
+                if (liste->oconstEOD()->displayedObjects()[i]->valueForKey("c2ioCode").toString() == code)
+                    r = i;
+            ASSERT_GE(r, 0) << code.toStdString();
+            liste->tbv()->selectRow(r, false);
+            liste->fermerWindow(nullptr);
+        }
+        ASSERT_EQ(d->ocompN(1)->count(), 2);
+
+        // The tab of competences: part 1's grid of the odd semester lists the EC's two students.
+        w->ongletMatrix()->cellAtRow(0, 2)->click();
+        t = dynamic_cast<OC2ICInscCompetences*>(w->onglet(2));
+        ASSERT_TRUE(t);
+    }
+
+    OC2ICInscCompetences* t = nullptr;
+
     // Typed in a cell, then the typing ended.
     static void taper(OC2IICMatrice* m, int r, int c, const QString& texte)
     {
@@ -59,43 +103,8 @@ TEST_F(ParcoursC2ICompetences, DeLaBaseNeuveAuCertificatValideParCompetences)
     ASSERT_NO_FATAL_FAILURE(etudiantsAuParcours());
     database::Database& db = *app->superAdaptor();
 
-    // The certificate, then its settings: one part by competences; a jury of the odd semesters.
-    ASSERT_NO_FATAL_FAILURE(certificatAUnePartie(Validation::ParCompetences));
-    ASSERT_NO_FATAL_FAILURE(juryDesSemestresImpairs());
+    ASSERT_NO_FATAL_FAILURE(certificatParCompetences());
     const QString jury = juryImpair.toString("dd/MM/yyyy");
-    Ui::OC2ICDescriptif& g = *d->ui();
-
-    // Two competences of the tree.
-    d->ongletMatrix()->cellAtRow(0, 1)->click();
-    g.ocompTCode->setText("D1");
-    g.ocompTLibelle->setText("Travailler dans un environnement numérique");
-    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : D1 ?", AlertAnswer::Alternate, [&] { g.ajouterCompButton->click(); });
-    g.ocompTCode->setText("D1.1");
-    g.ocompTPere->setText("D1");
-    g.ocompTLibelle->setText("Organiser un espace de travail");
-    g.ocompPBType->setCurrentIndex(1);
-    oui("AJOUT", "Confirmez-vous l'ajout avec le code  : D1.1 ?", AlertAnswer::Alternate, [&] { g.ajouterCompButton->click(); });
-    ASSERT_EQ(d->ocompetencesEOD.count(), 2);
-
-    // The part: the EC chosen in the EC chooser, both competences in the competences' pick list.
-    ASSERT_NO_FATAL_FAILURE(ecDeLaPartie1());
-    for (const QString code : {"D1", "D1.1"}) {
-        g.ajouterCompN1Button->click();
-        UtilC2ICompetences* liste = d->toUtilC2ICompetences();
-        int r = -1;
-        for (int i = 0; i < liste->oconstEOD()->displayedObjects().size(); ++i)
-            if (liste->oconstEOD()->displayedObjects()[i]->valueForKey("c2ioCode").toString() == code)
-                r = i;
-        ASSERT_GE(r, 0) << code.toStdString();
-        liste->tbv()->selectRow(r, false);
-        liste->fermerWindow(nullptr);
-    }
-    ASSERT_EQ(d->ocompN(1)->count(), 2);
-
-    // The tab of competences: part 1's grid of the odd semester lists the EC's two students.
-    w->ongletMatrix()->cellAtRow(0, 2)->click();
-    auto* t = dynamic_cast<OC2ICInscCompetences*>(w->onglet(2));
-    ASSERT_TRUE(t);
     ASSERT_TRUE(t->goButton(1)->isEnabled());
     EXPECT_FALSE(t->goButton(2)->isEnabled());
     ASSERT_TRUE(t->goButton(4)->isEnabled());
@@ -240,6 +249,71 @@ TEST_F(ParcoursC2ICompetences, DeLaBaseNeuveAuCertificatValideParCompetences)
 
     w->oconstPanel()->close();
     EXPECT_TRUE(app->toOutils()->isTVEnabled());
+}
+
+// Closing the certificate window while a grid is open asks the grid's own question: staying keeps
+// both open, dropping closes the grid with its typing lost, saving stores it; the window opened
+// again from the menu is usable, its tabs and grids with it.
+TEST_F(ParcoursC2ICompetences, ClosingTheWindowWithAnOpenGrid)
+{
+    ASSERT_NO_FATAL_FAILURE(etudiantsAuParcours());
+    ASSERT_NO_FATAL_FAILURE(certificatParCompetences());
+    const QString question = "Voulez-vous Enregistrer les Changements avant de Fermer ?";
+    const auto stockes = [&] { return compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_CCOMPETENCE"); };
+    struct Cas {
+        const char* quoi;
+        AlertAnswer reponse;
+        bool fermee;
+        int stockes;
+    };
+    const QList<Cas> cas{
+        {"stay", AlertAnswer::Other, false, 0},
+        {"drop", AlertAnswer::Alternate, true, 0},
+        {"save", AlertAnswer::Default, true, 1},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        if (!w->oconstPanel()->isVisible()) {
+            app->toOutils()->load(901);
+            ASSERT_TRUE(w->oconstPanel()->isVisible());
+            w->ongletMatrix()->cellAtRow(0, 2)->click();
+        }
+        // Usable: the certificate's buttons, the levels and the grid.
+        EXPECT_TRUE(w->TVSetEnabled);
+        EXPECT_TRUE(w->ui()->modifierCertifButton->isEnabled());
+        ASSERT_TRUE(t->goButton(1)->isEnabled());
+        t->goButton(1)->click();
+        OC2IICMatrice* p1 = t->partie(1)->toOC2IICMatrice();
+        ASSERT_TRUE(p1->ouvrirButton->isEnabled());
+        p1->ouvrirButton->click();
+        EXPECT_FALSE(w->TVSetEnabled);
+        taper(p1, ligne(p1, "ALPHA"), colonne(p1, "D1.1 P"), "O");
+        alerts.expect("Confirmation", question, c.reponse);
+        w->oconstPanel()->close();
+        EXPECT_EQ(w->oconstPanel()->isVisible(), !c.fermee);
+        EXPECT_EQ(p1->estOuverte(), !c.fermee);
+        EXPECT_EQ(app->toOutils()->isTVEnabled(), c.fermee);
+        EXPECT_EQ(stockes(), c.stockes);
+        EXPECT_EQ(w->TVSetEnabled, c.fermee) << "the window follows its grid";
+        if (!c.fermee) {
+            alerts.expect("Confirmation", "Etes-vous sur de vouloir Fermer ?");
+            alerts.expect("Confirmation", question, AlertAnswer::Alternate);
+            p1->fermerButton->click();
+            w->oconstPanel()->close();
+            ASSERT_FALSE(w->oconstPanel()->isVisible());
+        }
+    }
+    // A grid closed without typing closes with the window, asking nothing.
+    app->toOutils()->load(901);
+    w->ongletMatrix()->cellAtRow(0, 2)->click();
+    t->goButton(1)->click();
+    t->partie(1)->toOC2IICMatrice()->ouvrirButton->click();
+    w->oconstPanel()->close();
+    EXPECT_FALSE(w->oconstPanel()->isVisible());
+    app->toOutils()->load(901);
+    EXPECT_TRUE(w->TVSetEnabled);
+    EXPECT_TRUE(t->goButton(1)->isEnabled());
+    w->oconstPanel()->close();
 }
 
 } // namespace

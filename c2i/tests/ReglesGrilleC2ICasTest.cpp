@@ -215,7 +215,6 @@ struct CasVerif {
     const char* nom;
     GrilleC2I g;
     QList<int> lignes;
-    bool pourValider;
     std::optional<QString> attendu;
 };
 
@@ -223,65 +222,59 @@ void verifierCas(std::initializer_list<CasVerif> cas)
 {
     for (const CasVerif& c : cas) {
         SCOPED_TRACE(c.nom);
-        EXPECT_EQ(texte(verifierGrille(c.g, c.lignes, c.pourValider)), texte(c.attendu));
+        EXPECT_EQ(texte(verifierGrille(c.g, c.lignes)), texte(c.attendu));
     }
 }
 
 TEST(Verification, ErreursEtResultatsStockesVides)
 {
     verifierCas({
-        {"grille propre", grille(false, {ligne(kL1, 851, {{"O", 12}, {""}}), ligne(kL2, 45, {{"n"}, {"o", 13}})}), {0, 1}, false, std::nullopt},
-        {"cellule rouge", grille(false, {ligne(kL1, 851, {{"O"}, {"X", 0, true}})}), {0}, false, resteErreur(1, kL1)},
-        {"cellule rouge vide", grille(false, {ligne(kL1, 851, {{"", 12, true}, {"O"}})}), {0}, false, resteErreur(0, kL1)},
-        {"deux rouges: ordre des colonnes", grille(false, {ligne(kL1, 851, {{"X", 0, true}, {"Y", 0, true}})}), {0}, false, resteErreur(0, kL1)},
+        {"grille propre", grille(false, {ligne(kL1, 851, {{"O", 12}, {""}}), ligne(kL2, 45, {{"n"}, {"o", 13}})}), {0, 1}, std::nullopt},
+        {"cellule rouge", grille(false, {ligne(kL1, 851, {{"O"}, {"X", 0, true}})}), {0}, resteErreur(1, kL1)},
+        {"cellule rouge vide", grille(false, {ligne(kL1, 851, {{"", 12, true}, {"O"}})}), {0}, resteErreur(0, kL1)},
+        {"deux rouges: ordre des colonnes", grille(false, {ligne(kL1, 851, {{"X", 0, true}, {"Y", 0, true}})}), {0}, resteErreur(0, kL1)},
         // The first check runs over every row before the second starts.
         {"rouge en ligne 2 avant vide en ligne 1",
-         grille(false, {ligne(kL1, 851, {{"", 12}, {"O"}}), ligne(kL2, 45, {{"O"}, {"X", 0, true}})}), {0, 1}, false, resteErreur(1, kL2)},
-        {"resultat stocke vide", grille(false, {ligne(kL1, 851, {{"O"}, {"", 113}})}), {0}, false, vider(1, kL1)},
-        {"resultat stocke vide, a la validation", grille(false, {ligne(kL1, 851, {{"", 12}, {"O"}})}), {0}, true, vider(0, kL1)},
-        {"vide sans resultat stocke", grille(false, {ligne(kL1, 851, {{""}, {""}})}), {0}, false, std::nullopt},
+         grille(false, {ligne(kL1, 851, {{"", 12}, {"O"}}), ligne(kL2, 45, {{"O"}, {"X", 0, true}})}), {0, 1}, resteErreur(1, kL2)},
+        {"resultat stocke vide", grille(false, {ligne(kL1, 851, {{"O"}, {"", 113}})}), {0}, vider(1, kL1)},
+        {"resultat stocke vide, a la validation", grille(false, {ligne(kL1, 851, {{"", 12}, {"O"}})}), {0}, vider(0, kL1)},
+        {"vide sans resultat stocke", grille(false, {ligne(kL1, 851, {{""}, {""}})}), {0}, std::nullopt},
         // Only the listed rows are checked.
         {"rouge hors des lignes verifiees",
-         grille(false, {ligne(kL1, 851, {{"X", 0, true}, {"O"}}), ligne(kL2, 45, {{"O"}, {"O"}})}), {1}, true, std::nullopt},
+         grille(false, {ligne(kL1, 851, {{"X", 0, true}, {"O"}}), ligne(kL2, 45, {{"O"}, {"O"}})}), {1}, std::nullopt},
         {"vide stocke hors des lignes verifiees",
-         grille(false, {ligne(kL1, 851, {{"O"}, {"O"}}), ligne(kL2, 45, {{"", 12}, {"O"}})}), {0}, false, std::nullopt},
+         grille(false, {ligne(kL1, 851, {{"O"}, {"O"}}), ligne(kL2, 45, {{"", 12}, {"O"}})}), {0}, std::nullopt},
     });
 }
 
 TEST(Verification, NonSurResultatObtenu)
 {
     verifierCas({
-        {"N stocke, resultat O", grille(true, {ligne(kL1, 851, {{"O", 12}, {"N", 13}}, "O", 3, "15/06/2011")}), {0}, false, modifier(1, kL1)},
-        {"n stocke, resultat O, validation", grille(true, {ligne(kL1, 851, {{"n", 12}, {"O"}}, "O", 3, "15/06/2011")}), {0}, true, modifier(0, kL1)},
-        {"N non stocke, resultat O", grille(true, {ligne(kL1, 851, {{"O"}, {"N"}}, "O", 3, "15/06/2011")}), {0}, false, std::nullopt},
-        {"N stocke, resultat N", grille(true, {ligne(kL1, 851, {{"N", 12}, {"O"}}, "N", 0, "")}), {0}, false, std::nullopt},
-        {"N stocke sans colonne de resultat", grille(false, {ligne(kL1, 851, {{"N", 12}, {"O"}}, "O", 3)}), {0}, false, std::nullopt},
+        {"N stocke, resultat O", grille(true, {ligne(kL1, 851, {{"O", 12}, {"N", 13}}, "O", 3, "15/06/2011")}), {0}, modifier(1, kL1)},
+        {"n stocke, resultat O, validation", grille(true, {ligne(kL1, 851, {{"n", 12}, {"O"}}, "O", 3, "15/06/2011")}), {0}, modifier(0, kL1)},
+        {"N non stocke, resultat O", grille(true, {ligne(kL1, 851, {{"O"}, {"N"}}, "O", 3, "15/06/2011")}), {0}, std::nullopt},
+        {"N stocke, resultat N", grille(true, {ligne(kL1, 851, {{"N", 12}, {"O"}}, "N", 0, "")}), {0}, std::nullopt},
+        {"N stocke sans colonne de resultat", grille(false, {ligne(kL1, 851, {{"N", 12}, {"O"}}, "O", 3)}), {0}, std::nullopt},
     });
 }
 
 TEST(Verification, DatesDeJury)
 {
     verifierCas({
-        {"marqueur, date", grille(true, {ligne(kL1, 851, {{"O", 12}, {"O", 13}}, "O", 3, "15/06/2011")}), {0}, false, std::nullopt},
-        {"marqueur, sans date", grille(true, {ligne(kL1, 851, {{"O", 12}, {"O", 13}}, "O", 3, "")}), {0}, false, fautDate(kL1)},
-        {"marqueur, resultat N, sans date", grille(true, {ligne(kL1, 851, {{"O", 12}, {"O", 13}}, "N", 3, "")}), {0}, false, fautDate(kL1)},
-        {"marqueur, resultat N, date", grille(true, {ligne(kL1, 851, {{"O", 12}, {"N"}}, "N", 3, "15/06/2011")}), {0}, false, std::nullopt},
-        {"O sans date", grille(true, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, "")}), {0}, false, fautDate(kL1)},
-        {"O avec date", grille(true, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, "15/06/2011")}), {0}, false, std::nullopt},
-        {"N avec date", grille(true, {ligne(kL1, 851, {{"O"}, {"N"}}, "N", 0, "15/06/2011")}), {0}, false, pasDeDate(kL1)},
-        {"resultat vide avec date", grille(true, {ligne(kL1, 851, {{""}, {""}}, "", 0, "15/06/2011")}), {0}, false, pasDeDate(kL1)},
-        {"N sans date", grille(true, {ligne(kL1, 851, {{"O"}, {"N"}}, "N", 0, "")}), {0}, false, std::nullopt},
-        {"sans colonne de resultat", grille(false, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, ""), ligne(kL2, 45, {{"N"}, {"O"}}, "N", 0, "15/06/2011")}), {0, 1}, false, std::nullopt},
-        {"la seconde ligne", grille(true, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, "15/06/2011"), ligne(kL2, 45, {{"O"}, {"N"}}, "N", 0, "15/06/2011")}), {0, 1}, false, pasDeDate(kL2)},
+        {"marqueur, date", grille(true, {ligne(kL1, 851, {{"O", 12}, {"O", 13}}, "O", 3, "15/06/2011")}), {0}, std::nullopt},
+        {"marqueur, sans date", grille(true, {ligne(kL1, 851, {{"O", 12}, {"O", 13}}, "O", 3, "")}), {0}, fautDate(kL1)},
+        {"marqueur, resultat N, sans date", grille(true, {ligne(kL1, 851, {{"O", 12}, {"O", 13}}, "N", 3, "")}), {0}, fautDate(kL1)},
+        {"marqueur, resultat N, date", grille(true, {ligne(kL1, 851, {{"O", 12}, {"N"}}, "N", 3, "15/06/2011")}), {0}, std::nullopt},
+        {"O sans date", grille(true, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, "")}), {0}, fautDate(kL1)},
+        {"O avec date", grille(true, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, "15/06/2011")}), {0}, std::nullopt},
+        {"N avec date", grille(true, {ligne(kL1, 851, {{"O"}, {"N"}}, "N", 0, "15/06/2011")}), {0}, pasDeDate(kL1)},
+        {"resultat vide avec date", grille(true, {ligne(kL1, 851, {{""}, {""}}, "", 0, "15/06/2011")}), {0}, pasDeDate(kL1)},
+        {"N sans date", grille(true, {ligne(kL1, 851, {{"O"}, {"N"}}, "N", 0, "")}), {0}, std::nullopt},
+        {"sans colonne de resultat", grille(false, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, ""), ligne(kL2, 45, {{"N"}, {"O"}}, "N", 0, "15/06/2011")}), {0, 1}, std::nullopt},
+        {"la seconde ligne", grille(true, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, "15/06/2011"), ligne(kL2, 45, {{"O"}, {"N"}}, "N", 0, "15/06/2011")}), {0, 1}, pasDeDate(kL2)},
         // The third check, over every row, comes before any date.
         {"non stocke en ligne 2 avant date en ligne 1",
-         grille(true, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, ""), ligne(kL2, 45, {{"N", 12}, {"O"}}, "O", 2, "15/06/2011")}), {0, 1}, false, modifier(0, kL2)},
-        // At a validation a certificate read as obtained still needs its jury date.
-        {"validation: O sans date", grille(true, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, "")}), {0}, true, fautDate(kL1)},
-        {"validation: O stocke sans date", grille(true, {ligne(kL1, 851, {{"O", 12}, {"O", 13}}, "O", 3, "")}), {0}, true, fautDate(kL1)},
-        {"validation: N avec date", grille(true, {ligne(kL1, 851, {{"O"}, {"N"}}, "N", 0, "15/06/2011")}), {0}, true, std::nullopt},
-        {"validation: O avec date", grille(true, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, "15/06/2011")}), {0}, true, std::nullopt},
-        {"validation: N sans date", grille(true, {ligne(kL1, 851, {{"O"}, {"N"}}, "N", 0, "")}), {0}, true, std::nullopt},
+         grille(true, {ligne(kL1, 851, {{"O"}, {"O"}}, "O", 0, ""), ligne(kL2, 45, {{"N", 12}, {"O"}}, "O", 2, "15/06/2011")}), {0, 1}, modifier(0, kL2)},
     });
 }
 
@@ -293,7 +286,7 @@ TEST(Verification, ProgressionParPasseEtParLigne)
                                            ligne(kL2, 45, {{"N"}, {""}}, "N", 0, "")});
     QList<Etape> vu;
     const auto noter = [&vu](Verification v, int position, int nombre) { vu.append({int(v), position, nombre}); };
-    EXPECT_FALSE(verifierGrille(propre, {0, 1}, false, noter));
+    EXPECT_FALSE(verifierGrille(propre, {0, 1}, noter));
     const QList<Etape> attendu = {{1, 1, 2}, {1, 2, 2}, {2, 1, 2}, {2, 2, 2}, {3, 1, 2}, {3, 2, 2}, {4, 1, 2}, {4, 2, 2}};
     EXPECT_EQ(vu, attendu);
 
@@ -302,13 +295,13 @@ TEST(Verification, ProgressionParPasseEtParLigne)
     rouge.lignes[0].cellules[1].enErreur = true;
     rouge.lignes[0].cellules[1].texte = QStringLiteral("X");
     vu.clear();
-    EXPECT_EQ(texte(verifierGrille(rouge, {0, 1}, false, noter)), resteErreur(1, kL1));
+    EXPECT_EQ(texte(verifierGrille(rouge, {0, 1}, noter)), resteErreur(1, kL1));
     ASSERT_FALSE(vu.isEmpty());
     for (const Etape& e : vu)
         EXPECT_EQ(std::get<0>(e), 1);
 
     // Without a progress function the checks still run.
-    EXPECT_EQ(texte(verifierGrille(rouge, {0, 1}, false)), resteErreur(1, kL1));
+    EXPECT_EQ(texte(verifierGrille(rouge, {0, 1})), resteErreur(1, kL1));
 }
 
 TEST(ChaineResultat, UneLigneEnvoyee)

@@ -1,5 +1,5 @@
 // The rules of the C2I competence grid on small grids: what typing gives, the final result, the
-// jury date of ticked rows, the four checks (and the date rule kept at validation) and the chain.
+// jury date of ticked rows, the four checks (a validation runs them as a save does) and the chain.
 #include "ReglesGrilleC2I.h"
 
 #include <gtest/gtest.h>
@@ -106,26 +106,22 @@ TEST(ReglesGrilleC2I, Verifications)
     struct Cas {
         const char* nom;
         bool finale;
-        bool valider;
         CelluleC2I a, b;
         const char* resultat;
         int marqueur;
         const char* date;
         const char* echec; // "" when the row passes
     } cas[] = {
-        {"red cell", false, false, {"O"}, {"X", 0, true}, "", 0, "", "Il reste une erreur de valeur en D2 (B) pour 1 - 851 - DUPONT Jean"},
-        {"emptied stored", false, false, {"", 7}, {"O"}, "", 0, "", "Impossible de vider la valeur en D1 (A) pour 1 - 851 - DUPONT Jean"},
-        {"red before emptied", false, false, {"", 7}, {"X", 0, true}, "", 0, "", "Il reste une erreur de valeur en D2 (B) pour 1 - 851 - DUPONT Jean"},
-        {"stored N under O", true, false, {"n", 7}, {"O"}, "O", 0, "15/06/2011", "Impossible de modifier la valeur en D1 (A) pour 1 - 851 - DUPONT Jean"},
-        {"stored N not checked below final", false, false, {"n", 7}, {"O"}, "O", 0, "", ""},
-        {"O without date", true, false, {"O"}, {"O"}, "O", 0, "", "Il faut une date de jury pour 1 - 851 - DUPONT Jean"},
-        {"N with date", true, false, {"O"}, {"N"}, "N", 0, "15/06/2011", "Il ne faut pas de date de jury pour 1 - 851 - DUPONT Jean"},
-        {"N with date, stored", true, false, {"O"}, {"N"}, "N", 2, "15/06/2011", ""},
-        {"stored without date", true, false, {"O"}, {"N"}, "N", 2, "", "Il faut une date de jury pour 1 - 851 - DUPONT Jean"},
-        {"O with date", true, false, {"O"}, {"o"}, "O", 0, "15/06/2011", ""},
-        {"validation: O without date refused", true, true, {"O"}, {"O"}, "O", 0, "", "Il faut une date de jury pour 1 - 851 - DUPONT Jean"},
-        {"validation: N with date", true, true, {"O"}, {"N"}, "N", 0, "15/06/2011", ""},
-        {"validation: stored without date", true, true, {"O"}, {"N"}, "N", 2, "", ""},
+        {"red cell", false, {"O"}, {"X", 0, true}, "", 0, "", "Il reste une erreur de valeur en D2 (B) pour 1 - 851 - DUPONT Jean"},
+        {"emptied stored", false, {"", 7}, {"O"}, "", 0, "", "Impossible de vider la valeur en D1 (A) pour 1 - 851 - DUPONT Jean"},
+        {"red before emptied", false, {"", 7}, {"X", 0, true}, "", 0, "", "Il reste une erreur de valeur en D2 (B) pour 1 - 851 - DUPONT Jean"},
+        {"stored N under O", true, {"n", 7}, {"O"}, "O", 0, "15/06/2011", "Impossible de modifier la valeur en D1 (A) pour 1 - 851 - DUPONT Jean"},
+        {"stored N not checked below final", false, {"n", 7}, {"O"}, "O", 0, "", ""},
+        {"O without date", true, {"O"}, {"O"}, "O", 0, "", "Il faut une date de jury pour 1 - 851 - DUPONT Jean"},
+        {"N with date", true, {"O"}, {"N"}, "N", 0, "15/06/2011", "Il ne faut pas de date de jury pour 1 - 851 - DUPONT Jean"},
+        {"N with date, stored", true, {"O"}, {"N"}, "N", 2, "15/06/2011", ""},
+        {"stored without date", true, {"O"}, {"N"}, "N", 2, "", "Il faut une date de jury pour 1 - 851 - DUPONT Jean"},
+        {"O with date", true, {"O"}, {"o"}, "O", 0, "15/06/2011", ""},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -135,7 +131,7 @@ TEST(ReglesGrilleC2I, Verifications)
         l.resultat = c.resultat;
         l.marqueur = c.marqueur;
         l.date = c.date;
-        EXPECT_EQ(verifierGrille(g, {0}, c.valider).value_or(""), QString::fromUtf8(c.echec));
+        EXPECT_EQ(verifierGrille(g, {0}).value_or(""), QString::fromUtf8(c.echec));
     }
 }
 
@@ -147,12 +143,12 @@ TEST(ReglesGrilleC2I, VerificationsParPassesEtLignesChoisies)
     g.lignes[0].cellules = {{"", 7}, {"O"}};             // fails check 2
     g.lignes[1].cellules = {{"O"}, {"X", 0, true}};      // fails check 1
     QStringList progres;
-    const auto echec = verifierGrille(g, {0, 1}, false, [&](Verification v, int i, int n) {
+    const auto echec = verifierGrille(g, {0, 1}, [&](Verification v, int i, int n) {
         progres << QStringLiteral("VERIF%1 %2 / %3").arg(int(v)).arg(i).arg(n);
     });
     EXPECT_EQ(echec.value_or(""), "Il reste une erreur de valeur en D2 (B) pour 2 - 45 - MARTIN Paul") << "check 1 runs over every row first";
     EXPECT_EQ(progres, QStringList({"VERIF1 1 / 2", "VERIF1 2 / 2"}));
-    EXPECT_FALSE(verifierGrille(g, {}, true).has_value()) << "only the rows given are checked";
+    EXPECT_FALSE(verifierGrille(g, {}).has_value()) << "only the rows given are checked";
 }
 
 TEST(ReglesGrilleC2I, Chaine)

@@ -58,17 +58,21 @@ Cible cible(ProcedureContext& c)
 
 // In a year whose certificate is validated by competences, the candidate's certificate is obtained
 // when every competence of that year's parts is held "O", in whatever year (same type and code).
-// Years validated by marks keep their result.
-void recalculerResultat(ProcedureContext& c, const Cible& t)
+// Years validated by marks keep their result. With `garderObtenu`, a certificate already obtained
+// stays so: only the candidate's detail may take one back, after its question.
+void recalculerResultat(ProcedureContext& c, const Cible& t, bool garderObtenu = false)
 {
     const bool interne = QLatin1String(t.entite) == QLatin1String("VrelInscriptionCcompetence");
     const QString px = interne ? QStringLiteral("IC2I") : QStringLiteral("IC2IX");
     const QString attr = interne ? QStringLiteral("ic2i") : QStringLiteral("ic2ix");
     const char* certificats = interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes";
-    const auto records = c.rows(QStringLiteral("SELECT %1_KEY, FANN_KEY FROM %2 WHERE C2IE_KEY = ? AND %3 = ?").arg(px, c.table(certificats), t.colonne),
+    const auto records = c.rows(QStringLiteral("SELECT %1_KEY, FANN_KEY, COALESCE(%1_ETAT, 0) FROM %2 WHERE C2IE_KEY = ? AND %3 = ?")
+                                    .arg(px, c.table(certificats), t.colonne),
                                 {t.certificat, t.candidat});
     for (const QVariantList& r : records) {
         const QVariant annee = r.value(1);
+        if (garderObtenu && r.value(2).toLongLong() > 0)
+            continue;
         const QVariant mode = c.scalar(QStringLiteral("SELECT C2IC_TYPE FROM %1 WHERE C2IE_KEY = ? AND FANN_KEY = ?").arg(c.table("VrelC2IConstantes")),
                                        {t.certificat, annee});
         if (vide(mode) || mode.toLongLong() != 1)
@@ -88,10 +92,13 @@ void recalculerResultat(ProcedureContext& c, const Cible& t)
                      {t.certificat, annee, t.candidat})
                 .toInt();
         const bool obtenu = manquantes == 0;
-        c.update(QLatin1String(certificats),
-                 {{attr + QStringLiteral("Etat"), qlonglong(obtenu ? 1 : 0)},
-                  {attr + QStringLiteral("Resultat"), obtenu ? QStringLiteral("OBTIENT") : QStringLiteral("NON OBTENU")}},
-                 {{attr + QStringLiteral("Key"), r.value(0)}});
+        QVariantMap valeurs{{attr + QStringLiteral("Etat"), qlonglong(obtenu ? 1 : 0)},
+                            {attr + QStringLiteral("Resultat"), obtenu ? QStringLiteral("OBTIENT") : QStringLiteral("NON OBTENU")}};
+        // A jury date is the date the certificate was obtained: a grid's save refuses one on a
+        // certificate not obtained, and no other road leaves one there.
+        if (garderObtenu && !obtenu && annee.toLongLong() == t.annee.toLongLong())
+            valeurs.insert(attr + QStringLiteral("DateJury"), QVariant());
+        c.update(QLatin1String(certificats), valeurs, {{attr + QStringLiteral("Key"), r.value(0)}});
     }
 }
 
@@ -121,9 +128,11 @@ void delCompetenceFine(ProcedureContext& c)
 
 
 // One candidate's competence results (competence key, state 1 obtained or 0 not) stored for the
-// certificate and year: each result inserted or changed on the competence's own year; the jury
-// date goes to the candidate's certificate record of the year, made when missing; then the result
-// is derived.
+// certificate and year: each result inserted or changed on the competence's own year. The
+// candidate must be one: a person from outside has his certificate record already; a student's is
+// made when missing, for a student of the year only. A chain without a jury date leaves the
+// stored dates as they are. An obtained certificate is never taken back here: none of its acquired
+// competences turns to "N", its jury date does not change, and it stays obtained.
 void enregistrerResultats(ProcedureContext& c, bool interne, qlonglong numero, const QVariant& certificat, const QVariant& annee,
                           const QVariant& dateJury, const QList<QPair<qlonglong, qlonglong>>& resultats)
 {
@@ -137,15 +146,49 @@ void enregistrerResultats(ProcedureContext& c, bool interne, qlonglong numero, c
     t.candidat = numero;
     t.certificat = certificat;
     t.annee = annee;
+
+    const char* certificats = interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes";
+    const QString px = interne ? QStringLiteral("IC2I") : QStringLiteral("IC2IX");
+    const QString attrDate = interne ? QStringLiteral("ic2iDateJury") : QStringLiteral("ic2ixDateJury");
+    const QVariantMap cleCertificat{{QStringLiteral("c2ieKey"), certificat}, {QStringLiteral("fannKey"), annee}, {t.attribut, t.candidat}};
+    const auto avant = c.rows(QStringLiteral("SELECT COALESCE(%1_ETAT, 0), %1_DATE_JURY FROM %2 WHERE C2IE_KEY = ? AND FANN_KEY = ? AND %3 = ?")
+                                  .arg(px, c.table(certificats), t.colonne),
+                              {certificat, annee, t.candidat});
+    if (avant.isEmpty()) {
+        if (!interne)
+            c.refuse(20749, QStringLiteral("La personne %1 n'est pas candidate à ce certificat pour l'année %2").arg(numero).arg(annee.toString()));
+        const auto inscription = c.rows(QStringLiteral("SELECT IDIPL_NUMERO, PERS_ID FROM %1 WHERE ETUD_NUMERO = ? AND FANN_KEY = ? ORDER BY IDIPL_NUMERO")
+                                            .arg(c.table("VrelInscriptionEtudiant")),
+                                        {t.candidat, annee});
+        if (inscription.isEmpty())
+            c.refuse(20749, QStringLiteral("L'étudiant %1 n'est pas inscrit pour l'année %2").arg(numero).arg(annee.toString()));
+        QVariantMap ligne = cleCertificat;
+        ligne.insert(QStringLiteral("ic2iEtat"), qlonglong(0));
+        ligne.insert(QStringLiteral("idiplNumero"), inscription.first().value(0));
+        ligne.insert(QStringLiteral("persId"), inscription.first().value(1));
+        c.insert(QLatin1String(certificats), ligne);
+    }
+    const bool obtenu = !avant.isEmpty() && avant.first().value(0).toLongLong() > 0;
+    const QVariant dateStockee = avant.isEmpty() ? QVariant() : avant.first().value(1);
+
     for (const auto& [competence, etat] : resultats) {
         if (etat != 0 && etat != 1)
             c.refuse(20744, QStringLiteral("Resultat incorrect : O ou N"));
-        const auto o = c.rows(QStringLiteral("SELECT C2IE_KEY, FANN_KEY FROM %1 WHERE C2IO_KEY = ?").arg(c.table("VrelC2ICompetence")), {competence});
+        const auto o = c.rows(QStringLiteral("SELECT C2IE_KEY, FANN_KEY, C2IO_CODE, C2IO_TYPE FROM %1 WHERE C2IO_KEY = ?").arg(c.table("VrelC2ICompetence")),
+                              {competence});
         if (o.isEmpty() || o.first().value(0).toLongLong() != certificat.toLongLong())
             c.refuse(20743, QStringLiteral("Cette competence n'est pas du certificat demande"));
         const QVariantMap cle{{t.attribut, t.candidat}, {QStringLiteral("c2ioKey"), competence}};
-        const QVariantMap valeurs{{QStringLiteral("ic2icResultat"), etat == 1 ? QStringLiteral("O") : QStringLiteral("N")},
-                                  {QStringLiteral("ic2icDateJury"), dateJury}};
+        if (etat == 0 && obtenu
+            && !c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND C2IO_KEY = ? AND IC2IC_RESULTAT = 'O'").arg(c.table(t.entite), t.colonne),
+                       {t.candidat, competence})
+                    .isEmpty())
+            c.refuse(20750, QStringLiteral("Impossible de modifier la valeur en %1 (%2) pour %3")
+                                .arg(o.first().value(2).toString(), vide(o.first().value(3)) ? QString() : o.first().value(3).toString())
+                                .arg(numero));
+        QVariantMap valeurs{{QStringLiteral("ic2icResultat"), etat == 1 ? QStringLiteral("O") : QStringLiteral("N")}};
+        if (!vide(dateJury))
+            valeurs.insert(QStringLiteral("ic2icDateJury"), dateJury);
         if (c.update(QLatin1String(t.entite), valeurs, cle) == 0) {
             QVariantMap ligne = valeurs;
             ligne.insert(cle);
@@ -154,25 +197,12 @@ void enregistrerResultats(ProcedureContext& c, bool interne, qlonglong numero, c
             c.insert(QLatin1String(t.entite), ligne);
         }
     }
-    const char* certificats = interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes";
-    const QString attrDate = interne ? QStringLiteral("ic2iDateJury") : QStringLiteral("ic2ixDateJury");
-    const QVariantMap cleCertificat{{QStringLiteral("c2ieKey"), certificat}, {QStringLiteral("fannKey"), annee}, {t.attribut, t.candidat}};
-    if (c.update(QLatin1String(certificats), {{attrDate, dateJury}}, cleCertificat) == 0) {
-        QVariantMap ligne = cleCertificat;
-        ligne.insert(attrDate, dateJury);
-        ligne.insert(interne ? QStringLiteral("ic2iEtat") : QStringLiteral("ic2ixEtat"), qlonglong(0));
-        if (interne) {
-            const auto inscription = c.rows(QStringLiteral("SELECT IDIPL_NUMERO, PERS_ID FROM %1 WHERE ETUD_NUMERO = ? AND FANN_KEY = ? ORDER BY IDIPL_NUMERO")
-                                                .arg(c.table("VrelInscriptionEtudiant")),
-                                            {t.candidat, annee});
-            if (!inscription.isEmpty()) {
-                ligne.insert(QStringLiteral("idiplNumero"), inscription.first().value(0));
-                ligne.insert(QStringLiteral("persId"), inscription.first().value(1));
-            }
-        }
-        c.insert(QLatin1String(certificats), ligne);
+    if (!vide(dateJury)) {
+        if (obtenu && !vide(dateStockee) && dateStockee.toDate() != dateJury.toDate())
+            c.refuse(20751, QStringLiteral("Impossible de modifier la date pour %1").arg(numero));
+        c.update(QLatin1String(certificats), {{attrDate, dateJury}}, cleCertificat);
     }
-    recalculerResultat(c, t);
+    recalculerResultat(c, t, true);
 }
 
 struct Entete {

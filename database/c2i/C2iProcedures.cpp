@@ -203,11 +203,25 @@ QVariantList competenceConnue(ProcedureContext& c, const QVariant& cle)
     return r.first();
 }
 
+// A code travels in the grid file (ISO Latin-1, ";"-separated) and in the result chains ("$"):
+// only what both carry back unchanged.
+void verifierCaracteresCode(ProcedureContext& c, const QString& code)
+{
+    for (const QChar ch : code) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF || ch == QLatin1Char(';') || ch == QLatin1Char('$'))
+            c.refuse(20719, QStringLiteral("Le code %1 contient le caractère « %2 » : un code de compétence ne peut contenir que des lettres "
+                                           "(accentuées comprises), des chiffres, des espaces et les signes de l'alphabet Latin-1, sauf « ; » et « $ »")
+                                .arg(code, QString(ch)));
+    }
+}
+
 QVariantMap valeursCompetence(ProcedureContext& c, const QVariant& cle, const QVariant& annee, const QVariant& sauf)
 {
     const QString code = c.text(QStringLiteral("c2iocode")).trimmed();
     if (code.isEmpty())
         c.refuse(20711, QStringLiteral("Code de la competence obligatoire"));
+    verifierCaracteresCode(c, code);
     const QString type = c.text(QStringLiteral("c2iotype"));
     if (!type.isEmpty() && type != QLatin1String("T") && type != QLatin1String("P"))
         c.refuse(20712, QStringLiteral("Type de competence inconnu : %1").arg(type));
