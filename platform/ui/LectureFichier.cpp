@@ -1,14 +1,8 @@
 #include "LectureFichier.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProgressDialog>
 
 namespace ui {
-
-namespace {
-QProgressDialog* enCours_ = nullptr;
-}
 
 qint64 tailleMaximaleFichier(qint64 attendus)
 {
@@ -22,26 +16,15 @@ QString texteFichierTropGros(const QString& pour, qint64 taille, qint64 maximum)
     return QStringLiteral("Le FICHIER est trop gros pour %1 : %2 Ko, %3 Ko au plus !").arg(pour).arg((taille + 1023) / 1024).arg(maximum / 1024);
 }
 
-LectureFichier::LectureFichier(QFile& fichier, const QString& texte)
-    : fichier_(fichier), progression_(std::make_unique<QProgressDialog>(texte, QStringLiteral("Annuler"), 0, 1000)),
-      taille_(qMax<qint64>(fichier.size(), 1))
+LectureFichier::LectureFichier(QFile& fichier, const QString& texte) : fichier_(fichier), travail_(texte, fichier.size()) {}
+
+LectureFichier::~LectureFichier() { travail_.avancer(fichier_.size()); }
+
+QProgressDialog* LectureFichier::enCours()
 {
-    progression_->setWindowTitle(QStringLiteral("Importation"));
-    progression_->setWindowModality(Qt::ApplicationModal);
-    progression_->setMinimumDuration(500);
-    enCours_ = progression_.get();
+    const TravailLong* t = TravailLong::enCours();
+    return t ? t->panneau() : nullptr;
 }
-
-LectureFichier::~LectureFichier()
-{
-    progression_->setValue(1000);
-    if (enCours_ == progression_.get())
-        enCours_ = nullptr;
-}
-
-QProgressDialog* LectureFichier::enCours() { return enCours_; }
-
-bool LectureFichier::annulee() const { return progression_->wasCanceled(); }
 
 bool LectureFichier::lire(QString& ligne)
 {
@@ -57,13 +40,8 @@ bool LectureFichier::lire(QString& ligne)
     if (finie_)
         octets.chop(1);
     ligne = QString::fromLatin1(octets);
-    if (++lues_ % 256 == 0) {
-        progression_->setValue(int(fichier_.pos() * 1000 / taille_));
-        // Once on screen the modal progress lets events through itself; before, the window
-        // still paints, with no click reaching it.
-        if (!progression_->isVisible())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    if (++lues_ % 256 == 0)
+        return travail_.avancer(fichier_.pos());
     return !annulee();
 }
 

@@ -2,10 +2,10 @@
 // A text file that the user chose, read line by line on the main thread behind a progress panel
 // he may cancel; and the size past which such a file is refused before it is read: far larger
 // than the records it should hold, it is not one of the files the window expects.
+#include "ui/TravailLong.h"
+
 #include <QString>
 #include <QtGlobal>
-
-#include <memory>
 
 class QFile;
 class QProgressDialog;
@@ -31,15 +31,14 @@ public:
     bool lire(QString& ligne);
     // Whether the line just read ended with a line feed.
     bool finie() const { return finie_; }
-    bool annulee() const;
-    QProgressDialog* progression() const { return progression_.get(); }
+    bool annulee() const { return travail_.annule(); }
+    QProgressDialog* progression() const { return travail_.panneau(); }
     // The panel of the reading under way, none between readings.
     static QProgressDialog* enCours();
 
 private:
     QFile& fichier_;
-    std::unique_ptr<QProgressDialog> progression_;
-    qint64 taille_ = 1;
+    TravailLong travail_; // its steps are the file's bytes
     bool finie_ = false;
     int lues_ = 0;
 };
