@@ -230,8 +230,11 @@ BilanDroits accorderDroits(database::Database& db, const DemandeDroits& d)
                         binds << existant.first().value(0));
                 ++b.modifies;
             }
-            b.lignes << QStringLiteral("%1 niveau %2 (%3) en %4 : %5.")
-                            .arg(fdipCode.toString(), h[1].toString(), foundation::displayText(h[2]), annee.toString(), texteDroits);
+            // The speciality in parentheses, when it has a name.
+            const QString specialite = foundation::displayText(h[2]).trimmed();
+            b.lignes << QStringLiteral("%1 niveau %2%3 en %4 : %5.")
+                            .arg(fdipCode.toString(), h[1].toString(), specialite.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(specialite),
+                                 annee.toString(), texteDroits);
         }
         auditerCommande(db, kCommande, QStringLiteral("DROITS"), QStringLiteral("VREL_DROIT_DIPLOME"),
                         QStringLiteral("%1 %2 %3 : %4").arg(d.login, fdipCode.toString(), d.niveau ? QString::number(*d.niveau) : QStringLiteral("tous niveaux"),

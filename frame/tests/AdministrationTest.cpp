@@ -406,6 +406,13 @@ TEST_P(Droits, LesDroitsAccordesSontCeuxQueLeProgrammeVerifie)
     EXPECT_TRUE(sortie.contains("--set-password jdupont")) << sortie.toStdString();
     EXPECT_TRUE(sortie.contains(QString("LINF niveau 1 (Generale) en %1 : maquettes, ipedagogiques, bilan.").arg(kAnnee))) << sortie.toStdString();
     EXPECT_EQ(droits(), QStringList{"1 ANNANAN"});
+    // A speciality without a name is not printed as empty parentheses.
+    db->exec("UPDATE VREL_FORMATION_SPECIALISATION SET FSPN_LIBELLE = NULL WHERE FDIP_CODE = 'LINF'");
+    ASSERT_EQ(accorder({"JDupont", "--diploma", "linf", "--level", "1", "--rights", "maquettes,ddipBilan,ipedagogiques"}, sortie), 0)
+        << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains(QString("LINF niveau 1 en %1 : maquettes, ipedagogiques, bilan.").arg(kAnnee))) << sortie.toStdString();
+    EXPECT_FALSE(sortie.contains("()")) << sortie.toStdString();
+    db->exec("UPDATE VREL_FORMATION_SPECIALISATION SET FSPN_LIBELLE = 'Generale' WHERE FDIP_CODE = 'LINF'");
     EXPECT_EQ(compter(*db, "SELECT COUNT(*) FROM palst.PALST_COMPTE WHERE CPT_LOGIN = 'jdupont'"), 1);
 
     if (GetParam() == "sqlite") {
@@ -448,7 +455,7 @@ TEST_P(Droits, LesDroitsAccordesSontCeuxQueLeProgrammeVerifie)
     EXPECT_TRUE(sortie.contains("1 annee(s) de diplome accordee(s), 1 modifiee(s)")) << sortie.toStdString();
     EXPECT_EQ(droits(), (QStringList{"1 NNNNNNA", "2 NNNNNNA"}));
     EXPECT_EQ(compter(*db, "SELECT COUNT(*) FROM VREL_DROIT_LOGIN WHERE DLOG_LOGIN = 'jdupont'"), 1);
-    EXPECT_EQ(compter(*db, "SELECT COUNT(*) FROM VREL_DROIT_MOUCHARD WHERE DMOU_OPERATION = 'DROITS'"), 2);
+    EXPECT_EQ(compter(*db, "SELECT COUNT(*) FROM VREL_DROIT_MOUCHARD WHERE DMOU_OPERATION = 'DROITS'"), 3) << "one audit entry per grant";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Droits, ::testing::ValuesIn(testing_support::backends()));
