@@ -232,11 +232,12 @@ bool Superviseur::connecterAuServeur(const QString& login, QString& password, QL
                         || refus.contains(QLatin1String("permission denied"));
     const bool injoignable = !refus.isEmpty() && !refuse;
     foundation::platformLog(refus);
-    QString message = QStringLiteral("ERREUR 1 : login ou mot de passe refuse par la base...");
+    // The sentence alone: the server's own words go to the log.
+    QString message = QStringLiteral("Login ou mot de passe refusé par la base.");
     if (injoignable)
         message = refus.startsWith(QLatin1String("ORA-12541"))
-                      ? QStringLiteral("ERREUR 2 : la base ne repond pas (%1)...").arg(KVADataBusOC::messageUtilisateur(refus))
-                      : QStringLiteral("ERREUR 2 : %1").arg(KVADataBusOC::messageUtilisateur(refus));
+                      ? QStringLiteral("La base ne répond pas (%1).").arg(KVADataBusOC::messageUtilisateur(refus))
+                      : KVADataBusOC::messageUtilisateur(refus);
     ui::Alert::run(QString(), message, QStringLiteral("OK"));
     champ->selectAll();
     ++cptPasswd_;

@@ -87,7 +87,7 @@ protected:
 
 TEST_F(BasePartagee, UnLoginQuiNePossedeRienDemarreEtTravaille)
 {
-    const QString refus = "ERREUR 1 : login ou mot de passe refuse par la base...";
+    const QString refus = "Login ou mot de passe refusé par la base.";
     alerts.expect("", refus);
     dansLePanneau({{login, "mauvais"}, {login, "bon mot de passe"}});
     ASSERT_TRUE(demarrer().openAdaptor());
@@ -109,7 +109,7 @@ TEST_F(BasePartagee, UnLoginQuiNePossedeRienDemarreEtTravaille)
 
 TEST_F(BasePartagee, TroisRefusFermentLeProgramme)
 {
-    const QString refus = "ERREUR 1 : login ou mot de passe refuse par la base...";
+    const QString refus = "Login ou mot de passe refusé par la base.";
     alerts.expect("", refus).expect("", refus).expect("", refus);
     dansLePanneau({{login, "a"}, {"inconnu", "b"}, {login, "c"}});
     EXPECT_FALSE(demarrer().openAdaptor());
