@@ -98,8 +98,8 @@ TEST_P(C2iGrilleProceduresTest, EveryRoadKeepsTheCandidatesAndTheirObtainedCerti
         {"final grid unchanged", {}, grille, QStringLiteral("I$851$15/06/2025$%1$1$%2$1$$").arg(d1).arg(d2), {}, ok},
         {"final grid file of another jury", {}, fichier, "I$851$$20/06/2025$D1$P$1$$", "ORA-20751: Impossible de modifier la date pour 851", ok},
         {"a competence added since: not taken back",
-         QStringLiteral("INSERT INTO VREL_C2I_REPART_COMPETENCE (C2IO_KEY, FANN_KEY, C2IRC_NIVEAU, C2IE_KEY) SELECT C2IO_KEY, 2025, 1, %1 FROM VREL_C2I_COMPETENCE "
-                        "WHERE C2IO_CODE = 'D9'").arg(certificat),
+         QStringLiteral("INSERT INTO VREL_C2I_REPART_COMPETENCE (C2IO_KEY, FANN_KEY, C2IRC_NIVEAU, C2IE_KEY) SELECT C2IO_KEY, 2025, 1, C2IE_KEY "
+                        "FROM VREL_C2I_COMPETENCE WHERE C2IO_CODE = 'D9'"),
          grille, QStringLiteral("I$851$$%1$1$$").arg(d1), {}, ok},
         {"not obtained with a date: the date goes",
          "UPDATE VREL_INSCRIPTION_C2I SET IC2I_ETAT = 0, IC2I_RESULTAT = 'NON OBTENU'; UPDATE VREL_INSCRIPTION_CCOMPETENCE SET IC2IC_RESULTAT = 'N'",

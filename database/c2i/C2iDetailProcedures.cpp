@@ -63,11 +63,13 @@ Cible cible(ProcedureContext& c)
 void recalculerResultat(ProcedureContext& c, const Cible& t, bool garderObtenu = false)
 {
     const bool interne = QLatin1String(t.entite) == QLatin1String("VrelInscriptionCcompetence");
-    const QString px = interne ? QStringLiteral("IC2I") : QStringLiteral("IC2IX");
     const QString attr = interne ? QStringLiteral("ic2i") : QStringLiteral("ic2ix");
     const char* certificats = interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes";
-    const auto records = c.rows(QStringLiteral("SELECT %1_KEY, FANN_KEY, COALESCE(%1_ETAT, 0) FROM %2 WHERE C2IE_KEY = ? AND %3 = ?")
-                                    .arg(px, c.table(certificats), t.colonne),
+    // The columns as the model names them.
+    const orm::Entity& entite = c.model().entityOrThrow(QLatin1String(certificats));
+    const auto colonne = [&](const char* suffixe) { return entite.attribute(attr + QLatin1String(suffixe))->column; };
+    const auto records = c.rows(QStringLiteral("SELECT %1, FANN_KEY, COALESCE(%2, 0) FROM %3 WHERE C2IE_KEY = ? AND %4 = ?")
+                                    .arg(colonne("Key"), colonne("Etat"), c.table(certificats), t.colonne),
                                 {t.certificat, t.candidat});
     for (const QVariantList& r : records) {
         const QVariant annee = r.value(1);

@@ -563,6 +563,8 @@ TEST_F(F3_EditionsTest, AnImportIsCheckedLineByLineAndTakenWholeOrNotAtAll)
         {"a mark in the sixth column", cle + "\n401;A;J;12;;13\n", kIncorrect + "\nLigne 2 : une seule note par ligne (\"13\" en trop)"},
         {"a mark only past the fifth column", cle + "\n401;A;J;;;13\n", kIncorrect + "\nLigne 2 : une seule note par ligne (\"13\" en trop)"},
         {"its key alone", cle + "\n", kIncorrect + "\nAucune ligne de notes : rien à importer"},
+        {"an empty file", QByteArray(), kIncorrect},
+        {"a tab inside", cle + "\n401;A;J;1\t2\n", kIncorrect + "\nLigne 2 : \"1\t2\" n'est ni une note de 0 a 20 ni une absence"},
         {"its key and blank lines", cle + "\n\n\r\n\n", kIncorrect + "\nAucune ligne de notes : rien à importer"},
     };
     for (const auto& r : refus) {

@@ -119,6 +119,10 @@ TEST(ImportEtudiants, UnFichierFautifEstRefuseEnEntierAvecSesNumerosDeLigne)
             {"nom plus long en majuscules", QByteArray(kEntete) + "1;" + QByteArray(79, 'A') + "\xc3\x9f;Jean;LINF;1\n",
              {"ligne 2 : nom trop long (80 caracteres au plus, 81 en majuscules)"}},
             {"sans etudiant", QByteArray(kEntete), {"le fichier ne contient aucun etudiant"}},
+            {"fichier vide", QByteArray(), {"le fichier est vide"}},
+            {"tabulation et nul", QByteArray(kEntete) + "1;DU\tPONT;Jean;LINF;1\n2;MARTIN;Lea;LINF;1" + QByteArray(1, '\0') + "\n",
+             {"ligne 2 : colonne nom : caractere de controle (U+0009)", "ligne 3 : colonne niveau : caractere de controle (U+0000)"}},
+            {"champ en trop", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;1;X\n", {"ligne 2 : 6 champ(s) au lieu de 5"}},
         };
         // A diploma of another year only.
         ASSERT_TRUE(appeler(*db, "pLmdInsFdiplomeHabilite", {{"fdipcode", "LANC"}, {"fgracode", "L"}, {"fdiplibelle", "Ancienne"},
