@@ -14,7 +14,7 @@ void designerProprietaire(database::Database& db, const QString& login)
 
 int accorderDroitsProprietaire(database::Database& db)
 {
-    // A shared database names no owner, and its logins may not write rights at all.
+    // No owner named: the rights are the administrators' alone.
     if (db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE PARAM_KEY = ?").arg(db.tableFor(QStringLiteral("Parametres"))), {parametreProprietaire()})
             .isEmpty())
         return 0;

@@ -3,10 +3,11 @@
 
 namespace orvanel {
 
-// An embedded database belongs to the operating-system user whose data folder holds it: that
-// login holds every right on every diploma year, those opened later included. The parameter
-// VREL_PROPRIETAIRE names it; a shared database has no such row and keeps the rights its
-// administrators set.
+// An embedded database belongs to the operating-system user whose data folder holds it, and a
+// shared database made by --init-database to its creator login: that login holds every right on
+// every diploma year, those opened later included. The parameter VREL_PROPRIETAIRE names it; a
+// shared database made before has no such row and keeps the rights its administrators set. On a
+// shared database the server gives the rights on each new diploma year (logins write no rights).
 inline const QString& parametreProprietaire()
 {
     static const QString key = QStringLiteral("VREL_PROPRIETAIRE");

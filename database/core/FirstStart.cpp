@@ -114,7 +114,8 @@ void seedHourCodes(database::Database& db)
 void prepareDatabase(database::Database& db, const QString& login, const QString& programVersion, bool embedded)
 {
     const int year = academicYearOf(QDate::currentDate());
-    if (seedNewDatabase(db, login, programVersion)) {
+    const bool nouvelle = seedNewDatabase(db, login, programVersion);
+    if (nouvelle) {
         // A diploma is habilitated for several years, and sites and texts need their lists.
         addAcademicYears(db, year - 1, year + 5, year);
         seedCountriesAndLanguages(db);
@@ -127,10 +128,11 @@ void prepareDatabase(database::Database& db, const QString& login, const QString
     } else {
         addAcademicYears(db, year, year, year);
     }
-    if (embedded) {
+    // The creator of a new shared database holds every right on every diploma year, as the owner of
+    // an embedded one does; an older shared database keeps the rights its administrators set.
+    if (embedded || nouvelle)
         designerProprietaire(db, login);
-        accorderDroitsProprietaire(db);
-    }
+    accorderDroitsProprietaire(db);
 }
 
 } // namespace orvanel

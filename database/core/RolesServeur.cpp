@@ -1,4 +1,5 @@
 #include "database/core/RolesServeur.h"
+#include "database/core/DroitsProprietaire.h"
 
 #include <QRegularExpression>
 
@@ -409,6 +410,24 @@ void preparerDroitsServeur(database::Database& proprietaire)
                                          "SELECT NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = session_user "
                                          "AND (r.rolsuper OR r.rolbypassrls OR r.rolname = %3))\n$orvanel$")
                               .arg(nsDroits, QLatin1String(kCheminSur), litteral(proprietaireDuSchema)));
+        // The database's creator gets every right on each diploma year made, by whoever makes it:
+        // the logins write no rights, so the server writes them, as the owner.
+        const QString habilitations = tableDe(model.entityOrThrow(QStringLiteral("VrelFormationHabilitation")));
+        proprietaire.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1.orvanel_droits_createur() RETURNS trigger LANGUAGE plpgsql "
+                                         "SECURITY DEFINER %2 AS $orvanel$\nBEGIN\n"
+                                         "  INSERT INTO %3 (DLOG_KEY, FANN_KEY, FHAB_KEY, DDIP_MAQUETTES, DDIP_COMPLEMENTS, DDIP_CHARGES, "
+                                         "DDIP_IPEDAGOGIQUES, DDIP_EXAMENS, DDIP_BILAN, DDIP_STATISTIQUES)\n"
+                                         "  SELECT l.DLOG_KEY, NEW.FANN_KEY, NEW.FHAB_KEY, 'A', 'A', 'A', 'A', 'A', 'A', 'A' FROM %4 l\n"
+                                         "  WHERE l.DLOG_VALIDE = 'O' AND l.DLOG_LOGIN IN (SELECT p.PARAM_VALUE FROM %5 p WHERE p.PARAM_KEY = %6)\n"
+                                         "  AND NOT EXISTS (SELECT 1 FROM %3 d WHERE d.DLOG_KEY = l.DLOG_KEY AND d.FHAB_KEY = NEW.FHAB_KEY);\n"
+                                         "  RETURN NULL;\nEND\n$orvanel$")
+                              .arg(nsDroits, QLatin1String(kCheminSur), tableDe(model.entityOrThrow(QStringLiteral("VrelDroitDiplome"))),
+                                   tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))),
+                                   tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(parametreProprietaire())));
+        proprietaire.exec(QStringLiteral("REVOKE ALL ON FUNCTION %1.orvanel_droits_createur() FROM PUBLIC").arg(nsDroits));
+        proprietaire.exec(QStringLiteral("DROP TRIGGER IF EXISTS orvanel_createur ON %1").arg(habilitations));
+        proprietaire.exec(QStringLiteral("CREATE TRIGGER orvanel_createur AFTER INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION %2.orvanel_droits_createur()")
+                              .arg(habilitations, nsDroits));
         for (const QString& nom : model.entityNames()) {
             const Entity& e = model.entityOrThrow(nom);
             if (!e.isView)

@@ -109,8 +109,10 @@ QList<QVariant> habiliter(ProcedureContext& c, const QVariant& fspnKey)
                               "AND NOT EXISTS (SELECT 1 FROM %1 x WHERE x.FSPN_KEY = ? AND x.FANN_KEY = ?)")
                    .arg(planchers, c.table(QStringLiteral("VrelConstanteMention"))),
                {fspnKey, annee, fspnKey, annee});
-    // The owner of an embedded database sees the new diploma years at once.
-    accorderDroitsProprietaire(c.database());
+    // The owner sees the new diploma years at once: on a shared database the server gives them, as
+    // its logins may not write rights.
+    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
+        accorderDroitsProprietaire(c.database());
     return annees;
 }
 

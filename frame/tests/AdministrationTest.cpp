@@ -378,6 +378,8 @@ public:
 
 TEST_P(Droits, UneDemandeFautiveNEcritRien)
 {
+    // The creator's own rights on the licence are there before.
+    const int droitsAvant = compter(*db, "SELECT COUNT(*) FROM VREL_DROIT_DIPLOME");
     const struct {
         QStringList options;
         const char* erreur;
@@ -398,7 +400,7 @@ TEST_P(Droits, UneDemandeFautiveNEcritRien)
         EXPECT_TRUE(sortie.contains(c.erreur) && sortie.contains("Rien n'est ecrit")) << c.erreur << "\n" << sortie.toStdString();
     }
     EXPECT_EQ(compter(*db, "SELECT COUNT(*) FROM VREL_DROIT_LOGIN WHERE DLOG_LOGIN = 'jdupont'"), 0);
-    EXPECT_EQ(compter(*db, "SELECT COUNT(*) FROM VREL_DROIT_DIPLOME"), 0);
+    EXPECT_EQ(compter(*db, "SELECT COUNT(*) FROM VREL_DROIT_DIPLOME"), droitsAvant);
 }
 
 TEST_P(Droits, LesDroitsAccordesSontCeuxQueLeProgrammeVerifie)

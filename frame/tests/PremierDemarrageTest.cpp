@@ -219,17 +219,30 @@ TEST_F(BaseEmbarquee, UnSecondProgrammeSurLeMemeFichierEstRefuse)
     EXPECT_NE(apres->superAdaptor(), nullptr);
 }
 
-TEST(BasePartagee, LesDroitsRestentCeuxQueLesAdministrateursDonnent)
+// A new shared database's creator holds every right on each diploma year made, as an embedded
+// database's owner does; a shared database made before names no creator and keeps the rights its
+// administrators give.
+TEST(BasePartagee, LeCreateurAToutesLesAnneesUneBaseAncienneGardeLesDroitsDesAdministrateurs)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
-    auto db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
-    orvanel::prepareDatabase(*db, "admin", "2.4", false);
-    KVAApplicationOC app(testing_support::testEnvironment(dir.path(), db.get()));
-    ASSERT_TRUE(app.initAccesBase());
-    creerDiplome(app, "INFO", orvanel::academicYearOf(QDate::currentDate()));
-    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_FORMATION_HABILITATION").value(0).value(0).toInt(), 2);
-    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_DROIT_DIPLOME").value(0).value(0).toInt(), 0);
+    for (const bool ancienne : {false, true}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
+        auto db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
+        orvanel::prepareDatabase(*db, "admin", "2.4", false);
+        if (ancienne)
+            db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_PROPRIETAIRE'");
+        KVAApplicationOC app(testing_support::testEnvironment(dir.path(), db.get()));
+        ASSERT_TRUE(app.initAccesBase());
+        creerDiplome(app, "INFO", orvanel::academicYearOf(QDate::currentDate()));
+        EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_FORMATION_HABILITATION").value(0).value(0).toInt(), 2);
+        EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_DROIT_DIPLOME d JOIN VREL_DROIT_LOGIN l ON l.DLOG_KEY = d.DLOG_KEY "
+                           "WHERE l.DLOG_LOGIN = 'admin' AND d.DDIP_MAQUETTES = 'A' AND d.DDIP_BILAN = 'A'")
+                      .value(0)
+                      .value(0)
+                      .toInt(),
+                  ancienne ? 0 : 2)
+            << (ancienne ? "older database" : "new database");
+    }
 }
 
 // The two commands that give a new shared database what a new embedded one gets, then a start on

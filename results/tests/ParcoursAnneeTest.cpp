@@ -103,18 +103,17 @@ public:
         return *app;
     }
 
-    // A shared database gives the creator no diploma year of its own: the administrator grants it,
-    // then the year chosen again in the main window offers it.
+    // A shared database's creator holds every right on the diploma it made, as the owner of an
+    // embedded one does, with no command and no new start; the administrator then grants the
+    // others, in the README's order.
     void apresLeDiplome() override
     {
         if (!partagee())
             return;
-        const QString sortie = commande(orvanel::runGrant, {"--grant", login, "--diploma", "LINF", "--rights",
-                                                            "maquettes,complements,charges,ipedagogiques,examens,bilan,statistiques"});
-        EXPECT_TRUE(sortie.contains("LINF niveau 1")) << sortie.toStdString();
-        QComboBox* annees = app->toDiplomes()->view()->findChild<QComboBox*>("dipAnnee");
-        ASSERT_TRUE(annees);
-        emit annees->activated(annees->currentIndex());
+        const QString autre = login + QStringLiteral("b");
+        const QString sortie = commande(orvanel::runGrant, {"--grant", autre, "--diploma", "LINF", "--level", "1", "--rights", "examens"});
+        EXPECT_TRUE(sortie.contains(QString::fromUtf8("LINF niveau 1 (Informatique générale) en %1").arg(annee))) << sortie.toStdString();
+        EXPECT_FALSE(sortie.contains("()")) << sortie.toStdString();
     }
 
     // The administrator's command on the program's database; answers its output.
