@@ -1,4 +1,11 @@
 #include "FacultyApp.h"
+#include "database/core/RolesServeur.h"
+#include "ui_PanneauIdentification.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUuid>
 
 FacultyApp::FacultyApp() = default;
 FacultyApp::~FacultyApp() = default;
@@ -6,9 +13,12 @@ FacultyApp::~FacultyApp() = default;
 void FacultyApp::SetUp()
 {
     registerModules();
-    db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
-    orvanel::seedNewDatabase(*db, "jdupont", "2.4");
-    faculty = testing_support::loadFacultyFixture(*db, "jdupont");
+    // The server's roles are shared by its databases: a login of this test alone.
+    if (base != QLatin1String("sqlite"))
+        login = QStringLiteral("jd") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    db = testing_support::freshDatabase(base, orvanel::standardModel());
+    orvanel::seedNewDatabase(*db, login, "2.4");
+    faculty = testing_support::loadFacultyFixture(*db, login);
     ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
 }
 
@@ -20,7 +30,28 @@ void FacultyApp::TearDown()
 
 Superviseur& FacultyApp::start()
 {
-    app = std::make_unique<Superviseur>(testing_support::testEnvironment(dir.path(), db.get()));
+    if (base == QLatin1String("sqlite")) {
+        app = std::make_unique<Superviseur>(testing_support::testEnvironment(dir.path(), db.get()));
+        EXPECT_TRUE(app->openAdaptor());
+        return *app;
+    }
+    if (!url) {
+        orvanel::preparerDroitsServeur(*db);
+        orvanel::creerLoginServeur(*db, login);
+        QByteArray motDePasse = ("mdp-" + login).toUtf8();
+        orvanel::definirMotDePasseServeur(*db, login, motDePasse);
+        const auto& r = db->settings();
+        url = std::make_unique<Variable>("ORVANEL_DB_URL", QStringLiteral("postgresql://%1:%2/%3").arg(r.host).arg(r.port).arg(r.databaseName).toUtf8());
+    }
+    auto env = testing_support::testEnvironment(dir.path(), nullptr);
+    env.operatingSystemUser = login;
+    app = std::make_unique<Superviseur>(env);
+    // The login panel runs modally: the password typed once it shows.
+    QTimer::singleShot(0, [this] {
+        app->identificationUi()->bigLogin->setText(login);
+        app->identificationUi()->bigPasswd->setText("mdp-" + login);
+        app->identificationUi()->boutonValider->click();
+    });
     EXPECT_TRUE(app->openAdaptor());
     return *app;
 }

@@ -807,6 +807,7 @@ public:
         grille->bouton("session1Button")->click();
         alerts.verify();
     }
+    void sauverRechargerRecalculer();
 };
 
 TEST_F(OBPVMatriceSauvegarde, EachRowsChainsAreSavedAndReadBack)
@@ -913,7 +914,7 @@ TEST_F(OBPVMatriceSauvegarde, AUnitMarkKeepsItsExactValueBesideItsText)
 
 // The same marks give the same results once saved and loaded again, and after any recomputation:
 // a stored unit mark that its elements still give is read back with its exact value.
-TEST_F(OBPVMatriceSauvegarde, AUnitMarkGivesTheSameResultsAfterASaveAReloadAndARecomputation)
+void OBPVMatriceSauvegarde::sauverRechargerRecalculer()
 {
     choisir();
     for (const char* code : {"EC1B", "EC1C"})
@@ -967,6 +968,22 @@ TEST_F(OBPVMatriceSauvegarde, AUnitMarkGivesTheSameResultsAfterASaveAReloadAndAR
         }
     }
 }
+
+TEST_F(OBPVMatriceSauvegarde, AUnitMarkGivesTheSameResultsAfterASaveAReloadAndARecomputation) { sauverRechargerRecalculer(); }
+
+// The same on a shared database, the program working as a login of the server.
+class OBPVMatriceSauvegardePartagee : public OBPVMatriceSauvegarde {
+public:
+    OBPVMatriceSauvegardePartagee() { base = QStringLiteral("postgresql"); }
+    void SetUp() override
+    {
+        if (!testing_support::postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server configured";
+        OBPVMatriceSauvegarde::SetUp();
+    }
+};
+
+TEST_F(OBPVMatriceSauvegardePartagee, AUnitMarkGivesTheSameResultsAfterASaveAReloadAndARecomputation) { sauverRechargerRecalculer(); }
 
 // A student's own record for an element carries the header's pass text; its leading number is the
 // pass mark below which the element gives no credits.
