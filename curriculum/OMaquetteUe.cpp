@@ -84,6 +84,8 @@ OMaquetteUe::OMaquetteUe(QObject* parent) : OFenetre(parent)
     connect(ui_->oconstBImprimer, &QPushButton::clicked, this, [this] { imprimerListe(); });
     connect(continuer, &QPushButton::clicked, this, [this] { continuerImpression(); });
     connect(annuler, &QPushButton::clicked, this, [this] { annulerImpression(); });
+    // Quitter does what the window's close box does.
+    connect(ui_->orechBQuitter, &QPushButton::clicked, this, [this] { panel_->close(); });
     connect(ui_->oconstTSelection, &QComboBox::activated, this, [this] {
         if (comboDelegue_)
             comboBoxSelectionDidChange();

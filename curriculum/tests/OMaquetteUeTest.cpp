@@ -156,8 +156,9 @@ TEST_F(UeTest, OpeningListsTheYearsUnitsAndShowsTheFirst)
     app->toOutils()->load(102);
     EXPECT_TRUE(journal.isEmpty());
     EXPECT_EQ(codes(), (QStringList{"UE1", "UE2"}));
-    // Closed then opened: the filter is back to every domain.
-    fenetre->oconstPanel()->hide();
+    // Closed by its Quitter button, then opened: the filter is back to every domain.
+    fenetre->oconstPanel()->findChild<QPushButton*>("orechBQuitter")->click();
+    EXPECT_FALSE(fenetre->oconstPanel()->isVisible());
     app->toOutils()->load(102);
     EXPECT_EQ(fenetre->oconstTSelection()->currentIndex(), 0);
     EXPECT_EQ(codes().size(), 4);
