@@ -9,7 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+
+#include <optional>
 
 namespace {
 const QString kSelection = QStringLiteral("Il n'y a rien dans la SELECTION !");
@@ -189,6 +192,9 @@ QWidget* OMaquetteDiplomeDescriptif::creerVue()
     ui_->setupUi(vue);
     ui_->orepartTBV->verticalHeader()->setDefaultSectionSize(15);
     connect(ui_->ointermBRecuperer, &QAbstractButton::clicked, this, [this] { recupererLibelle(); });
+    for (QLineEdit* champ : {ui_->oconstTDepart, ui_->oconstTArrivee, ui_->orepartTDebut, ui_->orepartTFin})
+        connect(champ, &QLineEdit::textChanged, this, [this] { annoncerHabilitations(); });
+    annoncerHabilitations();
     return vue;
 }
 
@@ -345,6 +351,50 @@ void OMaquetteDiplomeDescriptif::recupererLibelle()
                                       .arg(ControlHelpers::recupererValeur(1, ui_->oconstTDomaine), ui_->oconstTMention->text()));
 }
 
+namespace {
+// A level typed as a whole number; nothing when the field holds none.
+std::optional<int> niveauTape(const QLineEdit* champ)
+{
+    bool ok = false;
+    const int n = champ->text().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+} // namespace
+
+// The levels are counted as the database counts them when it opens the habilitations: one per
+// year between the entry and the exit level (a licence goes from 0 to 3), at least one.
+void OMaquetteDiplomeDescriptif::annoncerHabilitations()
+{
+    const std::optional<int> depart = niveauTape(ui_->oconstTDepart), arrivee = niveauTape(ui_->oconstTArrivee);
+    QLabel* annonce = ui_->niveauxHabilites;
+    if (depart && arrivee && *arrivee < *depart) {
+        annonce->setStyleSheet(QStringLiteral("color: red"));
+        annonce->setText(QStringLiteral("Le niveau d'arrivée (%1) précède le niveau de départ (%2) !").arg(*arrivee).arg(*depart));
+        return;
+    }
+    annonce->setStyleSheet(QString());
+    const int niveaux = depart && arrivee ? qMax(1, *arrivee - *depart) : 1;
+    QString texte = niveaux == 1 ? QStringLiteral("Niveau habilité : 1") : QStringLiteral("Niveaux habilités : 1 à %1").arg(niveaux);
+    if (depart && arrivee && *arrivee > *depart)
+        texte += niveaux == 1 ? QStringLiteral(" (bac + %1)").arg(*arrivee)
+                              : QStringLiteral(" (bac + %1 à bac + %2)").arg(*arrivee - niveaux + 1).arg(*arrivee);
+    const QString debut = ui_->orepartTDebut->text().trimmed(), fin = ui_->orepartTFin->text().trimmed();
+    if (!debut.isEmpty())
+        texte += fin.isEmpty() || fin == debut ? QStringLiteral(", pour l'année %1").arg(debut)
+                                               : QStringLiteral(", pour chaque année de %1 à %2").arg(debut, fin);
+    annonce->setText(texte + QLatin1Char('.'));
+}
+
+bool OMaquetteDiplomeDescriptif::niveauxDansLOrdre()
+{
+    const std::optional<int> depart = niveauTape(ui_->oconstTDepart), arrivee = niveauTape(ui_->oconstTArrivee);
+    if (!depart || !arrivee || *arrivee >= *depart)
+        return true;
+    refuser(QStringLiteral("IMPOSSIBLE..."),
+            QStringLiteral("Le niveau d'arrivée (%1) précède le niveau de départ (%2) !").arg(*arrivee).arg(*depart));
+    return false;
+}
+
 QString OMaquetteDiplomeDescriptif::codeComposante() const
 {
     return ui_->oconstTComposante->text().section(ControlHelpers::itemSeparator(), 0, 0);
@@ -365,6 +415,8 @@ bool OMaquetteDiplomeDescriptif::confirmerAjout(int liste)
                     .arg(ui_->debutLabel->text(), ui_->finLabel->text()));
         return false;
     }
+    if (!niveauxDansLOrdre())
+        return false;
     myCode = ui_->oconstTCode->text();
     return confirmer(QStringLiteral("AJOUT"), myCode.isEmpty()
                                                   ? QStringLiteral("Confirmez-vous l'ajout (le code sera cree par l'application) ?")
@@ -377,7 +429,7 @@ bool OMaquetteDiplomeDescriptif::avantModification(int liste)
         refuser(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("On ne peut pas changer le CODE !"));
         return false;
     }
-    return true;
+    return liste != Specialite || niveauxDansLOrdre();
 }
 
 void OMaquetteDiplomeDescriptif::apresEcriture(int liste, Operation op)

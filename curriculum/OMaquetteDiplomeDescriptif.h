@@ -69,4 +69,7 @@ private:
 
     QString codeComposante() const;
     void activerSemestres(bool on);
+    // What a write of the diploma will open, said under the years while they are typed.
+    void annoncerHabilitations();
+    bool niveauxDansLOrdre();
 };

@@ -84,6 +84,11 @@ OMaquetteUe::OMaquetteUe(QObject* parent) : OFenetre(parent)
     connect(ui_->oconstBImprimer, &QPushButton::clicked, this, [this] { imprimerListe(); });
     connect(continuer, &QPushButton::clicked, this, [this] { continuerImpression(); });
     connect(annuler, &QPushButton::clicked, this, [this] { annulerImpression(); });
+    // Quitter does what the window's close box does; Choisir finds the unit typed above the list.
+    connect(ui_->orechBQuitter, &QPushButton::clicked, this, [this] { panel_->close(); });
+    connect(ui_->orechBChoisir, &QPushButton::clicked, this, [this] { choisirUnite(); });
+    for (QLineEdit* champ : {ui_->oconstTMueCode, ui_->oconstTMueLibelle})
+        connect(champ, &QLineEdit::returnPressed, this, [this] { choisirUnite(); });
     connect(ui_->oconstTSelection, &QComboBox::activated, this, [this] {
         if (comboDelegue_)
             comboBoxSelectionDidChange();
@@ -225,6 +230,34 @@ void OMaquetteUe::limiterConstantes()
     // An empty list selects nothing: the tabs keep what they showed.
     if (oconstEOD_->count() > 0)
         tbv->selectRow(0, false);
+}
+
+void OMaquetteUe::choisirUnite()
+{
+    const QString code = ui_->oconstTMueCode->text().trimmed(), libelle = ui_->oconstTMueLibelle->text().trimmed();
+    if (code.isEmpty() && libelle.isEmpty()) {
+        ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Tapez le début du code ou une partie du libellé de l'U.E. à choisir !"),
+                       QStringLiteral("OK"));
+        return;
+    }
+    const auto unites = oconstEOD_->displayedObjects();
+    const auto convient = [&](const orm::RecordPtr& r) {
+        return app()->recupererChaine(r->valueForKey(QStringLiteral("mueCode"))).startsWith(code, Qt::CaseInsensitive)
+               && app()->recupererChaine(r->valueForKey(QStringLiteral("mueLibelle"))).contains(libelle, Qt::CaseInsensitive);
+    };
+    // From the row after the selected one, so that choosing again goes on to the next unit that fits.
+    ui::TableView* tbv = ui_->oconstTBV;
+    const int n = int(unites.size()), depart = tbv->selectedRow() + 1;
+    for (int k = 0; k < n; ++k) {
+        const int ligne = (depart + k) % n;
+        if (!convient(unites[ligne]))
+            continue;
+        tbv->selectRow(ligne, false);
+        tbv->scrollTo(tbv->model()->index(ligne, 0));
+        return;
+    }
+    ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Aucune U.E. de la liste ne correspond au code ou au libellé tapé !"),
+                   QStringLiteral("OK"));
 }
 
 // ---------------------------------------------------------------------------------------------

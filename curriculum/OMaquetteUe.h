@@ -57,6 +57,9 @@ public:
     void continuerImpression();
     void annulerImpression();
     void comboBoxSelectionDidChange();
+    // Choisir: the next listed unit whose code begins with the code typed and whose label holds
+    // the label typed.
+    void choisirUnite();
 
     void initialiserConstantes();
     void configurerConstantes();

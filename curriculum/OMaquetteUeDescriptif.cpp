@@ -8,6 +8,7 @@
 #include "ui_OMaquetteUeDescriptif.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -136,6 +137,9 @@ QWidget* OMaquetteUeDescriptif::creerVue()
     form.organisationLayout->addWidget(organisation_);
     form.organisationLayout->addStretch();
     form.orepartTBV->verticalHeader()->setDefaultSectionSize(15);
+    connect(form.oconstTDomaine, &QComboBox::currentIndexChanged, this, [combo = form.oconstTDomaine](int i) {
+        combo->setToolTip(i < 0 ? QString() : combo->itemData(i, Qt::ToolTipRole).toString());
+    });
     connect(form.orepartBChercher, &QPushButton::clicked, this, [this, b = form.orepartBChercher] {
         if (toUtilMaquetteEc_)
             toUtilMaquetteEc_->rechercher(b);
@@ -203,9 +207,15 @@ void OMaquetteUeDescriptif::configurerConstantes()
         return;
     // A past year also offers the domains no longer valid.
     const bool passee = app()->anneeReference().toInt() < app()->anneeValide();
-    remplirCombo(domaine, QStringLiteral("VrelFormationDomaine"),
-                 passee ? QStringLiteral("fdomValidite = 'O' or fdomValidite = 'N' ") : QStringLiteral("fdomValidite = 'O'"),
-                 QStringLiteral("fdomCode"), QStringLiteral("fdomCode"), QStringLiteral("fdomType"));
+    const QString valides = passee ? QStringLiteral("fdomValidite = 'O' or fdomValidite = 'N' ") : QStringLiteral("fdomValidite = 'O'");
+    remplirCombo(domaine, QStringLiteral("VrelFormationDomaine"), valides, QStringLiteral("fdomCode"), QStringLiteral("fdomCode"),
+                 QStringLiteral("fdomType"));
+    // The items give the code and the type; the domain's name shows over the item and the box.
+    QHash<QString, QString> noms;
+    for (const auto& r : bus()->fetchArray(QStringLiteral("VrelFormationDomaine"), valides, {}, {}))
+        noms.insert(chaine(r->valueForKey(QStringLiteral("fdomCode"))), chaine(r->valueForKey(QStringLiteral("fdomLibelle"))));
+    for (int i = 0; i < domaine->count(); ++i)
+        domaine->setItemData(i, noms.value(domaine->itemText(i).section(ControlHelpers::itemSeparator(), 0, 0)), Qt::ToolTipRole);
 }
 
 // ---------------------------------------------------------------------------------------------

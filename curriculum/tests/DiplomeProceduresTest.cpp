@@ -74,6 +74,7 @@ TEST_P(DiplomeProceduresTest, RefusedCreationsLeaveNothingBehind)
         {{{"fannfin", 2026}}, "ORA-20113"},                    // a year the database does not know
         {{{"fanndebut", ""}, {"fannfin", ""}}, "ORA-20114"},   // no habilitation year
         {{{"fanndebut", ""}}, "ORA-20114"},                    // a last year without a first
+        {{{"fdipdepart", 5}, {"fdiparrivee", 3}}, "ORA-20115"}, // the exit level before the entry level
     };
     for (const auto& c : cas) {
         QVariantMap args = creation();

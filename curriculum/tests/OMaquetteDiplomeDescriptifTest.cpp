@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -257,6 +258,60 @@ TEST_F(DescriptifTest, CreationWithoutHabilitationYearsIsRefusedBeforeAnyQuestio
     }
     EXPECT_TRUE(audits().isEmpty());
     EXPECT_TRUE(db->rows("SELECT FDIP_CODE FROM VREL_FORMATION_DIPLOME WHERE FDIP_CODE = 'LNEW'").isEmpty());
+}
+
+// Entry and exit levels count years after the baccalaureate (a licence goes from 0 to 3): the tab
+// says which levels and years a write opens while they are typed, and refuses reversed levels.
+TEST_F(DescriptifTest, TheLevelsAndYearsAWriteOpensAreSaidAndReversedLevelsRefused)
+{
+    ouvrir();
+    choisirLicenceInfo();
+    auto* annonce = tab->outlet<QLabel>("niveauxHabilites");
+    ASSERT_TRUE(annonce);
+    const struct {
+        const char *depart, *arrivee, *debut, *fin;
+        QString texte;
+    } cas[] = {
+        {"0", "3", "2024", "2025", "Niveaux habilités : 1 à 3 (bac + 1 à bac + 3), pour chaque année de 2024 à 2025."},
+        {"1", "3", "2024", "", "Niveaux habilités : 1 à 2 (bac + 2 à bac + 3), pour l'année 2024."},
+        {"2", "3", "2024", "2024", "Niveau habilité : 1 (bac + 3), pour l'année 2024."},
+        {"", "", "", "", "Niveau habilité : 1."},
+        {"3", "1", "2024", "", "Le niveau d'arrivée (1) précède le niveau de départ (3) !"},
+    };
+    for (const auto& c : cas) {
+        champ("oconstTDepart")->setText(c.depart);
+        champ("oconstTArrivee")->setText(c.arrivee);
+        champ("orepartTDebut")->setText(c.debut);
+        champ("orepartTFin")->setText(c.fin);
+        EXPECT_EQ(annonce->text(), c.texte) << c.depart << "-" << c.arrivee;
+    }
+
+    // Reversed, neither a creation nor a modification gets as far as its question.
+    const QString refus = "Le niveau d'arrivée (1) précède le niveau de départ (3) !";
+    champ("oconstTCode")->setText("");
+    champ("oconstTLibelle")->setText("Licence Physique");
+    alerts.expect("IMPOSSIBLE...", refus);
+    bouton("oconstBAjouter")->click();
+    champ("oconstTCode")->setText("LINF");
+    alerts.expect("IMPOSSIBLE...", refus);
+    bouton("oconstBModifier")->click();
+    alerts.verify();
+    EXPECT_TRUE(audits().isEmpty());
+
+    // What was said is what the database opens.
+    champ("oconstTCode")->setText("");
+    champ("oconstTDepart")->setText("1");
+    champ("oconstTArrivee")->setText("3");
+    champ("orepartTFin")->setText("2025");
+    choisir("oconstTType", "H");
+    EXPECT_EQ(annonce->text(), "Niveaux habilités : 1 à 2 (bac + 2 à bac + 3), pour chaque année de 2024 à 2025.");
+    alerts.expect("AJOUT", "Confirmez-vous l'ajout (le code sera cree par l'application) ?", ui::AlertAnswer::Other);
+    bouton("oconstBAjouter")->click();
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT h.FANN_KEY, h.FHAB_NIVEAU FROM VREL_FORMATION_HABILITATION h JOIN VREL_FORMATION_SPECIALISATION s"
+                       " ON s.FSPN_KEY = h.FSPN_KEY JOIN VREL_FORMATION_DIPLOME d ON d.FDIP_CODE = s.FDIP_CODE"
+                       " WHERE d.FDIP_LIBELLE = 'Licence Physique' ORDER BY h.FANN_KEY, h.FHAB_NIVEAU"),
+              (QList<QVariantList>{{2024, 1}, {2024, 2}, {2025, 1}, {2025, 2}}));
 }
 
 TEST_F(DescriptifTest, TypedValuesAreRefusedByTheirLabelBeforeTheQuestion)

@@ -81,10 +81,16 @@ TEST_F(UeDescriptifTest, ShowsTheSelectedUnitItsSemestersAndItsPlacements)
         domaines << combo("oconstTDomaine")->itemText(i);
     EXPECT_EQ(types, (QStringList{"OBL ---> Obligatoire", "OPT ---> Optionnel"})) << "valid types, by abbreviation";
     EXPECT_EQ(domaines, (QStringList{"DEG ---> L", "SCI ---> L", "VID ---> M"})) << "valid domains in the current year";
+    // The items say code and type; the domain's name is over each item and over the box.
+    QStringList noms;
+    for (int i = 0; i < combo("oconstTDomaine")->count(); ++i)
+        noms << combo("oconstTDomaine")->itemData(i, Qt::ToolTipRole).toString();
+    EXPECT_EQ(noms, (QStringList{"Droit", "Sciences", "Vide"}));
 
     montrerUnite(1);
     EXPECT_EQ(tab->myMueKey(), ue1);
     EXPECT_EQ(combo("oconstTDomaine")->currentText(), "SCI ---> L");
+    EXPECT_EQ(combo("oconstTDomaine")->toolTip(), "Sciences");
     EXPECT_EQ(champ("oconstTCode")->text(), "UE1");
     EXPECT_EQ(champ("oconstTLibelle")->text(), "Algebre");
     EXPECT_EQ(champ("oconstTVHoraire")->text(), "60");
@@ -112,6 +118,7 @@ TEST_F(UeDescriptifTest, ShowsTheSelectedUnitItsSemestersAndItsPlacements)
     // A unit without domain, semester or element empties everything but the type.
     montrerUnite(0);
     EXPECT_EQ(combo("oconstTDomaine")->currentIndex(), -1);
+    EXPECT_EQ(combo("oconstTDomaine")->toolTip(), "");
     EXPECT_EQ(champ("oconstTCode")->text(), "UE0");
     EXPECT_TRUE(semestres().isEmpty());
     EXPECT_TRUE(placements().isEmpty());

@@ -156,8 +156,9 @@ TEST_F(UeTest, OpeningListsTheYearsUnitsAndShowsTheFirst)
     app->toOutils()->load(102);
     EXPECT_TRUE(journal.isEmpty());
     EXPECT_EQ(codes(), (QStringList{"UE1", "UE2"}));
-    // Closed then opened: the filter is back to every domain.
-    fenetre->oconstPanel()->hide();
+    // Closed by its Quitter button, then opened: the filter is back to every domain.
+    fenetre->oconstPanel()->findChild<QPushButton*>("orechBQuitter")->click();
+    EXPECT_FALSE(fenetre->oconstPanel()->isVisible());
     app->toOutils()->load(102);
     EXPECT_EQ(fenetre->oconstTSelection()->currentIndex(), 0);
     EXPECT_EQ(codes().size(), 4);
@@ -227,6 +228,47 @@ TEST_F(UeTest, RedirectSelectsTheUnitWhetherTheWindowIsOpenOrNot)
     redirigerVers(ueAncienne);
     EXPECT_EQ(fenetre->oconstTBV()->selectedRow(), 0);
     EXPECT_EQ(montres().last(), montre(ue0));
+}
+
+// Choisir finds, in the list as it is filtered, the next unit whose code begins with the code
+// typed and whose label holds the label typed, and shows it in the tabs.
+TEST_F(UeTest, ChoisirFindsTheNextListedUnitByCodeAndLabel)
+{
+    demarrer();
+    ouvrir();
+    auto* choisir = fenetre->oconstPanel()->findChild<QPushButton*>("orechBChoisir");
+    const struct {
+        const char *code, *libelle;
+        int ligne;
+    } cas[] = {
+        {"ue2", "", 2},      // the case of the code does not matter
+        {"UE", "", 3},       // from the row after the one selected
+        {"UE", "", 0},       // and round to the top
+        {"", "ALG", 1},      // a part of the label
+        {"UE", "an", 2},     // both
+    };
+    for (const auto& c : cas) {
+        fenetre->oconstTMueCode()->setText(c.code);
+        fenetre->oconstTMueLibelle()->setText(c.libelle);
+        journal.clear();
+        choisir->click();
+        EXPECT_EQ(fenetre->oconstTBV()->selectedRow(), c.ligne) << c.code << "/" << c.libelle;
+        const QVariant unites[] = {ue0, ue1, ue2, ue3};
+        ASSERT_FALSE(montres().isEmpty());
+        EXPECT_EQ(montres().last(), montre(unites[c.ligne])) << c.code << "/" << c.libelle;
+    }
+
+    // Nothing typed, or nothing that fits: said, and the selection stays.
+    fenetre->oconstTMueCode()->setText(" ");
+    fenetre->oconstTMueLibelle()->clear();
+    alerts.expect("IMPOSSIBLE...", "Tapez le début du code ou une partie du libellé de l'U.E. à choisir !");
+    choisir->click();
+    fenetre->oconstTMueCode()->setText("UE1");
+    fenetre->oconstTMueLibelle()->setText("Droit");
+    alerts.expect("IMPOSSIBLE...", "Aucune U.E. de la liste ne correspond au code ou au libellé tapé !");
+    emit fenetre->oconstTMueLibelle()->returnPressed();
+    alerts.verify();
+    EXPECT_EQ(fenetre->oconstTBV()->selectedRow(), 2);
 }
 
 TEST_F(UeTest, RefreshKeepsTheRowOrTakesTheNewLastAndReachesTheTabs)

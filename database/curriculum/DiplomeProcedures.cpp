@@ -84,7 +84,11 @@ int nombreDeNiveaux(ProcedureContext& c)
 {
     if (c.isEmpty(QStringLiteral("fdipdepart")) || c.isEmpty(QStringLiteral("fdiparrivee")))
         return 1;
-    return int(qMax<qlonglong>(1, c.integer(QStringLiteral("fdiparrivee")) - c.integer(QStringLiteral("fdipdepart"))));
+    const qlonglong depart = c.integer(QStringLiteral("fdipdepart")), arrivee = c.integer(QStringLiteral("fdiparrivee"));
+    // Reversed levels would open one level and keep levels no one meant.
+    if (arrivee < depart)
+        c.refuse(20115, QStringLiteral("Le niveau d'arrivée (%1) précède le niveau de départ (%2)").arg(arrivee).arg(depart));
+    return int(qMax<qlonglong>(1, arrivee - depart));
 }
 
 // Opens each level of the speciality for each year typed; those that exist stay as they are.

@@ -103,6 +103,7 @@ void UtilMaquette::rechercher(QObject*)
 {
     if (panel_->isVisible())
         return; // an open finder keeps its filters and its list
+    form_->orechTChoix->clear();
     combosDelegues_ = false;
     initialiserSelection(form_->orechTSelection);
     configurerSelection(form_->orechTSelection);
@@ -192,6 +193,10 @@ void UtilMaquette::choisirConstante(QObject*)
     myKeysArray = {QStringLiteral("Key")};
     myObjectsArray = {myPrimaryKey};
     foundation::NotificationCenter::defaultCenter().post(d_.notification, this, {{QStringLiteral("Key"), myPrimaryKey}});
+    // The panel stays open for the next choice: the user sees that this one was taken.
+    form_->orechTChoix->setText(QStringLiteral("Choisi : %1 - %2. La fenêtre reste ouverte pour en choisir d'autres.")
+                                    .arg(conversions_.recupererChaine(r->valueForKey(d_.code)),
+                                         conversions_.recupererChaine(r->valueForKey(d_.libelle))));
 }
 
 void UtilMaquette::quitterConstante(QObject*) { panel_->hide(); }

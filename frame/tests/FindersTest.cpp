@@ -149,6 +149,8 @@ TEST_P(MaquetteTest, ChoicesPostTheKeyAndTheListStaysCurrent)
     EXPECT_EQ(keys, QList<QVariant>({1, 3}));
     EXPECT_TRUE(finder->orechPanel()->isVisible());
     EXPECT_EQ(finder->form()->orechTCode->text(), "EC3");
+    // The open panel says which choice was taken last.
+    EXPECT_EQ(finder->form()->orechTChoix->text(), "Choisi : EC3 - Gamma. La fenêtre reste ouverte pour en choisir d'autres.");
 
     // The third row stays selected after a refresh; when the list shrinks to two, the second is.
     finder->rafraichirElements();
@@ -167,6 +169,12 @@ TEST_P(MaquetteTest, ChoicesPostTheKeyAndTheListStaysCurrent)
     alerts.expect("IMPOSSIBLE...", "Il n'y a rien dans la selection !");
     finder->choisirConstante(nullptr);
     EXPECT_EQ(keys.size(), 2);
+
+    // Closed and opened again: no choice made yet.
+    finder->form()->orechBQuitter->click();
+    EXPECT_FALSE(finder->orechPanel()->isVisible());
+    finder->rechercher(nullptr);
+    EXPECT_EQ(finder->form()->orechTChoix->text(), "");
 }
 
 TEST_P(MaquetteTest, UnitFinderIsTheSameFinderOnUnits)
