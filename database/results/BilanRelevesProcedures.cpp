@@ -111,7 +111,7 @@ void remplirReleve(database::ProcedureContext& c, qlonglong dlog, qlonglong anne
                               "FROM %1 r JOIN %2 i ON i.IDIPL_NUMERO = r.IDIPL_NUMERO WHERE r.MRSEM_KEY = ? AND r.FANN_KEY = ?%3 "
                               "ORDER BY i.ADR_NOM, i.ADR_PRENOM, i.ETUD_NUMERO")
                    .arg(inscrits, etudiants, filtre),
-               QVariantList{semestre.first().value(2).isNull() ? QVariant(20) : semestre.first().value(2)} + binds);
+               QVariantList{foundation::isEmptyValue(semestre.first().value(2)) ? QVariant(20) : semestre.first().value(2)} + binds);
 
     // Units and elements of every student of the track-semester, each read once.
     const QString duSemestre = QStringLiteral(" IN (SELECT r.IDIPL_NUMERO FROM %1 r JOIN %2 i ON i.IDIPL_NUMERO = r.IDIPL_NUMERO "
