@@ -503,6 +503,7 @@ TEST_F(OBilanRelevesTest, TranscriptsCarryTheExtraLinesTheCompensationAndTheRank
 TEST_F(OBilanRelevesTest, EachStudentHasHisOwnPagesSignatureAndPageNumbers)
 {
     inscrire(33003, "CHARLES", 1, 14.0, QVariant(), "B", 3, 1, 14.0, QVariant());
+    parametre("VREL_UNIVERSITE_VILLE", "Norde");
     ouvrirReleves();
     signer();
     const struct {
@@ -526,7 +527,7 @@ TEST_F(OBilanRelevesTest, EachStudentHasHisOwnPagesSignatureAndPageNumbers)
             const QString texte = textePdf(pdf, page);
             for (int n = 0; n < noms.size(); ++n)
                 EXPECT_EQ(texte.contains(noms[n]), n == page - 1) << c.fichier << " page " << page << ": one student\n" << texte.toStdString();
-            for (const char* a : {"Année universitaire", "du Semestre 1", "Fait à", "Le Président de l'Université", "Page 1 / 1"})
+            for (const char* a : {"Année universitaire", "du Semestre 1", "Fait à Norde", "Le Président de l'Université", "Page 1 / 1"})
                 EXPECT_TRUE(contientLesMots(texte, QString::fromUtf8(a))) << c.fichier << " page " << page << ": " << a << "\n" << texte.toStdString();
             EXPECT_EQ(texte.count("Jean Durand"), 1) << "his own signature block";
             EXPECT_LT(texte.indexOf("UE1"), texte.indexOf("Jean Durand")) << "the signature after his rows";
