@@ -320,6 +320,30 @@ TEST_F(OBilanRelevesTest, RowsAreTheUsersOwnAndThoseOfAPrintThatFailedGo)
     EXPECT_EQ(travail(), (QList<QVariantList>{{faculty.autreAgent, 33002}}));
 }
 
+TEST_F(OBilanRelevesTest, OneStudentIsOneNumber)
+{
+    ouvrirReleves();
+    signer();
+    cocher("quiMatrix", 1);
+    // Several numbers, or anything that is not a number, are refused before any procedure: none
+    // of them is printed in the place of the others.
+    for (const char* saisie : {"33001 33002 33003", "33001,33002", "33001;", "DUBOIS", "-33001"}) {
+        SCOPED_TRACE(saisie);
+        edition().quiField()->setText(QString::fromUtf8(saisie));
+        alerts.expect("ERREUR", QString::fromUtf8("Un seul numéro d'étudiant, en chiffres : « %1 » n'en est pas un.").arg(QString::fromUtf8(saisie)));
+        EXPECT_TRUE(imprimer().isEmpty());
+        alerts.verify();
+        EXPECT_TRUE(travail().isEmpty());
+    }
+    // One number, blanks around it, prints that student.
+    edition().quiField()->setText(" 33002 ");
+    EXPECT_FALSE(imprimer().isEmpty());
+    QList<int> numeros;
+    for (const auto& l : edition().lignes())
+        numeros << l.value("etudNumero").toInt();
+    EXPECT_EQ(numeros, QList<int>{33002});
+}
+
 TEST_F(OBilanRelevesTest, APrintThatDoesNotComeOutLeavesNoRows)
 {
     ASSERT_TRUE(QFile::remove(dir.filePath("templates/OBReleveEdition_B.rpt")));
