@@ -6,6 +6,7 @@
 #include "TextePdf.h"
 
 #include "OBReleveEdition.h"
+#include "OEditionIPedagogique.h"
 #include "OBilanReleves.h"
 #include "ui/RecordingWorkspace.h"
 
@@ -43,6 +44,33 @@ TEST_F(ParcoursJury, LesRelevesDuSemestreValide)
     EXPECT_TRUE(contientLesMots(bravo, "20,00 6,00 Programmation")) << "what the unit is worth\n" << bravo.toStdString();
     for (const QString& page : {alpha, bravo})
         EXPECT_FALSE(page.contains(QString::fromUtf8("Fait à"))) << page.toStdString();
+}
+
+// The list of a track's students, printed once the semester's first session is validated, names
+// each student's result; saved results that the jury had not validated yet name none.
+TEST_F(ParcoursJury, LaListeDesInscritsDonneLeResultatDuSemestreValide)
+{
+    ASSERT_NO_FATAL_FAILURE(juryDuPremierSemestre());
+    auto imprimer = [&](const QStringList& attendus, const QStringList& absents) {
+        app->loadOutils(311);
+        auto* liste = dynamic_cast<OEditionIPedagogique*>(gestion("OGestionEditions")->fenetre("OEditionIPedagogiqueParcours"));
+        ASSERT_TRUE(liste);
+        ui::RecordingWorkspace workspace;
+        liste->oeditBImprimer(1)->click();
+        ASSERT_EQ(workspace.opened().size(), 1);
+        liste->oeditPanel()->close();
+        if (sansPdftotext())
+            return;
+        const QString texte = textePdf(workspace.opened().first());
+        for (const QString& a : attendus)
+            EXPECT_TRUE(contientLesMots(texte, a)) << a.toStdString() << "\n" << texte.toStdString();
+        for (const QString& a : absents)
+            EXPECT_FALSE(texte.contains(a)) << a.toStdString() << "\n" << texte.toStdString();
+    };
+    imprimer({QString::fromUtf8("ALPHA Prenom Admis - Assez Bien"), QString::fromUtf8("BRAVO Prenom Ajourné")}, {});
+    // The same results before the session's validation: nothing to print yet.
+    app->superAdaptor()->exec("UPDATE VREL_BILAN_CALCUL SET BCAL_ETAT = 0");
+    imprimer({"ALPHA Prenom", "BRAVO Prenom"}, {"Admis", QString::fromUtf8("Ajourné")});
 }
 
 } // namespace
