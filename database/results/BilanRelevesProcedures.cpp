@@ -111,7 +111,7 @@ void remplirReleve(database::ProcedureContext& c, qlonglong dlog, qlonglong anne
                               "FROM %1 r JOIN %2 i ON i.IDIPL_NUMERO = r.IDIPL_NUMERO WHERE r.MRSEM_KEY = ? AND r.FANN_KEY = ?%3 "
                               "ORDER BY i.ADR_NOM, i.ADR_PRENOM, i.ETUD_NUMERO")
                    .arg(inscrits, etudiants, filtre),
-               QVariantList{semestre.first().value(2).isNull() ? QVariant(20) : semestre.first().value(2)} + binds);
+               QVariantList{foundation::isEmptyValue(semestre.first().value(2)) ? QVariant(20) : semestre.first().value(2)} + binds);
 
     // Units and elements of every student of the track-semester, each read once.
     const QString duSemestre = QStringLiteral(" IN (SELECT r.IDIPL_NUMERO FROM %1 r JOIN %2 i ON i.IDIPL_NUMERO = r.IDIPL_NUMERO "
@@ -120,7 +120,7 @@ void remplirReleve(database::ProcedureContext& c, qlonglong dlog, qlonglong anne
     QHash<qlonglong, QList<QVariantList>> ues, uesX;
     QHash<QPair<qlonglong, qlonglong>, QList<QVariantList>> ecs; // by registration and unit placement
     for (const auto& u : c.rows(QStringLiteral("SELECT iu.IDIPL_NUMERO, ru.MRUE_KEY, u.MUE_CODE, u.MUE_LIBELLE, ru.MRUE_ORDRE, iu.IMRUE_ETAT, "
-                                               "iu.IMRUE_SESSION1, iu.IMRUE_SESSION2, iu.IMRUE_OBTENTION, COALESCE(iu.IMRUE_POINTS, u.MUE_POINTS), "
+                                               "iu.IMRUE_SESSION1, iu.IMRUE_SESSION2, iu.IMRUE_OBTENTION, iu.IMRUE_POINTS, "
                                                "iu.IMRUE_DISPENSE FROM %1 iu JOIN %2 ru ON ru.MRUE_KEY = iu.MRUE_KEY "
                                                "JOIN %3 u ON u.MUE_KEY = ru.MUE_KEY WHERE ru.MSEM_KEY = ? AND iu.IDIPL_NUMERO%4 "
                                                "ORDER BY ru.MRUE_ORDRE, u.MUE_CODE")
@@ -195,6 +195,7 @@ void remplirReleve(database::ProcedureContext& c, qlonglong dlog, qlonglong anne
 
         for (const auto& u : ues.value(idipl)) {
             // A unit prints through its elements: a row without element names a unit taken elsewhere.
+            // Its credits are those the jury gave it: a unit failed earned none, whatever it is worth.
             const qlonglong mrue = u.value(1).toLongLong();
             QVariantMap unite = base;
             unite.insert(QStringLiteral("mrueKey"), mrue);

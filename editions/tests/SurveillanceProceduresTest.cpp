@@ -7,6 +7,7 @@
 #include "database/Procedures.h"
 #include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
+#include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"
 
 #include <QUuid>
@@ -104,6 +105,21 @@ TEST_P(SurveillanceProceduresTest, LesVuesDesListes)
     EXPECT_EQ(inscrit[0].value(1).toString(), "MARTIN Jean");
     EXPECT_EQ(inscrit[0].value(2).toString(), "D");
     EXPECT_EQ(inscrit[0].value(3).toString(), "D");
+
+    // Without a result code of the year, the semester's result once the jury validated it.
+    db->exec("UPDATE VREL_INSCRIPTION_ETUDIANT SET RES_CODE = NULL WHERE IDIPL_NUMERO = ?", {i});
+    const auto resultat = [&](const QVariant& obtention) {
+        db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_OBTENTION = ? WHERE IDIPL_NUMERO = ?", {obtention, i});
+        return db->rows("SELECT IDIPL_RESULTAT FROM V_VREL_INSCRITS_SEMESTRE WHERE MRSEM_KEY = ?", {mrs1}).value(0).value(0);
+    };
+    EXPECT_TRUE(foundation::isEmptyValue(resultat("AB"))) << "saved, not validated";
+    db->insertRow("VrelBilanCalcul", {{"fspnKey", faculty.speLicenceInfo}, {"mrsemKey", mrs1}, {"fannKey", faculty.anneeCourante}, {"bcalEtat", 1}});
+    EXPECT_EQ(resultat("AB").toString(), "Admis") << "a mention without a label";
+    db->exec("UPDATE VREL_CONSTANTE_MENTION SET CMEN_LIBELLE = 'Assez Bien' WHERE CMEN_CODE = 'AB'");
+    EXPECT_EQ(resultat("AB").toString(), "Admis - Assez Bien");
+    EXPECT_EQ(resultat("Aj").toString(), QString::fromUtf8("Ajourné"));
+    EXPECT_EQ(resultat("RC").toString(), "Admis par compensation");
+    EXPECT_TRUE(foundation::isEmptyValue(resultat(QVariant()))) << "no result of his own";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SurveillanceProceduresTest, ::testing::ValuesIn(testing_support::backends()),

@@ -65,6 +65,7 @@ public:
 
 private:
     QString textOf(const ReportElement& e, int row, const PageNumbers& numbers) const;
+    bool shown(const ReportElement& e) const;
     PangoLayout* layoutFor(cairo_t* cr, const ReportElement& e, const QString& text, bool* surPlusieursLignes = nullptr) const;
     double bandHeight(const ReportBand& b, int row) const;
     bool drawsSomething(const ReportBand& b, int row) const;
@@ -93,6 +94,11 @@ QString Renderer::textOf(const ReportElement& e, int row, const PageNumbers& num
     case ElementType::Value: return formatValue(valueForKeyPath(QVariant(values_), e.name), e);
     default: return {};
     }
+}
+
+bool Renderer::shown(const ReportElement& e) const
+{
+    return e.when.isEmpty() || !foundation::displayText(valueForKeyPath(QVariant(values_), e.when)).trimmed().isEmpty();
 }
 
 PangoLayout* Renderer::layoutFor(cairo_t* cr, const ReportElement& e, const QString& text, bool* surPlusieursLignes) const
@@ -134,7 +140,7 @@ double Renderer::bandHeight(const ReportBand& b, int row) const
 {
     double h = b.height;
     for (const auto& e : b.elements) {
-        if ((!e.wrap && e.shrink <= 0) || !isTextual(e))
+        if ((!e.wrap && e.shrink <= 0) || !isTextual(e) || !shown(e))
             continue;
         // Page numbers are not known yet; their width does not change the band's height much.
         PangoLayout* layout = layoutFor(measure_, e, textOf(e, row, PageNumbers{}));
@@ -150,7 +156,7 @@ double Renderer::bandHeight(const ReportBand& b, int row) const
 bool Renderer::drawsSomething(const ReportBand& b, int row) const
 {
     for (const auto& e : b.elements)
-        if (!isTextual(e) || !textOf(e, row, PageNumbers{}).isEmpty())
+        if (shown(e) && (!isTextual(e) || !textOf(e, row, PageNumbers{}).isEmpty()))
             return true;
     return false;
 }
@@ -343,7 +349,8 @@ void Renderer::drawPage(cairo_t* cr, const Page& page, const PageNumbers& number
         cairo_save(cr);
         cairo_translate(cr, t_.marginLeft, y);
         for (const auto& e : b.elements)
-            drawElement(cr, e, row, numbers);
+            if (shown(e))
+                drawElement(cr, e, row, numbers);
         cairo_restore(cr);
     };
     int lastRow = -1;

@@ -62,6 +62,7 @@ ReportElement parseElement(const QJsonObject& o, const detail::FontSpec& font, c
     e.decimals = o.contains("number") ? o.value("number").toInt(-1) : -1;
     e.decimalMark = o.value("decimalMark").toString(e.decimalMark);
     e.dateFormat = o.value("date").toString();
+    e.when = o.value("when").toString();
     e.lineWidth = o.value("lineWidth").toDouble(e.lineWidth);
     e.fill = o.contains("fill") ? o.value("fill").toDouble() : -1;
     if (o.contains("color")) {

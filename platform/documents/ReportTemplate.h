@@ -48,7 +48,9 @@
 //               "date": "dd/MM/yyyy",             dates in that pattern
 //               "lineWidth": 0.5,                 line, rect
 //               "fill": 0.9,                      rect: grey level of its inside (no key: not filled)
-//               "color": "#000000" }              text and line colour
+//               "color": "#000000",               text and line colour
+//               "when": "laVille" }               drawn only when that named value is not empty
+//                                                 (a "Fait à" without its place)
 // A line runs from (x, y) to (x + width, y + height). Without "wrap" a text keeps to one line and
 // is cut with an ellipsis. An image is picture data (PNG, JPEG...) or the EPS data of a bar code,
 // fitted into its box keeping its proportions; other EPS data cannot be drawn and is left out.
@@ -83,6 +85,7 @@ struct ReportElement {
     double lineWidth = 0.5;
     double fill = -1; // grey level; -1: none
     QColor color = Qt::black;
+    QString when; // named value that must not be empty for the element to be drawn
 };
 
 struct ReportBand {

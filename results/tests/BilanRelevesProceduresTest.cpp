@@ -68,6 +68,25 @@ TEST_P(BilanRelevesProceduresTest, OneRowPerElementWithTheStoredResults)
     EXPECT_EQ(lignes("IMRUE_POINTS1").first(), (QVariantList{5.0})) << "a unit taken elsewhere brings its catalogue credits";
 }
 
+TEST_P(BilanRelevesProceduresTest, TheSemesterMarkIsOutOfTheRegistrationsBaseElseTheSemesters)
+{
+    // A student's own base first, then the semester's, then 20 when neither is set.
+    const struct {
+        QVariant inscription, semestre;
+        const char* libelle;
+    } cas[] = {{20, 30, "/ 20"}, {QVariant(), 30, "/ 30"}, {QVariant(), 12.5, "/ 12.5"}, {QVariant(), QVariant(), "/ 20"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.libelle);
+        db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_NOTE_BASE = ?", {c.inscription});
+        db->exec("UPDATE VREL_MAQUETTE_SEMESTRE SET MSEM_NOTE_BASE = ? WHERE MSEM_KEY = ?", {c.semestre, s1});
+        ASSERT_TRUE(runner->call("pLmdInsXreleve0", imprimer(1, 33002)).ok);
+        const auto l = lignes("IMRSEM_BASE_LIBELLE21, IMRSEM_BASE_LIBELLE22");
+        ASSERT_EQ(l.size(), 1);
+        EXPECT_EQ(l.first().at(0).toString(), c.libelle);
+        EXPECT_EQ(l.first().at(1).toString(), c.libelle);
+    }
+}
+
 TEST_P(BilanRelevesProceduresTest, EachUserHasHisOwnRows)
 {
     ASSERT_TRUE(runner->call("pLmdInsXreleve0", imprimer(2)).ok);

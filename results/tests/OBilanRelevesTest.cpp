@@ -320,6 +320,30 @@ TEST_F(OBilanRelevesTest, RowsAreTheUsersOwnAndThoseOfAPrintThatFailedGo)
     EXPECT_EQ(travail(), (QList<QVariantList>{{faculty.autreAgent, 33002}}));
 }
 
+TEST_F(OBilanRelevesTest, OneStudentIsOneNumber)
+{
+    ouvrirReleves();
+    signer();
+    cocher("quiMatrix", 1);
+    // Several numbers, or anything that is not a number, are refused before any procedure: none
+    // of them is printed in the place of the others.
+    for (const char* saisie : {"33001 33002 33003", "33001,33002", "33001;", "DUBOIS", "-33001"}) {
+        SCOPED_TRACE(saisie);
+        edition().quiField()->setText(QString::fromUtf8(saisie));
+        alerts.expect("ERREUR", QString::fromUtf8("Un seul numéro d'étudiant, en chiffres : « %1 » n'en est pas un.").arg(QString::fromUtf8(saisie)));
+        EXPECT_TRUE(imprimer().isEmpty());
+        alerts.verify();
+        EXPECT_TRUE(travail().isEmpty());
+    }
+    // One number, blanks around it, prints that student.
+    edition().quiField()->setText(" 33002 ");
+    EXPECT_FALSE(imprimer().isEmpty());
+    QList<int> numeros;
+    for (const auto& l : edition().lignes())
+        numeros << l.value("etudNumero").toInt();
+    EXPECT_EQ(numeros, QList<int>{33002});
+}
+
 TEST_F(OBilanRelevesTest, APrintThatDoesNotComeOutLeavesNoRows)
 {
     ASSERT_TRUE(QFile::remove(dir.filePath("templates/OBReleveEdition_B.rpt")));
@@ -503,6 +527,7 @@ TEST_F(OBilanRelevesTest, TranscriptsCarryTheExtraLinesTheCompensationAndTheRank
 TEST_F(OBilanRelevesTest, EachStudentHasHisOwnPagesSignatureAndPageNumbers)
 {
     inscrire(33003, "CHARLES", 1, 14.0, QVariant(), "B", 3, 1, 14.0, QVariant());
+    parametre("VREL_UNIVERSITE_VILLE", "Norde");
     ouvrirReleves();
     signer();
     const struct {
@@ -526,7 +551,7 @@ TEST_F(OBilanRelevesTest, EachStudentHasHisOwnPagesSignatureAndPageNumbers)
             const QString texte = textePdf(pdf, page);
             for (int n = 0; n < noms.size(); ++n)
                 EXPECT_EQ(texte.contains(noms[n]), n == page - 1) << c.fichier << " page " << page << ": one student\n" << texte.toStdString();
-            for (const char* a : {"Année universitaire", "du Semestre 1", "Fait à", "Le Président de l'Université", "Page 1 / 1"})
+            for (const char* a : {"Année universitaire", "du Semestre 1", "Fait à Norde", "Le Président de l'Université", "Page 1 / 1"})
                 EXPECT_TRUE(contientLesMots(texte, QString::fromUtf8(a))) << c.fichier << " page " << page << ": " << a << "\n" << texte.toStdString();
             EXPECT_EQ(texte.count("Jean Durand"), 1) << "his own signature block";
             EXPECT_LT(texte.indexOf("UE1"), texte.indexOf("Jean Durand")) << "the signature after his rows";

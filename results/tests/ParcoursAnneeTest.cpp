@@ -397,11 +397,11 @@ void ParcoursAnnee::parcourir()
     EXPECT_TRUE(lire(pdf).startsWith("%PDF-"));
     const QString t = texte(pdf, true);
     if (!t.isEmpty()) {
-        // Each student's semester mark with its short mention, and the unit's mention that the
-        // jury gave, asked for with the short mentions ("Courtes et U.E.").
+        // Each student's semester mark with its short mention, and the unit's credits earned and
+        // mention that the jury gave, asked for with the short mentions ("Courtes et U.E.").
         for (const QString& attendu : {QString("ALPHA"), QString("BRAVO"), QString("Licence Informatique"), QString("Moyenne 15,00 / 20 AB"),
-                                       QString("Moyenne 11,50 / 20 P"), QString("Programmation 15,00 Assez Bien"),
-                                       QString("Programmation 11,50 Passable"), QString("Jean Durand")})
+                                       QString("Moyenne 11,50 / 20 P"), QString("Programmation 15,00 6,00 Assez Bien"),
+                                       QString("Programmation 11,50 6,00 Passable"), QString("Jean Durand")})
             EXPECT_TRUE(t.contains(mots(attendu))) << attendu.toStdString() << " not in\n" << t.toStdString();
     }
     releves->panel()->close();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -230,6 +231,13 @@ void OBReleveEdition::validerCriteres()
         return erreur(QStringLiteral("Pas de Responsable a mettre sur le Releve de Notes..."));
     if (tag(QStringLiteral("modMatrix")) == 2 && tag(QStringLiteral("perMatrix")) == 1)
         return erreur(QStringLiteral("On ne peut pas afficher la Session 1 sur 2 colonnes..."));
+    // The procedure takes one student: a list typed would print its first number only.
+    if (tag(QStringLiteral("quiMatrix")) == 1) {
+        static const QRegularExpression unNombre(QStringLiteral("^[0-9]+$"));
+        const QString numero = quiField_->text().trimmed();
+        if (!numero.isEmpty() && !unNombre.match(numero).hasMatch())
+            return erreur(QStringLiteral("Un seul numéro d'étudiant, en chiffres : « %1 » n'en est pas un.").arg(numero));
+    }
     motBonification_ = bonField_->text().trimmed().isEmpty() ? QStringLiteral("Bonification") : bonField_->text();
 
     if (!executerProcedureRelevesSem(QStringLiteral("pLmdInsXreleve0"), myKey, myLevel, myMrsemkey, myMsemkey))

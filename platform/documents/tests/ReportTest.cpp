@@ -362,6 +362,34 @@ TEST(ReportText, AFieldThatShrinksPrintsItsWholeText)
         EXPECT_TRUE(texte.contains(nom)) << nom.toStdString() << "\n" << texte.toStdString();
 }
 
+// A label that names a place is left out with its place when the place is not set.
+TEST(ReportText, ALabelGoesWithTheValueItNames)
+{
+    if (!doctest_tools::has("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    const auto t = ReportTemplate::parse(R"({"title": {"height": 20, "elements": [
+          {"type": "text", "text": "Fait à", "when": "laVille", "x": 0, "y": 0, "width": 40, "height": 12},
+          {"type": "value", "name": "laVille", "x": 40, "y": 0, "width": 100, "height": 12},
+          {"type": "text", "text": "Signature", "x": 200, "y": 0, "width": 100, "height": 12}]}})");
+    ASSERT_TRUE(t.has_value());
+    QTemporaryDir dir;
+    const struct {
+        QVariantMap valeurs;
+        bool faitA;
+    } cas[] = {{{{"laVille", "Norde"}}, true}, {{}, false}, {{{"laVille", " "}}, false}, {{{"laVille", QVariant::fromValue(foundation::NullValue{})}}, false}};
+    for (const auto& c : cas) {
+        const ReportOutput out = renderReport(*t, MapRows({}), c.valeurs, ReportFormat::Pdf);
+        ASSERT_TRUE(out.ok()) << out.error.toStdString();
+        QFile pdf(dir.filePath(QStringLiteral("lieu.pdf")));
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write(out.data);
+        pdf.close();
+        const QString texte = doctest_tools::pdfText(pdf.fileName());
+        EXPECT_EQ(texte.contains(QStringLiteral("Fait à")), c.faitA) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QStringLiteral("Signature")));
+    }
+}
+
 // A heading kept with the next band goes to the next page with it rather than end a page.
 TEST(ReportLayout, AHeadingKeptWithTheNextBandGoesWithIt)
 {
