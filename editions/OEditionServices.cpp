@@ -864,7 +864,9 @@ std::optional<Decimal> OEditionServices::executerTotal(const QString& procedure)
     const QString composante = texte(r, "codeComposante");
     const QVariantMap avec{{QStringLiteral("persid"), r->valueForKey(QStringLiteral("persId"))},
                            {QStringLiteral("xpretype"), texte(r, "categorie")},
-                           {QStringLiteral("ccorps"), texte(r, "codeCorps")},
+                           // The total counts practical work with the context the lines are counted with.
+                           {QStringLiteral("ccorps"), contexte_.corps},
+                           {QStringLiteral("statutaire"), contexte_.statutaireEtablissement ? QStringLiteral("O") : QStringLiteral("N")},
                            {QStringLiteral("cbudchaine"), QStringLiteral("%1$1$$").arg(composante)},
                            {QStringLiteral("service"), service_.toVariant()},
                            {QStringLiteral("decharge"), decharge_.toVariant()},

@@ -5,7 +5,7 @@
 // sheets of the selected persons in one PDF and the spreadsheet exports of all listed persons.
 // Every kind of row is read once per load and kept by person, so that a selection, a sheet or an
 // export line reads memory, not the database.
-#include "HeuresServices.h"
+#include "database/editions/HeuresServices.h"
 #include "OGestionModule.h"
 #include "access/DisplayGroup.h"
 #include "ui/TableView.h"

@@ -123,6 +123,32 @@ TEST_P(ServicesFenetre, TotalsRunTheirProcedureOncePerSelectionAndStayNumbers)
     EXPECT_EQ(f.form()->oconstTSpecial->text(), "");
 }
 
+// A doctoral contract counts as corps 551: its total and its sheet count its 6 TP hours at the TD
+// ratio as its lines and its export line do.
+TEST_P(ServicesFenetre, ADoctoralContractsTotalAndSheetCountAsItsLines)
+{
+    OEditionServices& f = ouvrir();
+    choisir(f, "DURAND");
+    EXPECT_EQ(total(f.serviceEOD()->displayedObjects()[0]), "6.00");
+    EXPECT_EQ(f.form()->oconstTPrevision->text(), "6.00 HTD");
+    EXPECT_EQ(f.form()->oconstTSpecial->text(), "CALCUL SPECIAL");
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    ui::RecordingWorkspace workspace;
+    alerts.expect("IMPRESSION", {}, AlertAnswer::Default);
+    const QString pdf = f.constructReportPDF(1);
+    ASSERT_FALSE(pdf.isEmpty());
+    QProcess texte;
+    texte.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
+    ASSERT_TRUE(texte.waitForFinished(30000));
+    const QString lu = QString::fromUtf8(texte.readAllStandardOutput());
+    QString totalImprime;
+    for (const QString& l : lu.split('\n'))
+        if (l.contains(QStringLiteral("Total en heures équivalent TD")))
+            totalImprime = l.simplified();
+    EXPECT_EQ(totalImprime, QStringLiteral("Total en heures équivalent TD 6,00")) << lu.toStdString();
+}
+
 TEST_P(ServicesFenetre, PracticalWorkBeyondTheStatutoryServiceCountsAtItsOwnRatio)
 {
     // A service of 10 hours: 6 of CM leave 4 for TP at the TD ratio, the 6 other TP hours count 2/3.
