@@ -47,16 +47,20 @@ QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : f
 QString texte(const RecordPtr& r, const char* cle) { return r ? chaine(r->valueForKeyPath(QLatin1String(cle))) : QString(); }
 qlonglong entier(const RecordPtr& r, const char* cle) { return r ? r->valueForKey(QLatin1String(cle)).toLongLong() : 0; }
 
-Decimal decimal(const QVariant& v)
+Decimal decimalDe(double heures)
 {
     // Sums of hours come back as doubles with at most two decimals: read them as hundredths
     // rather than through their text, the lines being read by the ten thousand.
-    if (v.typeId() == QMetaType::Double) {
-        const double centiemes = v.toDouble() * 100.0;
-        const double arrondi = std::round(centiemes);
-        if (std::abs(centiemes - arrondi) < 1e-6 && std::abs(arrondi) < 1e15)
-            return Decimal::fromDigits(qlonglong(arrondi), 2);
-    }
+    const double centiemes = heures * 100.0;
+    const double arrondi = std::round(centiemes);
+    if (std::abs(centiemes - arrondi) < 1e-6 && std::abs(arrondi) < 1e15)
+        return Decimal::fromDigits(qlonglong(arrondi), 2);
+    return Decimal::fromVariant(heures).value_or(Decimal());
+}
+Decimal decimal(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return decimalDe(v.toDouble());
     if (foundation::isEmptyValue(v))
         return {};
     return Decimal::fromVariant(v).value_or(Decimal());
@@ -299,19 +303,84 @@ QList<RecordPtr> OEditionServices::lire(const QString& entity, const QString& fo
     return bus->fetchArrayWithEOC(bus->dataBusEditingContext(), entity, Qualifier::parse(format, args), {}, false);
 }
 
-// The lines of a level: thousands of read-only rows that no other window shares, made into
-// records straight from the rows read, without the editing context's bookkeeping.
-QList<RecordPtr> OEditionServices::lireLignes(const QString& entity, int y)
+// The lines of a level, planned then realised: thousands of read-only rows streamed into the
+// level's own lines, as the jury grids stream theirs, without a record or a map of keys per row.
+void OEditionServices::lireNiveau(Niveau& niveau, const char* prevu, const char* realise, const char* cle,
+                                  const QHash<qlonglong, int>& rangs, int y)
 {
-    ++lectures_[entity];
     KVADataBusOC* bus = app()->superDataBus();
-    const orm::Entity* e = &bus->dataBusModel().entityOrThrow(entity);
-    orm::EditingContext* ec = bus->dataBusEditingContext();
-    QList<RecordPtr> out;
-    bus->parcourirEntityName(entity, Qualifier::parse(QStringLiteral("fannKey = %@"), {y}), [&](const QVariant* valeurs) {
-        out << std::make_shared<orm::Record>(e, ec, const_cast<QVariant*>(valeurs));
+    niveau.lignes.clear();
+    niveau.parPersonne.clear();
+    static const char* const noms[NombreDeChamps] = {"persId",  "",        "mrapSemestre", "cmSomme",    "tdSomme",
+                                                     "tpSomme", "xxSomme", "mhcoCodeCm",   "mhcoCodeTd", "mhcoCodeTp"};
+    for (const bool estPrevu : {true, false}) {
+        const QString entite = QString::fromLatin1(estPrevu ? prevu : realise);
+        ++lectures_[entite];
+        const orm::Entity& e = bus->dataBusModel().entityOrThrow(entite);
+        (estPrevu ? niveau.prevu : niveau.realise) = &e;
+        int positions[NombreDeChamps];
+        QStringList lus;
+        for (int k = 0; k < NombreDeChamps; ++k) {
+            const QString nom = QLatin1String(k == Cle ? cle : noms[k]);
+            positions[k] = e.attributeIndex(nom);
+            if (positions[k] >= 0)
+                lus << nom;
+        }
+        bus->parcourirEntityName(
+            entite, Qualifier::parse(QStringLiteral("fannKey = %@"), {y}),
+            [&](const QVariant* valeurs) {
+                LigneService l;
+                l.prevu = estPrevu;
+                for (int k = 0; k < NombreDeChamps; ++k) {
+                    const int i = positions[k];
+                    if (i < 0 || foundation::isEmptyValue(valeurs[i])) {
+                        l.nuls |= quint16(1u << k);
+                        continue;
+                    }
+                    const QVariant& v = valeurs[i];
+                    switch (k) {
+                    case PersId: l.persId = v.toLongLong(); break;
+                    case Cle: l.cle = v.toLongLong(); break;
+                    case Semestre: l.semestre = v.toLongLong(); break;
+                    case CodeCm:
+                    case CodeTd:
+                    case CodeTp: {
+                        const QString code = v.toString();
+                        qsizetype c = codes_.indexOf(code);
+                        if (c < 0) {
+                            codes_ << code;
+                            c = codes_.size() - 1;
+                        }
+                        l.codes[k - CodeCm] = qint16(c);
+                        break;
+                    }
+                    default: {
+                        const QVariant d = orm::coerceToType(v, orm::AttributeType::Decimal);
+                        if (d.typeId() == QMetaType::Double)
+                            l.heures[k - Cm] = d.toDouble();
+                        else
+                            l.nuls |= quint16(1u << k);
+                    }
+                    }
+                }
+                l.rang = rangs.value(l.cle);
+                niveau.lignes.push_back(std::move(l));
+            },
+            lus);
+    }
+    // By person, then in the tables' order: planned before realised, then by element (and
+    // semester) or by structure, without regard to case.
+    std::stable_sort(niveau.lignes.begin(), niveau.lignes.end(), [](const LigneService& a, const LigneService& b) {
+        return std::tuple(a.persId, !a.prevu, a.rang, a.semestre) < std::tuple(b.persId, !b.prevu, b.rang, b.semestre);
     });
-    return out;
+    for (qsizetype i = 0; i < qsizetype(niveau.lignes.size());) {
+        const qlonglong p = niveau.lignes[size_t(i)].persId;
+        qsizetype j = i;
+        while (j < qsizetype(niveau.lignes.size()) && niveau.lignes[size_t(j)].persId == p)
+            ++j;
+        niveau.parPersonne.insert(p, {i, j - i});
+        i = j;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,17 +415,16 @@ void OEditionServices::selectionnerEOD()
         ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), enDefaut.join(QLatin1Char('\n')), QStringLiteral("OK"));
     QStringList sansRapport;
     int lignesSansRapport = 0;
-    for (auto* niveau : {&niveau3_, &niveau4_, &niveau5_})
-        for (auto it = niveau->cbegin(); it != niveau->cend(); ++it)
-            for (const RecordPtr& l : it.value())
-                if (foundation::isEmptyValue(l->valueForKey(QStringLiteral("totalSomme")))) {
-                    ++lignesSansRapport;
-                    for (const char* k : {"mhcoCodeCm", "mhcoCodeTd", "mhcoCodeTp"}) {
-                        const QString code = texte(l, k);
-                        if (!services::ratioValable(ratios_.value(code)) && !sansRapport.contains(code))
-                            sansRapport << code;
-                    }
+    for (const Niveau* niveau : {&niveau3_, &niveau4_, &niveau5_})
+        for (const LigneService& l : niveau->lignes)
+            if (!l.total) {
+                ++lignesSansRapport;
+                for (const qint16 c : l.codes) {
+                    const QString code = codes_.value(c);
+                    if (!services::ratioValable(ratios_.value(code)) && !sansRapport.contains(code))
+                        sansRapport << code;
                 }
+            }
     if (lignesSansRapport > 0)
         ui::Alert::run(QStringLiteral("ATTENTION"),
                        QStringLiteral("Les codes horaires %1 n'ont pas de rapport utilisable (dénominateur nul ou absent) : "
@@ -459,6 +527,7 @@ void OEditionServices::appliquerCompletions(const QList<RecordPtr>& rows)
 void OEditionServices::chargerServices(int y, const QList<RecordPtr>& personnes)
 {
     ratios_.clear();
+    codes_.clear();
     for (const RecordPtr& h : lire(QStringLiteral("VrelMaquetteHoraireCode"), QStringLiteral("mhcoCode like %@"), {QStringLiteral("*")})) {
         services::RatioHoraire ratio;
         const QVariant n = h->valueForKey(QStringLiteral("mhcoNumerateur")), d = h->valueForKey(QStringLiteral("mhcoDenominateur"));
@@ -472,53 +541,34 @@ void OEditionServices::chargerServices(int y, const QList<RecordPtr>& personnes)
     // lines reads no row of them one by one.
     const auto elements = lire(QStringLiteral("VrelMaquetteEc"), QStringLiteral("fannKey = %@"), {y});
 
-    niveau3_.clear();
-    niveau4_.clear();
-    niveau5_.clear();
-    const auto charger = [&](QHash<qlonglong, QList<RecordPtr>>& niveau, const char* prevu, const char* realise) {
-        for (const char* entite : {prevu, realise})
-            for (const RecordPtr& l : lireLignes(QString::fromLatin1(entite), y))
-                niveau[l->attributeValue(indices(l->entity()).persId).toLongLong()] << l;
+    // Each element's and structure's place in name order, so that the lines sort by numbers.
+    const auto rangs = [](QList<std::pair<QString, qlonglong>> noms) {
+        std::stable_sort(noms.begin(), noms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QHash<qlonglong, int> out;
+        for (int i = 0; i < noms.size(); ++i)
+            out.insert(noms[i].second, i + 1);
+        return out;
     };
-    charger(niveau3_, "VVrelPrevisionnelNiveau3", "VVrelServiceNiveau3");
-    charger(niveau4_, "VVrelPrevisionnelNiveau4", "VVrelServiceNiveau4");
-    charger(niveau5_, "VVrelPrevisionnelNiveau5", "VVrelServiceNiveau5");
+    QList<std::pair<QString, qlonglong>> codes, libelles;
+    for (const RecordPtr& e : elements)
+        codes.append({texte(e, "mecCode").toLower(), entier(e, "mecKey")});
+    for (const RecordPtr& b : std::as_const(budgetsParStructure_))
+        libelles.append({texte(b, "lcStructure").toLower(), entier(b, "cbudKey")});
+    const QHash<qlonglong, int> rangsElements = rangs(codes);
+    lireNiveau(niveau3_, "VVrelPrevisionnelNiveau3", "VVrelServiceNiveau3", "mecKey", rangsElements, y);
+    lireNiveau(niveau4_, "VVrelPrevisionnelNiveau4", "VVrelServiceNiveau4", "mecKey", rangsElements, y);
+    lireNiveau(niveau5_, "VVrelPrevisionnelNiveau5", "VVrelServiceNiveau5", "cbudKey", rangs(libelles), y);
 
     // Every line's hours with its person's context, once.
     for (const RecordPtr& p : personnes) {
         const qlonglong persId = entier(p, "persId");
-        contexte_ = contexteDe(p);
-        for (auto* niveau : {&niveau3_, &niveau4_, &niveau5_})
-            calculerLignes(niveau->value(persId));
-    }
-    contexte_ = {};
-
-    // Each person's lines in the tables' order, once: planned before realised, then by element
-    // (and semester) or by structure, without regard to case.
-    QHash<qlonglong, QString> codes, libelles;
-    for (const RecordPtr& e : elements)
-        codes.insert(entier(e, "mecKey"), texte(e, "mecCode").toLower());
-    for (const RecordPtr& b : budgetsParStructure_)
-        libelles.insert(entier(b, "cbudKey"), texte(b, "lcStructure").toLower());
-    const auto trier = [this](QHash<qlonglong, QList<RecordPtr>>& niveau, const QHash<qlonglong, QString>& noms, const char* cle, bool semestre) {
-        for (auto it = niveau.begin(); it != niveau.end(); ++it) {
-            std::vector<std::pair<std::tuple<int, QString, qlonglong>, RecordPtr>> v;
-            v.reserve(it->size());
-            for (const RecordPtr& r : std::as_const(*it)) {
-                const Indices& i = indices(r->entity());
-                const int k = QByteArray(cle) == "mecKey" ? i.mecKey : i.cbudKey;
-                v.push_back({{typeDe(r) == QLatin1String("P") ? 0 : 1, noms.value(k < 0 ? 0 : r->attributeValue(k).toLongLong()),
-                              semestre && i.semestre >= 0 ? r->attributeValue(i.semestre).toLongLong() : 0},
-                             r});
-            }
-            std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (size_t k = 0; k < v.size(); ++k)
-                (*it)[qsizetype(k)] = v[k].second;
+        const services::ContexteAgent contexte = contexteDe(p);
+        for (Niveau* niveau : {&niveau3_, &niveau4_, &niveau5_}) {
+            const auto [debut, n] = niveau->parPersonne.value(persId, {0, 0});
+            for (qsizetype i = debut; i < debut + n; ++i)
+                niveau->lignes[size_t(i)].total = services::totalLigne(ligneHeures(niveau->lignes[size_t(i)]), contexte);
         }
-    };
-    trier(niveau3_, codes, "mecKey", false);
-    trier(niveau4_, codes, "mecKey", true);
-    trier(niveau5_, libelles, "cbudKey", false);
+    }
 }
 
 services::ContexteAgent OEditionServices::contexteDe(const RecordPtr& personne) const
@@ -574,13 +624,58 @@ QString OEditionServices::typeDe(const RecordPtr& r) const
     return k < 0 ? QString() : r->attributeValue(k).toString();
 }
 
-void OEditionServices::calculerLignes(const QList<RecordPtr>& rows)
+services::LigneHeures OEditionServices::ligneHeures(const LigneService& l) const
 {
+    services::LigneHeures h;
+    h.cm = decimalDe(l.heures[0]);
+    h.td = decimalDe(l.heures[1]);
+    h.tp = decimalDe(l.heures[2]);
+    h.xx = decimalDe(l.heures[3]);
+    h.ratioCm = ratios_.value(codes_.value(l.codes[0]));
+    h.ratioTd = ratios_.value(codes_.value(l.codes[1]));
+    h.ratioTp = ratios_.value(codes_.value(l.codes[2]));
+    return h;
+}
+
+QList<RecordPtr> OEditionServices::lignesDe(Niveau& niveau, qlonglong persId, bool telles)
+{
+    QList<RecordPtr> out;
+    const auto [debut, n] = niveau.parPersonne.value(persId, {0, 0});
+    out.reserve(n);
+    orm::EditingContext* ec = app()->superDataBus()->dataBusEditingContext();
     static const QString cle = QStringLiteral("totalSomme");
-    for (const RecordPtr& r : rows) {
-        const auto total = services::totalLigne(ligneHeures(r), contexte_);
-        r->takeValueForKey(total ? total->toVariant() : QVariant(), cle);
+    static const QVariant p = QStringLiteral("P"), d = QStringLiteral("D");
+    const QVariant an = annee();
+    for (qsizetype k = debut; k < debut + n; ++k) {
+        LigneService& l = niveau.lignes[size_t(k)];
+        if (!telles)
+            l.total = services::totalLigne(ligneHeures(l), contexte_);
+        const orm::Entity* e = l.prevu ? niveau.prevu : niveau.realise;
+        const Indices& i = indices(*e);
+        orm::Record::Values valeurs(qsizetype(e->attributes.size()), foundation::null());
+        const auto poser = [&](int position, Champ c, const QVariant& v) {
+            if (position >= 0 && !(l.nuls & (1u << c)))
+                valeurs[position] = v;
+        };
+        if (const int f = e->attributeIndex(QStringLiteral("fannKey")); f >= 0)
+            valeurs[f] = an;
+        if (i.type >= 0)
+            valeurs[i.type] = l.prevu ? p : d;
+        poser(i.persId, PersId, l.persId);
+        poser(i.mecKey >= 0 ? i.mecKey : i.cbudKey, Cle, l.cle);
+        poser(i.semestre, Semestre, l.semestre);
+        poser(i.cm, Cm, l.heures[0]);
+        poser(i.td, Td, l.heures[1]);
+        poser(i.tp, Tp, l.heures[2]);
+        poser(i.xx, Xx, l.heures[3]);
+        poser(i.codeCm, CodeCm, codes_.value(l.codes[0]));
+        poser(i.codeTd, CodeTd, codes_.value(l.codes[1]));
+        poser(i.codeTp, CodeTp, codes_.value(l.codes[2]));
+        auto r = std::make_shared<orm::Record>(e, ec, std::move(valeurs));
+        r->takeValueForKey(l.total ? l.total->toVariant() : QVariant(), cle);
+        out << r;
     }
+    return out;
 }
 
 int OEditionServices::calculerEqTdPour(const QList<RecordPtr>& rows, const QString& type)
@@ -812,12 +907,10 @@ void OEditionServices::selectionnerServiceDeIntervenant(qlonglong persId)
 {
     ui_->oconstTSpecial->clear();
     detailEOD_.setObjectArray({});
-    const auto n3 = niveau3_.value(persId), n4 = niveau4_.value(persId), n5 = niveau5_.value(persId);
-    // The lines' hours with this context: the records may have changed since the load. The fast
-    // mode of the exports reads the records of the load, whose hours the load computed.
-    if (!lePlusSimple)
-        for (const auto* n : {&n3, &n4, &n5})
-            calculerLignes(*n);
+    // The lines' hours with this context: the person's records may have changed since the load.
+    // The fast mode of the exports takes the hours the load computed.
+    const auto n3 = lignesDe(niveau3_, persId, lePlusSimple), n4 = lignesDe(niveau4_, persId, lePlusSimple),
+               n5 = lignesDe(niveau5_, persId, lePlusSimple);
     // The lines are kept in the tables' order since the load.
     composanteEOD_.setObjectArray(n5);
     servicePlusEOD_.setObjectArray(n4);
@@ -864,7 +957,9 @@ std::optional<Decimal> OEditionServices::executerTotal(const QString& procedure)
     const QString composante = texte(r, "codeComposante");
     const QVariantMap avec{{QStringLiteral("persid"), r->valueForKey(QStringLiteral("persId"))},
                            {QStringLiteral("xpretype"), texte(r, "categorie")},
-                           {QStringLiteral("ccorps"), texte(r, "codeCorps")},
+                           // The total counts practical work with the context the lines are counted with.
+                           {QStringLiteral("ccorps"), contexte_.corps},
+                           {QStringLiteral("statutaire"), contexte_.statutaireEtablissement ? QStringLiteral("O") : QStringLiteral("N")},
                            {QStringLiteral("cbudchaine"), QStringLiteral("%1$1$$").arg(composante)},
                            {QStringLiteral("service"), service_.toVariant()},
                            {QStringLiteral("decharge"), decharge_.toVariant()},

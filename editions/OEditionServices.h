@@ -5,7 +5,7 @@
 // sheets of the selected persons in one PDF and the spreadsheet exports of all listed persons.
 // Every kind of row is read once per load and kept by person, so that a selection, a sheet or an
 // export line reads memory, not the database.
-#include "HeuresServices.h"
+#include "database/editions/HeuresServices.h"
 #include "OGestionModule.h"
 #include "access/DisplayGroup.h"
 #include "ui/TableView.h"
@@ -16,9 +16,9 @@
 #include <QStringList>
 
 #include <functional>
-
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QDialog;
@@ -124,9 +124,31 @@ private:
     orm::DisplayGroup intervenantEOD_, serviceEOD_, servicePlusEOD_, composanteEOD_, detailEOD_;
     bool TVSetEnabled = false;
 
+    // A line of a level as the load streams it, no record made: the values the window counts,
+    // sorts and shows, and its tutorial-equivalent hours. Records are made only for the lines of
+    // the person shown.
+    enum Champ { PersId, Cle, Semestre, Cm, Td, Tp, Xx, CodeCm, CodeTd, CodeTp, NombreDeChamps };
+    struct LigneService {
+        qlonglong persId = 0, cle = 0, semestre = 0; // cle: mecKey, or cbudKey for the structures
+        double heures[4] = {};                       // cmSomme, tdSomme, tpSomme, xxSomme
+        qint16 codes[3] = {-1, -1, -1};              // the three hour codes, by their place in codes_
+        quint16 nuls = 0;                            // a bit per field (Champ) without value
+        bool prevu = true;
+        int rang = 0; // the element's or structure's place in name order
+        std::optional<services::Decimal> total;
+    };
+    // The planned and realised lines of a level, by person in the tables' order.
+    struct Niveau {
+        const orm::Entity* prevu = nullptr;
+        const orm::Entity* realise = nullptr;
+        std::vector<LigneService> lignes;
+        QHash<qlonglong, std::pair<qsizetype, qsizetype>> parPersonne; // first line, count
+    };
+
     // What the load read, kept for the window's life.
     QHash<QString, services::RatioHoraire> ratios_;
-    QHash<qlonglong, QList<orm::RecordPtr>> niveau3_, niveau4_, niveau5_;
+    QStringList codes_;
+    Niveau niveau3_, niveau4_, niveau5_;
     QHash<qlonglong, QVariantMap> completions_; // the human-resources completion of each person
     QHash<qlonglong, QStringList> fichesRh_;    // noIndividu -> [function text, assignment text]
     QHash<QString, int> lectures_;
@@ -143,7 +165,7 @@ private:
     QHash<QString, orm::RecordPtr> budgetsParStructure_;
 
     QList<orm::RecordPtr> lire(const QString& entity, const QString& format, const QVariantList& args);
-    QList<orm::RecordPtr> lireLignes(const QString& entity, int annee);
+    void lireNiveau(Niveau& niveau, const char* prevu, const char* realise, const char* cle, const QHash<qlonglong, int>& rangs, int annee);
     void completerPersonne(const orm::RecordPtr& r, QStringList& dossiersEnDefaut);
     void appliquerCompletions(const QList<orm::RecordPtr>& rows);
     void chargerServices(int annee, const QList<orm::RecordPtr>& personnes);
@@ -154,9 +176,11 @@ private:
     mutable QHash<const orm::Entity*, Indices> indices_;
     const Indices& indices(const orm::Entity& e) const;
     services::LigneHeures ligneHeures(const orm::RecordPtr& r) const;
+    services::LigneHeures ligneHeures(const LigneService& l) const;
+    // The person's lines of a level as records for the tables, their hours computed again with
+    // the current context unless `telles`.
+    QList<orm::RecordPtr> lignesDe(Niveau& niveau, qlonglong persId, bool telles);
     QString typeDe(const orm::RecordPtr& r) const;
-    // Every line's totalSomme with the current context.
-    void calculerLignes(const QList<orm::RecordPtr>& rows);
     services::ContexteAgent contexteDe(const orm::RecordPtr& personne) const;
     std::optional<services::Decimal> executerTotal(const QString& procedure);
     orm::RecordPtr personneChoisie() const;

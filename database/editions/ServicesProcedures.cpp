@@ -2,13 +2,12 @@
 // planned or realised, and the mark left on the planned lines when their sheet is printed.
 #include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
+#include "database/editions/HeuresServices.h"
 
 #include "foundation/Decimal.h"
 #include "foundation/Value.h"
 
 #include <QDate>
-
-#include <optional>
 
 namespace orvanel {
 
@@ -24,40 +23,25 @@ Decimal decimal(const QVariant& v)
     return Decimal::fromVariant(v).value_or(Decimal());
 }
 
-struct Ratio {
-    std::optional<qlonglong> n, d;
-    bool valable() const { return n && d && *d != 0; }
-};
-
-Ratio ratioDuCode(ProcedureContext& c, const char* code)
+services::RatioHoraire ratioDuCode(ProcedureContext& c, const char* code)
 {
     const auto r = c.rows(QStringLiteral("SELECT MHCO_NUMERATEUR, MHCO_DENOMINATEUR FROM %1 WHERE MHCO_CODE = ?")
                               .arg(c.table("VrelMaquetteHoraireCode")),
                           {QString::fromLatin1(code)});
-    Ratio ratio;
+    services::RatioHoraire ratio;
     if (r.isEmpty())
         return ratio;
     if (!foundation::isEmptyValue(r.first().value(0)))
-        ratio.n = r.first().value(0).toLongLong();
+        ratio.numerateur = r.first().value(0).toLongLong();
     if (!foundation::isEmptyValue(r.first().value(1)))
-        ratio.d = r.first().value(1).toLongLong();
+        ratio.denominateur = r.first().value(1).toLongLong();
     return ratio;
 }
 
-// Hours times the ratio; nothing when hours need a ratio the code does not give.
-std::optional<Decimal> equivalent(const Decimal& heures, const Ratio& r)
-{
-    if (heures.isZero())
-        return Decimal();
-    if (!r.valable())
-        return std::nullopt;
-    return heures * Decimal(*r.n) / Decimal(*r.d);
-}
-
-// The person's hours of the year by kind, read from the planned lines or the charges.
-// Practical work counts at the tutorial ratio within the statutory service (service less
-// discharge) for the institution's teachers ("PEU") of the corps that have that rule; beyond it,
-// at its own ratio.
+// The person's hours of the year by kind, read from the planned lines or the charges, and
+// counted by the services' one rule with the context the window counts its lines with: the
+// position ("statutaire" "O" for the institution's statutory staff) and the corps ("551" for a
+// doctoral contract).
 void calculer(ProcedureContext& c, const char* table, const char* valeur)
 {
     if (c.isEmpty(QStringLiteral("persid")) || c.isEmpty(QStringLiteral("fannkey")))
@@ -70,39 +54,19 @@ void calculer(ProcedureContext& c, const char* table, const char* valeur)
                               .arg(c.table(table), c.table("VrelMaquetteAp"), QLatin1String(valeur)),
                           {c.argument(QStringLiteral("persid")), c.argument(QStringLiteral("fannkey"))});
     const QVariantList somme = r.isEmpty() ? QVariantList() : r.first();
-    const Decimal cm = decimal(somme.value(0)), td = decimal(somme.value(1)), tp = decimal(somme.value(2)), xx = decimal(somme.value(3));
-    const Ratio rCm = ratioDuCode(c, "CM"), rTd = ratioDuCode(c, "TD"), rTp = ratioDuCode(c, "TP");
-
-    const auto eCm = equivalent(cm, rCm), eTd = equivalent(td, rTd), eTp = equivalent(tp, rTp);
-    if (!eCm || !eTd || !eTp) {
-        c.setOutput(QStringLiteral("somme"), QVariant());
-        c.setOutput(QStringLiteral("special"), QStringLiteral("N"));
-        return;
-    }
-    const Decimal base = *eCm + *eTd + xx;
-    const QString corps = c.text(QStringLiteral("ccorps"));
-    const bool regle = c.text(QStringLiteral("xpretype")) == QLatin1String("PEU")
-        && (corps == QLatin1String("551") || corps == QLatin1String("553") || corps == QLatin1String("567"));
-    const auto tpAuTd = equivalent(tp, rTd);
-    Decimal total = base + *eTp;
-    bool special = false;
-    if (regle && !tp.isZero() && tpAuTd) {
-        Decimal obligation = decimal(c.argument(QStringLiteral("service"))) - decimal(c.argument(QStringLiteral("decharge")));
-        if (obligation.isNegative())
-            obligation = Decimal();
-        Decimal place = obligation - base;
-        if (place.isNegative())
-            place = Decimal();
-        if (!place.isZero()) {
-            special = true;
-            if (*tpAuTd <= place)
-                total = base + *tpAuTd;
-            else // the hours within the service at the tutorial ratio, the rest at their own
-                total = base + place + (tp - place * tp / *tpAuTd) * (*eTp / tp);
-        }
-    }
-    c.setOutput(QStringLiteral("somme"), total.toVariant());
-    c.setOutput(QStringLiteral("special"), special ? QStringLiteral("O") : QStringLiteral("N"));
+    services::LigneHeures heures;
+    heures.cm = decimal(somme.value(0));
+    heures.td = decimal(somme.value(1));
+    heures.tp = decimal(somme.value(2));
+    heures.xx = decimal(somme.value(3));
+    heures.ratioCm = ratioDuCode(c, "CM");
+    heures.ratioTd = ratioDuCode(c, "TD");
+    heures.ratioTp = ratioDuCode(c, "TP");
+    const services::ContexteAgent contexte{c.text(QStringLiteral("statutaire")) == QLatin1String("O"), c.text(QStringLiteral("ccorps"))};
+    const services::TotalService total = services::totalDansLeService(heures, contexte, decimal(c.argument(QStringLiteral("service"))),
+                                                                      decimal(c.argument(QStringLiteral("decharge"))));
+    c.setOutput(QStringLiteral("somme"), total.somme ? total.somme->toVariant() : QVariant());
+    c.setOutput(QStringLiteral("special"), total.special && total.somme ? QStringLiteral("O") : QStringLiteral("N"));
 }
 
 } // namespace

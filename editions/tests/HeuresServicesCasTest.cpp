@@ -1,7 +1,7 @@
 // Tutorial-equivalent hours of the teaching services, checked against values worked out by hand:
 // the ratio of an hour code, the practical-work rule of the institution's statutory staff read
 // from the function record, a row's total, column sums and the written figures.
-#include "HeuresServices.h"
+#include "database/editions/HeuresServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The rules of tutorial-equivalent hours, by case: the ratio with its product taken first, the
 // TP-at-TD rule of the statutory staff of three corps, other hours without ratio, and a ratio
 // that cannot be used.
-#include "HeuresServices.h"
+#include "database/editions/HeuresServices.h"
 
 #include <gtest/gtest.h>
 

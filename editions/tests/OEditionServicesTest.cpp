@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <malloc.h>
+
 namespace {
 
 using foundation::Decimal;
@@ -121,6 +123,32 @@ TEST_P(ServicesFenetre, TotalsRunTheirProcedureOncePerSelectionAndStayNumbers)
     EXPECT_EQ(*f.totalPrevision(), Decimal::fraction(26, 3)) << "exact: 20/3 + 2";
     EXPECT_EQ(f.form()->oconstTPrevision->text(), "8.67 HTD");
     EXPECT_EQ(f.form()->oconstTSpecial->text(), "");
+}
+
+// A doctoral contract counts as corps 551: its total and its sheet count its 6 TP hours at the TD
+// ratio as its lines and its export line do.
+TEST_P(ServicesFenetre, ADoctoralContractsTotalAndSheetCountAsItsLines)
+{
+    OEditionServices& f = ouvrir();
+    choisir(f, "DURAND");
+    EXPECT_EQ(total(f.serviceEOD()->displayedObjects()[0]), "6.00");
+    EXPECT_EQ(f.form()->oconstTPrevision->text(), "6.00 HTD");
+    EXPECT_EQ(f.form()->oconstTSpecial->text(), "CALCUL SPECIAL");
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    ui::RecordingWorkspace workspace;
+    alerts.expect("IMPRESSION", {}, AlertAnswer::Default);
+    const QString pdf = f.constructReportPDF(1);
+    ASSERT_FALSE(pdf.isEmpty());
+    QProcess texte;
+    texte.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
+    ASSERT_TRUE(texte.waitForFinished(30000));
+    const QString lu = QString::fromUtf8(texte.readAllStandardOutput());
+    QString totalImprime;
+    for (const QString& l : lu.split('\n'))
+        if (l.contains(QStringLiteral("Total en heures équivalent TD")))
+            totalImprime = l.simplified();
+    EXPECT_EQ(totalImprime, QStringLiteral("Total en heures équivalent TD 6,00")) << lu.toStdString();
 }
 
 TEST_P(ServicesFenetre, PracticalWorkBeyondTheStatutoryServiceCountsAtItsOwnRatio)
@@ -300,6 +328,47 @@ TEST_P(ServicesFenetre, AFileNotUpToDateIsSkippedWithItsAlert)
         EXPECT_EQ(pages(pdf), 2);
     EXPECT_EQ(audit().filter("IMPRIMER").size(), 2);
 }
+
+// The load keeps a year's lines as compact values, not as a record (and a map of its keys) per
+// line: thousands of lines held that way made each load take tens of megabytes of new memory.
+class ServicesVolume : public ServicesTest {};
+
+TEST_P(ServicesVolume, TheLoadHoldsItsLinesWithoutARecordPerLine)
+{
+    constexpr int personnes = 150, activitesParPersonne = 8;
+    QList<qlonglong> activites;
+    for (int e = 0; e < 40; ++e) {
+        const qlonglong mec = element(qPrintable(QStringLiteral("EC%1").arg(e)), e % 2 ? sciences : lettres);
+        for (const char* code : {"CM", "TD", "TP"})
+            activites << activite(mec, code, e % 2);
+    }
+    db->beginTransaction();
+    for (int p = 0; p < personnes; ++p) {
+        const qlonglong pers = personne(qPrintable(QStringLiteral("NOM%1").arg(p)), "Prenom");
+        for (int k = 0; k < activitesParPersonne; ++k) {
+            const qlonglong ap = activites[(p * 7 + k * 13) % activites.size()];
+            prevu(pers, ap, 1.5 + k);
+            realise(pers, ap, 1 + k);
+        }
+    }
+    db->commitTransaction();
+    OEditionServices& f = fenetre();
+    app->toOutils()->load(321);
+    const size_t avant = mallinfo2().uordblks;
+    f.continuerAfficher();
+    ASSERT_EQ(f.intervenantEOD()->count(), personnes);
+    const size_t apres = mallinfo2().uordblks;
+    // Each planned or realised hour row gives a line to each of the three levels, or shares one.
+    const int heures = personnes * activitesParPersonne * 2;
+    const double parHeure = apres > avant ? double(apres - avant) / heures : 0.0;
+    // About 9 KB with a record per line, well under 1 KB without.
+    EXPECT_LT(parHeure, 1000.0) << parHeure << " bytes kept per row of hours";
+    choisir(f, "NOM0");
+    ASSERT_GT(f.serviceEOD()->count(), 0);
+    EXPECT_FALSE(total(f.serviceEOD()->displayedObjects()[0]).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, ServicesVolume, ::testing::Values(QStringLiteral("sqlite")));
 
 // Exports --------------------------------------------------------------------------------------
 

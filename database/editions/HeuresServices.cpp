@@ -1,4 +1,6 @@
-#include "HeuresServices.h"
+#include "database/editions/HeuresServices.h"
+
+#include <algorithm>
 
 namespace services {
 
@@ -65,6 +67,38 @@ SommeHeures sommer(const QList<LigneHeures>& lignes, const ContexteAgent& contex
             s.total.reset();
     }
     return s;
+}
+
+TotalService totalDansLeService(const LigneHeures& heures, const ContexteAgent& contexte, const Decimal& service,
+                                const Decimal& decharge)
+{
+    TotalService t;
+    if (!tpAuTauxTd(contexte) || heures.tp.isZero()) {
+        t.somme = totalLigne(heures, contexte);
+        return t;
+    }
+    const auto cm = heuresEquivalentTd(heures.cm, heures.ratioCm);
+    const auto td = heuresEquivalentTd(heures.td, heures.ratioTd);
+    const auto tpAuTd = heuresEquivalentTd(heures.tp, heures.ratioTd);
+    if (!cm || !td || !tpAuTd)
+        return t;
+    t.special = true;
+    const Decimal autres = *cm + *td + heures.xx;
+    const Decimal zero;
+    const Decimal obligation = std::max(service - decharge, zero);
+    const Decimal place = std::max(obligation - autres, zero);
+    if (*tpAuTd <= place) {
+        t.somme = autres + *tpAuTd;
+        return t;
+    }
+    // The TP hours that fill the place count at the tutorial ratio, the rest at their own; with
+    // hours beyond the service, their own ratio must be usable.
+    const Decimal heuresDansLeService = place * heures.tp / *tpAuTd;
+    const auto reste = heuresEquivalentTd(heures.tp - heuresDansLeService, heures.ratioTp);
+    if (!reste)
+        return t;
+    t.somme = autres + place + *reste;
+    return t;
 }
 
 QString ecrireHeures(const std::optional<Decimal>& valeur, QChar marque)

@@ -1,7 +1,8 @@
 #pragma once
 // Tutorial-equivalent hours ("HTD") of the teaching services, apart from the widgets: the
-// services window, its sheets and its exports all count with these functions, in exact decimals
-// (10 hours at 2/3 are exactly 20/3, written 6.67 only when written out).
+// services window, its sheets, its exports and the totals' procedures all count with these
+// functions, in exact decimals (10 hours at 2/3 are exactly 20/3, written 6.67 only when written
+// out). Whether practical work counts at the tutorial ratio is decided here only (tpAuTauxTd).
 #include "foundation/Decimal.h"
 
 #include <QList>
@@ -72,6 +73,17 @@ struct SommeHeures {
     std::optional<Decimal> total;
 };
 SommeHeures sommer(const QList<LigneHeures>& lignes, const ContexteAgent& contexte);
+
+// A person's total of the year, as the totals' procedures answer it, from the person's hours
+// summed by kind with the three codes' ratios. When tpAuTauxTd(contexte), practical work counts
+// at the tutorial ratio within the statutory service (service less discharge) that the other
+// kinds leave, and at its own ratio beyond it; otherwise the total is totalLigne's.
+struct TotalService {
+    std::optional<Decimal> somme; // no value as totalLigne gives none
+    bool special = false;         // the practical-work rule applied (some TP hours, rule on)
+};
+TotalService totalDansLeService(const LigneHeures& heures, const ContexteAgent& contexte, const Decimal& service,
+                                const Decimal& decharge);
 
 // A number as the sheets and exports write it: rounded to two decimals, half away from zero,
 // with the mark given ("6.67"; "12,50" with ","). An empty text for no value.
