@@ -6,6 +6,7 @@
 #include "database/core/InitDatabase.h"
 #include "database/core/SetPassword.h"
 #include "ui/MouseWheel.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFile>
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     nameApplication();
     ui::MouseWheelFilter::install();
+    ui::WindowPlacement::install();
     registerModules();
     Superviseur superviseur(ApplicationEnvironment::fromSystem());
     superviseur.awakeFromNib();

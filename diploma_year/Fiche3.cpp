@@ -92,6 +92,9 @@ QWidget* Fiche3::view()
     oconstTOrdre = champ("oconstTOrdre", view_);
     oconstTDebut = champ("oconstTDebut", view_);
     oconstTFin = champ("oconstTFin", view_);
+    // The one form these fields take, written as their refusals write it.
+    for (QLineEdit* date : {oconstTDebut, oconstTFin})
+        date->setPlaceholderText(QStringLiteral("jj/mm/aaaa HH:MM"));
     oconstTCoefficient = champ("oconstTCoefficient", view_);
     oconstTBase = champ("oconstTBase", view_);
     oconstTResponsable = champ("oconstTResponsable", view_);

@@ -35,7 +35,7 @@ QString motDuDroit(const QString& attribut)
 QString usage()
 {
     return QStringLiteral("Usage : orvanel --grant LOGIN --diploma CODE [--level N] [--year AAAA] --rights DROITS "
-                          "[--url postgresql://UTILISATEUR@HOTE/BASE | --url sqlite:FICHIER]\n"
+                          "[--url postgresql://UTILISATEUR@HÔTE/BASE | --url sqlite:FICHIER]\n"
                           "  DROITS : maquettes,complements,charges,ipedagogiques,examens,bilan,statistiques, ou tous, ou aucun");
 }
 
@@ -51,7 +51,7 @@ LectureDemande lireDemandeDroits(const QStringList& args)
             if (!options.contains(args[i]))
                 erreur(QStringLiteral("option inconnue : %1").arg(args[i]));
             else if (args.count(args[i]) > 1 && args.indexOf(args[i]) < i)
-                erreur(QStringLiteral("option donnee deux fois : %1").arg(args[i]));
+                erreur(QStringLiteral("option donnée deux fois : %1").arg(args[i]));
         }
     auto valeur = [&](const char* option, bool requise) -> QString {
         const QString o = QLatin1String(option);
@@ -71,7 +71,7 @@ LectureDemande lireDemandeDroits(const QStringList& args)
     static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9._-]{1,8}$"));
     const QString diplome = valeur("--diploma", true);
     if (!diplome.isEmpty() && !code.match(diplome).hasMatch())
-        erreur(QStringLiteral("code de diplome non valable : %1").arg(diplome));
+        erreur(QStringLiteral("code de diplôme non valable : %1").arg(diplome));
     l.demande.diplome = diplome.toUpper();
 
     static const QRegularExpression niveau(QStringLiteral("^[0-9]{1,2}$"));
@@ -86,7 +86,7 @@ LectureDemande lireDemandeDroits(const QStringList& args)
     const QString a = valeur("--year", false);
     if (!a.isEmpty()) {
         if (!annee.match(a).hasMatch())
-            erreur(QStringLiteral("annee non valable : %1").arg(a));
+            erreur(QStringLiteral("année non valable : %1").arg(a));
         else
             l.demande.annee = a.toInt();
     }
@@ -127,19 +127,19 @@ BilanDroits accorderDroits(database::Database& db, const DemandeDroits& d)
     QVariant annee;
     if (d.annee) {
         if (db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE FANN_KEY = ?").arg(table("VrelFormationAnnee")), {*d.annee}).isEmpty())
-            b.erreurs << QStringLiteral("annee inconnue : %1").arg(*d.annee);
+            b.erreurs << QStringLiteral("année inconnue : %1").arg(*d.annee);
         else
             annee = *d.annee;
     } else {
         const auto courantes = db.rows(QStringLiteral("SELECT FANN_KEY FROM %1 WHERE FANN_COURANTE = 'O'").arg(table("VrelFormationAnnee")));
         if (courantes.size() != 1)
-            b.erreurs << QStringLiteral("la base n'a pas une annee courante, et une seule : donnez --year");
+            b.erreurs << QStringLiteral("la base n'a pas une année courante, et une seule : donnez --year");
         else
             annee = courantes.first().value(0);
     }
     const auto diplomes = db.rows(QStringLiteral("SELECT FDIP_CODE FROM %1 WHERE UPPER(FDIP_CODE) = ?").arg(table("VrelFormationDiplome")), {d.diplome});
     if (diplomes.isEmpty())
-        b.erreurs << QStringLiteral("diplome inconnu : %1").arg(d.diplome);
+        b.erreurs << QStringLiteral("diplôme inconnu : %1").arg(d.diplome);
     if (!b.erreurs.isEmpty())
         return b;
     const QVariant fdipCode = diplomes.first().value(0);
@@ -157,11 +157,11 @@ BilanDroits accorderDroits(database::Database& db, const DemandeDroits& d)
             visees << h;
     }
     if (habilitations.isEmpty()) {
-        b.erreurs << QStringLiteral("le diplome %1 n'est pas ouvert en %2").arg(d.diplome, annee.toString());
+        b.erreurs << QStringLiteral("le diplôme %1 n'est pas ouvert en %2").arg(d.diplome, annee.toString());
         return b;
     }
     if (visees.isEmpty()) {
-        b.erreurs << QStringLiteral("le diplome %1 n'a pas de niveau %2 en %3 (niveaux : %4)")
+        b.erreurs << QStringLiteral("le diplôme %1 n'a pas de niveau %2 en %3 (niveaux : %4)")
                          .arg(d.diplome)
                          .arg(d.niveau.value_or(0))
                          .arg(annee.toString(), niveaux.join(QLatin1String(", ")));
@@ -184,7 +184,7 @@ BilanDroits accorderDroits(database::Database& db, const DemandeDroits& d)
         if (logins.isEmpty()) {
             dlogKey = db.insertRow(QStringLiteral("VrelDroitLogin"), {{QStringLiteral("dlogLogin"), d.login}, {QStringLiteral("dlogValide"), QStringLiteral("O")}});
             b.loginCree = true;
-            b.lignes << QStringLiteral("Login %1 cree.").arg(d.login);
+            b.lignes << QStringLiteral("Login %1 créé.").arg(d.login);
         } else {
             dlogKey = logins.first().value(0);
             if (logins.first().value(1).toString() != QLatin1String("O")) {
@@ -199,12 +199,12 @@ BilanDroits accorderDroits(database::Database& db, const DemandeDroits& d)
             // Every session of the login, the program's or psql's, waits and runs within the limits.
             reglerDelaisServeur(db, d.login);
             if (!existait)
-                b.lignes << QStringLiteral("Role %1 cree sur le serveur : donnez-lui un mot de passe avec orvanel --set-password %1.").arg(d.login);
+                b.lignes << QStringLiteral("Rôle %1 créé sur le serveur : donnez-lui un mot de passe avec orvanel --set-password %1.").arg(d.login);
         }
         // The account the authentication service checks the password of.
         if (db.rows(QStringLiteral("SELECT 1 FROM %1 WHERE CPT_LOGIN = ?").arg(table("PalstCompte")), {d.login}).isEmpty()) {
             db.insertRow(QStringLiteral("PalstCompte"), {{QStringLiteral("cptLogin"), d.login}});
-            b.lignes << QStringLiteral("Compte %1 cree : donnez-lui un mot de passe avec orvanel --set-password %1.").arg(d.login);
+            b.lignes << QStringLiteral("Compte %1 créé : donnez-lui un mot de passe avec orvanel --set-password %1.").arg(d.login);
         }
         const QString tDroits = table("VrelDroitDiplome");
         for (const auto& h : visees) {
@@ -265,12 +265,12 @@ int runGrant(const QStringList& args, QTextStream& messages, database::Database&
     if (!b.erreurs.isEmpty()) {
         for (const QString& e : b.erreurs)
             messages << e << Qt::endl;
-        messages << QStringLiteral("Rien n'est ecrit.") << Qt::endl;
+        messages << QStringLiteral("Rien n'est écrit.") << Qt::endl;
         return 1;
     }
     for (const QString& ligne : b.lignes)
         messages << ligne << Qt::endl;
-    messages << QStringLiteral("Droits de %1 : %2 annee(s) de diplome accordee(s), %3 modifiee(s).").arg(l.demande.login).arg(b.accordes).arg(b.modifies)
+    messages << QStringLiteral("Droits de %1 : %2 année(s) de diplôme accordée(s), %3 modifiée(s).").arg(l.demande.login).arg(b.accordes).arg(b.modifies)
              << Qt::endl;
     return 0;
 }

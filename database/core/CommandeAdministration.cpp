@@ -36,13 +36,13 @@ std::unique_ptr<database::Database> ouvrirBaseAdministration(const QStringList& 
         adresse = adresseEmbarquee();
     const auto settings = database::settingsFromAddress(adresse, qEnvironmentVariable("ORVANEL_DB_PASSWORD"));
     if (!settings) {
-        messages << QStringLiteral("Adresse de base non valable (postgresql://UTILISATEUR@HOTE/BASE ou sqlite:FICHIER, "
+        messages << QStringLiteral("Adresse de base non valable (postgresql://UTILISATEUR@HÔTE/BASE ou sqlite:FICHIER, "
                                    "mot de passe dans ORVANEL_DB_PASSWORD).")
                  << Qt::endl;
         return nullptr;
     }
     if (settings->kind == database::ConnectionSettings::Kind::SQLite && !QFileInfo::exists(settings->path)) {
-        messages << QStringLiteral("Base absente : %1. Demarrez une fois le programme, ou preparez-la avec --init-database.")
+        messages << QStringLiteral("Base absente : %1. Démarrez une fois le programme, ou préparez-la avec --init-database.")
                         .arg(settings->path)
                  << Qt::endl;
         return nullptr;
@@ -54,7 +54,7 @@ std::unique_ptr<database::Database> ouvrirBaseAdministration(const QStringList& 
         return std::make_unique<database::Database>(*settings, standardModel(), standardUpgrade());
     } catch (const std::exception& e) {
         // The driver's text names the server, never the password.
-        messages << QStringLiteral("La base n'a pas pu etre ouverte : %1").arg(QString::fromUtf8(e.what())) << Qt::endl;
+        messages << QStringLiteral("La base n'a pas pu être ouverte : %1").arg(QString::fromUtf8(e.what())) << Qt::endl;
         return nullptr;
     }
 }

@@ -208,7 +208,7 @@ public:
                 if (apresGuillemets) {
                     if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
                         continue;
-                    erreur = QStringLiteral("ligne %1 : texte apres un champ entre guillemets").arg(ligne_);
+                    erreur = QStringLiteral("ligne %1 : texte après un champ entre guillemets").arg(ligne_);
                     return false;
                 }
                 if (c == QLatin1Char('"') && sansBlancs(champ).isEmpty()) {
@@ -233,7 +233,7 @@ public:
         if (erreur)
             return false;
         if (dansGuillemets) {
-            erreur = QStringLiteral("ligne %1 : guillemet non ferme").arg(out.ligne);
+            erreur = QStringLiteral("ligne %1 : guillemet non fermé").arg(out.ligne);
             return false;
         }
         return false;
@@ -327,13 +327,13 @@ bool LectureEtudiants::lire(int ligne, QStringList champs, EtudiantImporte& et, 
         const QString& v = champs[i];
         const QString colonne = i < nbColonnes ? titres_[i] : QString::number(i + 1);
         if (v.contains(QLatin1Char('$')))
-            erreur(QStringLiteral("colonne %1 : le caractere \"$\" n'est pas admis").arg(colonne));
+            erreur(QStringLiteral("colonne %1 : le caractère \"$\" n'est pas admis").arg(colonne));
         for (const char32_t u : QStringView(v).toUcs4()) {
             const QChar::Category c = QChar::category(u);
             const bool controle = c == QChar::Other_Control;
             if (controle || c == QChar::Other_Format || c == QChar::Separator_Line || c == QChar::Separator_Paragraph) {
                 erreur(QStringLiteral("colonne %1 : %2 (U+%3)")
-                           .arg(colonne, controle ? QStringLiteral("caractere de controle") : QStringLiteral("caractere invisible"),
+                           .arg(colonne, controle ? QStringLiteral("caractère de contrôle") : QStringLiteral("caractère invisible"),
                                 QString::number(uint(u), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
                 break;
             }
@@ -360,14 +360,14 @@ bool LectureEtudiants::lire(int ligne, QStringList champs, EtudiantImporte& et, 
     static const QRegularExpression pays(QStringLiteral("^[A-Za-z]{2,3}$"));
     if (!valeur("numero").isEmpty()) {
         if (!numero.match(valeur("numero")).hasMatch() || valeur("numero").toLongLong() == 0)
-            erreur(QStringLiteral("numero non valable : %1").arg(valeur("numero")));
+            erreur(QStringLiteral("numéro non valable : %1").arg(valeur("numero")));
         else
             et.numero = valeur("numero").toLongLong();
     }
     if (et.numero > 0) {
         const auto [it, nouveau] = lignesDesNumeros_.try_emplace(et.numero, ligne);
         if (!nouveau)
-            erreur(QStringLiteral("numero %1 deja donne ligne %2").arg(et.numero).arg(it->second));
+            erreur(QStringLiteral("numéro %1 déjà donné ligne %2").arg(et.numero).arg(it->second));
     }
     if (!valeur("niveau").isEmpty()) {
         if (!niveau.match(valeur("niveau")).hasMatch() || valeur("niveau").toInt() == 0)
@@ -397,7 +397,7 @@ bool LectureEtudiants::lire(int ligne, QStringList champs, EtudiantImporte& et, 
         else if (const auto c = codeDe(civilites, valeur("civilite")))
             et.civil.insert(QStringLiteral("adrCivilite"), *c);
         else
-            erreur(QStringLiteral("civilite inconnue : %1 (M, MME, MLLE)").arg(valeur("civilite")));
+            erreur(QStringLiteral("civilité inconnue : %1 (M, MME, MLLE)").arg(valeur("civilite")));
     }
     if (position_.contains(QStringLiteral("naissance"))) {
         // A whole field of one of the two forms: nothing before or after the date.
@@ -448,7 +448,7 @@ bool LectureEtudiants::lire(int ligne, QStringList champs, EtudiantImporte& et, 
                                 || cle == QLatin1String("marital");
         const QString stocke = majuscules ? valeur(l.cle).toUpper() : valeur(l.cle);
         if (l.largeur > 0 && stocke.size() > l.largeur)
-            erreur(QStringLiteral("%1 trop long (%2 caracteres au plus%3)")
+            erreur(QStringLiteral("%1 trop long (%2 caractères au plus%3)")
                        .arg(cle)
                        .arg(l.largeur)
                        .arg(stocke.size() != valeur(l.cle).size() ? QStringLiteral(", %1 en majuscules").arg(stocke.size()) : QString()));
@@ -497,7 +497,7 @@ struct Reference {
         auto table = [&](const char* entite) { return db.tableFor(QLatin1String(entite)); };
         const auto courantes = db.rows(QStringLiteral("SELECT FANN_KEY FROM %1 WHERE FANN_COURANTE = 'O'").arg(table("VrelFormationAnnee")));
         if (courantes.size() != 1) {
-            erreurs.prepend(QStringLiteral("la base n'a pas une annee courante, et une seule"));
+            erreurs.prepend(QStringLiteral("la base n'a pas une année courante, et une seule"));
             return false;
         }
         annee = courantes.first().value(0);
@@ -551,22 +551,22 @@ struct Reference {
                 candidates << &a;
         }
         if (!diplomes.contains(e.diplome))
-            return erreur(QStringLiteral("diplome inconnu : %1").arg(e.diplome));
+            return erreur(QStringLiteral("diplôme inconnu : %1").arg(e.diplome));
         if (offertes.isEmpty())
-            return erreur(QStringLiteral("le diplome %1 n'est pas ouvert en %2").arg(e.diplome, annee.toString()));
+            return erreur(QStringLiteral("le diplôme %1 n'est pas ouvert en %2").arg(e.diplome, annee.toString()));
         if (candidates.isEmpty()) {
             if (!niveaux.contains(QString::number(e.niveau)))
-                return erreur(QStringLiteral("le diplome %1 n'a pas de niveau %2 en %3 (niveaux : %4)")
+                return erreur(QStringLiteral("le diplôme %1 n'a pas de niveau %2 en %3 (niveaux : %4)")
                                   .arg(e.diplome)
                                   .arg(e.niveau)
                                   .arg(annee.toString(), niveaux.join(QLatin1String(", "))));
-            return erreur(QStringLiteral("specialite inconnue pour %1 niveau %2 : %3").arg(e.diplome).arg(e.niveau).arg(e.specialite));
+            return erreur(QStringLiteral("spécialité inconnue pour %1 niveau %2 : %3").arg(e.diplome).arg(e.niveau).arg(e.specialite));
         }
         if (candidates.size() > 1) {
             QStringList noms;
             for (const AnneeDiplome* a : candidates)
                 noms << a->specialite;
-            return erreur(QStringLiteral("le diplome %1 a plusieurs specialites au niveau %2 : donnez la colonne specialite (%3)")
+            return erreur(QStringLiteral("le diplôme %1 a plusieurs spécialités au niveau %2 : donnez la colonne specialite (%3)")
                               .arg(e.diplome)
                               .arg(e.niveau)
                               .arg(noms.join(QLatin1String(", "))));
@@ -577,15 +577,15 @@ struct Reference {
             return erreur(QStringLiteral("pays de naissance inconnu : %1").arg(codePays.toString()));
         const QList<InscriptionExistante> deja = inscriptions.value(e.numero);
         if (deja.size() > 1)
-            return erreur(QStringLiteral("l'etudiant %1 a deja %2 inscriptions en %3 : l'import ne sait laquelle modifier")
+            return erreur(QStringLiteral("l'étudiant %1 a déjà %2 inscriptions en %3 : l'import ne sait laquelle modifier")
                               .arg(e.numero)
                               .arg(deja.size())
                               .arg(annee.toString()));
         if (deja.size() == 1) {
             const InscriptionExistante& i = deja.first();
             if (i.fspnKey.toLongLong() != w.annee->fspnKey.toLongLong() || i.niveau.toInt() != e.niveau)
-                return erreur(QStringLiteral("l'etudiant %1 est deja inscrit en %2 dans une autre annee de diplome : l'import ne change pas "
-                                             "un etudiant de diplome")
+                return erreur(QStringLiteral("l'étudiant %1 est déjà inscrit en %2 dans une autre année de diplôme : l'import ne change pas "
+                                             "un étudiant de diplôme")
                                   .arg(e.numero)
                                   .arg(annee.toString()));
             w.inscription = i;
@@ -767,7 +767,7 @@ BilanImport importerEtudiants(database::Database& db, QIODevice& fichier, const 
         });
     garder();
     if (lu && baseLue && enregistrements == 0)
-        b.erreurs << QStringLiteral("le fichier ne contient aucun etudiant");
+        b.erreurs << QStringLiteral("le fichier ne contient aucun étudiant");
     if (b.erreursEnTout > kErreursGardees)
         b.erreurs << QStringLiteral("... %1 erreurs en tout").arg(b.erreursEnTout);
     b.erreursEnTout = std::max<int>(b.erreursEnTout, int(b.erreurs.size()));
@@ -789,14 +789,14 @@ BilanImport importerEtudiants(database::Database& db, QIODevice& fichier, const 
                 EtudiantImporte e;
                 Ecriture w;
                 if (!lecture->lire(ligne, champs, e, erreurs) || !ref.verifier(e, w, erreurs))
-                    throw database::DatabaseError(QStringLiteral("le fichier a change pendant l'import : %1").arg(erreurs.join(QLatin1String("; "))));
+                    throw database::DatabaseError(QStringLiteral("le fichier a changé pendant l'import : %1").arg(erreurs.join(QLatin1String("; "))));
                 ecrire(db, ref, e, w, b);
                 avancer(2);
             });
         if (!relu)
-            throw database::DatabaseError(QStringLiteral("le fichier a change pendant l'import : %1").arg(erreurs.join(QLatin1String("; "))));
+            throw database::DatabaseError(QStringLiteral("le fichier a changé pendant l'import : %1").arg(erreurs.join(QLatin1String("; "))));
         auditerCommande(db, kCommande, QStringLiteral("IMPORTER"), QStringLiteral("VREL_INSCRIPTION_ETUDIANT"),
-                        QStringLiteral("%1 : %2 creee(s), %3 modifiee(s), %4 inchangee(s)")
+                        QStringLiteral("%1 : %2 créée(s), %3 modifiée(s), %4 inchangée(s)")
                             .arg(QFileInfo(nomFichier).fileName())
                             .arg(b.creees)
                             .arg(b.modifiees)
@@ -825,7 +825,7 @@ namespace {
 
 QString usage()
 {
-    return QStringLiteral("Usage : orvanel --import-students FICHIER.csv [--url postgresql://UTILISATEUR@HOTE/BASE | --url sqlite:FICHIER]\n"
+    return QStringLiteral("Usage : orvanel --import-students FICHIER.csv [--url postgresql://UTILISATEUR@HÔTE/BASE | --url sqlite:FICHIER]\n"
                           "  colonnes : numero;nom;prenom;diplome;niveau, et au choix specialite;statut;type;civilite;"
                           "date de naissance;ville de naissance;pays de naissance;nom marital");
 }
@@ -865,15 +865,15 @@ int runImportStudents(const QStringList& args, QTextStream& messages, database::
     if (!b.erreurs.isEmpty()) {
         for (const QString& e : b.erreurs)
             messages << e << Qt::endl;
-        messages << QStringLiteral("%1 erreur(s) : rien n'est ecrit.").arg(std::max<int>(b.erreursEnTout, int(b.erreurs.size()))) << Qt::endl;
+        messages << QStringLiteral("%1 erreur(s) : rien n'est écrit.").arg(std::max<int>(b.erreursEnTout, int(b.erreurs.size()))) << Qt::endl;
         return 1;
     }
-    messages << QStringLiteral("Inscriptions administratives : %1 creee(s), %2 modifiee(s), %3 inchangee(s).")
+    messages << QStringLiteral("Inscriptions administratives : %1 créée(s), %2 modifiée(s), %3 inchangée(s).")
                     .arg(b.creees)
                     .arg(b.modifiees)
                     .arg(b.inchangees)
              << Qt::endl
-             << QStringLiteral("Dossiers d'etat civil : %1 cree(s), %2 modifie(s).").arg(b.dossiersCrees).arg(b.dossiersModifies) << Qt::endl;
+             << QStringLiteral("Dossiers d'état civil : %1 créé(s), %2 modifié(s).").arg(b.dossiersCrees).arg(b.dossiersModifies) << Qt::endl;
     return 0;
 }
 

@@ -19,13 +19,13 @@ namespace {
 
 QString usage()
 {
-    return QStringLiteral("Usage : orvanel --init-database [--url postgresql://UTILISATEUR@HOTE/BASE | --url sqlite:FICHIER] "
+    return QStringLiteral("Usage : orvanel --init-database [--url postgresql://UTILISATEUR@HÔTE/BASE | --url sqlite:FICHIER] "
                           "[--login LOGIN] (mot de passe de la base dans ORVANEL_DB_PASSWORD)");
 }
 
 QString usageUpgrade()
 {
-    return QStringLiteral("Usage : orvanel --upgrade-database [--url postgresql://PROPRIETAIRE@HOTE/BASE | --url sqlite:FICHIER] "
+    return QStringLiteral("Usage : orvanel --upgrade-database [--url postgresql://PROPRIÉTAIRE@HÔTE/BASE | --url sqlite:FICHIER] "
                           "(mot de passe de la base dans ORVANEL_DB_PASSWORD)");
 }
 
@@ -63,17 +63,17 @@ int runUpgradeDatabase(const QStringList& args, QTextStream& messages)
         if (db)
             for (const QString& fait : db->schemaChanges())
                 messages << QStringLiteral("Fait : %1").arg(fait) << Qt::endl;
-        messages << QStringLiteral("La base n'a pas pu etre mise a jour : %1").arg(QString::fromUtf8(e.what())) << Qt::endl
-                 << QStringLiteral("Ce qui est fait reste fait ; relancez la commande quand la base est moins occupee.") << Qt::endl;
+        messages << QStringLiteral("La base n'a pas pu être mise à jour : %1").arg(QString::fromUtf8(e.what())) << Qt::endl
+                 << QStringLiteral("Ce qui est fait reste fait ; relancez la commande quand la base est moins occupée.") << Qt::endl;
         return 1;
     }
     if (db->schemaChanges().isEmpty()) {
-        messages << QStringLiteral("Le schema de la base est deja celui de cette version : rien n'est change.") << Qt::endl;
+        messages << QStringLiteral("Le schéma de la base est déjà celui de cette version : rien n'est changé.") << Qt::endl;
         return 0;
     }
     for (const QString& fait : db->schemaChanges())
         messages << QStringLiteral("Fait : %1").arg(fait) << Qt::endl;
-    messages << QStringLiteral("Schema de la base mis a jour.") << Qt::endl;
+    messages << QStringLiteral("Schéma de la base mis à jour.") << Qt::endl;
     return 0;
 }
 
@@ -111,16 +111,16 @@ int runInitDatabase(const QStringList& args, QTextStream& messages, const QStrin
         creerLoginServeur(db, login);
         reglerDelaisServeur(db, login);
         if (!nouvelle) {
-            messages << QStringLiteral("La base avait deja ses parametres : rien n'est change, sinon l'annee courante si elle manquait.")
+            messages << QStringLiteral("La base avait déjà ses paramètres : rien n'est changé, sinon l'année courante si elle manquait.")
                      << Qt::endl;
             return 0;
         }
     } catch (const std::exception& e) {
         // The driver's text names the server, never the password.
-        messages << QStringLiteral("La base n'a pas pu etre preparee : %1").arg(QString::fromUtf8(e.what())) << Qt::endl;
+        messages << QStringLiteral("La base n'a pas pu être préparée : %1").arg(QString::fromUtf8(e.what())) << Qt::endl;
         return 1;
     }
-    messages << QStringLiteral("Base preparee. Login createur : %1.").arg(login) << Qt::endl
+    messages << QStringLiteral("Base préparée. Login créateur : %1.").arg(login) << Qt::endl
              << QStringLiteral("Donnez-lui un mot de passe : orvanel --set-password %1 --url ADRESSE").arg(login) << Qt::endl;
     return 0;
 }

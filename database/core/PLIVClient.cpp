@@ -215,7 +215,7 @@ bool PLIVClient::setPassword(const QString& login, QByteArray& password, QString
     const QString hash = hashPassword(password);
     sodium_memzero(password.data(), size_t(password.size()));
     if (hash.isEmpty())
-        return fail(QStringLiteral("Le mot de passe n'a pu etre chiffre"));
+        return fail(QStringLiteral("Le mot de passe n'a pu être chiffré"));
     static const database::ProcedureRegistry noLogic;
     const auto outcome = database::ProcedureRunner(*accounts_, noLogic)
                              .call(QStringLiteral("palstUpdCompteHash"),

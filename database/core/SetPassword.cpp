@@ -62,7 +62,7 @@ QByteArray readWithoutEcho(QIODevice& input, QTextStream& messages, const QStrin
 int storeOnServer(const QString& login, QByteArray& password, QTextStream& messages, database::Database& db)
 {
     if (password.isEmpty()) {
-        messages << QStringLiteral("Mot de passe vide : rien n'est change.") << Qt::endl;
+        messages << QStringLiteral("Mot de passe vide : rien n'est changé.") << Qt::endl;
         return 1;
     }
     try {
@@ -72,14 +72,14 @@ int storeOnServer(const QString& login, QByteArray& password, QTextStream& messa
         messages << e.text() << Qt::endl;
         return 1;
     }
-    messages << QStringLiteral("Mot de passe enregistre pour %1.").arg(login) << Qt::endl;
+    messages << QStringLiteral("Mot de passe enregistré pour %1.").arg(login) << Qt::endl;
     return 0;
 }
 
 int store(const QString& login, QByteArray& password, QTextStream& messages, PLIVClient& client)
 {
     if (password.isEmpty()) {
-        messages << QStringLiteral("Mot de passe vide : rien n'est change.") << Qt::endl;
+        messages << QStringLiteral("Mot de passe vide : rien n'est changé.") << Qt::endl;
         return 1;
     }
     QString error;
@@ -87,13 +87,13 @@ int store(const QString& login, QByteArray& password, QTextStream& messages, PLI
         messages << error << Qt::endl;
         return 1;
     }
-    messages << QStringLiteral("Mot de passe enregistre pour %1.").arg(login) << Qt::endl;
+    messages << QStringLiteral("Mot de passe enregistré pour %1.").arg(login) << Qt::endl;
     return 0;
 }
 
 QString usage()
 {
-    return QStringLiteral("Usage : orvanel --set-password LOGIN [--url ADRESSE] (mot de passe lu sur l'entree standard)");
+    return QStringLiteral("Usage : orvanel --set-password LOGIN [--url ADRESSE] (mot de passe lu sur l'entrée standard)");
 }
 
 } // namespace
@@ -148,7 +148,7 @@ int runSetPassword(const QStringList& args)
         clear(again);
         if (!same) {
             clear(password);
-            messages << QStringLiteral("Les deux saisies different : rien n'est change.") << Qt::endl;
+            messages << QStringLiteral("Les deux saisies diffèrent : rien n'est changé.") << Qt::endl;
             return 1;
         }
     } else {

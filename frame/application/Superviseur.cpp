@@ -4,6 +4,7 @@
 #include "foundation/PlatformLog.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
+#include "ui/WindowPlacement.h"
 #include "ui_PanneauIdentification.h"
 #include "ui_PanneauLogin.h"
 #include "ui_Superviseur.h"
@@ -30,6 +31,8 @@ Superviseur::Superviseur(ApplicationEnvironment environment, QObject* parent)
     : BugFixApplication(std::move(environment), parent), ui_(std::make_unique<Ui::Superviseur>()),
       identificationUi_(std::make_unique<Ui::PanneauIdentification>()), loginUi_(std::make_unique<Ui::PanneauLogin>())
 {
+    // Every window of the program opens on the screen, whatever its size and the frames around it.
+    ui::WindowPlacement::install();
     myWindow_ = new QMainWindow;
     ui_->setupUi(myWindow_);
     myWindow_->installEventFilter(this);

@@ -78,23 +78,23 @@ TEST(ImportEtudiants, UnFichierFautifEstRefuseEnEntierAvecSesNumerosDeLigne)
             QByteArray fichier;
             QStringList erreurs;
         } cas[] = {
-            {"diplome inconnu", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;1\n2;MARTIN;Lea;LXYZ;1\n", {"ligne 3 : diplome inconnu : LXYZ"}},
-            {"niveau inconnu", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;3\n", {"ligne 2 : le diplome LINF n'a pas de niveau 3"}},
-            {"diplome d'une autre annee", QByteArray(kEntete) + "1;DUPONT;Jean;LANC;1\n", {"ligne 2 : le diplome LANC n'est pas ouvert"}},
-            {"numero non valable", QByteArray(kEntete) + "12a;DUPONT;Jean;LINF;1\n0;MARTIN;Lea;LINF;1\n-3;DURAND;Luc;LINF;1\n",
-             {"ligne 2 : numero non valable : 12a", "ligne 3 : numero non valable : 0", "ligne 4 : numero non valable : -3"}},
+            {"diplôme inconnu", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;1\n2;MARTIN;Lea;LXYZ;1\n", {"ligne 3 : diplôme inconnu : LXYZ"}},
+            {"niveau inconnu", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;3\n", {"ligne 2 : le diplôme LINF n'a pas de niveau 3"}},
+            {"diplome d'une autre annee", QByteArray(kEntete) + "1;DUPONT;Jean;LANC;1\n", {"ligne 2 : le diplôme LANC n'est pas ouvert"}},
+            {"numéro non valable", QByteArray(kEntete) + "12a;DUPONT;Jean;LINF;1\n0;MARTIN;Lea;LINF;1\n-3;DURAND;Luc;LINF;1\n",
+             {"ligne 2 : numéro non valable : 12a", "ligne 3 : numéro non valable : 0", "ligne 4 : numéro non valable : -3"}},
             {"numero en double", QByteArray(kEntete) + "7;DUPONT;Jean;LINF;1\n8;MARTIN;Lea;LINF;1\n7;DURAND;Luc;LINF;2\n",
-             {"ligne 4 : numero 7 deja donne ligne 2"}},
+             {"ligne 4 : numéro 7 déjà donné ligne 2"}},
             {"colonne manquante", "numero;nom;diplome;niveau\n1;DUPONT;LINF;1\n", {"ligne 1 : colonne manquante : prenom"}},
             {"colonne inconnue", "numero;nom;prenom;diplome;niveau;couleur\n1;DUPONT;Jean;LINF;1;bleu\n", {"ligne 1 : colonne inconnue \"couleur\""}},
             {"champ vide", QByteArray(kEntete) + "1;;Jean;LINF;1\n2;MARTIN;Lea;;1\n", {"ligne 2 : nom vide", "ligne 3 : diplome vide"}},
             {"champ manquant", QByteArray(kEntete) + "1;DUPONT;Jean;LINF\n", {"ligne 2 : 4 champ(s) au lieu de 5"}},
-            {"dollar", QByteArray(kEntete) + "1;DU$PONT;Jean;LINF;1\n", {"ligne 2 : colonne nom : le caractere \"$\" n'est pas admis"}},
-            {"caractere de controle", QByteArray(kEntete) + "1;DUPONT;Je\x01an;LINF;1\n2;\"MAR\nTIN\";Lea;LINF;1\n",
-             {"ligne 2 : colonne prenom : caractere de controle", "ligne 3 : colonne nom : caractere de controle"}},
+            {"dollar", QByteArray(kEntete) + "1;DU$PONT;Jean;LINF;1\n", {"ligne 2 : colonne nom : le caractère \"$\" n'est pas admis"}},
+            {"caractère de contrôle", QByteArray(kEntete) + "1;DUPONT;Je\x01an;LINF;1\n2;\"MAR\nTIN\";Lea;LINF;1\n",
+             {"ligne 2 : colonne prenom : caractère de contrôle", "ligne 3 : colonne nom : caractère de contrôle"}},
             {"statut et type inconnus", "numero;nom;prenom;diplome;niveau;statut;type\n1;DUPONT;Jean;LINF;1;Q;principal\n",
              {"ligne 2 : statut inconnu : Q", "ligne 2 : type d'inscription inconnu : principal"}},
-            {"guillemet non ferme", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;1\n2;\"MARTIN;Lea;LINF;1\n", {"ligne 3 : guillemet non ferme"}},
+            {"guillemet non fermé", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;1\n2;\"MARTIN;Lea;LINF;1\n", {"ligne 3 : guillemet non fermé"}},
             {"pays et date", "numero;nom;prenom;diplome;niveau;pays de naissance;date de naissance\n1;DUPONT;Jean;LINF;1;XX;31/02/2004\n",
              {"ligne 2 : date de naissance non valable : 31/02/2004"}},
             {"pays inconnu", "numero;nom;prenom;diplome;niveau;pays de naissance\n1;DUPONT;Jean;LINF;1;XQ\n", {"ligne 2 : pays de naissance inconnu : XQ"}},
@@ -108,20 +108,20 @@ TEST(ImportEtudiants, UnFichierFautifEstRefuseEnEntierAvecSesNumerosDeLigne)
              {"ligne 2 : date de naissance non valable : 2004-04-15xyz", "ligne 3 : date de naissance non valable : 2004-04-15T10:00",
               "ligne 4 : date de naissance non valable : 2004-04-15 99:99", "ligne 5 : date de naissance non valable : 2004/04/15",
               "ligne 6 : date de naissance non valable : 2004.04.15", "ligne 7 : date de naissance non valable : 15/04/2004 x"}},
-            {"caracteres invisibles",
+            {"caractères invisibles",
              QByteArray(kEntete) + "1;DU\u200bPONT;Jean;LINF;1\n2;MARTIN;L\u2028ea;LINF;1\n3;\u202eDURAND;Luc;LINF;1\n4;LE\u00adGOFF;Yann;LINF;1\n"
                                    "5;BLANC;Eve\u2029;LINF;1\n",
-             {"ligne 2 : colonne nom : caractere invisible (U+200B)", "ligne 3 : colonne prenom : caractere invisible (U+2028)",
-              "ligne 4 : colonne nom : caractere invisible (U+202E)", "ligne 5 : colonne nom : caractere invisible (U+00AD)",
-              "ligne 6 : colonne prenom : caractere invisible (U+2029)"}},
+             {"ligne 2 : colonne nom : caractère invisible (U+200B)", "ligne 3 : colonne prenom : caractère invisible (U+2028)",
+              "ligne 4 : colonne nom : caractère invisible (U+202E)", "ligne 5 : colonne nom : caractère invisible (U+00AD)",
+              "ligne 6 : colonne prenom : caractère invisible (U+2029)"}},
             {"retour chariot seul", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;1\r2;MARTIN;Lea;LINF;1\n",
-             {"ligne 2 : colonne niveau : caractere de controle (U+000D)"}},
+             {"ligne 2 : colonne niveau : caractère de contrôle (U+000D)"}},
             {"nom plus long en majuscules", QByteArray(kEntete) + "1;" + QByteArray(79, 'A') + "\xc3\x9f;Jean;LINF;1\n",
-             {"ligne 2 : nom trop long (80 caracteres au plus, 81 en majuscules)"}},
-            {"sans etudiant", QByteArray(kEntete), {"le fichier ne contient aucun etudiant"}},
+             {"ligne 2 : nom trop long (80 caractères au plus, 81 en majuscules)"}},
+            {"sans etudiant", QByteArray(kEntete), {"le fichier ne contient aucun étudiant"}},
             {"fichier vide", QByteArray(), {"le fichier est vide"}},
             {"tabulation et nul", QByteArray(kEntete) + "1;DU\tPONT;Jean;LINF;1\n2;MARTIN;Lea;LINF;1" + QByteArray(1, '\0') + "\n",
-             {"ligne 2 : colonne nom : caractere de controle (U+0009)", "ligne 3 : colonne niveau : caractere de controle (U+0000)"}},
+             {"ligne 2 : colonne nom : caractère de contrôle (U+0009)", "ligne 3 : colonne niveau : caractère de contrôle (U+0000)"}},
             {"champ en trop", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;1;X\n", {"ligne 2 : 6 champ(s) au lieu de 5"}},
         };
         // A diploma of another year only.
@@ -222,8 +222,8 @@ TEST_P(BaseNeuve, UnFichierImporteDonneDesEtudiantsQueLOngletListeEtQuiOntLeurPl
 {
     QString sortie;
     ASSERT_EQ(importer(kFichier, sortie), 0) << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("4 creee(s), 0 modifiee(s), 0 inchangee(s)")) << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("Dossiers d'etat civil : 4 cree(s)")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("4 créée(s), 0 modifiée(s), 0 inchangée(s)")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("Dossiers d'état civil : 4 créé(s)")) << sortie.toStdString();
 
     // The students tab lists them with the codes the program reads.
     EXPECT_EQ(liste(1), (QStringList{"DUPONT//0", "LE GOFF, DIT \"YANN\"//0", "MARTIN//1"}));
@@ -290,8 +290,8 @@ TEST_P(BaseNeuve, UnNouvelImportMetAJourSansDoublerEtRefuseUnChangementDeDiplome
 
     // The same file again: nothing twice, nothing changed.
     ASSERT_EQ(importer(kFichier, sortie), 0) << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("0 creee(s), 0 modifiee(s), 4 inchangee(s)")) << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("0 cree(s), 0 modifie(s)")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("0 créée(s), 0 modifiée(s), 4 inchangée(s)")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("0 créé(s), 0 modifié(s)")) << sortie.toStdString();
     EXPECT_EQ(db().rows("SELECT ETUD_NUMERO, IDIPL_NUMERO, HIST_NUMERO FROM VREL_INSCRIPTION_ETUDIANT ORDER BY ETUD_NUMERO"), cles);
     EXPECT_EQ(compter(db(), "SELECT COUNT(*) FROM palst.BELVOUX_INSC_DIPL"), 4);
     EXPECT_EQ(compter(db(), "SELECT COUNT(*) FROM palst.BELVOUX_ETUDIANT"), 4);
@@ -300,8 +300,8 @@ TEST_P(BaseNeuve, UnNouvelImportMetAJourSansDoublerEtRefuseUnChangementDeDiplome
     // a file without the civil columns leaves the civil data as they are.
     ASSERT_EQ(importer("numero;nom;prenom;diplome;niveau;statut;ville de naissance\n21000001;Dupont;Jean;LINF;1;D;Vannes\n", sortie), 0)
         << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("0 creee(s), 1 modifiee(s), 0 inchangee(s)")) << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("0 cree(s), 1 modifie(s)")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("0 créée(s), 1 modifiée(s), 0 inchangée(s)")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("0 créé(s), 1 modifié(s)")) << sortie.toStdString();
     EXPECT_EQ(db().rows("SELECT RES_CODE FROM VREL_INSCRIPTION_ETUDIANT WHERE ETUD_NUMERO = 21000001").value(0).value(0).toString(), "D");
     EXPECT_EQ(db().rows("SELECT RES_CODE FROM palst.BELVOUX_INSC_DIPL WHERE ETUD_NUMERO = 21000001").value(0).value(0).toString(), "D");
     EXPECT_EQ(db().rows("SELECT NAIS_VILLE, ADR_CIVILITE FROM palst.BELVOUX_ETUDIANT WHERE ETUD_NUMERO = 21000001").value(0),
@@ -313,8 +313,8 @@ TEST_P(BaseNeuve, UnNouvelImportMetAJourSansDoublerEtRefuseUnChangementDeDiplome
     // Another level for a known student, beside a new one: refused plainly, nothing written.
     const int avant = lignesEcrites(db());
     ASSERT_EQ(importer("numero;nom;prenom;diplome;niveau\n21000009;Neuf;Nina;LINF;1\n21000002;Le Goff;Yann;LINF;2\n", sortie), 1);
-    EXPECT_TRUE(sortie.contains("ligne 3 : l'etudiant 21000002 est deja inscrit")) << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("rien n'est ecrit")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("ligne 3 : l'étudiant 21000002 est déjà inscrit")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("rien n'est écrit")) << sortie.toStdString();
     EXPECT_EQ(lignesEcrites(db()), avant);
     EXPECT_EQ(compter(db(), "SELECT COUNT(*) FROM VREL_INSCRIPTION_ETUDIANT WHERE ETUD_NUMERO = 21000009"), 0);
 }
@@ -390,14 +390,14 @@ TEST_P(Droits, UneDemandeFautiveNEcritRien)
         {{"jdupont", "--diploma", "LINF", "--level", "x", "--rights", "bilan"}, "niveau non valable : x"},
         {{"jdupont", "--diploma", "LINF", "--rights"}, "--rights sans valeur"},
         {{"jdupont", "--diploma", "LINF", "--niveau", "1", "--rights", "bilan"}, "option inconnue : --niveau"},
-        {{"jdupont", "--diploma", "LXYZ", "--rights", "bilan"}, "diplome inconnu : LXYZ"},
-        {{"jdupont", "--diploma", "LINF", "--level", "4", "--rights", "bilan"}, "le diplome LINF n'a pas de niveau 4"},
-        {{"jdupont", "--diploma", "LINF", "--year", "1990", "--rights", "bilan"}, "annee inconnue : 1990"},
+        {{"jdupont", "--diploma", "LXYZ", "--rights", "bilan"}, "diplôme inconnu : LXYZ"},
+        {{"jdupont", "--diploma", "LINF", "--level", "4", "--rights", "bilan"}, "le diplôme LINF n'a pas de niveau 4"},
+        {{"jdupont", "--diploma", "LINF", "--year", "1990", "--rights", "bilan"}, "année inconnue : 1990"},
     };
     for (const auto& c : cas) {
         QString sortie;
         EXPECT_EQ(accorder(c.options, sortie), 1) << c.erreur;
-        EXPECT_TRUE(sortie.contains(c.erreur) && sortie.contains("Rien n'est ecrit")) << c.erreur << "\n" << sortie.toStdString();
+        EXPECT_TRUE(sortie.contains(c.erreur) && sortie.contains("Rien n'est écrit")) << c.erreur << "\n" << sortie.toStdString();
     }
     EXPECT_EQ(compter(*db, "SELECT COUNT(*) FROM VREL_DROIT_LOGIN WHERE DLOG_LOGIN = 'jdupont'"), 0);
     EXPECT_EQ(compter(*db, "SELECT COUNT(*) FROM VREL_DROIT_DIPLOME"), droitsAvant);
@@ -408,7 +408,7 @@ TEST_P(Droits, LesDroitsAccordesSontCeuxQueLeProgrammeVerifie)
     QString sortie;
     ASSERT_EQ(accorder({"JDupont", "--diploma", "linf", "--level", "1", "--rights", "maquettes, ddipBilan,ipedagogiques"}, sortie), 0)
         << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("Login jdupont cree.")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("Login jdupont créé.")) << sortie.toStdString();
     EXPECT_TRUE(sortie.contains("--set-password jdupont")) << sortie.toStdString();
     EXPECT_TRUE(sortie.contains(QString("LINF niveau 1 (Generale) en %1 : maquettes, ipedagogiques, bilan.").arg(kAnnee))) << sortie.toStdString();
     EXPECT_EQ(droits(), QStringList{"1 ANNANAN"});
@@ -457,8 +457,8 @@ TEST_P(Droits, LesDroitsAccordesSontCeuxQueLeProgrammeVerifie)
 
     // Again on every level: the rights listed replace the former ones, and the login stays one.
     ASSERT_EQ(accorder({"jdupont", "--diploma", "LINF", "--rights", "statistiques"}, sortie), 0) << sortie.toStdString();
-    EXPECT_FALSE(sortie.contains("cree")) << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("1 annee(s) de diplome accordee(s), 1 modifiee(s)")) << sortie.toStdString();
+    EXPECT_FALSE(sortie.contains("créé")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("1 année(s) de diplôme accordée(s), 1 modifiée(s)")) << sortie.toStdString();
     EXPECT_EQ(droits(), (QStringList{"1 NNNNNNA", "2 NNNNNNA"}));
     EXPECT_EQ(compter(*db, "SELECT COUNT(*) FROM VREL_DROIT_LOGIN WHERE DLOG_LOGIN = 'jdupont'"), 1);
     EXPECT_EQ(compter(*db, "SELECT COUNT(*) FROM VREL_DROIT_MOUCHARD WHERE DMOU_OPERATION = 'DROITS'"), 3) << "one audit entry per grant";

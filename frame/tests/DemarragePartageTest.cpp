@@ -143,12 +143,12 @@ TEST_F(DemarragePartage, UnSchemaDUneAutreVersionEstRefuseJusquALaMiseAJour)
     int code = -1;
     QString sortie = commande({"orvanel", "--upgrade-database", "--url", adresse}, code);
     EXPECT_EQ(code, 0) << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("Fait : empreinte du schema enregistree : " + database::schemaFingerprint(*orvanel::standardModel())))
+    EXPECT_TRUE(sortie.contains("Fait : empreinte du schéma enregistrée : " + database::schemaFingerprint(*orvanel::standardModel())))
         << sortie.toStdString();
-    EXPECT_TRUE(sortie.endsWith("Schema de la base mis a jour.\n")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.endsWith("Schéma de la base mis à jour.\n")) << sortie.toStdString();
     sortie = commande({"orvanel", "--upgrade-database"}, code); // the address from ORVANEL_DB_URL
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(sortie, "Le schema de la base est deja celui de cette version : rien n'est change.\n");
+    EXPECT_EQ(sortie, "Le schéma de la base est déjà celui de cette version : rien n'est changé.\n");
     auto app = demarrer();
     EXPECT_TRUE(app->superAdaptor());
 
@@ -179,11 +179,11 @@ TEST_F(DemarragePartage, UneMiseAJourNAttendPasDerriereUneEcritureOuverte)
     QString sortie = commande({"orvanel", "--upgrade-database", "--url", adresse}, code);
     EXPECT_EQ(code, 1) << sortie.toStdString();
     EXPECT_LT(montre.elapsed(), 15000);
-    EXPECT_TRUE(sortie.contains("La base n'a pas pu etre mise a jour : ORA-00054: la base est occupée")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("La base n'a pas pu être mise à jour : ORA-00054: la base est occupée")) << sortie.toStdString();
     detenteur->commitTransaction();
     sortie = commande({"orvanel", "--upgrade-database", "--url", adresse}, code);
     EXPECT_EQ(code, 0) << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("Fait : index IX_PARAMETRES_1 cree")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("Fait : index IX_PARAMETRES_1 créé")) << sortie.toStdString();
     EXPECT_NO_THROW(connexion());
 }
 

@@ -8,10 +8,14 @@
 
 #include "database/core/ReferenceData.h"
 #include "ui/Matrix.h"
+#include "ui/WindowPlacement.h"
 #include "ui_Diplomes.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLayout>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QScrollArea>
 #include <QTest>
 #include <QWidget>
@@ -68,6 +72,24 @@ QStringList ecrases(QWidget* parent)
     return out;
 }
 
+// Combo boxes whose chosen item does not fit the room they have for its text (lists of countries
+// and languages have names longer than any field: their list shows them whole).
+QStringList combosCoupes(QWidget* fenetre)
+{
+    QStringList out;
+    for (QComboBox* c : fenetre->findChildren<QComboBox*>()) {
+        if (!c->isVisible())
+            continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const int place = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+        if (QFontMetrics(c->font()).horizontalAdvance(c->currentText()) > place)
+            out << QStringLiteral("%1 \"%2\" in %3 px").arg(c->objectName(), c->currentText()).arg(place);
+    }
+    return out;
+}
+
 TEST_F(FenetresEcranTest, EveryWindowFitsALaptopScreen)
 {
     // The diploma year chosen below is the access diploma's option A, so that its window opens too.
@@ -117,6 +139,15 @@ TEST_F(FenetresEcranTest, EveryWindowFitsALaptopScreen)
         EXPECT_TRUE(kEcran.expandedTo(min) == kEcran) << "smallest " << min.width() << "x" << min.height();
         if (!w->isVisible())
             continue;
+        // On the screen with its frame, its title whole in the title bar, and every item of its
+        // combo boxes whole.
+        const QRect cadre = w->geometry().marginsAdded(ui::WindowPlacement::frameMargins(w));
+        EXPECT_TRUE(ui::WindowPlacement::availableArea(w).contains(cadre))
+            << "frame " << cadre.x() << "," << cadre.y() << " " << cadre.width() << "x" << cadre.height();
+        if (w->maximumWidth() >= ui::WindowPlacement::titleWidth(w))
+            EXPECT_GE(cadre.width(), ui::WindowPlacement::titleWidth(w)) << "title";
+        const QStringList coupes = combosCoupes(w);
+        EXPECT_TRUE(coupes.isEmpty()) << coupes.join(", ").toStdString();
         // Made as small as it may be, the window keeps every field at its own smallest size, on
         // each of its tabs.
         const auto onglets = w->findChildren<ui::TabMatrix*>("oconstOnglet");

@@ -265,7 +265,7 @@ TEST_P(InitialisationBase, UneBaseNeuveRecoitCeQueRecoitLaBaseEmbarquee)
     sortie.clear();
     // Again: nothing twice.
     ASSERT_EQ(orvanel::runInitDatabase({"orvanel", "--init-database", "--url", adresse}, messages, "2.4"), 0);
-    EXPECT_TRUE(sortie.contains("deja")) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("déjà")) << sortie.toStdString();
 
     auto db = std::make_unique<database::Database>(*database::settingsFromAddress(adresse, qEnvironmentVariable("PGPASSWORD")),
                                                    orvanel::standardModel());

@@ -721,7 +721,7 @@ void Database::setTableAside(const QString& entityName, const QString& asideTabl
             exec(QStringLiteral("DROP INDEX %1.%2").arg(ns, index));
     exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(ns, e.table, asideTable));
     setAside_ << entityName;
-    changes_ << QStringLiteral("table %1 mise de cote en %2 pour etre refaite").arg(e.table, asideTable);
+    changes_ << QStringLiteral("table %1 mise de côté en %2 pour être refaite").arg(e.table, asideTable);
 }
 
 QStringList Database::existingIndexes(const Entity& e)
@@ -796,7 +796,7 @@ void Database::makeOrCompleteTable(const Entity& e, QList<PendingKey>& foreignKe
                 defs << fk;
         }
         exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(ns, e.table, defs.join(QStringLiteral(", "))));
-        changes_ << QStringLiteral("table %1 creee").arg(e.table);
+        changes_ << QStringLiteral("table %1 créée").arg(e.table);
         createUniqueIndexes(e, true);
     } else {
         // A newer model may add columns to a database made by an older one.
@@ -805,7 +805,7 @@ void Database::makeOrCompleteTable(const Entity& e, QList<PendingKey>& foreignKe
                 Attribute relaxed = a;
                 relaxed.allowsNull = true;
                 exec(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(ns, e.table, columnDefinition(e, relaxed, false)));
-                changes_ << QStringLiteral("colonne %1.%2 ajoutee").arg(e.table, a.column);
+                changes_ << QStringLiteral("colonne %1.%2 ajoutée").arg(e.table, a.column);
             }
         createUniqueIndexes(e, false);
     }
@@ -824,7 +824,7 @@ void Database::makeOrCompleteTable(const Entity& e, QList<PendingKey>& foreignKe
         else
             exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)").arg(ns, idxName, e.table, ic.join(QStringLiteral(", "))));
         if (!newTable)
-            changes_ << QStringLiteral("index %1 cree").arg(idxName);
+            changes_ << QStringLiteral("index %1 créé").arg(idxName);
     }
 }
 
@@ -860,7 +860,7 @@ void Database::createUniqueIndexes(const Entity& e, bool newTable)
                         v << foundation::displayText(r.value(i));
                     values << v.join(QLatin1Char('/'));
                 }
-                const QString note = QStringLiteral("%1 (%2) : %3 valeur(s) en double (%4), index unique remis a la mise a jour qui suivra leur correction")
+                const QString note = QStringLiteral("%1 (%2) : %3 valeur(s) en double (%4), index unique remis à la mise à jour qui suivra leur correction")
                                          .arg(e.table, uc.join(QStringLiteral(", ")))
                                          .arg(doubles.size())
                                          .arg(values.join(QStringLiteral(", ")));
@@ -878,7 +878,7 @@ void Database::createUniqueIndexes(const Entity& e, bool newTable)
         else
             exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)").arg(ns, name, e.table, uc.join(QStringLiteral(", "))));
         if (!newTable)
-            changes_ << QStringLiteral("index unique %1 cree").arg(name);
+            changes_ << QStringLiteral("index unique %1 créé").arg(name);
     }
 }
 
@@ -1112,7 +1112,7 @@ void Database::upgradeSchema(const SchemaUpgrade& upgrade)
         for (const QString& ns : model_->nameSpaces())
             if (rows(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {ns}).isEmpty()) {
                 exec(QStringLiteral("CREATE SCHEMA %1").arg(ns));
-                changes_ << QStringLiteral("schema %1 cree").arg(ns);
+                changes_ << QStringLiteral("schéma %1 créé").arg(ns);
             }
     const auto hasTable = [&](const QString& entity) { return !existingColumns(model_->entityOrThrow(entity)).isEmpty(); };
     QList<PendingKey> waiting;
@@ -1166,7 +1166,7 @@ void Database::upgradeSchema(const SchemaUpgrade& upgrade)
     });
     inTransaction([&] {
         recordFingerprint();
-        changes_ << QStringLiteral("empreinte du schema enregistree : %1").arg(schemaFingerprint(*model_));
+        changes_ << QStringLiteral("empreinte du schéma enregistrée : %1").arg(schemaFingerprint(*model_));
     });
 }
 

@@ -1,8 +1,8 @@
 #include "ui/Alert.h"
 
+#include "ui/AlertPanel.h"
+
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace ui {
 
@@ -25,19 +25,10 @@ AlertAnswer Alert::run(const QString& title, const QString& message, const QStri
         return responder()(req);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return AlertAnswer::Default; // no windows to show it in
-    QMessageBox box(QMessageBox::NoIcon, title, message);
-    box.setWindowModality(Qt::ApplicationModal);
-    QPushButton* def = box.addButton(req.defaultButton, QMessageBox::AcceptRole);
-    QPushButton* alt = alternateButton.isEmpty() ? nullptr : box.addButton(alternateButton, QMessageBox::RejectRole);
-    QPushButton* oth = otherButton.isEmpty() ? nullptr : box.addButton(otherButton, QMessageBox::ActionRole);
-    box.setDefaultButton(def);
-    box.setEscapeButton(def); // closing the panel answers the default
-    box.exec();
-    if (alt && box.clickedButton() == alt)
-        return AlertAnswer::Alternate;
-    if (oth && box.clickedButton() == oth)
-        return AlertAnswer::Other;
-    return AlertAnswer::Default;
+    AlertPanel panel(req, QApplication::activeWindow());
+    panel.setWindowModality(Qt::ApplicationModal);
+    panel.exec();
+    return panel.answer();
 }
 
 } // namespace ui

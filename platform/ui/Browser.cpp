@@ -45,13 +45,22 @@ void BrowserColumn::fitToContents()
         texte = qMax(texte, QFontMetrics(it->font()).horizontalAdvance(it->text()) + 2 * marge);
     }
     // Room for the scroll bar when the rows outgrow the column.
-    const bool defile = count() > 0 && count() * qMax(1, sizeHintForRow(0)) > height() - 2 * frameWidth();
+    const bool defile = count() > 0 && count() * qMax(1, sizeHintForRow(0)) > height() - 2 * frameWidth() - topOffset_;
     const int barre = defile ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) : 0;
     const int largeur = texte > 0 ? texte + 2 * frameWidth() + barre : 0;
     if (largeur != contentWidth_) {
         contentWidth_ = largeur;
         updateGeometry();
     }
+}
+
+void BrowserColumn::setTopOffset(int pixels)
+{
+    pixels = qMax(0, pixels);
+    if (pixels == topOffset_)
+        return;
+    topOffset_ = pixels;
+    setViewportMargins(0, pixels, 0, 0);
 }
 
 void BrowserColumn::resizeEvent(QResizeEvent* event)
@@ -104,6 +113,15 @@ void Browser::setNumberOfColumns(int n)
         });
         connect(column, &BrowserColumn::rowClickedAgain, this, [this, c](int row) { choose(c, row, true); });
         column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        // The column's own background above its first row, as below its last.
+        column->setAutoFillBackground(true);
+        column->setBackgroundRole(QPalette::Base);
+        // A scrolled or resized column moves the rows that stand beside its chosen row.
+        connect(column->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, c] {
+            for (int d = c + 1; d < columns_.size(); ++d)
+                alignBesideParent(d);
+        });
+        column->installEventFilter(this);
         layout_->addWidget(column);
         columns_ << column;
     }
@@ -213,8 +231,45 @@ void Browser::fill(int column)
                 item->setForeground(cell.color);
         }
     list->setCurrentRow(-1);
+    alignBesideParent(column);
     list->fitToContents();
     filling_ = false;
+}
+
+void Browser::alignBesideParent(int column)
+{
+    if (column <= 0 || column >= columns_.size())
+        return;
+    BrowserColumn* list = columns_[column];
+    const BrowserColumn* parent = columns_[column - 1];
+    const QListWidgetItem* chosen = parent->currentItem();
+    int offset = 0;
+    if (chosen && list->count() > 0) {
+        QRect rect = parent->visualItemRect(chosen);
+        if (!rect.isValid()) {
+            const_cast<BrowserColumn*>(parent)->doItemsLayout();
+            rect = parent->visualItemRect(chosen);
+        }
+        // Both columns hang from the browser's top: the chosen row's top in this column's frame.
+        const int top = parent->viewport()->mapTo(this, rect.topLeft()).y() - list->mapTo(this, QPoint(0, 0)).y() - list->frameWidth();
+        int rows = 0;
+        for (int r = 0; r < list->count(); ++r)
+            rows += qMax(1, list->sizeHintForRow(r));
+        // The rows start beside their parent, unless that pushes the last ones out of sight: then
+        // they go up as little as they must.
+        const int room = list->height() - 2 * list->frameWidth();
+        offset = qBound(0, top, qMax(0, room - rows));
+    }
+    list->setTopOffset(offset);
+}
+
+bool Browser::eventFilter(QObject* watched, QEvent* event)
+{
+    // A taller or shorter column changes what fits beside each chosen row, left to right.
+    if (event->type() == QEvent::Resize && columns_.contains(qobject_cast<BrowserColumn*>(watched)))
+        for (int c = 1; c < columns_.size(); ++c)
+            alignBesideParent(c);
+    return QWidget::eventFilter(watched, event);
 }
 
 void Browser::clearFrom(int column)
@@ -222,6 +277,7 @@ void Browser::clearFrom(int column)
     filling_ = true;
     for (int c = qMax(0, column); c < columns_.size(); ++c) {
         columns_[c]->clear();
+        columns_[c]->setTopOffset(0);
         columns_[c]->fitToContents();
     }
     filling_ = false;

@@ -46,6 +46,9 @@ public:
     int contentWidth() const;
     // Measures the rows again after they changed.
     void fitToContents();
+    // Room left above the first row, so that a column's rows start beside the row they belong to.
+    void setTopOffset(int pixels);
+    int topOffset() const { return topOffset_; }
 
 signals:
     // A click on the row already chosen, which changes no selection but chooses again.
@@ -61,6 +64,7 @@ public:
 
 private:
     int contentWidth_ = 0;
+    int topOffset_ = 0;
 };
 
 class Browser : public QWidget {
@@ -111,6 +115,9 @@ private:
     void choose(int column, int row, bool sendAction);
     void fill(int column);
     void clearFrom(int column);
+    // Moves the rows of the column down beside the row chosen in the column before.
+    void alignBesideParent(int column);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace ui

@@ -6,6 +6,8 @@
 namespace {
 
 QString six(double d) { return QString::asprintf("%f", d); }
+// A group's mark is shown as the grid shows the marks it computes.
+QString deux(double d) { return QString::asprintf("%.2f", d); }
 
 bool estNombre(const QString& t, const QString& abs, const QString& abj)
 {
@@ -39,7 +41,7 @@ GroupesDetailEc marcherGroupes(const QList<ColonneDetailEc>& colonnes, const QSt
                 S = -2, C = 1, avecValeur = true;
             }
         } else if (V && avecValeur) {
-            out.textes[groupe] = six(S / C);
+            out.textes[groupe] = deux(S / C);
         } else if (dansFormule) {
             // Neither mark nor absence: the element's formula cannot be used for this line.
             out.incompletes << code;

@@ -251,7 +251,7 @@ TEST_P(ConcurrenceJuryTest, AnOlderDatabaseGetsTheRowVersionsWhenUpgraded)
     {
         database::Database ancienne(reglages, orvanel::standardModel(), {}, database::SchemaMode::Upgrade);
         ancienne.upgradeSchema(orvanel::standardUpgrade());
-        EXPECT_TRUE(ancienne.schemaChanges().contains("colonne VREL_INSCRIPTION_SEMESTRE.IMRSEM_VERSION ajoutee"))
+        EXPECT_TRUE(ancienne.schemaChanges().contains("colonne VREL_INSCRIPTION_SEMESTRE.IMRSEM_VERSION ajoutée"))
             << ancienne.schemaChanges().join('\n').toStdString();
     }
     database::Database base(reglages, orvanel::standardModel(), {}, database::SchemaMode::Expect);

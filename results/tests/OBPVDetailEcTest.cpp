@@ -97,9 +97,9 @@ TEST_F(OBPVDetailEcTest, TheLinesComputedWithTheElementsAndTheOwnFormulaAreSaved
     EXPECT_EQ(detail->choixMatrix()->cellAt(0, 2).background(), OBPVDetailEc::couleurGroupe());
 
     detail->calculerButton()->click();
-    EXPECT_EQ(ligne(0), (QStringList{"14.000000", "", "14.000000", "10", "16", "12.000000", "12"}));
-    EXPECT_EQ(ligne(1), (QStringList{"ABS", "", "ABS", "ABS", "14", "0.000000", "ABS"}));
-    EXPECT_EQ(ligne(2), (QStringList{"ABJ", "", "ABJ", "8", "ABJ", "9.000000", "9"}));
+    EXPECT_EQ(ligne(0), (QStringList{"14.000000", "", "14.00", "10", "16", "12.00", "12"}));
+    EXPECT_EQ(ligne(1), (QStringList{"ABS", "", "ABS", "ABS", "14", "0.00", "ABS"}));
+    EXPECT_EQ(ligne(2), (QStringList{"ABJ", "", "ABJ", "8", "ABJ", "9.00", "9"}));
     EXPECT_TRUE(detail->sauverButton()->isEnabled());
 
     // An own formula typed with blanks and small letters.

@@ -72,7 +72,7 @@ TEST_F(OBPVDetailEtudiantTest, ARetypedMarkAndJuryPointsRecomputeTheLineWhichIsS
 
     detail->choixMatrix()->cellAt(0, 4).setText("11");
     detail->calculerLaLigne();
-    EXPECT_EQ(ligne(), (QStringList{"10.000000", "", "10.000000", "8", "11", "9.000000", "9"}));
+    EXPECT_EQ(ligne(), (QStringList{"10.000000", "", "10.00", "8", "11", "9.00", "9"}));
     EXPECT_EQ(dernier(grille)["Array"].toList(), (QVariantList{QVariantList{idipl[2], "10.000000"}}));
     EXPECT_EQ(dernier(grille)["Final"].toInt(), 0);
 

@@ -200,7 +200,7 @@ void ParcoursAnnee::parcourir()
     csv.write("numero;nom;prenom;diplome;niveau\n21000001;Alpha;Anne;LINF;1\n21000002;Bravo;Bruno;LINF;1\n");
     csv.close();
     const QString importe = commande(orvanel::runImportStudents, {"--import-students", csv.fileName()});
-    EXPECT_TRUE(importe.contains("2 creee(s)")) << importe.toStdString();
+    EXPECT_TRUE(importe.contains("2 créée(s)")) << importe.toStdString();
     for (const auto& r : app->superAdaptor()->rows("SELECT IDIPL_NUMERO FROM VREL_INSCRIPTION_ETUDIANT ORDER BY ADR_NOM"))
         etudiants << r[0].toLongLong();
     ASSERT_EQ(etudiants.size(), 2);

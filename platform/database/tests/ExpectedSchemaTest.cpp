@@ -156,7 +156,7 @@ TEST_P(ExpectedSchema, AnotherSchemaIsRefusedUntilUpgraded)
     EXPECT_FALSE(texte.contains(settings.password.isEmpty() ? QStringLiteral("\x01") : settings.password));
     QStringList faits = miseAJour();
     EXPECT_EQ(faits.size(), 2) << faits.join('\n').toStdString();
-    EXPECT_TRUE(faits.last().startsWith("empreinte du schema enregistree")) << faits.join('\n').toStdString();
+    EXPECT_TRUE(faits.last().startsWith("empreinte du schéma enregistrée")) << faits.join('\n').toStdString();
     EXPECT_EQ(refus(), QString());
 
     // Made before the fingerprint, a column and an index: the upgrade puts them back.
@@ -170,7 +170,7 @@ TEST_P(ExpectedSchema, AnotherSchemaIsRefusedUntilUpgraded)
     EXPECT_TRUE(texte.contains("(empreinte de la base : aucune, attendue : " + database::schemaFingerprint(*orvanel::standardModel()).left(12)))
         << texte.toStdString();
     faits = miseAJour();
-    for (const char* attendu : {"table VREL_VERSION_SCHEMA creee", "index IX_PARAMETRES_1 cree", "colonne VREL_FORMATION_DIPLOME.FDIP_ABREVIATION ajoutee",
+    for (const char* attendu : {"table VREL_VERSION_SCHEMA créée", "index IX_PARAMETRES_1 créé", "colonne VREL_FORMATION_DIPLOME.FDIP_ABREVIATION ajoutée",
                                 "vues refaites"})
         EXPECT_TRUE(faits.contains(attendu)) << attendu << "\n" << faits.join('\n').toStdString();
     EXPECT_EQ(refus(), QString());

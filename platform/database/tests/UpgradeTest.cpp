@@ -114,8 +114,8 @@ TEST_P(UpgradeTest, TheUpgradeCommandReshapesAndRecordsTheSchema)
         database::Database db(settings, orvanel::standardModel(), {}, database::SchemaMode::Upgrade);
         db.upgradeSchema(orvanel::standardUpgrade());
         const QStringList faits = db.schemaChanges();
-        for (const char* attendu : {"table VREL_MAQUETTE_REPARTITION_UE mise de cote en VREL_MAQUETTE_REPARTITION_UE_AVANT pour etre refaite",
-                                    "table VREL_MAQUETTE_SEMESTRE creee", "vues refaites"})
+        for (const char* attendu : {"table VREL_MAQUETTE_REPARTITION_UE mise de côté en VREL_MAQUETTE_REPARTITION_UE_AVANT pour être refaite",
+                                    "table VREL_MAQUETTE_SEMESTRE créée", "vues refaites"})
             EXPECT_TRUE(faits.contains(attendu)) << attendu << "\n" << faits.join('\n').toStdString();
         EXPECT_EQ(disposition(db), (QStringList{"P1 block 10 sem 3: 20 UE1 x2", "P2 block 11 sem 3: 21 UE1 x5", "P2 block 11 sem 3: 22 UE2 x1"}));
     }
