@@ -1,4 +1,5 @@
 #include "database/core/AccorderDroits.h"
+#include "database/core/ReferenceData.h"
 #include "database/core/RolesServeur.h"
 
 #include "database/core/CommandeAdministration.h"
@@ -131,11 +132,9 @@ BilanDroits accorderDroits(database::Database& db, const DemandeDroits& d)
         else
             annee = *d.annee;
     } else {
-        const auto courantes = db.rows(QStringLiteral("SELECT FANN_KEY FROM %1 WHERE FANN_COURANTE = 'O'").arg(table("VrelFormationAnnee")));
-        if (courantes.size() != 1)
+        annee = anneeCouranteSeule(db);
+        if (!annee.isValid())
             b.erreurs << QStringLiteral("la base n'a pas une année courante, et une seule : donnez --year");
-        else
-            annee = courantes.first().value(0);
     }
     const auto diplomes = db.rows(QStringLiteral("SELECT FDIP_CODE FROM %1 WHERE UPPER(FDIP_CODE) = ?").arg(table("VrelFormationDiplome")), {d.diplome});
     if (diplomes.isEmpty())

@@ -1,6 +1,7 @@
 #include "database/core/ImportEtudiants.h"
 
 #include "database/core/CommandeAdministration.h"
+#include "database/core/ReferenceData.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
 
@@ -495,12 +496,11 @@ struct Reference {
     bool lire(database::Database& db, QStringList& erreurs)
     {
         auto table = [&](const char* entite) { return db.tableFor(QLatin1String(entite)); };
-        const auto courantes = db.rows(QStringLiteral("SELECT FANN_KEY FROM %1 WHERE FANN_COURANTE = 'O'").arg(table("VrelFormationAnnee")));
-        if (courantes.size() != 1) {
+        annee = anneeCouranteSeule(db);
+        if (!annee.isValid()) {
             erreurs.prepend(QStringLiteral("la base n'a pas une année courante, et une seule"));
             return false;
         }
-        annee = courantes.first().value(0);
         for (const auto& r :
              db.rows(QStringLiteral("SELECT d.FDIP_CODE, s.FSPN_KEY, s.FSPN_LIBELLE, s.FSPN_ABREVIATION, h.FHAB_NIVEAU, "
                                     "d.FGRA_CODE, d.FDOM_CODE, d.FDIP_ABREVIATION, d.FDIP_LIBELLE FROM %1 h "

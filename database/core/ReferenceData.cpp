@@ -96,6 +96,12 @@ QMap<QString, QString> readGettextCatalogue(const QString& path)
     return out;
 }
 
+QVariant anneeCouranteSeule(database::Database& db)
+{
+    const auto courantes = db.rows(QStringLiteral("SELECT FANN_KEY FROM %1 WHERE FANN_COURANTE = 'O'").arg(db.tableFor(QStringLiteral("VrelFormationAnnee"))));
+    return courantes.size() == 1 ? courantes.first().value(0) : QVariant();
+}
+
 int academicYearOf(const QDate& date) { return date.month() >= 9 ? date.year() : date.year() - 1; }
 
 void ajouterConstantesSupplement(database::Database& db)

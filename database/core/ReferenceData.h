@@ -29,6 +29,9 @@ void addAcademicYears(database::Database& db, int first, int last, int currentYe
 // years without one get it (options: no table, credits, neither units nor elements).
 void ajouterConstantesSupplement(database::Database& db);
 
+// The year flagged current, when exactly one is; an empty value otherwise.
+QVariant anneeCouranteSeule(database::Database& db);
+
 // The academic year a date falls in, named by its first calendar year (it starts in September).
 int academicYearOf(const QDate& date);
 

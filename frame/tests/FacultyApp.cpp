@@ -1,5 +1,5 @@
 #include "FacultyApp.h"
-#include "database/core/RolesServeur.h"
+#include "LoginServeur.h"
 #include "ui_PanneauIdentification.h"
 
 #include <QLineEdit>
@@ -36,10 +36,7 @@ Superviseur& FacultyApp::start()
         return *app;
     }
     if (!url) {
-        orvanel::preparerDroitsServeur(*db);
-        orvanel::creerLoginServeur(*db, login);
-        QByteArray motDePasse = ("mdp-" + login).toUtf8();
-        orvanel::definirMotDePasseServeur(*db, login, motDePasse);
+        creerLoginDeTest(*db, login);
         const auto& r = db->settings();
         url = std::make_unique<Variable>("ORVANEL_DB_URL", QStringLiteral("postgresql://%1:%2/%3").arg(r.host).arg(r.port).arg(r.databaseName).toUtf8());
     }

@@ -12,10 +12,15 @@ void LoginServeur::ouvrirServeur(const QString& prefixe)
     reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
     proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
     faculty = testing_support::loadFacultyFixture(*proprietaire, login);
-    orvanel::preparerDroitsServeur(*proprietaire);
-    orvanel::creerLoginServeur(*proprietaire, login);
+    creerLoginDeTest(*proprietaire, login);
+}
+
+void creerLoginDeTest(database::Database& proprietaire, const QString& login)
+{
+    orvanel::preparerDroitsServeur(proprietaire);
+    orvanel::creerLoginServeur(proprietaire, login);
     QByteArray motDePasse = ("mdp-" + login).toUtf8();
-    orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
+    orvanel::definirMotDePasseServeur(proprietaire, login, motDePasse);
 }
 
 database::CallOutcome LoginServeur::appeler(const QString& procedure, const QVariantMap& arguments) const

@@ -12,6 +12,10 @@
 
 #include <memory>
 
+// Makes login a role of the server on the owner's database, its rights on the tables prepared,
+// password "mdp-<login>".
+void creerLoginDeTest(database::Database& proprietaire, const QString& login);
+
 struct LoginServeur {
     // Empties the database, loads the small faculty with its rights for a new login named
     // prefixe and a token, and makes that login a role of the server, password "mdp-<login>".
