@@ -5,10 +5,10 @@
 // save jury rows (pLmdInsBpv) and click registration cells (pLmdInsIec) for a bounded time; then
 // the same fifty as the database's owner, whom row-level security lets through. Then the starts:
 // one program start alone, and what each login's start sends to the server sent again by fifty
-// at once (the windows' own work would otherwise crowd one machine's processors). It prints p50
-// and p95 of each kind and role, the updates lost (each client checks at the end what it last
-// wrote), the starts' times, and last "ratio: X.XX": the logins' p95 over the owner's p95 for
-// registration cells.
+// at once (the windows' own work would otherwise crowd one machine's processors), and the fifty
+// connections alone, the floor under those starts. It prints p50 and p95 of each kind and role,
+// the updates lost (each client checks at the end what it last wrote), the starts' times, and
+// last "ratio: X.XX": the logins' p95 over the owner's p95 for registration cells.
 // Needs ORVANEL_TEST_PG=1 and PGHOST, PGPORT, PGUSER (able to make databases and roles), PGPASSWORD.
 // Children, each given its plan on standard input: --client (one client of a phase), --start (the
 // program's start, recording what it sends to the server) and --replay (that sent again).
@@ -412,6 +412,8 @@ int rejouer()
     QFile fichier(plan[QStringLiteral("fichier")].toString());
     exiger(fichier.open(QIODevice::ReadOnly), QStringLiteral("reading a recorded start"), fichier.fileName());
     const QJsonArray appels = QJsonDocument::fromJson(fichier.readAll()).array();
+    // Only the connection: what fifty new sessions cost the server before any statement.
+    const bool seuleConnexion = plan[QStringLiteral("seuleConnexion")].toBool();
     std::printf("pret\n");
     std::fflush(stdout);
     ligneStdin();
@@ -438,7 +440,7 @@ int rejouer()
             } else {
                 PQfinish(c);
             }
-        } else if (!conn) {
+        } else if (!conn || seuleConnexion) {
             continue;
         } else if (f == QLatin1String("exec")) {
             vider(PQexec(conn, sql.constData()));
@@ -740,10 +742,20 @@ int conduire()
         temps(lancer(QStringLiteral("--start"), demarrages.mid(i, 10), 0), cpu);
     const auto seul = temps(lancer(QStringLiteral("--replay"), {replays[0]}, 0), refusSeul);
     const auto ensemble = temps(lancer(QStringLiteral("--replay"), replays, 0), refus);
+    QList<QJsonObject> connexions;
+    for (QJsonObject r : replays) {
+        r[QStringLiteral("seuleConnexion")] = true;
+        connexions << r;
+    }
+    std::vector<double> sansRefus;
+    const auto seulesConnexions = temps(lancer(QStringLiteral("--replay"), connexions, 0), sansRefus);
     std::printf("program start alone: %.0f ms (its own processor time %.0f ms)\n", programme[0], cpu[0]);
     std::printf("start against the server alone: %.0f ms; %d at once: min %.0f ms, p50 %.0f ms, max %.0f ms; refused statements: %.0f\n", seul[0],
                 Clients, *std::min_element(ensemble.begin(), ensemble.end()), centile(ensemble, 0.5), *std::max_element(ensemble.begin(), ensemble.end()),
                 std::accumulate(refus.begin(), refus.end(), 0.0) + refusSeul[0]);
+    std::printf("the connections alone, %d at once: min %.0f ms, p50 %.0f ms, max %.0f ms\n", Clients,
+                *std::min_element(seulesConnexions.begin(), seulesConnexions.end()), centile(seulesConnexions, 0.5),
+                *std::max_element(seulesConnexions.begin(), seulesConnexions.end()));
     std::printf("whole run: %.1f s\n", total.elapsed() / 1000.0);
     if (qEnvironmentVariableIsSet("BENCH_LOAD_KEEP"))
         std::printf("kept: database %s, logins %s to %s (password %s)\n", qPrintable(nettoyage.base), qPrintable(logins.first()), qPrintable(logins.last()),

@@ -300,8 +300,10 @@ void OVaeDescriptif::selectionnerEOD()
     };
     QList<RecordPtr> lignes;
     if (myRecherche <= 0) {
-        lignes = bus->fetchArray(QStringLiteral("VVrelVaeInscrits"), QStringLiteral("vaeTotale = %@ and fannKey = %@"),
-                                 {vaeType == 0 ? QStringLiteral("O") : QStringLiteral("N"), annee}, tri);
+        // No year chosen yet (the start): no list to read.
+        if (entier(annee) != 0)
+            lignes = bus->fetchArray(QStringLiteral("VVrelVaeInscrits"), QStringLiteral("vaeTotale = %@ and fannKey = %@"),
+                                     {vaeType == 0 ? QStringLiteral("O") : QStringLiteral("N"), annee}, tri);
         ui_->oconstTBV->setColumns({col("nomPatronymique", "Nom", 160), col("prenom", "Prénom", 120), col("vaeResultat", "Résultat", 100),
                                     col("vaeJury", "Jury", 80, ui::formats::date())});
     } else {

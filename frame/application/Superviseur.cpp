@@ -98,10 +98,19 @@ bool Superviseur::openAdaptor()
         return false;
     }
     retenirParametres();
+    // The windows built below fill their lists from the same reference tables many times: each
+    // list is read once for the whole start.
+    database::Database* base = superAdaptor();
+    base->setReadMemo(true);
     const struct Oubli {
         Superviseur* s;
-        ~Oubli() { s->oublierParametres(); }
-    } oubli{this};
+        database::Database* base;
+        ~Oubli()
+        {
+            s->oublierParametres();
+            base->setReadMemo(false);
+        }
+    } oubli{this, base};
     initTitle();
     if (!parLeServeur && !initIdentification())
         return false;

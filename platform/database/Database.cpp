@@ -524,8 +524,54 @@ PGconn* Database::postgresConnection() const
     return *static_cast<PGconn* const*>(h.constData());
 }
 
+void Database::setReadMemo(bool on)
+{
+    readMemoOn_ = on;
+    readMemo_.clear();
+}
+
+namespace {
+
+QString memoKey(const orm::SqlStatement& st)
+{
+    QString key = st.sql;
+    for (const QVariant& v : st.binds) {
+        key += QChar(0x1f) + QString::number(v.typeId());
+        if (!foundation::isNullValue(v))
+            key += QLatin1Char('=') + v.toString();
+    }
+    return key;
+}
+
+} // namespace
+
 void Database::select(const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
 {
+    if (readMemoOn_) {
+        const QString key = memoKey(st);
+        if (const auto it = readMemo_.constFind(key); it != readMemo_.constEnd()) {
+            // The reader may take the values: each row is handed as a copy.
+            for (const QVariantList& row : *it) {
+                QVarLengthArray<QVariant, 64> values(row.begin(), row.end());
+                onRow(values.data(), int(values.size()));
+            }
+            return;
+        }
+        QList<QVariantList> kept;
+        readMemoOn_ = false;
+        try {
+            select(st, [&](QVariant* values, int count) {
+                kept << QVariantList(values, values + count);
+                onRow(values, count);
+            });
+        } catch (...) {
+            readMemoOn_ = true;
+            throw;
+        }
+        readMemoOn_ = true;
+        readMemo_.insert(key, kept);
+        return;
+    }
     if (dialect_ == SqlDialect::SQLite)
         if (sqlite3* h = sqliteHandle(db_)) {
             selectSqlite(h, st, onRow);
@@ -555,6 +601,7 @@ void Database::select(const orm::SqlStatement& st, const std::function<void(QVar
 
 QList<QVariantList> Database::rows(const QString& sql, const QVariantList& binds)
 {
+    readMemo_.clear();
     QSqlQuery q = run(db_, sql, binds);
     QList<QVariantList> out;
     const int n = q.record().count();
@@ -570,6 +617,7 @@ QList<QVariantList> Database::rows(const QString& sql, const QVariantList& binds
 
 QList<QVariantList> Database::exec(const QString& sql, const QVariantList& binds, int* rowsAffected)
 {
+    readMemo_.clear();
     QSqlQuery q = run(db_, sql, binds);
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
@@ -588,6 +636,7 @@ QList<QVariantList> Database::exec(const QString& sql, const QVariantList& binds
 
 void Database::beginTransaction()
 {
+    readMemo_.clear();
     if (inTransaction_)
         return;
     if (dialect_ == SqlDialect::SQLite) {
@@ -603,6 +652,7 @@ void Database::beginTransaction()
 
 void Database::commitTransaction()
 {
+    readMemo_.clear();
     if (!inTransaction_)
         return;
     inTransaction_ = false;
@@ -645,11 +695,13 @@ void Database::changerUtilisateur(const QString& user, const QString& password)
     }
     connectionName_ = name;
     settings_.user = user;
+    readMemo_.clear(); // another login may see other rows
     prepareConnection();
 }
 
 void Database::rollbackTransaction()
 {
+    readMemo_.clear();
     if (!inTransaction_)
         return;
     inTransaction_ = false;
@@ -1060,10 +1112,22 @@ QString Database::recordedFingerprint()
     if (!e)
         return {};
     const Attribute* empreinte = e->attribute(QStringLiteral("vschEmpreinte"));
-    if (!empreinte || !existingColumns(*e).contains(empreinte->column.toUpper()))
+    if (!empreinte)
         return {};
-    const auto r = rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 DESC")
-                            .arg(empreinte->column, tableFor(kSchemaEntity), e->attribute(QStringLiteral("vschKey"))->column));
+    // Read at once: asking the catalogue first would cost every start a statement. Only when the
+    // read fails is a database made before the fingerprint told from a real error (within a
+    // transaction, the failure would end it on PostgreSQL: the catalogue first there).
+    if (inTransaction_ && dialect_ == SqlDialect::PostgreSQL && !existingColumns(*e).contains(empreinte->column.toUpper()))
+        return {};
+    QList<QVariantList> r;
+    try {
+        r = rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 DESC")
+                     .arg(empreinte->column, tableFor(kSchemaEntity), e->attribute(QStringLiteral("vschKey"))->column));
+    } catch (const DatabaseError&) {
+        if (!existingColumns(*e).contains(empreinte->column.toUpper()))
+            return {};
+        throw;
+    }
     return r.isEmpty() ? QString() : foundation::displayText(r.first().value(0));
 }
 

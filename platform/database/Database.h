@@ -5,6 +5,7 @@
 #include "access/EditingContext.h"
 #include "access/Model.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QVariantList>
 
@@ -107,6 +108,11 @@ public:
     void select(const orm::SqlStatement& statement,
                 const std::function<void(QVariant* values, int count)>& onRow) override;
 
+    // While on, a read of records asked again with the same statement and values answers the rows
+    // of the first, without the server: a program's start fills its windows' lists from the same
+    // reference tables many times. Any other statement, transaction or write forgets them.
+    void setReadMemo(bool on);
+
     const ConnectionSettings& settings() const { return settings_; }
     QSqlDatabase connection() const { return db_; }
     // libpq's connection under a PostgreSQL database; null for SQLite.
@@ -165,6 +171,8 @@ private:
     QString connectionName_;
     QSqlDatabase db_;
     bool inTransaction_ = false;
+    bool readMemoOn_ = false;
+    QHash<QString, QList<QVariantList>> readMemo_; // statement and values -> rows
     QStringList changes_;
     QStringList setAside_; // entities set aside by the reshaping steps
 
