@@ -2,8 +2,9 @@
 // administration commands (--init-database, --grant, --set-password, --import-students), a
 // faculty is filled (five diplomas of one track each, a semester of six units of four elements,
 // 3,000 students), and fifty clients, each a process with a login and a connection of its own,
-// save jury rows (pLmdInsBpv) and click registration cells (pLmdInsIec) for a bounded time; then
-// the same fifty as the database's owner, whom row-level security lets through. Then the starts:
+// save jury rows (pLmdInsBpv) and click registration cells (pLmdInsIec) for a bounded time, and
+// the same fifty as the database's owner, whom row-level security lets through (logins, owner,
+// owner, logins). Then the starts:
 // one program start alone, and what each login's start sends to the server sent again by fifty
 // at once (the windows' own work would otherwise crowd one machine's processors), and the fifty
 // connections alone, the floor under those starts. It prints p50 and p95 of each kind and role,
@@ -114,7 +115,7 @@ constexpr int Diplomes = 5;
 constexpr int EtudiantsParDiplome = 600;
 constexpr int UnitesJury = 5;    // the units whose marks the jury row saves
 constexpr int ElementsParUnite = 4;
-constexpr int DureePhaseMs = 20000;
+constexpr int DureePhaseMs = 10000;
 const QString MotDePasse = QStringLiteral("banc-de-charge");
 
 QTextStream& sortie()
@@ -692,26 +693,41 @@ int conduire()
     std::printf("bench_load: %d logins, %d students, ready in %.1f s\n", Clients, Diplomes * EtudiantsParDiplome, total.elapsed() / 1000.0);
     std::fflush(stdout);
 
-    const Mesure logins_ = phase(proprietaire, plans, ecsJury);
-    rapporter("login", logins_);
-    // The same as the owner: the cells start where the logins left them.
-    QSet<QPair<qlonglong, qlonglong>> inscrits;
-    for (const auto& r : proprietaire.rows(QStringLiteral("SELECT IDIPL_NUMERO, MREC_KEY FROM vrelarite.VREL_INSCRIPTION_EC")))
-        inscrits.insert({r[0].toLongLong(), r[1].toLongLong()});
-    QList<QJsonObject> plansProprietaire;
-    for (QJsonObject p : plans) {
-        QJsonArray cellules;
-        for (const auto& v : p[QStringLiteral("cellules")].toArray()) {
-            QJsonArray c = v.toArray();
-            c[3] = inscrits.contains({c[0].toInteger(), c[2].toInteger()}) ? 1 : 0;
-            cellules.append(c);
+    // Each role's plans with the cells as the database has them now.
+    const auto plansDe = [&](bool commeProprietaire) {
+        QSet<QPair<qlonglong, qlonglong>> inscrits;
+        for (const auto& r : proprietaire.rows(QStringLiteral("SELECT IDIPL_NUMERO, MREC_KEY FROM vrelarite.VREL_INSCRIPTION_EC")))
+            inscrits.insert({r[0].toLongLong(), r[1].toLongLong()});
+        QList<QJsonObject> resultat;
+        for (QJsonObject p : plans) {
+            QJsonArray cellules;
+            for (const auto& v : p[QStringLiteral("cellules")].toArray()) {
+                QJsonArray c = v.toArray();
+                c[3] = inscrits.contains({c[0].toInteger(), c[2].toInteger()}) ? 1 : 0;
+                cellules.append(c);
+            }
+            p[QStringLiteral("cellules")] = cellules;
+            if (commeProprietaire) {
+                p[QStringLiteral("login")] = reglages.user;
+                p[QStringLiteral("motDePasse")] = reglages.password;
+            }
+            resultat << p;
         }
-        p[QStringLiteral("cellules")] = cellules;
-        p[QStringLiteral("login")] = reglages.user;
-        p[QStringLiteral("motDePasse")] = reglages.password;
-        plansProprietaire << p;
-    }
-    const Mesure owner = phase(proprietaire, plansProprietaire, ecsJury);
+        return resultat;
+    };
+    const auto ajouter = [](Mesure& a, const Mesure& b) {
+        a.jury.insert(a.jury.end(), b.jury.begin(), b.jury.end());
+        a.cellules.insert(a.cellules.end(), b.cellules.begin(), b.cellules.end());
+        a.erreurs += b.erreurs;
+        a.perdues += b.perdues;
+        a.exemples += b.exemples;
+    };
+    // Logins, owner, owner, logins: a machine that grows busier or quieter along the run weighs
+    // on both roles alike.
+    Mesure logins_, owner;
+    for (const bool commeProprietaire : {false, true, true, false})
+        ajouter(commeProprietaire ? owner : logins_, phase(proprietaire, plansDe(commeProprietaire), ecsJury));
+    rapporter("login", logins_);
     rapporter("owner", owner);
 
     // Program starts: one alone, as the program makes it; the others recorded ten at a time; then
