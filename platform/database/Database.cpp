@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <exception>
+#include <type_traits>
 #include <memory>
 
 namespace database {
@@ -453,45 +454,82 @@ std::pair<Oid, std::optional<QByteArray>> postgresParameter(const QVariant& v)
     }
 }
 
-// Straight through libpq: the driver makes every value a string first, which a grid's hundred
-// thousand values pay for. The values are those the driver gives (numbers as doubles, as the
-// statements ask).
-void selectPostgres(PGconn* c, const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
+using PgResult = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+// The value a driver-run statement binds: untyped text, as the driver's own prepared statement
+// leaves its values for the server to infer, except the two it sends typed (a truth value, and
+// a date and time as the universal time it stands for).
+std::pair<Oid, std::optional<QByteArray>> parametreCommeLePilote(const QVariant& v)
 {
-    const QByteArray sql = numberedPlaceholders(st.sql);
-    const int nb = int(st.binds.size());
+    if (!v.isValid() || v.isNull() || foundation::isNullValue(v))
+        return {0, std::nullopt};
+    switch (v.typeId()) {
+    case QMetaType::Bool: return {16, QByteArray(v.toBool() ? "t" : "f")};
+    case QMetaType::QDate:
+        if (!v.toDate().isValid())
+            return {0, std::nullopt};
+        return {0, v.toDate().toString(Qt::ISODate).toUtf8()};
+    case QMetaType::QDateTime:
+        if (!v.toDateTime().isValid())
+            return {1184, std::nullopt};
+        return {1184, v.toDateTime().toUTC().toString(Qt::ISODateWithMs).toUtf8()};
+    case QMetaType::Double: case QMetaType::Float: return {0, QByteArray::number(v.toDouble(), 'g', 17)};
+    case QMetaType::QByteArray: return {0, QByteArray("\\x") + v.toByteArray().toHex()};
+    default: return {0, v.toString().toUtf8()};
+    }
+}
+
+// One statement in one round trip; its result, or the error of the server as the program says it.
+template <class Erreur>
+PgResult executerPostgres(PGconn* c, const QString& texte, const QVariantList& binds,
+                          std::pair<Oid, std::optional<QByteArray>> (*parametre)(const QVariant&))
+{
+    const QByteArray sql = numberedPlaceholders(texte);
+    const int nb = int(binds.size());
     std::vector<Oid> types(static_cast<size_t>(nb), 0);
     std::vector<std::optional<QByteArray>> textes(static_cast<size_t>(nb));
     std::vector<const char*> valeurs(static_cast<size_t>(nb), nullptr);
     for (int i = 0; i < nb; ++i) {
-        auto [oid, texte] = postgresParameter(st.binds[i]);
+        auto [oid, t] = parametre(binds[i]);
         types[size_t(i)] = oid;
-        textes[size_t(i)] = std::move(texte);
+        textes[size_t(i)] = std::move(t);
         valeurs[size_t(i)] = textes[size_t(i)] ? textes[size_t(i)]->constData() : nullptr;
     }
-    std::unique_ptr<PGresult, void (*)(PGresult*)> r(
-        PQexecParams(c, sql.constData(), nb, types.data(), valeurs.data(), nullptr, nullptr, 0), PQclear);
-    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
-        const char* etat = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
-        const QString texte = QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c)).trimmed();
-        throw orm::AccessError(oraTextFor(texte, QString::fromLatin1(etat ? etat : ""), StatementKind::Select).toStdString());
+    PgResult r(PQexecParams(c, sql.constData(), nb, types.data(), valeurs.data(), nullptr, nullptr, 0), PQclear);
+    const auto etat = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (etat != PGRES_TUPLES_OK && etat != PGRES_COMMAND_OK) {
+        const char* code = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c)).trimmed();
+        const QString ora = oraTextFor(message, QString::fromLatin1(code ? code : ""), kindOf(texte));
+        if constexpr (std::is_same_v<Erreur, orm::AccessError>)
+            throw orm::AccessError(ora.toStdString());
+        else
+            throw Erreur(ora);
     }
-    const int n = PQnfields(r.get());
+    return r;
+}
+
+// The rows of a result with the values the driver gives (numbers as doubles, as the statements
+// ask). `horaires`: the times and zoned dates and times as values too, as the driver reads them.
+void lignesPostgres(PGresult* r, const std::function<void(QVariant*, int)>& onRow, bool horaires)
+{
+    const int n = PQnfields(r);
     std::vector<Oid> colonnes(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j)
-        colonnes[size_t(j)] = PQftype(r.get(), j);
+        colonnes[size_t(j)] = PQftype(r, j);
     QVarLengthArray<QVariant, 64> values(n);
     static const QVariant nul = foundation::null();
-    const int lignes = PQntuples(r.get());
+    const int lignes = PQntuples(r);
     for (int i = 0; i < lignes; ++i) {
         for (int j = 0; j < n; ++j) {
-            if (PQgetisnull(r.get(), i, j)) {
+            if (PQgetisnull(r, i, j)) {
                 values[j] = nul;
                 continue;
             }
-            const char* t = PQgetvalue(r.get(), i, j);
-            const int longueur = PQgetlength(r.get(), i, j);
-            switch (colonnes[size_t(j)]) {
+            const char* t = PQgetvalue(r, i, j);
+            const int longueur = PQgetlength(r, i, j);
+            const Oid type = colonnes[size_t(j)];
+            switch (type) {
             case 20: values[j].setValue(qlonglong(std::strtoll(t, nullptr, 10))); break;
             case 21: case 23: values[j].setValue(int(std::strtol(t, nullptr, 10))); break;
             case 26: values[j].setValue(uint(std::strtoul(t, nullptr, 10))); break;
@@ -506,11 +544,34 @@ void selectPostgres(PGconn* c, const orm::SqlStatement& st, const std::function<
                 PQfreemem(octets);
                 break;
             }
-            default: values[j].setValue(QString::fromUtf8(t, longueur)); break;
+            default:
+                if (horaires && type == 1083) {
+                    values[j].setValue(QTime::fromString(QString::fromLatin1(t, longueur), Qt::ISODateWithMs));
+                } else if (horaires && type == 1184) {
+                    // "+01" as the reader of ISO dates wants it: "+01:00".
+                    QString texte = QString::fromLatin1(t, longueur);
+                    const qsizetype signe = qMax(texte.lastIndexOf(QLatin1Char('+')), texte.lastIndexOf(QLatin1Char('-')));
+                    if (signe > 10 && texte.size() - signe == 3)
+                        texte += QStringLiteral(":00");
+                    values[j].setValue(QDateTime::fromString(texte, Qt::ISODate).toLocalTime());
+                } else {
+                    values[j].setValue(QString::fromUtf8(t, longueur));
+                }
+                break;
             }
         }
         onRow(values.data(), n);
     }
+}
+
+// Straight through libpq: the driver makes every value a string first, which a grid's hundred
+// thousand values pay for.
+void selectPostgres(PGconn* c, const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
+{
+    const PgResult r = executerPostgres<orm::AccessError>(c, st.sql, st.binds, postgresParameter);
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        throw orm::AccessError("not a query: " + st.sql.toStdString());
+    lignesPostgres(r.get(), onRow, false);
 }
 
 } // namespace
@@ -599,9 +660,22 @@ void Database::select(const orm::SqlStatement& st, const std::function<void(QVar
     }
 }
 
+QList<QVariantList> Database::execPostgres(const QString& sql, const QVariantList& binds, int* rowsAffected)
+{
+    const PgResult r = executerPostgres<DatabaseError>(postgresConnection(), sql, binds, parametreCommeLePilote);
+    if (rowsAffected)
+        *rowsAffected = std::atoi(PQcmdTuples(r.get()));
+    QList<QVariantList> out;
+    lignesPostgres(r.get(), [&](QVariant* values, int count) { out << QVariantList(values, values + count); }, true);
+    return out;
+}
+
 QList<QVariantList> Database::rows(const QString& sql, const QVariantList& binds)
 {
     readMemo_.clear();
+    // Values bound: one round trip, where the driver's prepared statement costs three.
+    if (!binds.isEmpty() && postgresConnection())
+        return execPostgres(sql, binds, nullptr);
     QSqlQuery q = run(db_, sql, binds);
     QList<QVariantList> out;
     const int n = q.record().count();
@@ -618,6 +692,8 @@ QList<QVariantList> Database::rows(const QString& sql, const QVariantList& binds
 QList<QVariantList> Database::exec(const QString& sql, const QVariantList& binds, int* rowsAffected)
 {
     readMemo_.clear();
+    if (!binds.isEmpty() && postgresConnection())
+        return execPostgres(sql, binds, rowsAffected);
     QSqlQuery q = run(db_, sql, binds);
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
