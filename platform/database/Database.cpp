@@ -593,13 +593,22 @@ void Database::setReadMemo(bool on)
 
 namespace {
 
+// The statement and its values as text; empty when a value has no faithful text (such a read is
+// not kept).
 QString memoKey(const orm::SqlStatement& st)
 {
     QString key = st.sql;
     for (const QVariant& v : st.binds) {
         key += QChar(0x1f) + QString::number(v.typeId());
-        if (!foundation::isNullValue(v))
-            key += QLatin1Char('=') + v.toString();
+        if (foundation::isNullValue(v))
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::QString: case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+        case QMetaType::Double: case QMetaType::Bool: case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QByteArray:
+            key += QLatin1Char('=') + (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString());
+            break;
+        default: return {};
+        }
     }
     return key;
 }
@@ -608,8 +617,8 @@ QString memoKey(const orm::SqlStatement& st)
 
 void Database::select(const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
 {
-    if (readMemoOn_) {
-        const QString key = memoKey(st);
+    const QString key = readMemoOn_ ? memoKey(st) : QString();
+    if (!key.isEmpty()) {
         if (const auto it = readMemo_.constFind(key); it != readMemo_.constEnd()) {
             // The reader may take the values: each row is handed as a copy.
             for (const QVariantList& row : *it) {

@@ -5,6 +5,7 @@
 #include "database/core/Schema.h"
 
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,18 @@ TEST_P(ReadMemo, AReadAskedAgainAnswersTheFirstRowsUntilTheConnectionDoesAnythin
     changer("5");
     db->exec(QStringLiteral("UPDATE %1 SET PARAM_COMMENTAIRES = 'x' WHERE PARAM_KEY = 'AUTRE'").arg(db->tableFor("Parametres")));
     EXPECT_EQ(lire(), "5");
+
+    // A value without a faithful text: such a read is not kept.
+    const orm::SqlStatement horaire{QStringLiteral("SELECT PARAM_VALUE FROM %1 WHERE PARAM_KEY = 'ESSAI' AND CAST(? AS TEXT) <> ''").arg(db->tableFor("Parametres")),
+                                    {QTime(8, 30)}};
+    const auto lireAvec = [&](const orm::SqlStatement& st) {
+        QString lu;
+        db->select(st, [&](QVariant* valeurs, int) { lu = valeurs[0].toString(); });
+        return lu;
+    };
+    EXPECT_EQ(lireAvec(horaire), "5");
+    changer("5b");
+    EXPECT_EQ(lireAvec(horaire), "5b");
 
     // Off: every read reaches the database.
     db->setReadMemo(false);
