@@ -5,6 +5,7 @@
 #include "KVAConversions.h"
 #include "Superviseur.h"
 #include "ui_OMaquetteDiplomeDescriptif.h"
+#include "database/curriculum/MaquetteCalculs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -361,8 +362,7 @@ std::optional<int> niveauTape(const QLineEdit* champ)
 }
 } // namespace
 
-// The levels are counted as the database counts them when it opens the habilitations: one per
-// year between the entry and the exit level (a licence goes from 0 to 3), at least one.
+// The levels are counted as the database counts them when it opens the habilitations.
 void OMaquetteDiplomeDescriptif::annoncerHabilitations()
 {
     const std::optional<int> depart = niveauTape(ui_->oconstTDepart), arrivee = niveauTape(ui_->oconstTArrivee);
@@ -373,7 +373,7 @@ void OMaquetteDiplomeDescriptif::annoncerHabilitations()
         return;
     }
     annonce->setStyleSheet(QString());
-    const int niveaux = depart && arrivee ? qMax(1, *arrivee - *depart) : 1;
+    const int niveaux = depart && arrivee ? orvanel::nombreDeNiveaux(*depart, *arrivee) : 1;
     QString texte = niveaux == 1 ? QStringLiteral("Niveau habilité : 1") : QStringLiteral("Niveaux habilités : 1 à %1").arg(niveaux);
     if (depart && arrivee && *arrivee > *depart)
         texte += niveaux == 1 ? QStringLiteral(" (bac + %1)").arg(*arrivee)

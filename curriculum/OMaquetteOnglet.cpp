@@ -191,7 +191,7 @@ void OMaquetteOnglet::configurerConstantes()
 }
 
 void OMaquetteOnglet::remplirCombo(QComboBox* combo, const QString& entite, const QString& format, const QString& tri,
-                                   const QString& cleCode, const QString& cleLibelle)
+                                   const QString& cleCode, const QString& cleLibelle, const QString& cleBulle)
 {
     if (!combo || !bus())
         return;
@@ -201,8 +201,11 @@ void OMaquetteOnglet::remplirCombo(QComboBox* combo, const QString& entite, cons
     if (const orm::Entity* e = bus()->dataBusModel().entity(entite); e && !tablesDesCombos_.contains(e->table))
         tablesDesCombos_ << e->table;
     const auto rows = format.isEmpty() ? bus()->fetchEntityName(entite, nullptr, ordre) : bus()->fetchArray(entite, format, {}, ordre);
-    for (const auto& r : rows)
+    for (const auto& r : rows) {
         combo->addItem(chaine(r->valueForKeyPath(cleCode)) + ControlHelpers::itemSeparator() + chaine(r->valueForKeyPath(cleLibelle)));
+        if (!cleBulle.isEmpty())
+            combo->setItemData(combo->count() - 1, chaine(r->valueForKeyPath(cleBulle)), Qt::ToolTipRole);
+    }
     combo->setCurrentIndex(-1);
 }
 

@@ -251,8 +251,9 @@ protected:
     static bool confirmer(const QString& titre, const QString& message);
     static void refuser(const QString& titre, const QString& message);
     void auditer(int liste, Operation op);
+    // `cleBulle`, when given: the value shown over each item.
     void remplirCombo(QComboBox* combo, const QString& entite, const QString& format, const QString& tri,
-                      const QString& cleCode, const QString& cleLibelle);
+                      const QString& cleCode, const QString& cleLibelle, const QString& cleBulle = {});
     static QString action(Operation op);
     static bool estVide(const QVariant& cle);
 

@@ -8,7 +8,6 @@
 #include "ui_OMaquetteUeDescriptif.h"
 
 #include <QComboBox>
-#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -207,15 +206,10 @@ void OMaquetteUeDescriptif::configurerConstantes()
         return;
     // A past year also offers the domains no longer valid.
     const bool passee = app()->anneeReference().toInt() < app()->anneeValide();
-    const QString valides = passee ? QStringLiteral("fdomValidite = 'O' or fdomValidite = 'N' ") : QStringLiteral("fdomValidite = 'O'");
-    remplirCombo(domaine, QStringLiteral("VrelFormationDomaine"), valides, QStringLiteral("fdomCode"), QStringLiteral("fdomCode"),
-                 QStringLiteral("fdomType"));
     // The items give the code and the type; the domain's name shows over the item and the box.
-    QHash<QString, QString> noms;
-    for (const auto& r : bus()->fetchArray(QStringLiteral("VrelFormationDomaine"), valides, {}, {}))
-        noms.insert(chaine(r->valueForKey(QStringLiteral("fdomCode"))), chaine(r->valueForKey(QStringLiteral("fdomLibelle"))));
-    for (int i = 0; i < domaine->count(); ++i)
-        domaine->setItemData(i, noms.value(domaine->itemText(i).section(ControlHelpers::itemSeparator(), 0, 0)), Qt::ToolTipRole);
+    remplirCombo(domaine, QStringLiteral("VrelFormationDomaine"),
+                 passee ? QStringLiteral("fdomValidite = 'O' or fdomValidite = 'N' ") : QStringLiteral("fdomValidite = 'O'"),
+                 QStringLiteral("fdomCode"), QStringLiteral("fdomCode"), QStringLiteral("fdomType"), QStringLiteral("fdomLibelle"));
 }
 
 // ---------------------------------------------------------------------------------------------

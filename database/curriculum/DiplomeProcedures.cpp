@@ -1,6 +1,7 @@
 // A diploma with its speciality and the habilitations of the years typed; its intermediate title.
 #include "database/core/DroitsProprietaire.h"
 #include "database/core/Schema.h"
+#include "database/curriculum/MaquetteCalculs.h"
 
 #include "foundation/Value.h"
 
@@ -79,8 +80,8 @@ QList<QVariant> anneesTapees(ProcedureContext& c)
     return cles;
 }
 
-// Levels of the diploma: as many as the years between its entry and exit levels, at least one.
-int nombreDeNiveaux(ProcedureContext& c)
+// Levels of the diploma typed.
+int niveauxTapes(ProcedureContext& c)
 {
     if (c.isEmpty(QStringLiteral("fdipdepart")) || c.isEmpty(QStringLiteral("fdiparrivee")))
         return 1;
@@ -88,14 +89,14 @@ int nombreDeNiveaux(ProcedureContext& c)
     // Reversed levels would open one level and keep levels no one meant.
     if (arrivee < depart)
         c.refuse(20115, QStringLiteral("Le niveau d'arrivée (%1) précède le niveau de départ (%2)").arg(arrivee).arg(depart));
-    return int(qMax<qlonglong>(1, arrivee - depart));
+    return nombreDeNiveaux(depart, arrivee);
 }
 
 // Opens each level of the speciality for each year typed; those that exist stay as they are.
 QList<QVariant> habiliter(ProcedureContext& c, const QVariant& fspnKey)
 {
     const QList<QVariant> annees = anneesTapees(c);
-    const int niveaux = nombreDeNiveaux(c);
+    const int niveaux = niveauxTapes(c);
     const QString existe = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FSPN_KEY = ? AND FANN_KEY = ? AND FHAB_NIVEAU = ?")
                                .arg(c.table(QStringLiteral("VrelFormationHabilitation")));
     for (const QVariant& annee : annees)

@@ -4,6 +4,8 @@
 
 namespace orvanel {
 
+int nombreDeNiveaux(qlonglong depart, qlonglong arrivee) { return int(qMax<qlonglong>(1, arrivee - depart)); }
+
 int nombreDeGroupes(qlonglong effectif, qlonglong seuil)
 {
     if (effectif <= 0 || seuil <= 0)

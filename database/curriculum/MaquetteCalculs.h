@@ -1,10 +1,14 @@
 #pragma once
-// The arithmetic of activities that the database and the windows share.
+// The arithmetic of the curriculum that the database and the windows share.
 #include <QVariant>
 
 #include <optional>
 
 namespace orvanel {
+
+// Levels a diploma opens: one per year between its entry and exit levels (a licence goes from 0
+// to 3), at least one.
+int nombreDeNiveaux(qlonglong depart, qlonglong arrivee);
 
 // Groups an enrolment needs: enrolment / group size rounded up. 0 when either is not above 0.
 int nombreDeGroupes(qlonglong effectif, qlonglong seuil);

@@ -22,7 +22,6 @@
 #include <sqlite3.h>
 
 #include <exception>
-#include <type_traits>
 #include <memory>
 
 namespace database {
@@ -480,7 +479,6 @@ std::pair<Oid, std::optional<QByteArray>> parametreCommeLePilote(const QVariant&
 }
 
 // One statement in one round trip; its result, or the error of the server as the program says it.
-template <class Erreur>
 PgResult executerPostgres(PGconn* c, const QString& texte, const QVariantList& binds,
                           std::pair<Oid, std::optional<QByteArray>> (*parametre)(const QVariant&))
 {
@@ -500,11 +498,7 @@ PgResult executerPostgres(PGconn* c, const QString& texte, const QVariantList& b
     if (etat != PGRES_TUPLES_OK && etat != PGRES_COMMAND_OK) {
         const char* code = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
         const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c)).trimmed();
-        const QString ora = oraTextFor(message, QString::fromLatin1(code ? code : ""), kindOf(texte));
-        if constexpr (std::is_same_v<Erreur, orm::AccessError>)
-            throw orm::AccessError(ora.toStdString());
-        else
-            throw Erreur(ora);
+        throw DatabaseError(oraTextFor(message, QString::fromLatin1(code ? code : ""), kindOf(texte)));
     }
     return r;
 }
@@ -568,7 +562,12 @@ void lignesPostgres(PGresult* r, const std::function<void(QVariant*, int)>& onRo
 // thousand values pay for.
 void selectPostgres(PGconn* c, const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
 {
-    const PgResult r = executerPostgres<orm::AccessError>(c, st.sql, st.binds, postgresParameter);
+    PgResult r(nullptr, PQclear);
+    try {
+        r = executerPostgres(c, st.sql, st.binds, postgresParameter);
+    } catch (const DatabaseError& e) {
+        throw orm::AccessError(e.text().toStdString());
+    }
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
         throw orm::AccessError("not a query: " + st.sql.toStdString());
     lignesPostgres(r.get(), onRow, false);
@@ -618,30 +617,30 @@ QString memoKey(const orm::SqlStatement& st)
 void Database::select(const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
 {
     const QString key = readMemoOn_ ? memoKey(st) : QString();
-    if (!key.isEmpty()) {
-        if (const auto it = readMemo_.constFind(key); it != readMemo_.constEnd()) {
-            // The reader may take the values: each row is handed as a copy.
-            for (const QVariantList& row : *it) {
-                QVarLengthArray<QVariant, 64> values(row.begin(), row.end());
-                onRow(values.data(), int(values.size()));
-            }
-            return;
-        }
-        QList<QVariantList> kept;
-        readMemoOn_ = false;
-        try {
-            select(st, [&](QVariant* values, int count) {
-                kept << QVariantList(values, values + count);
-                onRow(values, count);
-            });
-        } catch (...) {
-            readMemoOn_ = true;
-            throw;
-        }
-        readMemoOn_ = true;
-        readMemo_.insert(key, kept);
+    if (key.isEmpty()) {
+        selectFromDatabase(st, onRow);
         return;
     }
+    if (const auto it = readMemo_.constFind(key); it != readMemo_.constEnd()) {
+        // The reader may take the values, or read again and change the memo: each row is handed
+        // as a copy, from a list of its own.
+        const QList<QVariantList> gardees = *it;
+        for (const QVariantList& row : gardees) {
+            QVarLengthArray<QVariant, 64> values(row.begin(), row.end());
+            onRow(values.data(), int(values.size()));
+        }
+        return;
+    }
+    QList<QVariantList> kept;
+    selectFromDatabase(st, [&](QVariant* values, int count) {
+        kept << QVariantList(values, values + count);
+        onRow(values, count);
+    });
+    readMemo_.insert(key, kept);
+}
+
+void Database::selectFromDatabase(const orm::SqlStatement& st, const std::function<void(QVariant*, int)>& onRow)
+{
     if (dialect_ == SqlDialect::SQLite)
         if (sqlite3* h = sqliteHandle(db_)) {
             selectSqlite(h, st, onRow);
@@ -671,7 +670,7 @@ void Database::select(const orm::SqlStatement& st, const std::function<void(QVar
 
 QList<QVariantList> Database::execPostgres(const QString& sql, const QVariantList& binds, int* rowsAffected)
 {
-    const PgResult r = executerPostgres<DatabaseError>(postgresConnection(), sql, binds, parametreCommeLePilote);
+    const PgResult r = executerPostgres(postgresConnection(), sql, binds, parametreCommeLePilote);
     if (rowsAffected)
         *rowsAffected = std::atoi(PQcmdTuples(r.get()));
     QList<QVariantList> out;
@@ -1202,14 +1201,16 @@ QString Database::recordedFingerprint()
     // Read at once: asking the catalogue first would cost every start a statement. Only when the
     // read fails is a database made before the fingerprint told from a real error (within a
     // transaction, the failure would end it on PostgreSQL: the catalogue first there).
-    if (inTransaction_ && dialect_ == SqlDialect::PostgreSQL && !existingColumns(*e).contains(empreinte->column.toUpper()))
+    const auto aLaColonne = [&] { return existingColumns(*e).contains(empreinte->column.toUpper()); };
+    const bool catalogueDabord = inTransaction_ && dialect_ == SqlDialect::PostgreSQL;
+    if (catalogueDabord && !aLaColonne())
         return {};
     QList<QVariantList> r;
     try {
         r = rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 DESC")
                      .arg(empreinte->column, tableFor(kSchemaEntity), e->attribute(QStringLiteral("vschKey"))->column));
     } catch (const DatabaseError&) {
-        if (!existingColumns(*e).contains(empreinte->column.toUpper()))
+        if (!catalogueDabord && !aLaColonne())
             return {};
         throw;
     }

@@ -178,6 +178,8 @@ private:
 
     // What every PostgreSQL connection sets for itself.
     void prepareConnection();
+    // The rows of a read, from the server, without the memo.
+    void selectFromDatabase(const orm::SqlStatement& statement, const std::function<void(QVariant* values, int count)>& onRow);
     // A statement with values on PostgreSQL, straight through libpq, values as the driver gives them.
     QList<QVariantList> execPostgres(const QString& sql, const QVariantList& binds, int* rowsAffected);
     // A foreign key to add once its referenced table exists.
