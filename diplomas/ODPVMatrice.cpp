@@ -34,7 +34,7 @@ namespace {
 
 const char* const kNomsChamps[] = {"laClef", "idiplNumero", "etudNumero", "fspnKey", "fannKey", "leParcours", "leSemestre", "lEtat",
                                    "laDispense", "leBlocage", "laBase", "laNote1", "laMention1", "lAbsence1", "laNote2", "laMention2",
-                                   "lAbsence2", "idiplAnneeSuivie"};
+                                   "lAbsence2", "idiplAnneeSuivie", "laVersion"};
 
 const QSize kCellule(52, 18);
 
@@ -673,6 +673,7 @@ std::vector<ODPVMatrice::Resultat> ODPVMatrice::lireResultats(const QualifierPtr
         s.absence1 = entier(v[Absence1]);
         s.absence2 = entier(v[Absence2]);
         s.niveau = entier(v[Niveau]);
+        s.version = entier(v[Version]);
         s.base = base(v[Base]);
         s.note1 = chaine(v[Note1]);
         s.mention1 = mention(v[Mention1]);
@@ -706,6 +707,7 @@ void ODPVMatrice::placerResultat(int r, const Resultat& s, int genre, bool contr
     ui::MatrixCell parallele = form_->idiplMatrix->cellAt(r, c);
     profilerCellule(centre, s.semestre, note, s.base);
     profilerCellule(parallele, s.semestre, QString(), s.clef);
+    sources_.versions.insert(s.clef, s.version);
     parallele.setState(0);
     if (mention != AutreMention)
         peindre(parallele, Qt::red);

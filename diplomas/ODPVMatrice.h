@@ -155,13 +155,13 @@ public:
 private:
     // The fields the grid streams, in the order of their names given to the base.
     enum Champ { Clef, Idipl, Etud, Fspn, Fann, Parcours, Semestre, Etat, Dispense, Blocage, Base, Note1, Mention1, Absence1, Note2,
-                 Mention2, Absence2, Niveau, NbChamps };
+                 Mention2, Absence2, Niveau, Version, NbChamps };
     // One semester result as the grid places it: of each session's mention, only whether there is
     // one and whether it is "Aj"; the base as the central cell's tag takes it.
     enum Mention : quint8 { SansMention, Ajourne, AutreMention };
     struct Resultat {
         int clef = 0, idipl = 0, etud = 0, fspn = 0, fann = 0, parcours = 0, semestre = 0, etat = 0, dispense = 0, blocage = 0,
-            absence1 = 0, absence2 = 0, niveau = 0, base = 0;
+            absence1 = 0, absence2 = 0, niveau = 0, base = 0, version = 0;
         Mention mention1 = SansMention, mention2 = SansMention;
         QString note1, note2;
     };
@@ -204,6 +204,8 @@ private:
         std::vector<Resultat> resultats;
         std::vector<int> ordre; // the results' indexes in the order they are placed in
         QSet<int> autresLues;   // the other registrations whose results are read
+        // The version of each placed result, as loaded or as this program's saves left it.
+        QHash<int, int> versions;
     };
     void lireResultatsAutres(const QList<int>& inscriptions);
     void ordonnerDepuis(int debut);

@@ -146,10 +146,23 @@ bool ODPVMatrice::sauverBilan()
     if (!b->beginTransaction())
         return false;
     enum Reponse { Fait, Credits, Echec };
+    // Each call sends the row as loaded, the versions of the results it shows, and takes back the
+    // versions the call left; the grid keeps them once the whole save is committed.
+    QHash<int, int> versions = sources_.versions;
     // Every call under the minutes' lock: a save after another program took it over writes nothing.
-    const auto appeler = [this, b](const QString& procedure, const QVariantMap& arguments, const QString& libelle) {
-        if (b->executerProcedure(procedure, sousVerrou(arguments), libelle, {kCredits}))
+    const auto appeler = [this, b, &versions](const QString& procedure, QVariantMap arguments, const QList<int>& cles, const QString& libelle) {
+        QString chaine;
+        for (int cle : cles)
+            chaine += QStringLiteral("%1$%2$").arg(cle).arg(versions.value(cle));
+        if (!cles.isEmpty())
+            arguments.insert(QStringLiteral("versionchaine"), chaine + QLatin1Char('$'));
+        if (b->executerProcedure(procedure, sousVerrou(arguments), libelle, {kCredits})) {
+            const QStringList rendues = b->myExecutedProcResult().value(QStringLiteral("versionchaine")).toString().split(QLatin1Char('$'));
+            for (qsizetype k = 0; k + 1 < rendues.size(); k += 2)
+                if (!rendues[k].isEmpty())
+                    versions.insert(rendues[k].toInt(), rendues[k + 1].toInt());
             return Fait;
+        }
         return b->myExecutedProcResult().value(QStringLiteral("Erreur")).toString() == kCredits ? Credits : Echec;
     };
     QStringList refus;
@@ -158,6 +171,10 @@ bool ODPVMatrice::sauverBilan()
     bool ecrit = false;
     for (const Ligne& x : lignes) {
         const QString libelle = form_->ligneMatrix->cellAt(x.r, 0).text();
+        QList<int> cles; // the results the row shows, each once
+        for (int cle : x.l.cles)
+            if (cle > 0 && !cles.contains(cle) && versions.contains(cle))
+                cles << cle;
         const QVariantMap cle{{QStringLiteral("fspnkey"), myKey},
                               {QStringLiteral("mrsemkey"), myMrsemKey},
                               {QStringLiteral("idiplnumero"), x.l.idiplNumero},
@@ -166,7 +183,7 @@ bool ODPVMatrice::sauverBilan()
         if (x.a.compensation) {
             QVariantMap a = cle;
             a.insert(QStringLiteral("msemchaine"), sauvegarde_diplome::chaineCompensation(x.l));
-            const Reponse i = appeler(QStringLiteral("pLmdInsBtitreCompensation"), a, libelle);
+            const Reponse i = appeler(QStringLiteral("pLmdInsBtitreCompensation"), a, cles, libelle);
             if (i == Echec) {
                 b->rollbackTransaction();
                 return false;
@@ -182,7 +199,7 @@ bool ODPVMatrice::sauverBilan()
             QVariantMap a = cle;
             a.insert(QStringLiteral("ietudchaine"), sauvegarde_diplome::chaineResultat(x.l.ligne.mention, x.l.ligne.moyenne));
             a.insert(QStringLiteral("msemchaine"), sauvegarde_diplome::chaineSemestres(x.l));
-            const Reponse i = appeler(QStringLiteral("pLmdInsBtitre"), a, libelle);
+            const Reponse i = appeler(QStringLiteral("pLmdInsBtitre"), a, cles, libelle);
             if (i == Echec) {
                 b->rollbackTransaction();
                 return false;
@@ -202,7 +219,7 @@ bool ODPVMatrice::sauverBilan()
                                 {QStringLiteral("idiplnumero"), x.l.idiplNumero},
                                 {QStringLiteral("iftitetat"), x.l.ligne.titre ? 1 : 0},
                                 {QStringLiteral("fannkey"), myYear}};
-            if (appeler(QStringLiteral("pLmdInsBtitreTitre"), a, libelle) != Fait) {
+            if (appeler(QStringLiteral("pLmdInsBtitreTitre"), a, cles, libelle) != Fait) {
                 b->rollbackTransaction();
                 return false;
             }
@@ -214,6 +231,7 @@ bool ODPVMatrice::sauverBilan()
             s->repercuterMouchard(QString::number(myMrsemKey), QStringLiteral("VREL_TITRE_MATRICE"), QStringLiteral("VALIDER"));
     if (!b->commitTransaction())
         return false;
+    sources_.versions = versions;
 
     // A saved result reads as validated, as a new loading would show it: a later save in the same
     // session sends it no more.

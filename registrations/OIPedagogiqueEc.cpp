@@ -224,12 +224,16 @@ void OIPedagogiqueEc::affecterMatrices()
                        QStringLiteral("mrecKey"));
 }
 
+bool OIPedagogiqueEc::accepterChangement(int i, int)
+{
+    if (ligneMatrix_->cellAt(i, 0).textColor() != QColor(Qt::red))
+        return true;
+    ui::Alert::run(QStringLiteral("Attention..."), QStringLiteral("Cet Etudiant n'est pas inscrit dans ce PARCOURS"), QStringLiteral("OK"));
+    return false;
+}
+
 bool OIPedagogiqueEc::validerMatrices(int i, int j, int etat)
 {
-    if (ligneMatrix_->cellAt(i, 0).textColor() == QColor(Qt::red)) {
-        ui::Alert::run(QStringLiteral("Attention..."), QStringLiteral("Cet Etudiant n'est pas inscrit dans ce PARCOURS"), QStringLiteral("OK"));
-        return false;
-    }
     const RecordPtr e = etudiant(i), p = placement(j);
     QVariantMap avec{{QStringLiteral("idiplnumero"), e->valueForKey(QStringLiteral("idiplNumero"))},
                      {QStringLiteral("mruekey"), p->valueForKey(QStringLiteral("mrueKey"))},

@@ -1,6 +1,7 @@
 #include "OIPedagogiqueGrille.h"
 
 #include "ControlHelpers.h"
+#include "KVADataBusOC.h"
 #include "ModeleInscriptions.h"
 #include "Superviseur.h"
 #include "foundation/Value.h"
@@ -461,27 +462,40 @@ void OIPedagogiqueGrille::profilerMatrices(int i, int j)
         rafraichirMatrices(choixMatrix_, false);
         return;
     }
+    if (!accepterChangement(i, j)) {
+        myBool = false;
+        rafraichirMatrices(choixMatrix_, false);
+        return;
+    }
     const int nouvel = choixMatrix_->cellAt(i, j).state();
+    const QString action = nouvel == 0 ? QStringLiteral("SUPPRIMER") : QStringLiteral("AJOUTER");
     myAction = QStringLiteral("AJOUTER");
-    myBool = false;
-    if (validerMatrices(i, j, nouvel)) {
-        myBool = true;
-        if (nouvel == 0) {
-            myAction = QStringLiteral("SUPPRIMER");
-            compter(j, -1);
-        } else {
-            compter(j, 1);
-        }
-        enregistrer(inscriptions::cleMouchard({ligneMatrix_->cellAt(i, 0).tag(), colonneMatrix_->cellAt(0, j).tag()}), myAction);
+    myBool = ecrireEtJournaliser([&] { return validerMatrices(i, j, nouvel); },
+                                 {{inscriptions::cleMouchard({ligneMatrix_->cellAt(i, 0).tag(), colonneMatrix_->cellAt(0, j).tag()}), action}});
+    if (myBool) {
+        myAction = action;
+        compter(j, nouvel == 0 ? -1 : 1);
     }
     rafraichirMatrices(choixMatrix_, myBool);
 }
 
-void OIPedagogiqueGrille::enregistrer(const QString& cle, const QString& action)
+bool OIPedagogiqueGrille::ecrireEtJournaliser(const std::function<bool()>& ecrire, const QList<QPair<QString, QString>>& entrees)
 {
-    myPrimaryKey = cle;
-    app()->repercuterMouchard(myPrimaryKey, tableInscriptions(), action);
+    KVADataBusOC* bus = app()->superDataBus();
+    if (!bus || !bus->beginTransaction())
+        return false;
+    if (!ecrire()) {
+        bus->rollbackTransaction();
+        return false;
+    }
+    for (const auto& [cle, action] : entrees) {
+        myPrimaryKey = cle;
+        app()->repercuterMouchard(cle, tableInscriptions(), action);
+    }
+    if (!bus->commitTransaction())
+        return false;
     app()->mettreAJourLesAutresModules(tableInscriptions());
+    return true;
 }
 
 void OIPedagogiqueGrille::positionnerMatrices()

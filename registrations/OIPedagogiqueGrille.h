@@ -13,7 +13,11 @@
 #include "access/DisplayGroup.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QPointer>
+
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -109,6 +113,9 @@ protected:
     virtual void affecterMatrices() = 0;
     // Runs the procedure of a click; answers whether it was saved.
     virtual bool validerMatrices(int ligne, int colonne, int etat) = 0;
+    // Whether the cell may change at all, asked before its transaction opens (an alert waits for
+    // the user, a transaction must not).
+    virtual bool accepterChangement(int /*ligne*/, int /*colonne*/) { return true; }
     virtual QString tableInscriptions() const = 0;
     // The other controls that follow the open and closed states.
     virtual void etatOuvert(bool ouvert) { Q_UNUSED(ouvert); }
@@ -139,7 +146,10 @@ protected:
     // The registration right, checked when a write runs: "Impossible ..." without it.
     bool droitEcriture();
     // Audit and broadcast of a saved change.
-    void enregistrer(const QString& cle, const QString& action);
+    // The grid's change and its audit entries (key, action) in one transaction, the other windows
+    // told once it is committed: a registration made at the same moment elsewhere then finds who
+    // made this one.
+    bool ecrireEtJournaliser(const std::function<bool()>& ecrire, const QList<QPair<QString, QString>>& entrees);
 
     orm::RecordPtr etudiant(int ligne) const { return ligneEOD_.displayedObjects().value(ligne); }
     orm::RecordPtr placement(int colonne) const { return colonneEOD_.displayedObjects().value(colonne); }

@@ -142,14 +142,22 @@ bool OIPedagogiqueParcours::inscrireLignes(const QList<int>& lignes, int j)
     const std::optional<QString> chaine = inscriptions::chaineEtudiants(etudiants);
     if (!chaine)
         return false;
-    // One call: a refused student leaves every other one as he was, and the error names him.
-    if (!app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIsemestre"), {{QStringLiteral("idiplchaine"), *chaine},
-                                                                                       {QStringLiteral("mrsemkey"), tagColonne(placement(j))},
-                                                                                       {QStringLiteral("msemordre"), mySemestre},
-                                                                                       {QStringLiteral("fannkey"), myYear},
-                                                                                       {QStringLiteral("etat"), inscriptions::Inscrire}}))
-        return false;
     const int tag = colonneMatrix_->cellAt(0, j).tag();
+    QList<QPair<QString, QString>> entrees;
+    for (int i : lignes)
+        entrees << qMakePair(inscriptions::cleMouchard({ligneMatrix_->cellAt(i, 0).tag(), tag}), QStringLiteral("AJOUTER"));
+    // One call: a refused student leaves every other one as he was, and the error names him.
+    if (!ecrireEtJournaliser(
+            [&] {
+                return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIsemestre"),
+                                                                {{QStringLiteral("idiplchaine"), *chaine},
+                                                                 {QStringLiteral("mrsemkey"), tagColonne(placement(j))},
+                                                                 {QStringLiteral("msemordre"), mySemestre},
+                                                                 {QStringLiteral("fannkey"), myYear},
+                                                                 {QStringLiteral("etat"), inscriptions::Inscrire}});
+            },
+            entrees))
+        return false;
     for (int i : lignes) {
         ui::MatrixCell c = choixMatrix_->cellAt(i, j);
         if (c.state() != 1) {
@@ -157,9 +165,7 @@ bool OIPedagogiqueParcours::inscrireLignes(const QList<int>& lignes, int j)
             montrerEtat(i, j);
             compter(j, 1);
         }
-        app()->repercuterMouchard(inscriptions::cleMouchard({ligneMatrix_->cellAt(i, 0).tag(), tag}), tableInscriptions(), QStringLiteral("AJOUTER"));
     }
-    app()->mettreAJourLesAutresModules(tableInscriptions());
     return true;
 }
 
@@ -209,8 +215,10 @@ void OIPedagogiqueParcours::dupliquerPAutre()
     if (!droitEcriture())
         return;
     const int tag = colonneMatrix_->cellAt(0, j).tag();
-    if (!app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIsemestreDupliquer"),
-                                                  {{QStringLiteral("mrsemkey"), tag}, {QStringLiteral("fannkey"), myYear}}))
-        return;
-    enregistrer(QString::number(tag), QStringLiteral("DUPLIQUER"));
+    ecrireEtJournaliser(
+        [&] {
+            return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIsemestreDupliquer"),
+                                                            {{QStringLiteral("mrsemkey"), tag}, {QStringLiteral("fannkey"), myYear}});
+        },
+        {{QString::number(tag), QStringLiteral("DUPLIQUER")}});
 }

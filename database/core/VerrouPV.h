@@ -28,4 +28,8 @@ std::optional<VerrouPV> verrouPV(database::ProcedureContext& c, const QVariantMa
 // one from outside the minutes and goes on as before.
 void verifierVerrouPV(database::ProcedureContext& c);
 
+// Refuses the save of a student's row that another user changed since it was loaded, naming the
+// student of registration `idipl` ("NOM Prénom (numéro)").
+[[noreturn]] void refuserLigneChangee(database::ProcedureContext& c, qlonglong idipl);
+
 } // namespace orvanel

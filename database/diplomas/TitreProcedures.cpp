@@ -2,7 +2,8 @@
 // validation of its semesters, the title, and the students of earlier years added as waiting for
 // their title. Each call reads and checks everything before it writes, so that a refusal leaves
 // the action's transaction as it found it and the grid may go on with its other rows. The semester
-// rows it writes move on their version, as the semester jury's writes do.
+// rows it writes move on their version, as the semester jury's writes do; a row of the grid sent
+// with the versions it was loaded with is written only if nobody changed it since.
 #include "database/core/ChainesProcedures.h"
 #include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
@@ -100,6 +101,68 @@ QList<ResultatSemestre> resultatsDe(ProcedureContext& c, const QString& argument
     return liste;
 }
 
+// The row as the grid loaded it (versionchaine, "imrsem$version$...$": the semester results the
+// row shows), each with the version it has in this transaction and whether it is one of the
+// registration's own results.
+struct ResultatCharge {
+    qlonglong cle = 0, version = 0;
+    bool sien = false;
+};
+using LigneChargee = QList<ResultatCharge>;
+
+// A row changed since it was loaded is refused with the student's name, before anything is
+// written. Without the chain, a caller from outside the grid writes as before.
+LigneChargee verifierLigneChargee(ProcedureContext& c, const Inscription& i)
+{
+    LigneChargee lus;
+    if (c.isEmpty(QStringLiteral("versionchaine")))
+        return lus;
+    QSet<qlonglong> vus;
+    for (const auto& v : lireChaine(c, c.text(QStringLiteral("versionchaine")), 2, 20966, QStringLiteral("Chaine mal formee : versionchaine"))) {
+        const auto r = c.rows(QStringLiteral("SELECT s.IDIPL_NUMERO, COALESCE(s.IMRSEM_VERSION, 0) FROM %1 s JOIN %2 i ON i.IDIPL_NUMERO = s.IDIPL_NUMERO "
+                                             "WHERE s.IMRSEM_KEY = ? AND i.ETUD_NUMERO = ?")
+                                  .arg(c.table("VrelInscriptionSemestre"), c.table("VrelInscriptionEtudiant")),
+                              {v[0], i.etud});
+        if (r.isEmpty() || vus.contains(v[0]))
+            c.refuse(20954, QStringLiteral("Resultat de semestre inconnu pour cet etudiant : %1").arg(v[0]));
+        vus.insert(v[0]);
+        if (r.first().value(1).toLongLong() != v[1])
+            refuserLigneChangee(c, i.idipl);
+        lus << ResultatCharge{v[0], v[1], r.first().value(0).toLongLong() == i.idipl};
+    }
+    return lus;
+}
+
+// Before a call writes: the registration's own results move on one version, each checked and
+// moved in one statement, so that a save of the same row elsewhere on the shared server waits
+// for this one and then finds them moved. His results of other registrations (earlier years,
+// other diplomas) were compared only.
+void avancerLigneChargee(ProcedureContext& c, const Inscription& i, LigneChargee& lus)
+{
+    for (ResultatCharge& r : lus) {
+        if (!r.sien)
+            continue;
+        if (c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IMRSEM_KEY = ? AND COALESCE(IMRSEM_VERSION, 0) = ?")
+                       .arg(c.table("VrelInscriptionSemestre")),
+                   {r.cle, r.version})
+            == 0)
+            refuserLigneChangee(c, i.idipl);
+        ++r.version;
+    }
+}
+
+// The versions the row's results have after this call, for the grid's next save: those this call
+// wrote moved on once more.
+void rendreVersions(ProcedureContext& c, const LigneChargee& lus, const QSet<qlonglong>& ecrits = {})
+{
+    if (c.isEmpty(QStringLiteral("versionchaine")))
+        return;
+    QString chaine;
+    for (const ResultatCharge& r : lus)
+        chaine += QStringLiteral("%1$%2$").arg(r.cle).arg(r.version + (ecrits.contains(r.cle) ? 1 : 0));
+    c.setOutput(QStringLiteral("versionchaine"), chaine + QLatin1Char('$'));
+}
+
 void compenser(ProcedureContext& c)
 {
     verifierVerrouPV(c);
@@ -114,12 +177,19 @@ void compenser(ProcedureContext& c)
     for (int s : semestres)
         if (!semestres.contains(s % 2 ? s + 1 : s - 1))
             c.refuse(20999, QStringLiteral("Compensation du semestre %1 sans l'autre semestre de l'annee : credits insuffisants").arg(s));
+    LigneChargee lus = verifierLigneChargee(c, i);
+    if (std::any_of(resultats.cbegin(), resultats.cend(), [](const ResultatSemestre& r) { return r.etat == 0 && !r.acquis; }))
+        avancerLigneChargee(c, i, lus);
+    QSet<qlonglong> ecrits;
     for (const auto& r : resultats)
-        if (r.etat == 0 && !r.acquis)
-            c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_OBTENTION = 'RC', IMRSEM_POINTS = ?, IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 "
-                                  "WHERE IMRSEM_KEY = ? AND COALESCE(IMRSEM_ETAT, 0) = 0")
-                       .arg(c.table("VrelInscriptionSemestre")),
-                   {r.vaut, r.cle});
+        if (r.etat == 0 && !r.acquis
+            && c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_OBTENTION = 'RC', IMRSEM_POINTS = ?, IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 "
+                                     "WHERE IMRSEM_KEY = ? AND COALESCE(IMRSEM_ETAT, 0) = 0")
+                          .arg(c.table("VrelInscriptionSemestre")),
+                      {r.vaut, r.cle})
+                   > 0)
+            ecrits.insert(r.cle);
+    rendreVersions(c, lus, ecrits);
 }
 
 // The mention texts of the codes the grid sends.
@@ -161,11 +231,6 @@ void attribuer(ProcedureContext& c)
         valeur = v;
         note = orm::bindValue(v, orm::AttributeType::Decimal, c.database().dialect());
     }
-    const QString bilan = c.table("VrelBilanTitre");
-    const auto existant = c.rows(QStringLiteral("SELECT COALESCE(BTIT_ETAT, 0) FROM %1 WHERE IDIPL_NUMERO = ?").arg(bilan), {i.idipl});
-    if (!existant.isEmpty() && existant.first().value(0).toInt() != 0)
-        c.refuse(20958, QStringLiteral("Resultat du diplome deja valide : %1").arg(i.idipl));
-
     const auto resultats = resultatsDe(c, QStringLiteral("msemchaine"), i.etud);
     double credits = 0, attendus = 0;
     // An acquired semester brings all of its credits, whatever the units gave.
@@ -175,6 +240,13 @@ void attribuer(ProcedureContext& c)
     }
     if (credits < attendus)
         c.refuse(20999, QStringLiteral("Credits insuffisants : %1 sur %2").arg(credits).arg(attendus));
+    // After the refusal for credits, which leaves the row unsaved and the transaction as it was.
+    LigneChargee lus = verifierLigneChargee(c, i);
+    const QString bilan = c.table("VrelBilanTitre");
+    const auto existant = c.rows(QStringLiteral("SELECT COALESCE(BTIT_ETAT, 0) FROM %1 WHERE IDIPL_NUMERO = ?").arg(bilan), {i.idipl});
+    if (!existant.isEmpty() && existant.first().value(0).toInt() != 0)
+        c.refuse(20958, QStringLiteral("Resultat du diplome deja valide : %1").arg(i.idipl));
+    avancerLigneChargee(c, i, lus);
 
     if (existant.isEmpty())
         c.insert(QStringLiteral("VrelBilanTitre"), {{QStringLiteral("idiplNumero"), i.idipl},
@@ -187,15 +259,19 @@ void attribuer(ProcedureContext& c)
     // A semester is validated by the session its shown result belongs to: the last semester of
     // the level by the jury's session, the others by their second session when they have one.
     const int dernier = int(2 * i.niveau);
+    QSet<qlonglong> ecrits;
     for (const auto& r : resultats) {
         if (r.etat != 0)
             continue;
         const int etat = r.semestre == dernier ? s : (r.session2 ? 2 : 1);
-        c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_ETAT = ?, IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IMRSEM_KEY = ? "
-                              "AND COALESCE(IMRSEM_ETAT, 0) = 0")
-                   .arg(c.table("VrelInscriptionSemestre")),
-               {etat, r.cle});
+        if (c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_ETAT = ?, IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IMRSEM_KEY = ? "
+                                  "AND COALESCE(IMRSEM_ETAT, 0) = 0")
+                       .arg(c.table("VrelInscriptionSemestre")),
+                   {etat, r.cle})
+            > 0)
+            ecrits.insert(r.cle);
     }
+    rendreVersions(c, lus, ecrits);
 }
 
 void titrer(ProcedureContext& c)
@@ -213,16 +289,22 @@ void titrer(ProcedureContext& c)
     const qlonglong etat = c.integer(QStringLiteral("iftitetat"));
     if (etat != 0 && etat != 1)
         c.refuse(20961, QStringLiteral("Etat du titre invalide : %1").arg(etat));
+    LigneChargee lus = verifierLigneChargee(c, i);
     const QString table = c.table("VrelInscriptionTitre");
     // The grid finds a student's title of the speciality, level and year by his number.
     const QVariantList cle{i.etud, fspn, niveau, fann};
     const QString ou = QStringLiteral("ETUD_NUMERO = ? AND FSPN_KEY = ? AND IDIPL_ANNEE_SUIVIE = ? AND FANN_KEY = ?");
+    // A title already as asked writes nothing and leaves the row as it is.
+    if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, ou), cle).isEmpty() == (etat == 0)) {
+        rendreVersions(c, lus);
+        return;
+    }
+    avancerLigneChargee(c, i, lus);
+    rendreVersions(c, lus);
     if (etat == 0) {
         c.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, ou), cle);
         return;
     }
-    if (!c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, ou), cle).isEmpty())
-        return;
     c.insert(QStringLiteral("VrelInscriptionTitre"), {{QStringLiteral("idiplNumero"), i.idipl},
                                                       {QStringLiteral("etudNumero"), i.etud},
                                                       {QStringLiteral("fspnKey"), fspn},

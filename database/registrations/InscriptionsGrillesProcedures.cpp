@@ -93,6 +93,20 @@ QString nomEtNumero(ProcedureContext& c, qlonglong etudiant)
         .simplified();
 }
 
+// The login who registered the student to the semester block, as the grids' audit entry
+// ("idipl-mrsem", added with the registration in its transaction) names him.
+QString auteurInscription(ProcedureContext& c, qlonglong etudiant, const QVariant& mrsem)
+{
+    const QString journal = c.table("VrelDroitMouchard");
+    const auto r = c.rows(QStringLiteral("SELECT l.DLOG_LOGIN FROM %1 m JOIN %2 l ON l.DLOG_KEY = m.DLOG_KEY WHERE m.DMOU_KEY = "
+                                         "(SELECT MAX(DMOU_KEY) FROM %1 WHERE DMOU_TABLE = ? AND DMOU_OPERATION = 'AJOUTER' AND DMOU_ENREGISTREMENT = ?)")
+                              .arg(journal, c.table("VrelDroitLogin")),
+                          {QStringLiteral("VREL_INSCRIPTION_SEMESTRE"), QStringLiteral("%1-%2").arg(etudiant).arg(foundation::displayText(mrsem))});
+    if (r.isEmpty() || foundation::isEmptyValue(r.first().value(0)))
+        return QStringLiteral("un autre utilisateur");
+    return r.first().value(0).toString();
+}
+
 // The unit and element registrations run as the registration sheet's procedures do them, with
 // what comes with them, inside the caller's transaction.
 void appeler(ProcedureContext& c, const QString& procedure, const QVariantMap& arguments)
@@ -119,9 +133,9 @@ void inscrireAuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant&
                                                                               {QStringLiteral("mrsemKey"), mrsem},
                                                                               {QStringLiteral("fannKey"), annee},
                                                                               {QStringLiteral("imrsemDispense"), 0}}))
-        c.refuse(20734, QStringLiteral("%1 est déjà inscrit à ce semestre : un autre utilisateur vient de l'inscrire en même temps. "
+        c.refuse(20734, QStringLiteral("%1 est déjà inscrit à ce semestre : %2 vient de l'inscrire en même temps. "
                                        "Rechargez la grille pour voir son inscription.")
-                            .arg(nomEtNumero(c, etudiant)));
+                            .arg(nomEtNumero(c, etudiant), auteurInscription(c, etudiant, mrsem)));
     const QVariantMap commun{{QStringLiteral("idiplnumero"), etudiant}, {QStringLiteral("msemordre"), par}, {QStringLiteral("fannkey"), annee},
                              {QStringLiteral("etat"), 1}};
     for (const auto& e : p.elements) {

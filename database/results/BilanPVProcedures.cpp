@@ -77,17 +77,6 @@ int absence(database::ProcedureContext& c, const QString& texte, int maximum)
 // The version of a student's row: his semester registration's, moved on by every write of the
 // jury on the row, so that a save made on what was loaded before another user's is refused.
 
-QString identite(database::ProcedureContext& c, qlonglong idipl)
-{
-    const auto r = c.rows(QStringLiteral("SELECT ADR_NOM, ADR_PRENOM, ETUD_NUMERO FROM %1 WHERE IDIPL_NUMERO = ?").arg(c.table(QStringLiteral("VrelInscriptionEtudiant"))),
-                          {idipl});
-    if (r.isEmpty())
-        return QString::number(idipl);
-    return QStringLiteral("%1 %2 (%3)").arg(foundation::displayText(r.first().value(0)), foundation::displayText(r.first().value(1)),
-                                            foundation::displayText(r.first().value(2)))
-        .simplified();
-}
-
 // The rows of versionchaine ("idipl$mrsem$version$...$"), each moved on one version when it is
 // still the one loaded, else refused with the student's name; the students whose row moved.
 QSet<qlonglong> avancerVersionsLues(database::ProcedureContext& c)
@@ -105,8 +94,7 @@ QSet<qlonglong> avancerVersionsLues(database::ProcedureContext& c)
             == 0) {
             if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table), {idipl, mrsem}).isEmpty())
                 c.refuse(20934, QStringLiteral("Inscription au semestre inconnue : %1").arg(idipl));
-            c.refuse(20942, QStringLiteral("Les résultats de %1 ont été modifiés par un autre utilisateur depuis leur chargement : rechargez le P.V.")
-                                .arg(identite(c, idipl)));
+            refuserLigneChangee(c, idipl);
         }
         faits.insert(idipl);
     }

@@ -268,6 +268,30 @@ TEST_F(ODPVMatriceSauvegardeTest, UneLigneRefuseeNeLaisseRienDEcrit)
     EXPECT_EQ(resultatDe(41001), "RAB|12.50|1");
 }
 
+// A row another user saved since the grid was loaded is refused with the student's name, and the
+// whole save with it; loaded again, the grid saves.
+TEST_F(ODPVMatriceSauvegardeTest, UneLigneChangeeDepuisLeChargementAnnuleLaSauvegarde)
+{
+    calculer({0, 1, 2});
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_VERSION = 1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?", {idipl["BERNARD"], mrs3});
+    alerts.expect("Confirmation", confirmation);
+    alerts.expect("ReConfirmation", reconfirmation);
+    alerts.expect("ERREUR...", QString::fromUtf8("2 - 41002 - BERNARD Jean\nLes résultats de BERNARD Jean (41002) ont été modifiés par un autre "
+                                                 "utilisateur depuis leur chargement : rechargez le P.V."));
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_EQ(compter("VREL_BILAN_TITRE"), 0);
+    EXPECT_EQ(compter("VREL_INSCRIPTION_TITRE"), 0);
+    EXPECT_TRUE(db->rows("SELECT 1 FROM VREL_INSCRIPTION_SEMESTRE WHERE COALESCE(IMRSEM_ETAT, 0) <> 0").isEmpty());
+    EXPECT_EQ(db->rows("SELECT SUM(COALESCE(IMRSEM_VERSION, 0)) FROM VREL_INSCRIPTION_SEMESTRE").value(0).value(0).toInt(), 1);
+    EXPECT_TRUE(grille->yaDuChangement);
+
+    calculer({0, 1, 2});
+    cliquerSauver();
+    alerts.verify();
+    EXPECT_EQ(compter("VREL_BILAN_TITRE"), 3);
+}
+
 // Opened from minutes whose lock another program took over, the grid writes nothing more.
 TEST_F(ODPVMatriceSauvegardeTest, ApresLaRepriseDuVerrouDuPVRienNEstEcrit)
 {

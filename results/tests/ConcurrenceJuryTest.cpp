@@ -9,6 +9,7 @@
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -179,6 +180,70 @@ TEST_P(ConcurrenceJuryTest, TheDetailsAndTheValidationSaveOnlyRowsAsTheyWereLoad
     EXPECT_EQ(premiere->rows("SELECT IMRSEM_ETAT FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {dupont}).value(0).value(0).toInt(), 1);
 }
 
+// The diploma jury's row spans the student's semester results, his diploma result and his
+// title: a save of it made on what was loaded before another user's save is refused with his
+// name, and the first save stays.
+TEST_P(ConcurrenceJuryTest, TheDiplomaJurysSecondSaveOfARowIsRefusedNamingTheStudent)
+{
+    premiere->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_OBTENTION = 'P', IMRSEM_POINTS = 30, IMRSEM_SESSION1 = 12 WHERE IDIPL_NUMERO = ?",
+                   {dupont});
+    const qlonglong ftit = premiere->insertRow("VrelFormationTitre", {{"fdipCode", "LINF"}, {"fhabNiveau", 1}, {"fgraCode", "L"}, {"ftitLibelle", "Titre"}})
+                               .toLongLong();
+    // Each grid loads the row: the key and version of its semester result.
+    const auto charge = [&](database::Database& db) {
+        const auto r = db.rows("SELECT LA_CLEF, LA_VERSION FROM V_VREL_BILAN_MATRICE_TITRE WHERE IDIPL_NUMERO = ?", {dupont});
+        return QStringLiteral("%1$%2$$").arg(r.value(0).value(0).toLongLong()).arg(r.value(0).value(1).toLongLong());
+    };
+    const QString cle = QString::number(premiere->rows("SELECT IMRSEM_KEY FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {dupont})
+                                            .value(0).value(0).toLongLong());
+    const QString vu1 = charge(*premiere), vu2 = charge(*seconde);
+    ASSERT_EQ(vu1, vu2);
+    const auto titre = [&](database::ProcedureRunner& poste, int etat, const QString& vu) {
+        return poste.call("pLmdInsBtitreTitre", {{"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 1}, {"ftitkey", ftit}, {"idiplnumero", dupont},
+                                                 {"iftitetat", etat}, {"fannkey", faculty.anneeCourante}, {"versionchaine", vu}});
+    };
+    const auto resultat = [&](database::ProcedureRunner& poste, const QString& vu) {
+        return poste.call("pLmdInsBtitre", {{"fspnkey", faculty.speLicenceInfo}, {"mrsemkey", mrs1}, {"idiplnumero", dupont}, {"ietudchaine", "3$14$$"},
+                                            {"msemchaine", cle + "$1$$"}, {"mrsemsession", 1}, {"fannkey", faculty.anneeCourante},
+                                            {"versionchaine", vu}});
+    };
+    const auto titres = [&] { return premiere->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_TITRE WHERE IDIPL_NUMERO = ?", {dupont}).value(0).value(0).toInt(); };
+
+    // A save that writes nothing (no title, none asked) leaves the row as it was loaded.
+    const auto rien = titre(*poste1, 0, vu1);
+    ASSERT_TRUE(rien.ok) << rien.error.toStdString();
+    EXPECT_EQ(rien.outputs.value("versionchaine").toString(), vu1);
+    EXPECT_EQ(charge(*premiere), vu1);
+
+    // The first awards the title.
+    const auto premier = titre(*poste1, 1, vu1);
+    ASSERT_TRUE(premier.ok) << premier.error.toStdString();
+    const QString apres = premier.outputs.value("versionchaine").toString();
+    EXPECT_NE(apres, vu1);
+    EXPECT_EQ(apres, charge(*premiere)) << "the versions given back are those the row now has";
+
+    // The second, from what it loaded before, takes the title back, or writes the diploma
+    // result: each refused, naming the student; the title stays and no result is written.
+    const QString refus = QStringLiteral("ORA-20942: Les résultats de DUPONT Jean (31001) ont été modifiés par un autre utilisateur depuis leur "
+                                         "chargement : rechargez le P.V.");
+    EXPECT_EQ(titre(*poste2, 0, vu2).error, refus);
+    EXPECT_EQ(resultat(*poste2, vu2).error, refus);
+    EXPECT_EQ(titres(), 1);
+    EXPECT_TRUE(premiere->rows("SELECT 1 FROM VREL_BILAN_TITRE WHERE IDIPL_NUMERO = ?", {dupont}).isEmpty());
+    EXPECT_EQ(premiere->rows("SELECT COALESCE(IMRSEM_ETAT, 0) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {dupont}).value(0).value(0).toInt(), 0);
+
+    // Loaded again, the second saves, then saves again from the versions its call gave back.
+    const auto valide = resultat(*poste2, charge(*seconde));
+    ASSERT_TRUE(valide.ok) << valide.error.toStdString();
+    EXPECT_EQ(valide.outputs.value("versionchaine").toString(), charge(*seconde));
+    EXPECT_TRUE(titre(*poste2, 0, valide.outputs.value("versionchaine").toString()).ok);
+    EXPECT_EQ(titres(), 0);
+    EXPECT_EQ(premiere->rows("SELECT BTIT_MENTION1 FROM VREL_BILAN_TITRE WHERE IDIPL_NUMERO = ?", {dupont}), (QList<QVariantList>{{"RB"}}));
+    // The first, still on its own save's versions, is refused in turn.
+    EXPECT_EQ(titre(*poste1, 1, apres).error, refus);
+    EXPECT_EQ(titres(), 0);
+}
+
 // The program that lost its lock writes nothing more, whichever jury save it tries; the holder
 // saves.
 TEST_P(ConcurrenceJuryTest, ASaveAfterTheLockWasTakenOverIsRefusedNamingItsHolder)
@@ -317,6 +382,27 @@ TEST_F(ConcurrenceServeurTest, TwoOpeningsOfTheSameMinutesAtOnceNameTheFirstHold
     EXPECT_EQ(premiere->rows("SELECT BLOK_SESSION FROM VREL_BILAN_LOCK"), (QList<QVariantList>{{"poste1"}}));
 }
 
+// Two diploma juries saving the same row at the same moment: the second waits for the first,
+// then finds the row changed.
+TEST_F(ConcurrenceServeurTest, TwoDiplomaJurySavesOfTheSameRowAtOnceRefuseTheSecond)
+{
+    const qlonglong ftit = premiere->insertRow("VrelFormationTitre", {{"fdipCode", "LINF"}, {"fhabNiveau", 1}, {"fgraCode", "L"}, {"ftitLibelle", "Titre"}})
+                               .toLongLong();
+    const auto r = premiere->rows("SELECT LA_CLEF, LA_VERSION FROM V_VREL_BILAN_MATRICE_TITRE WHERE IDIPL_NUMERO = ?", {dupont});
+    const QString vu = QStringLiteral("%1$%2$$").arg(r.value(0).value(0).toLongLong()).arg(r.value(0).value(1).toLongLong());
+    const auto titre = [&](int etat) {
+        return QVariantMap{{"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 1}, {"ftitkey", ftit}, {"idiplnumero", dupont},
+                           {"iftitetat", etat}, {"fannkey", faculty.anneeCourante}, {"versionchaine", vu}};
+    };
+    premiere->beginTransaction();
+    ASSERT_TRUE(poste1->call("pLmdInsBtitreTitre", titre(1)).ok);
+    // The second awards it too: it does not see the first's title yet, waits for the row, then
+    // finds it changed.
+    const auto second = pendantLaTransaction("pLmdInsBtitreTitre", titre(1));
+    EXPECT_TRUE(second.error.startsWith("ORA-20942: Les résultats de DUPONT Jean (31001) ont été modifiés")) << second.error.toStdString();
+    EXPECT_EQ(premiere->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_TITRE WHERE IDIPL_NUMERO = ?", {dupont}).value(0).value(0).toInt(), 1);
+}
+
 TEST_F(ConcurrenceServeurTest, TwoRegistrationsOfTheSameStudentAtOnceSayHeIsRegistered)
 {
     const qlonglong martin = premiere->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 31003}, {"fannKey", faculty.anneeCourante},
@@ -324,11 +410,21 @@ TEST_F(ConcurrenceServeurTest, TwoRegistrationsOfTheSameStudentAtOnceSayHeIsRegi
                                                                              {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 1}})
                                    .toLongLong();
     const QVariantMap inscrire{{"idiplnumero", martin}, {"mrsemkey", mrs1}, {"msemordre", 1}, {"fannkey", faculty.anneeCourante}, {"etat", 1}};
+    // The first program registers him and writes its audit entry in the same transaction, as
+    // the registration grids do.
     premiere->beginTransaction();
     ASSERT_TRUE(poste1->call("pLmdInsIsemestre", inscrire).ok);
+    ASSERT_TRUE(poste1->call("pLmdInsDmouchard", {{"dlogkey", faculty.agent}, {"dmouapplication", "ORVANEL"}, {"dmouoperation", "AJOUTER"},
+                                                  {"dmoutable", "VREL_INSCRIPTION_SEMESTRE"},
+                                                  {"dmouenregistrement", QStringLiteral("%1-%2").arg(martin).arg(mrs1)},
+                                                  {"dmouquand", QDateTime::currentDateTime()}})
+                    .ok);
+    const QString qui = premiere->rows("SELECT DLOG_LOGIN FROM VREL_DROIT_LOGIN WHERE DLOG_KEY = ?", {faculty.agent}).value(0).value(0).toString();
+    ASSERT_FALSE(qui.isEmpty());
     const auto r = pendantLaTransaction("pLmdInsIsemestre", inscrire);
-    EXPECT_EQ(r.error, QStringLiteral("ORA-20734: MARTIN Paul (31003) est déjà inscrit à ce semestre : un autre utilisateur vient de l'inscrire "
-                                      "en même temps. Rechargez la grille pour voir son inscription."));
+    EXPECT_EQ(r.error, QStringLiteral("ORA-20734: MARTIN Paul (31003) est déjà inscrit à ce semestre : %1 vient de l'inscrire "
+                                      "en même temps. Rechargez la grille pour voir son inscription.")
+                           .arg(qui));
     EXPECT_EQ(premiere->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {martin}).value(0).value(0).toInt(), 1);
     // Registered again later, as the grid allows, he stays as he is.
     EXPECT_TRUE(poste2->call("pLmdInsIsemestre", inscrire).ok);
