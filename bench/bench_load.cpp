@@ -773,9 +773,11 @@ int conduire()
                 *std::min_element(seulesConnexions.begin(), seulesConnexions.end()), centile(seulesConnexions, 0.5),
                 *std::max_element(seulesConnexions.begin(), seulesConnexions.end()));
     std::printf("whole run: %.1f s\n", total.elapsed() / 1000.0);
-    if (qEnvironmentVariableIsSet("BENCH_LOAD_KEEP"))
-        std::printf("kept: database %s, logins %s to %s (password %s)\n", qPrintable(nettoyage.base), qPrintable(logins.first()), qPrintable(logins.last()),
-                    qPrintable(MotDePasse));
+    if (qEnvironmentVariableIsSet("BENCH_LOAD_KEEP")) {
+        dossier.setAutoRemove(false);
+        std::printf("kept: database %s, logins %s to %s (password %s), recorded starts in %s\n", qPrintable(nettoyage.base), qPrintable(logins.first()),
+                    qPrintable(logins.last()), qPrintable(MotDePasse), qPrintable(dossier.path()));
+    }
     const double a = centile(logins_.cellules, 0.95), b = centile(owner.cellules, 0.95);
     std::printf("ratio: %.2f\n", b > 0 ? a / b : 0.0);
     return logins_.perdues + owner.perdues == 0 ? 0 : 1;

@@ -23,10 +23,13 @@ protected:
                     .toLongLong();
     }
 
-    database::CallOutcome titre()
+    database::CallOutcome titre(int etat = 1, const QString& versions = {})
     {
-        return appeler("pLmdInsBtitreTitre", {{"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 2}, {"ftitkey", ftit},
-                                                  {"idiplnumero", idipl}, {"iftitetat", 1}, {"fannkey", faculty.anneeCourante}});
+        QVariantMap a{{"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 2}, {"ftitkey", ftit},
+                      {"idiplnumero", idipl}, {"iftitetat", etat}, {"fannkey", faculty.anneeCourante}};
+        if (!versions.isEmpty())
+            a.insert("versionchaine", versions);
+        return appeler("pLmdInsBtitreTitre", a);
     }
 
     qlonglong idipl = 0, ftit = 0;
@@ -43,6 +46,20 @@ TEST_F(TitreDroitsServeurTest, LeTitreDemandeLeDroitDuJurySurLAnneeDuDiplome)
     proprietaire->exec("UPDATE vrelarite.VREL_DROIT_DIPLOME SET DDIP_BILAN = 'A' WHERE FHAB_KEY = ?", {faculty.habLicenceInfo2});
     const auto accepte = titre();
     EXPECT_TRUE(accepte.ok) << accepte.error.toStdString();
+    EXPECT_EQ(proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_INSCRIPTION_TITRE").value(0).value(0).toInt(), 1);
+}
+
+// The jury's login moves the row it saves on, as loaded; a save from an older loading is refused.
+TEST_F(TitreDroitsServeurTest, LeJuryNEnregistreQueLaLigneTelleQuIlLaChargee)
+{
+    const qlonglong cle = proprietaire->insertRow("VrelInscriptionSemestre", {{"idiplNumero", idipl}, {"mrsemKey", mrs1}, {"fannKey", faculty.anneeCourante}})
+                              .toLongLong();
+    const QString chargee = QStringLiteral("%1$0$$").arg(cle);
+    const auto premier = titre(1, chargee);
+    ASSERT_TRUE(premier.ok) << premier.error.toStdString();
+    EXPECT_EQ(premier.outputs.value("versionchaine").toString(), QStringLiteral("%1$1$$").arg(cle));
+    const auto refus = titre(0, chargee);
+    EXPECT_TRUE(refus.error.startsWith("ORA-20942: Les résultats de NEVEU")) << refus.error.toStdString();
     EXPECT_EQ(proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_INSCRIPTION_TITRE").value(0).value(0).toInt(), 1);
 }
 
