@@ -100,11 +100,21 @@ public:
         }
         grille->calculerTout();
     }
-    void cliquerSauver()
+    // Saved; refused by the database with the alert `erreur` when one is given.
+    void cliquerSauver(const QString& erreur = {})
     {
         alerts.expect("Confirmation", confirmation);
         alerts.expect("ReConfirmation", reconfirmation);
+        if (!erreur.isEmpty())
+            alerts.expect("ERREUR...", erreur);
         grille->bouton("validerButton")->click();
+    }
+    // Refused: no semester is validated.
+    void cliquerSauverRefuse(const QString& erreur)
+    {
+        cliquerSauver(erreur);
+        alerts.verify();
+        EXPECT_TRUE(db->rows("SELECT 1 FROM VREL_INSCRIPTION_SEMESTRE WHERE COALESCE(IMRSEM_ETAT, 0) <> 0").isEmpty());
     }
     int ligne(int etud) const { return GrilleJuryBase::ligneDeCle(grille->ligneMatrix(), etud); }
     // What a row shows of its diploma result: mention, average and title box.
@@ -253,14 +263,9 @@ TEST_F(ODPVMatriceSauvegardeTest, UneLigneRefuseeNeLaisseRienDEcrit)
     // Meanwhile BERNARD's result was validated elsewhere: the database refuses his row, after
     // ARNAUD's was sent.
     db->insertRow("VrelBilanTitre", {{"idiplNumero", idipl["BERNARD"]}, {"btitEtat", 1}, {"btitMention1", "RB"}, {"btitNote1", 14}});
-    alerts.expect("Confirmation", confirmation);
-    alerts.expect("ReConfirmation", reconfirmation);
-    alerts.expect("ERREUR...", QStringLiteral("2 - 41002 - BERNARD Jean\nResultat du diplome deja valide : %1").arg(idipl["BERNARD"]));
-    grille->bouton("validerButton")->click();
-    alerts.verify();
+    cliquerSauverRefuse(QStringLiteral("2 - 41002 - BERNARD Jean\nResultat du diplome deja valide : %1").arg(idipl["BERNARD"]));
     EXPECT_EQ(compter("VREL_BILAN_TITRE"), 1);
     EXPECT_EQ(compter("VREL_INSCRIPTION_TITRE"), 0);
-    EXPECT_TRUE(db->rows("SELECT 1 FROM VREL_INSCRIPTION_SEMESTRE WHERE COALESCE(IMRSEM_ETAT, 0) <> 0").isEmpty());
     EXPECT_TRUE(auditsDe("VREL_TITRE_MATRICE").isEmpty());
     // The grid keeps its results, unsaved; quitting then asks again.
     EXPECT_TRUE(grille->yaDuChangement);
@@ -274,15 +279,10 @@ TEST_F(ODPVMatriceSauvegardeTest, UneLigneChangeeDepuisLeChargementAnnuleLaSauve
 {
     calculer({0, 1, 2});
     db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_VERSION = 1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?", {idipl["BERNARD"], mrs3});
-    alerts.expect("Confirmation", confirmation);
-    alerts.expect("ReConfirmation", reconfirmation);
-    alerts.expect("ERREUR...", QString::fromUtf8("2 - 41002 - BERNARD Jean\nLes résultats de BERNARD Jean (41002) ont été modifiés par un autre "
-                                                 "utilisateur depuis leur chargement : rechargez le P.V."));
-    grille->bouton("validerButton")->click();
-    alerts.verify();
+    cliquerSauverRefuse(QString::fromUtf8("2 - 41002 - BERNARD Jean\nLes résultats de BERNARD Jean (41002) ont été modifiés par un autre "
+                                          "utilisateur depuis leur chargement : rechargez le P.V."));
     EXPECT_EQ(compter("VREL_BILAN_TITRE"), 0);
     EXPECT_EQ(compter("VREL_INSCRIPTION_TITRE"), 0);
-    EXPECT_TRUE(db->rows("SELECT 1 FROM VREL_INSCRIPTION_SEMESTRE WHERE COALESCE(IMRSEM_ETAT, 0) <> 0").isEmpty());
     EXPECT_EQ(db->rows("SELECT SUM(COALESCE(IMRSEM_VERSION, 0)) FROM VREL_INSCRIPTION_SEMESTRE").value(0).value(0).toInt(), 1);
     EXPECT_TRUE(grille->yaDuChangement);
 
@@ -299,14 +299,9 @@ TEST_F(ODPVMatriceSauvegardeTest, ApresLaRepriseDuVerrouDuPVRienNEstEcrit)
                                     {"blokClient", "martin"}, {"blokDebut", QDateTime(QDate(2025, 6, 20), QTime(9, 30))}, {"blokSession", "poste2"}});
     calculer({0, 1});
     grille->setVerrou({{"fspnkey", faculty.speLicenceInfo}, {"mrsemkey", mrs4}, {"fannkey", an}, {"bloksession", "poste1"}});
-    alerts.expect("Confirmation", confirmation);
-    alerts.expect("ReConfirmation", reconfirmation);
-    alerts.expect("ERREUR...", QString::fromUtf8("1 - 41001 - ARNAUD Jean\nLe P.V. a été repris par martin depuis le 20/06/2025 09:30 : rien n'est "
-                                                 "enregistré. Fermez-le puis rouvrez-le quand il sera libre."));
-    grille->bouton("validerButton")->click();
-    alerts.verify();
+    cliquerSauverRefuse(QString::fromUtf8("1 - 41001 - ARNAUD Jean\nLe P.V. a été repris par martin depuis le 20/06/2025 09:30 : rien n'est "
+                                          "enregistré. Fermez-le puis rouvrez-le quand il sera libre."));
     EXPECT_EQ(compter("VREL_BILAN_TITRE"), 0);
-    EXPECT_TRUE(db->rows("SELECT 1 FROM VREL_INSCRIPTION_SEMESTRE WHERE COALESCE(IMRSEM_ETAT, 0) <> 0").isEmpty());
     EXPECT_TRUE(grille->yaDuChangement);
 
     // Held by this program, the same save goes through.
