@@ -154,7 +154,7 @@ struct Etudiant {
     std::string nom, prenom;
 };
 struct Resultat {
-    int clef, idipl, etud, fspn, fann, parcours, semestre, etat, dispense, blocage, absence1, absence2, niveau;
+    int clef, idipl, etud, fspn, fann, parcours, semestre, etat, dispense, blocage, absence1, absence2, niveau, version;
     std::string grade, mention1, mention2;
     double base, note1, note2;
 };
@@ -184,20 +184,20 @@ void BM_Brut(benchmark::State& state)
              }, Annee, Specialite, Niveau);
         lire(db,
              "SELECT LA_CLEF, IDIPL_NUMERO, ETUD_NUMERO, FSPN_KEY, FANN_KEY, LE_PARCOURS, LE_SEMESTRE, L_ETAT, LA_DISPENSE, LE_BLOCAGE, "
-             "L_ABSENCE1, L_ABSENCE2, IDIPL_ANNEE_SUIVIE, LE_GRADE, LA_MENTION1, LA_MENTION2, LA_BASE, LA_NOTE1, LA_NOTE2 "
+             "L_ABSENCE1, L_ABSENCE2, IDIPL_ANNEE_SUIVIE, LA_VERSION, LE_GRADE, LA_MENTION1, LA_MENTION2, LA_BASE, LA_NOTE1, LA_NOTE2 "
              "FROM " + titres + " WHERE LE_GRADE = 'L' AND FANN_KEY <= ?1 AND ?2 > 0 AND IDIPL_ANNEE_SUIVIE <= ?3",
              resultats, [](sqlite3_stmt* s) {
                  Resultat r{};
                  int* entiers[] = {&r.clef, &r.idipl, &r.etud, &r.fspn, &r.fann, &r.parcours, &r.semestre, &r.etat, &r.dispense, &r.blocage,
-                                   &r.absence1, &r.absence2, &r.niveau};
-                 for (int k = 0; k < 13; ++k)
+                                   &r.absence1, &r.absence2, &r.niveau, &r.version};
+                 for (int k = 0; k < 14; ++k)
                      *entiers[k] = sqlite3_column_int(s, k);
-                 r.grade = texte(s, 13);
-                 r.mention1 = texte(s, 14);
-                 r.mention2 = texte(s, 15);
-                 r.base = sqlite3_column_double(s, 16);
-                 r.note1 = sqlite3_column_double(s, 17);
-                 r.note2 = sqlite3_column_double(s, 18);
+                 r.grade = texte(s, 14);
+                 r.mention1 = texte(s, 15);
+                 r.mention2 = texte(s, 16);
+                 r.base = sqlite3_column_double(s, 17);
+                 r.note1 = sqlite3_column_double(s, 18);
+                 r.note2 = sqlite3_column_double(s, 19);
                  return r;
              }, Annee, Specialite, Niveau);
         lire(db,
