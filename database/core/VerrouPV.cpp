@@ -1,4 +1,5 @@
 #include "database/core/VerrouPV.h"
+#include "database/core/NomEtudiant.h"
 
 #include "access/Record.h"
 #include "foundation/Value.h"
@@ -48,14 +49,8 @@ void verifierVerrouPV(database::ProcedureContext& c)
 
 void refuserLigneChangee(database::ProcedureContext& c, qlonglong idipl)
 {
-    const auto r = c.rows(QStringLiteral("SELECT ADR_NOM, ADR_PRENOM, ETUD_NUMERO FROM %1 WHERE IDIPL_NUMERO = ?").arg(c.table(QStringLiteral("VrelInscriptionEtudiant"))),
-                          {idipl});
-    const QString qui = r.isEmpty() ? QString::number(idipl)
-                                    : QStringLiteral("%1 %2 (%3)")
-                                          .arg(foundation::displayText(r.first().value(0)), foundation::displayText(r.first().value(1)),
-                                               foundation::displayText(r.first().value(2)))
-                                          .simplified();
-    c.refuse(20942, QStringLiteral("Les résultats de %1 ont été modifiés par un autre utilisateur depuis leur chargement : rechargez le P.V.").arg(qui));
+    c.refuse(20942, QStringLiteral("Les résultats de %1 ont été modifiés par un autre utilisateur depuis leur chargement : rechargez le P.V.")
+                        .arg(nomEtNumero(c, idipl)));
 }
 
 } // namespace orvanel

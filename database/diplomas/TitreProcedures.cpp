@@ -13,6 +13,7 @@
 #include "foundation/Value.h"
 
 #include <algorithm>
+#include <QHash>
 #include <QSet>
 
 namespace orvanel {
@@ -117,38 +118,57 @@ LigneChargee verifierLigneChargee(ProcedureContext& c, const Inscription& i)
     LigneChargee lus;
     if (c.isEmpty(QStringLiteral("versionchaine")))
         return lus;
+    const auto items = lireChaine(c, c.text(QStringLiteral("versionchaine")), 2, 20966, QStringLiteral("Chaine mal formee : versionchaine"));
+    if (items.isEmpty())
+        return lus;
+    // The student's results among those sent, in one read: their registration and version.
+    QStringList marques;
+    QVariantList valeurs{i.etud};
+    for (const auto& v : items) {
+        marques << QStringLiteral("?");
+        valeurs << v[0];
+    }
+    QHash<qlonglong, QPair<qlonglong, qlonglong>> enBase;
+    for (const auto& r : c.rows(QStringLiteral("SELECT s.IMRSEM_KEY, s.IDIPL_NUMERO, COALESCE(s.IMRSEM_VERSION, 0) FROM %1 s "
+                                               "JOIN %2 i ON i.IDIPL_NUMERO = s.IDIPL_NUMERO WHERE i.ETUD_NUMERO = ? AND s.IMRSEM_KEY IN (%3)")
+                                    .arg(c.table("VrelInscriptionSemestre"), c.table("VrelInscriptionEtudiant"), marques.join(QLatin1Char(','))),
+                                valeurs))
+        enBase.insert(r.value(0).toLongLong(), {r.value(1).toLongLong(), r.value(2).toLongLong()});
     QSet<qlonglong> vus;
-    for (const auto& v : lireChaine(c, c.text(QStringLiteral("versionchaine")), 2, 20966, QStringLiteral("Chaine mal formee : versionchaine"))) {
-        const auto r = c.rows(QStringLiteral("SELECT s.IDIPL_NUMERO, COALESCE(s.IMRSEM_VERSION, 0) FROM %1 s JOIN %2 i ON i.IDIPL_NUMERO = s.IDIPL_NUMERO "
-                                             "WHERE s.IMRSEM_KEY = ? AND i.ETUD_NUMERO = ?")
-                                  .arg(c.table("VrelInscriptionSemestre"), c.table("VrelInscriptionEtudiant")),
-                              {v[0], i.etud});
-        if (r.isEmpty() || vus.contains(v[0]))
+    for (const auto& v : items) {
+        const auto lu = enBase.constFind(v[0]);
+        if (lu == enBase.cend() || vus.contains(v[0]))
             c.refuse(20954, QStringLiteral("Resultat de semestre inconnu pour cet etudiant : %1").arg(v[0]));
         vus.insert(v[0]);
-        if (r.first().value(1).toLongLong() != v[1])
+        if (lu->second != v[1])
             refuserLigneChangee(c, i.idipl);
-        lus << ResultatCharge{v[0], v[1], r.first().value(0).toLongLong() == i.idipl};
+        lus << ResultatCharge{v[0], v[1], lu->first == i.idipl};
     }
     return lus;
 }
 
-// Before a call writes: the registration's own results move on one version, each checked and
-// moved in one statement, so that a save of the same row elsewhere on the shared server waits
-// for this one and then finds them moved. His results of other registrations (earlier years,
-// other diplomas) were compared only.
+// Before a call writes: the registration's own results move on one version, checked and moved in
+// one statement, so that a save of the same row elsewhere on the shared server waits for this one
+// and then finds them moved. His results of other registrations (earlier years, other diplomas)
+// were compared only.
 void avancerLigneChargee(ProcedureContext& c, const Inscription& i, LigneChargee& lus)
 {
-    for (ResultatCharge& r : lus) {
-        if (!r.sien)
-            continue;
-        if (c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IMRSEM_KEY = ? AND COALESCE(IMRSEM_VERSION, 0) = ?")
-                       .arg(c.table("VrelInscriptionSemestre")),
-                   {r.cle, r.version})
-            == 0)
-            refuserLigneChangee(c, i.idipl);
-        ++r.version;
-    }
+    QStringList conditions;
+    QVariantList valeurs;
+    for (const ResultatCharge& r : lus)
+        if (r.sien) {
+            conditions << QStringLiteral("(IMRSEM_KEY = ? AND COALESCE(IMRSEM_VERSION, 0) = ?)");
+            valeurs << r.cle << r.version;
+        }
+    if (conditions.isEmpty())
+        return;
+    if (c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE %2")
+                   .arg(c.table("VrelInscriptionSemestre"), conditions.join(QStringLiteral(" OR "))),
+               valeurs)
+        != conditions.size())
+        refuserLigneChangee(c, i.idipl);
+    for (ResultatCharge& r : lus)
+        r.version += r.sien ? 1 : 0;
 }
 
 // The versions the row's results have after this call, for the grid's next save: those this call

@@ -2,6 +2,7 @@
 // semester to the next one, and a student to an element outside his track.
 #include "database/core/ChainesProcedures.h"
 #include "database/core/ElementsExamen.h"
+#include "database/core/NomEtudiant.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -79,18 +80,6 @@ QHash<qlonglong, QString> identites(ProcedureContext& c, const QList<qlonglong>&
                                                                                  foundation::displayText(r.value(3))));
     }
     return out;
-}
-
-// "NAME Firstname (number)" of a student, as a refusal names him.
-QString nomEtNumero(ProcedureContext& c, qlonglong etudiant)
-{
-    const auto r = c.rows(QStringLiteral("SELECT ADR_NOM, ADR_PRENOM, ETUD_NUMERO FROM %1 WHERE IDIPL_NUMERO = ?").arg(c.table("VrelInscriptionEtudiant")),
-                          {etudiant});
-    if (r.isEmpty())
-        return QString::number(etudiant);
-    return QStringLiteral("%1 %2 (%3)")
-        .arg(foundation::displayText(r.first().value(0)), foundation::displayText(r.first().value(1)), foundation::displayText(r.first().value(2)))
-        .simplified();
 }
 
 // The login who registered the student to the semester block, as the grids' audit entry
