@@ -7,7 +7,8 @@
 // owner, logins). Then the starts:
 // one program start alone, and what each login's start sends to the server sent again by fifty
 // at once (the windows' own work would otherwise crowd one machine's processors), and the fifty
-// connections alone, the floor under those starts. It prints p50 and p95 of each kind and role,
+// connections alone, the floor under those starts. A started program stays connected, so each
+// replay keeps its session until all fifty have answered. It prints p50 and p95 of each kind and role,
 // the updates lost (each client checks at the end what it last wrote), the starts' times, and
 // last "ratio: X.XX": the logins' p95 over the owner's p95 for registration cells.
 // Needs ORVANEL_TEST_PG=1 and PGHOST, PGPORT, PGUSER (able to make databases and roles), PGPASSWORD.
@@ -464,9 +465,13 @@ int rejouer()
         }
     }
     const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("%.1f %d\n", ms, echecs);
+    std::fflush(stdout);
+    // A started program stays connected: its session ends only once every start has answered,
+    // so that no ending session weighs on the starts still running.
+    ligneStdin();
     if (conn)
         PQfinish(conn);
-    std::printf("%.1f %d\n", ms, echecs);
     return 0;
 }
 
@@ -504,6 +509,19 @@ std::vector<Enfant> lancer(const QString& mode, const QList<QJsonObject>& plans,
         e.p->write(go);
     for (auto& e : enfants)
         e.p->waitForBytesWritten(1000);
+    // Replays answer their time and keep their session until every one has answered.
+    if (mode == QLatin1String("--replay")) {
+        for (auto& e : enfants) {
+            while (!e.sortie.contains('\n')) {
+                exiger(e.p->waitForReadyRead(120000), QStringLiteral("a child answering"), mode);
+                e.sortie += e.p->readAll();
+            }
+        }
+        for (auto& e : enfants)
+            e.p->write("fin\n");
+        for (auto& e : enfants)
+            e.p->waitForBytesWritten(1000);
+    }
     for (auto& e : enfants) {
         exiger(e.p->waitForFinished(int(dureeMs) + 120000), QStringLiteral("a child finishing"), mode);
         e.sortie += e.p->readAll();
