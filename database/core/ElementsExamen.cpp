@@ -74,13 +74,10 @@ void suivreElementsExamen(ProcedureContext& c, const QVariant& mec, const QVaria
         return;
     // Only the new ones: an examination element the element already had may have been taken away
     // from a student on purpose.
-    QStringList marques;
     QVariantList binds{mec, annee};
-    for (const QString& code : nouveaux) {
-        marques << QStringLiteral("?");
+    for (const QString& code : nouveaux)
         binds << code;
-    }
-    inscrireManquants(c, QStringLiteral("p.MEC_KEY = ? AND i.FANN_KEY = ? AND x.EELT_CODE IN (%1)").arg(marques.join(QLatin1Char(','))), binds);
+    inscrireManquants(c, QStringLiteral("p.MEC_KEY = ? AND i.FANN_KEY = ? AND x.EELT_CODE IN (%1)").arg(database::bindMarks(nouveaux.size())), binds);
 }
 
 void completerElementsExamen(ProcedureContext& c, const QVariant& idipl, const QVariant& bloc, const QVariant& annee)

@@ -122,16 +122,13 @@ LigneChargee verifierLigneChargee(ProcedureContext& c, const Inscription& i)
     if (items.isEmpty())
         return lus;
     // The student's results among those sent, in one read: their registration and version.
-    QStringList marques;
     QVariantList valeurs{i.etud};
-    for (const auto& v : items) {
-        marques << QStringLiteral("?");
+    for (const auto& v : items)
         valeurs << v[0];
-    }
     QHash<qlonglong, QPair<qlonglong, qlonglong>> enBase;
     for (const auto& r : c.rows(QStringLiteral("SELECT s.IMRSEM_KEY, s.IDIPL_NUMERO, COALESCE(s.IMRSEM_VERSION, 0) FROM %1 s "
                                                "JOIN %2 i ON i.IDIPL_NUMERO = s.IDIPL_NUMERO WHERE i.ETUD_NUMERO = ? AND s.IMRSEM_KEY IN (%3)")
-                                    .arg(c.table("VrelInscriptionSemestre"), c.table("VrelInscriptionEtudiant"), marques.join(QLatin1Char(','))),
+                                    .arg(c.table("VrelInscriptionSemestre"), c.table("VrelInscriptionEtudiant"), database::bindMarks(items.size())),
                                 valeurs))
         enBase.insert(r.value(0).toLongLong(), {r.value(1).toLongLong(), r.value(2).toLongLong()});
     QSet<qlonglong> vus;

@@ -67,14 +67,11 @@ QHash<qlonglong, QString> identites(ProcedureContext& c, const QList<qlonglong>&
     QHash<qlonglong, QString> out;
     for (qsizetype debut = 0; debut < etudiants.size(); debut += 500) {
         const QList<qlonglong> part = etudiants.mid(debut, 500);
-        QStringList marques;
         QVariantList valeurs;
-        for (qlonglong e : part) {
-            marques << QStringLiteral("?");
+        for (qlonglong e : part)
             valeurs << e;
-        }
         for (const auto& r : c.rows(QStringLiteral("SELECT IDIPL_NUMERO, ETUD_NUMERO, ADR_NOM, ADR_PRENOM FROM %1 WHERE IDIPL_NUMERO IN (%2)")
-                                        .arg(c.table("VrelInscriptionEtudiant"), marques.join(QLatin1Char(','))),
+                                        .arg(c.table("VrelInscriptionEtudiant"), database::bindMarks(part.size())),
                                     valeurs))
             out.insert(r.value(0).toLongLong(), QStringLiteral("%1 - %2 %3").arg(foundation::displayText(r.value(1)), foundation::displayText(r.value(2)),
                                                                                  foundation::displayText(r.value(3))));

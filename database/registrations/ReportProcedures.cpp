@@ -21,14 +21,6 @@ bool dispenseBloquante(const QVariant& code)
     return !foundation::isEmptyValue(code) && (c == 1 || c == 3 || c == 8 || c == 20);
 }
 
-QString placeholders(int n)
-{
-    QStringList p;
-    for (int i = 0; i < n; ++i)
-        p << QStringLiteral("?");
-    return p.join(QStringLiteral(", "));
-}
-
 // What differs between the unit and the element associations.
 struct Niveau {
     const char* association;  // the association entity
@@ -118,7 +110,7 @@ QList<QVariantList> unitesDe(ProcedureContext& c, const QVariantList& specialite
                                  "JOIN %4 ru ON ru.MSEM_KEY = rs.MSEM_KEY JOIN %5 u ON u.MUE_KEY = ru.MUE_KEY "
                                  "WHERE p.FSPN_KEY IN (%6) AND p.MPAR_VALIDITE = 'O' AND rs.FANN_KEY = ? AND s.MSEM_ORDRE = ? ORDER BY ru.MRUE_KEY")
                       .arg(c.table("VrelMaquetteRepartitionSem"), c.table("VrelMaquetteParcours"), c.table("VrelMaquetteSemestre"),
-                           c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteUe"), placeholders(int(specialites.size()))),
+                           c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteUe"), database::bindMarks(specialites.size())),
                   binds);
 }
 
@@ -261,7 +253,7 @@ void recuperer(ProcedureContext& c, bool elements, bool unSemestre)
 
     // The journal of what is done again goes first.
     QString efface = QStringLiteral("DELETE FROM %1 WHERE FSPN_KEY = ? AND MRJO_ANNEE_SUIVIE = ? AND FANN_KEY = ? AND MRJO_SEMESTRE IN (%2)")
-                         .arg(c.table("VrelMaquetteReportJournal"), placeholders(int(semestres.size())));
+                         .arg(c.table("VrelMaquetteReportJournal"), database::bindMarks(semestres.size()));
     QVariantList effaceBinds{d.fspn, d.niveau, d.annee};
     for (int s : semestres)
         effaceBinds << s;
@@ -312,8 +304,8 @@ void recuperer(ProcedureContext& c, bool elements, bool unSemestre)
                     b << anciens;
                     const auto precedent = c.rows(QStringLiteral("SELECT %1_SESSION1, %1_SESSION2, %1_ETAT, %1_POINTS, %1_NOTE_BASE FROM %2 "
                                                                  "WHERE IDIPL_NUMERO IN (%3) AND %4 IN (%5) ORDER BY %1_KEY")
-                                                      .arg(p, c.table(sorte.inscription), placeholders(int(avant.size())), QLatin1String(sorte.niveau->cle),
-                                                           placeholders(int(anciens.size()))),
+                                                      .arg(p, c.table(sorte.inscription), database::bindMarks(avant.size()), QLatin1String(sorte.niveau->cle),
+                                                           database::bindMarks(anciens.size())),
                                                   b);
                     if (precedent.isEmpty()) {
                         noter({}, {}, QStringLiteral("Pas d'inscription en %1").arg(d.precedente()));

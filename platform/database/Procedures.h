@@ -6,6 +6,7 @@
 #include "database/Database.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -58,6 +59,9 @@ private:
 };
 
 using ProcedureFunction = std::function<void(ProcedureContext&)>;
+
+// "?, ?, ?": the marks of an IN list whose n values are bound, never written into the text.
+inline QString bindMarks(qsizetype n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); }
 
 // The refusal of a write that finds no row of the table: "ORA-01403: ... (TABLE)".
 [[noreturn]] void noDataFound(const QString& table);
