@@ -1,6 +1,7 @@
 #include "database/core/DroitsAnnee.h"
 
 #include "access/Model.h"
+#include "foundation/Value.h"
 
 namespace orvanel {
 
@@ -58,6 +59,19 @@ void verifierLoginDuParametre(database::ProcedureContext& c, const char* paramKe
                           {QString::fromLatin1(paramKey)});
     if (r.isEmpty() || r.first().value(0).toInt() != 1)
         c.refuse(20100, message);
+}
+
+QVariant cleDeLaSession(database::ProcedureContext& c)
+{
+    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
+        return {};
+    return c.scalar(QStringLiteral("SELECT MIN(DLOG_KEY) FROM %1 WHERE lower(DLOG_LOGIN) = session_user").arg(c.table("VrelDroitLogin")));
+}
+
+QVariant cleDuLogin(database::ProcedureContext& c, const QVariant& envoyee)
+{
+    const QVariant session = cleDeLaSession(c);
+    return foundation::isEmptyValue(session) ? envoyee : session;
 }
 
 void verifierDroitExamen(database::ProcedureContext& c, const char* colonneDroit, const QVariant& eentKey)

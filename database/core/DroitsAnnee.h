@@ -27,4 +27,12 @@ void verifierLoginDuParametre(database::ProcedureContext& c, const char* paramKe
 // of its parity (an examination belongs to an element, which diploma years share).
 void verifierDroitExamen(database::ProcedureContext& c, const char* colonneDroit, const QVariant& eentKey);
 
+// The key of the session's own login on the shared server; empty on the embedded file and for the
+// owner, who is no login.
+QVariant cleDeLaSession(database::ProcedureContext& c);
+// The login key a procedure checks rights with: on the shared server the session's own login,
+// whatever key the call carries; elsewhere (the embedded file, whose one user holds every right,
+// or the owner acting for a login) the key sent.
+QVariant cleDuLogin(database::ProcedureContext& c, const QVariant& envoyee);
+
 } // namespace orvanel

@@ -38,6 +38,9 @@ bool loginValable(const QString& login)
 struct Chemin {
     QString test;
     QString vide = QStringLiteral("false");
+    QString valeur; // the value reached, as SQL (within `corps` when the path has hops)
+    QString corps;  // "FROM ... WHERE ..." of the hops; empty for a column of the row itself
+    QStringList cles; // the row's columns the path starts from
 };
 
 Chemin cheminDe(const Model& model, const Entity& depart, const QString& chemin, const QString& ligne)
@@ -45,7 +48,7 @@ Chemin cheminDe(const Model& model, const Entity& depart, const QString& chemin,
     const QStringList pas = chemin.split(QLatin1Char('.'));
     const Entity* e = &depart;
     QString prefixe = ligne;
-    QStringList from, where;
+    QStringList from, where, cles;
     bool plusieurs = false;
     for (int i = 0; i < pas.size() - 1; ++i) {
         const orm::Relationship* r = e->relationship(pas[i]);
@@ -55,9 +58,12 @@ Chemin cheminDe(const Model& model, const Entity& depart, const QString& chemin,
         const Entity& d = model.entityOrThrow(r->destination);
         const QString alias = QStringLiteral("g%1").arg(i + 1);
         QStringList conditions;
-        for (const auto& j : r->joins)
+        for (const auto& j : r->joins) {
             conditions << QStringLiteral("%1.%2 = %3%4").arg(alias, d.attribute(j.destinationAttribute)->column, prefixe,
                                                           e->attribute(j.sourceAttribute)->column);
+            if (i == 0)
+                cles << e->attribute(j.sourceAttribute)->column;
+        }
         if (from.isEmpty()) {
             from << tableDe(d) + QLatin1Char(' ') + alias;
             where << conditions;
@@ -71,11 +77,15 @@ Chemin cheminDe(const Model& model, const Entity& depart, const QString& chemin,
     if (!a)
         throw orm::ModelError(QStringLiteral("guard path %1 of %2: no attribute %3").arg(chemin, depart.name, pas.last()).toStdString());
     Chemin c;
+    c.valeur = prefixe + a->column;
     if (from.isEmpty()) {
         c.test = QStringLiteral(" = ") + prefixe + a->column;
+        c.cles << a->column;
         return c;
     }
+    c.cles = cles;
     const QString corps = QStringLiteral("FROM %1 WHERE %2").arg(from.join(QLatin1Char(' ')), where.join(QStringLiteral(" AND ")));
+    c.corps = corps;
     c.test = QStringLiteral(" IN (SELECT %1%2 %3)").arg(prefixe, a->column, corps);
     if (plusieurs)
         c.vide = QStringLiteral("NOT EXISTS (SELECT 1 %1)").arg(corps);
@@ -86,6 +96,18 @@ QString droitsDuLogin(const Model& model)
 {
     return QStringLiteral("FROM %1 dd JOIN %2 dl ON dl.DLOG_KEY = dd.DLOG_KEY WHERE lower(dl.DLOG_LOGIN) = session_user AND dl.DLOG_VALIDE = 'O'")
         .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitDiplome"))), tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
+}
+
+// A row that no diploma year owns yet (an element no track uses, a block before its first track):
+// the curriculum right on a diploma year of the row's year (of any year when the row names none),
+// or the database's creator.
+QString rangeeSansAnnee(const Model& model, const Entity& e, const QString& ligne)
+{
+    const orm::Attribute* annee = e.attribute(QStringLiteral("fannKey"));
+    const QString surLAnnee = annee ? QStringLiteral(" AND dd.FANN_KEY = %1%2").arg(ligne, annee->column) : QString();
+    return QStringLiteral("EXISTS (SELECT 1 %1 AND dd.DDIP_MAQUETTES = 'A'%2) OR EXISTS (SELECT 1 FROM %3 p WHERE p.PARAM_KEY = %4 "
+                          "AND lower(p.PARAM_VALUE) = session_user)")
+        .arg(droitsDuLogin(model), surLAnnee, tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(parametreProprietaire()));
 }
 
 // True when the current user may write a row by one guard.
@@ -120,6 +142,17 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
     const QString droitLogin = droitsDuLogin(model);
     const QString accorde = QStringLiteral("dd.%1 = 'A'").arg(drapeau->column);
     const QString habilitations = tableDe(model.entityOrThrow(QStringLiteral("VrelFormationHabilitation")));
+    // What lets a login write a row that no diploma year owns yet.
+    const QString sansAnnee = QStringLiteral("(%1)").arg(rangeeSansAnnee(model, e, ligne));
+    if (g.every && (fin == QLatin1String("fspnKey") || fin == QLatin1String("fhabKey")) && !c.corps.isEmpty()) {
+        // Every diploma year reached: none of them without the right.
+        const QString annees = fin == QLatin1String("fhabKey") ? QStringLiteral("dd.FHAB_KEY = %1").arg(c.valeur)
+                                                               : QStringLiteral("dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %1 h WHERE h.FSPN_KEY = %2)").arg(habilitations, c.valeur);
+        return QStringLiteral("(NOT (%1) AND NOT EXISTS (SELECT 1 %2 AND NOT EXISTS (SELECT 1 %3 AND %4 AND %5))) OR ((%1) AND %6)")
+            .arg(c.vide == QLatin1String("false") ? QStringLiteral("NOT EXISTS (SELECT 1 %1)").arg(c.corps) : c.vide, c.corps, droitLogin, accorde, annees, sansAnnee);
+    }
+    if (g.every)
+        throw orm::ModelError(QStringLiteral("guard path %1 of %2: every needs hops to a speciality or a diploma year").arg(g.path, e.name).toStdString());
     QString condition;
     if (fin == QLatin1String("fhabKey"))
         condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FHAB_KEY%3)").arg(droitLogin, accorde, c.test);
@@ -129,62 +162,81 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
         condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %3 h WHERE h.FSPN_KEY%4))")
                         .arg(droitLogin, accorde, habilitations, c.test);
     else if (fin == QLatin1String("mecKey") || fin == QLatin1String("mueKey")) {
-        // An element or a unit: the diploma years whose tracks use it; open to all when none does.
+        // An element or a unit: the diploma years whose tracks use it.
         const Entity& recherche = model.entityOrThrow(fin == QLatin1String("mecKey") ? QStringLiteral("VVrelRechercheEc") : QStringLiteral("VVrelRechercheUe"));
         const QString colonne = fin == QLatin1String("mecKey") ? QStringLiteral("MEC_KEY") : QStringLiteral("MUE_KEY");
-        condition = QStringLiteral("(NOT EXISTS (SELECT 1 FROM %1 r WHERE r.%2%3 AND r.FSPN_KEY > 0) OR EXISTS (SELECT 1 %4 AND %5 AND "
+        condition = QStringLiteral("(NOT EXISTS (SELECT 1 FROM %1 r WHERE r.%2%3 AND r.FSPN_KEY > 0) AND %7) OR EXISTS (SELECT 1 %4 AND %5 AND "
                                    "dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %1 r JOIN %6 h ON h.FSPN_KEY = r.FSPN_KEY AND h.FHAB_NIVEAU = "
-                                   "r.FHAB_NIVEAU AND h.FANN_KEY = r.FANN_KEY WHERE r.%2%3)))")
-                        .arg(tableDe(recherche), colonne, c.test, droitLogin, accorde, habilitations);
+                                   "r.FHAB_NIVEAU AND h.FANN_KEY = r.FANN_KEY WHERE r.%2%3))")
+                        .arg(tableDe(recherche), colonne, c.test, droitLogin, accorde, habilitations, sansAnnee);
     } else {
         throw orm::ModelError(QStringLiteral("guard path %1 of %2 does not reach a diploma year").arg(g.path, e.name).toStdString());
     }
-    // A to-many hop that reaches nothing yet (a block before its first track) is open to all.
-    return c.vide == QLatin1String("false") ? condition : QStringLiteral("(%1) OR %2").arg(c.vide, condition);
+    // A to-many hop that reaches nothing yet (a block before its first track): a row of no diploma year.
+    return c.vide == QLatin1String("false") ? condition : QStringLiteral("((%1) AND %2) OR %3").arg(c.vide, sansAnnee, condition);
 }
 
-// Whether a column of the row (`ligne` "T." or "NEW.") holds nothing: null, 0 or empty.
+// Whether a column of the row (`ligne` "OLD." or "NEW.") holds nothing: null, 0 or empty.
 QString vide(const orm::Attribute& a, const QString& ligne)
 {
     const bool nombre = a.type == orm::AttributeType::Integer || a.type == orm::AttributeType::Decimal;
     return nombre ? QStringLiteral("COALESCE(%1%2, 0) = 0").arg(ligne, a.column) : QStringLiteral("COALESCE(%1%2, '') = ''").arg(ligne, a.column);
 }
 
+QString colonne(const Entity& e, const QString& attribut) { return e.attribute(attribut)->column; }
+
 QString codeDExemption(const Entity& e, const QString& ligne)
 {
-    return QStringLiteral("COALESCE(%1%2, 0) > 0").arg(ligne, e.attribute(e.exemptionCode)->column);
+    return QStringLiteral("COALESCE(%1%2, 0) > 0").arg(ligne, colonne(e, e.exemptionCode));
 }
 
-// A new row under a registration guard: its results hold nothing, but what registering sets.
-QString resultatsVides(const Entity& e, const QString& ligne)
+// The attributes of a group ("row": those no group names).
+QStringList attributsDuGroupe(const Entity& e, const QString& groupe)
 {
-    QStringList et;
-    for (const auto& r : e.results) {
-        if (r.registered)
-            continue;
-        QString c = vide(*e.attribute(r.attribute), ligne);
-        if (r.exempt)
-            c = QStringLiteral("(%1 OR %2)").arg(c, codeDExemption(e, ligne));
-        et << c;
-    }
-    return et.isEmpty() ? QStringLiteral("true") : et.join(QStringLiteral(" AND "));
+    QStringList a;
+    for (const auto& x : e.attributes)
+        if (e.groupOf(x.name) == groupe)
+            a << x.name;
+    return a;
 }
 
-// A changed row under a registration guard: its results stay as they were, but for an exemption
-// set or cleared and a result put back to 0.
-QString resultatsInchanges(const Entity& e)
+QStringList groupesDe(const Entity& e)
 {
-    QStringList et;
-    for (const auto& r : e.results) {
-        const QString colonne = e.attribute(r.attribute)->column;
-        QStringList ou{QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(colonne)};
-        if (r.exempt)
-            ou << codeDExemption(e, QStringLiteral("NEW.")) << codeDExemption(e, QStringLiteral("OLD."));
-        if (r.reopen)
-            ou << vide(*e.attribute(r.attribute), QStringLiteral("NEW."));
-        et << QLatin1Char('(') + ou.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    }
-    return et.isEmpty() ? QStringLiteral("true") : et.join(QStringLiteral(" AND "));
+    QStringList g{QStringLiteral("row")};
+    for (const auto& c : e.columnGroups)
+        g << c.name;
+    return g;
+}
+
+// True (SQL) when the group changes from OLD to NEW.
+QString groupeChange(const Entity& e, const QString& groupe)
+{
+    QStringList ou;
+    for (const QString& a : attributsDuGroupe(e, groupe))
+        ou << QStringLiteral("NEW.%1 IS DISTINCT FROM OLD.%1").arg(colonne(e, a));
+    return ou.isEmpty() ? QStringLiteral("false") : ou.join(QStringLiteral(" OR "));
+}
+
+// True (SQL) when a new row fills the group, but for what its maker registers with it.
+QString groupeRempli(const Entity& e, const QString& groupe)
+{
+    QStringList registered;
+    for (const auto& c : e.columnGroups)
+        if (c.name == groupe)
+            registered = c.registered;
+    QStringList ou;
+    for (const QString& a : attributsDuGroupe(e, groupe))
+        if (!registered.contains(a))
+            ou << QStringLiteral("NOT (%1)").arg(vide(*e.attribute(a), QStringLiteral("NEW.")));
+    return ou.isEmpty() ? QStringLiteral("false") : ou.join(QStringLiteral(" OR "));
+}
+
+QString valide(const Entity& e, const QString& ligne)
+{
+    QStringList ou;
+    for (const QString& a : e.validated)
+        ou << QStringLiteral("NOT (%1)").arg(vide(*e.attribute(a), ligne));
+    return ou.isEmpty() ? QStringLiteral("false") : QLatin1Char('(') + ou.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 // A change under an add-only guard: it fills the columns the entity lets it complete, while
@@ -201,27 +253,133 @@ QString remplissageSeul(const Entity& e)
     return QLatin1Char('(') + et.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
-// What the guards check: a new row, a changed row's new values (policies), or the old row of a
-// change or deletion (trigger, where a registration guard also compares the results).
-enum class Ecriture { Ajout, Modification, Ancienne };
+enum class Operation { Ajout, Modification, Suppression };
 
-// One condition per guard, in the model's order: any of them lets the write through.
-QStringList conditionsDesGardes(const Model& model, const Entity& e, const QString& ligne, Ecriture ecriture)
+// The group of the exemption code, written by a limited guard only with a code set.
+QString groupeDeLExemption(const Entity& e) { return e.exemptionCode.isEmpty() ? QString() : e.groupOf(e.exemptionCode); }
+
+// What a guard needs besides its right to write a group by an operation (SQL), or an empty text
+// when it does not write the group at all.
+QString exigenceDeLaGarde(const Entity& e, const EntityGuard& g, const QString& groupe, Operation op)
 {
-    QStringList ou;
-    for (const auto& g : e.guards) {
-        if (g.kind == EntityGuard::Kind::Read)
-            continue;
-        QString c = conditionDeGarde(model, e, g, ligne);
-        if (g.addOnly && ecriture == Ecriture::Ancienne)
-            c = QStringLiteral("TG_OP = 'UPDATE' AND %1 AND (%2)").arg(remplissageSeul(e), c);
-        else if (g.registration && ecriture == Ecriture::Ajout)
-            c = QStringLiteral("(%1) AND %2").arg(c, resultatsVides(e, ligne));
-        else if (g.registration && ecriture == Ecriture::Ancienne)
-            c = QStringLiteral("(TG_OP = 'DELETE' OR (%1)) AND (%2)").arg(resultatsInchanges(e), c);
-        ou << c;
+    if (g.addOnly) {
+        if (op == Operation::Ajout)
+            return QStringLiteral("true");
+        return op == Operation::Modification ? remplissageSeul(e) : QString();
     }
-    return ou;
+    const QString exemption = groupeDeLExemption(e);
+    // A result carried over from an earlier year: its code, its state set.
+    const bool reporte = g.limited() && !g.writesGroup(groupe) && e.carriedCode > 0 && g.writesGroup(exemption) && groupe != QLatin1String("row");
+    if (!g.writesGroup(groupe) && !reporte)
+        return {};
+    if (!g.limited())
+        return QStringLiteral("true");
+    QStringList et;
+    const QString nouveau = QStringLiteral("NEW."), ancien = QStringLiteral("OLD.");
+    if (reporte)
+        et << QStringLiteral("COALESCE(NEW.%1, 0) = %2").arg(colonne(e, e.exemptionCode)).arg(e.carriedCode) << valide(e, nouveau);
+    // No limited write of what a validated row holds, nor its deletion; a carried result may be carried again.
+    if (op != Operation::Ajout && !e.validated.isEmpty() && (groupe != QLatin1String("row") || op == Operation::Suppression)) {
+        QString ouvert = QStringLiteral("NOT %1").arg(valide(e, ancien));
+        if (e.carriedCode > 0 && op == Operation::Modification)
+            ouvert = QStringLiteral("(%1 OR COALESCE(OLD.%2, 0) = %3)").arg(ouvert, colonne(e, e.exemptionCode)).arg(e.carriedCode);
+        et << ouvert;
+    }
+    if (!reporte && !exemption.isEmpty() && groupe == exemption && op != Operation::Suppression) {
+        QString code = codeDExemption(e, nouveau);
+        if (op == Operation::Modification)
+            code = QStringLiteral("(%1 OR %2)").arg(code, codeDExemption(e, ancien));
+        et << code;
+    }
+    return et.isEmpty() ? QStringLiteral("true") : et.join(QStringLiteral(" AND "));
+}
+
+QString controle(const Model& model);
+
+// The guards' trigger function body: for every group a write fills, changes or empties, one guard
+// that writes it lets it through; each guard's right is read once, only when needed.
+QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus)
+{
+    QList<const EntityGuard*> gardes;
+    for (const auto& g : e.guards)
+        if (g.kind != EntityGuard::Kind::Read)
+            gardes << &g;
+    QString declarations;
+    for (int i = 0; i < gardes.size(); ++i)
+        declarations += QStringLiteral("  g%1 boolean;\n").arg(i + 1);
+    // The guard's right on the row: the old row (kept in reach by the new one) for a change.
+    const auto droit = [&](int i, Operation op) {
+        const EntityGuard& g = *gardes[i];
+        if (op == Operation::Ajout)
+            return conditionDeGarde(model, e, g, QStringLiteral("NEW."));
+        if (op == Operation::Suppression)
+            return conditionDeGarde(model, e, g, QStringLiteral("OLD."));
+        const QString avant = conditionDeGarde(model, e, g, QStringLiteral("OLD."));
+        const QString apres = conditionDeGarde(model, e, g, QStringLiteral("NEW."));
+        if (avant == apres)
+            return avant;
+        QStringList memes;
+        if (g.kind == EntityGuard::Kind::Right || g.kind == EntityGuard::Kind::Own || g.kind == EntityGuard::Kind::Person)
+            if (g.path != QLatin1String("anywhere"))
+                for (const QString& cle : cheminDe(model, e, g.path, QStringLiteral("OLD.")).cles)
+                    memes << QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(cle);
+        return memes.isEmpty() ? QStringLiteral("(%1) AND (%2)").arg(avant, apres)
+                               : QStringLiteral("(%1) AND ((%2) OR (%3))").arg(avant, memes.join(QStringLiteral(" AND ")), apres);
+    };
+    const auto verifier = [&](const QString& groupe, Operation op, const QString& indent) {
+        QString corps = indent + QStringLiteral("ok := false;\n");
+        for (int i = 0; i < gardes.size(); ++i) {
+            const QString exigence = exigenceDeLaGarde(e, *gardes[i], groupe, op);
+            if (exigence.isEmpty() || exigence == QLatin1String("false"))
+                continue;
+            const QString v = QStringLiteral("g%1").arg(i + 1);
+            corps += indent + QStringLiteral("IF NOT ok AND (%1) THEN\n").arg(exigence);
+            corps += indent + QStringLiteral("  IF %1 IS NULL THEN\n").arg(v);
+            corps += indent + QStringLiteral("    %1 := COALESCE(%2, false);\n").arg(v, droit(i, op));
+            corps += indent + QStringLiteral("  END IF;\n");
+            corps += indent + QStringLiteral("  ok := %1;\n").arg(v);
+            corps += indent + QStringLiteral("END IF;\n");
+        }
+        corps += indent + QStringLiteral("IF NOT ok THEN\n%1  %2\n%1END IF;\n").arg(indent, refus);
+        return corps;
+    };
+    QString corps = QStringLiteral("DECLARE\n  ok boolean;\n") + declarations + QStringLiteral("BEGIN\n  IF %1 THEN\n").arg(controle(model));
+    if (!e.author.isEmpty())
+        corps += QStringLiteral("    IF TG_OP <> 'DELETE' THEN\n      NEW.%1 := (SELECT dl.DLOG_KEY FROM %2 dl WHERE lower(dl.DLOG_LOGIN) = session_user "
+                                "ORDER BY dl.DLOG_KEY LIMIT 1);\n    END IF;\n")
+                     .arg(colonne(e, e.author), tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
+    corps += QStringLiteral("    IF TG_OP = 'INSERT' THEN\n");
+    corps += verifier(QStringLiteral("row"), Operation::Ajout, QStringLiteral("      "));
+    for (const QString& groupe : groupesDe(e).mid(1))
+        corps += QStringLiteral("      IF %1 THEN\n%2      END IF;\n").arg(groupeRempli(e, groupe), verifier(groupe, Operation::Ajout, QStringLiteral("        ")));
+    corps += QStringLiteral("    ELSIF TG_OP = 'UPDATE' THEN\n");
+    QString groupes;
+    for (const QString& groupe : groupesDe(e))
+        groupes += QStringLiteral("      IF %1 THEN\n%2      END IF;\n").arg(groupeChange(e, groupe), verifier(groupe, Operation::Modification, QStringLiteral("        ")));
+    if (!e.reopen.isEmpty()) {
+        // A result of session 1 given up (1 back to 0), nothing else changed: whoever writes the row.
+        QStringList autres;
+        for (const auto& a : e.attributes)
+            if (a.name != e.reopen)
+                autres << QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(a.column);
+        const QString r = colonne(e, e.reopen);
+        QString condition = QStringLiteral("OLD.%1 = 1 AND NEW.%1 = 0 AND %2").arg(r, autres.join(QStringLiteral(" AND ")));
+        if (!e.exemptionCode.isEmpty())
+            condition += QStringLiteral(" AND NOT (%1)").arg(codeDExemption(e, QStringLiteral("OLD.")));
+        QString rouvrir = QStringLiteral("        ok := false;\n");
+        for (int i = 0; i < gardes.size(); ++i) {
+            if (!gardes[i]->writesGroup(QStringLiteral("row")) || gardes[i]->addOnly)
+                continue;
+            rouvrir += QStringLiteral("        IF NOT ok THEN\n          ok := COALESCE(%1, false);\n        END IF;\n").arg(droit(i, Operation::Modification));
+        }
+        rouvrir += QStringLiteral("        IF NOT ok THEN\n          %1\n        END IF;\n").arg(refus);
+        groupes = QStringLiteral("      IF %1 THEN\n%2      ELSE\n%3      END IF;\n").arg(condition, rouvrir, groupes.replace(QLatin1String("\n      "), QLatin1String("\n        ")).prepend(QStringLiteral("  ")));
+    }
+    corps += groupes;
+    corps += QStringLiteral("    ELSE\n");
+    corps += verifier(QStringLiteral("row"), Operation::Suppression, QStringLiteral("      "));
+    corps += QStringLiteral("    END IF;\n  END IF;\n  IF TG_OP = 'DELETE' THEN\n    RETURN OLD;\n  END IF;\n  RETURN NEW;\nEND");
+    return corps;
 }
 
 bool ecritureOuverte(const Entity& e)
@@ -247,11 +405,6 @@ const char* const kCheminSur = "SET search_path = pg_catalog, pg_temp";
 // The checking functions run their statements with plans made once per session: the first
 // executions' own plans of a guard through the curriculum views take a quarter of a second each.
 const char* const kPlansGeneriques = "SET plan_cache_mode = force_generic_plan";
-
-// The row a policy's function is given, as its columns are named in the guards. Its type is left
-// open (anyelement) so that the function does not hold on to the table's own type: a table set
-// aside and dropped by an upgrade takes nothing with it.
-const char* const kLigne = "orvanel_ligne";
 
 // True (SQL) when the session is checked: everyone but the owner and the superusers. The session's
 // own login decides, whatever role it has taken since (SET ROLE).
@@ -323,39 +476,19 @@ QStringList instructionsDeGarde(const Model& model, const Entity& e, const QStri
         return sql;
     }
     const QString nom = litteral(e.table);
-    const QString ns = model.entityOrThrow(QStringLiteral("VrelDroitLogin")).nameSpace;
-    // Each policy calls a function of the new row, which tries the guards one statement at a time
-    // until one lets it through: the policy costs nothing to plan with every write, and only the
-    // guards tried are ever planned.
-    const auto fonctionDeLigne = [&](const char* role, Ecriture ecriture) {
-        QString corps;
-        for (const QString& c : conditionsDesGardes(model, e, QLatin1String(kLigne) + QLatin1Char('.'), ecriture))
-            corps += QStringLiteral("  IF %1 THEN\n    RETURN true;\n  END IF;\n").arg(c);
-        return QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2 anyelement) RETURNS boolean LANGUAGE plpgsql STABLE %3 %4 AS $orvanel$\nBEGIN\n%5"
-                              "  RETURN false;\nEND\n$orvanel$")
-            .arg(fonctionDe(e, role), QLatin1String(kLigne), QLatin1String(kCheminSur), QLatin1String(kPlansGeneriques), corps);
-    };
-    const auto nouvelle = [&](const char* role) {
-        return QStringLiteral("%1.orvanel_autorise(%2(%3), %4)").arg(ns, fonctionDe(e, role), e.table, nom);
-    };
-    sql << fonctionDeLigne("ajout", Ecriture::Ajout) << fonctionDeLigne("modification", Ecriture::Modification)
-        << QStringLiteral("CREATE POLICY orvanel_ajout ON %1 FOR INSERT TO %2 WITH CHECK (%3)").arg(table, g, nouvelle("ajout"))
-        << QStringLiteral("CREATE POLICY orvanel_modification ON %1 FOR UPDATE TO %2 USING (true) WITH CHECK (%3)").arg(table, g, nouvelle("modification"))
+    // The functions the policies called before the trigger checked everything.
+    for (const char* role : {"ajout", "modification"})
+        sql << QStringLiteral("DROP FUNCTION IF EXISTS %1(anyelement)").arg(fonctionDe(e, role));
+    // The policies let every row through; the trigger, which sees the old row and the new one,
+    // checks each group of columns a write fills, changes or empties, and refuses aloud (a policy
+    // would hide an old row it refuses: a silent no-op). The owner is let through first.
+    sql << QStringLiteral("CREATE POLICY orvanel_ajout ON %1 FOR INSERT TO %2 WITH CHECK (true)").arg(table, g)
+        << QStringLiteral("CREATE POLICY orvanel_modification ON %1 FOR UPDATE TO %2 USING (true) WITH CHECK (true)").arg(table, g)
         << QStringLiteral("CREATE POLICY orvanel_suppression ON %1 FOR DELETE TO %2 USING (true)").arg(table, g);
-    // A policy cannot refuse an old row without hiding it (a silent no-op): a trigger checks the
-    // rows really changed or deleted, and refuses aloud. The owner is let through first; then the
-    // guards are tried one statement at a time.
     const QString refus = QStringLiteral("RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-20100: %1 (' || %2 || ')';").arg(QLatin1String(kRefus), nom);
-    const QStringList anciennes = conditionsDesGardes(model, e, QStringLiteral("OLD."), Ecriture::Ancienne);
-    QString essais;
-    for (int i = 0; i < anciennes.size(); ++i)
-        essais += QStringLiteral("    %1 %2 THEN\n      NULL;\n").arg(i == 0 ? QStringLiteral("IF") : QStringLiteral("ELSIF"), anciennes[i]);
-    essais = anciennes.isEmpty() ? QStringLiteral("    %1\n").arg(refus) : essais + QStringLiteral("    ELSE\n      %1\n    END IF;\n").arg(refus);
-    sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %2 %3 AS $orvanel$\nBEGIN\n"
-                          "  IF %4 THEN\n%5  END IF;\n"
-                          "  IF TG_OP = 'DELETE' THEN RETURN OLD; END IF;\n  RETURN NEW;\nEND\n$orvanel$")
-               .arg(fonctionDe(e, "garde"), QLatin1String(kCheminSur), QLatin1String(kPlansGeneriques), controle(model), essais)
-        << QStringLiteral("CREATE TRIGGER orvanel_garde BEFORE UPDATE OR DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()")
+    sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %2 %3 AS $orvanel$\n%4\n$orvanel$")
+               .arg(fonctionDe(e, "garde"), QLatin1String(kCheminSur), QLatin1String(kPlansGeneriques), corpsDuGardien(model, e, refus))
+        << QStringLiteral("CREATE TRIGGER orvanel_garde BEFORE INSERT OR UPDATE OR DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()")
                .arg(table, fonctionDe(e, "garde"))
         << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, g);
     return sql;

@@ -72,8 +72,8 @@ bool tientUnResultat(const orm::Entity& e, const QStringList& colonnes, const QV
     static const QHash<QString, QStringList> resultatsImplicites = {
         {QStringLiteral("VrelInscriptionExamen"), {QStringLiteral("IEENT_NOTE"), QStringLiteral("IEENT_NOTE_DEFINITIVE"), QStringLiteral("IEENT_ABSENCE")}}};
     QStringList resultats = resultatsImplicites.value(e.name);
-    for (const orm::ResultColumn& r : e.results)
-        if (const orm::Attribute* a = e.attribute(r.attribute))
+    for (const QString& r : e.resultAttributes())
+        if (const orm::Attribute* a = e.attribute(r))
             resultats << a->column;
     for (qsizetype k = 0; k < colonnes.size(); ++k) {
         if (!resultats.isEmpty() && !resultats.contains(colonnes[k]))

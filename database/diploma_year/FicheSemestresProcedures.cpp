@@ -1,4 +1,5 @@
 // The semester blocks of a diploma year: the tracks attached to them and the units placed in them.
+#include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -135,9 +136,9 @@ QStringList reglagesDuBloc(ProcedureContext& c, const QVariant& bloc)
 // each of their diploma years to add, change or remove one.
 void exigerDroitsSurLeBloc(ProcedureContext& c, const QVariant& bloc, const QVariant& annee)
 {
-    const QVariant dlog = c.argument(QStringLiteral("dlogkey"));
-    if (foundation::isEmptyValue(dlog))
+    if (foundation::isEmptyValue(c.argument(QStringLiteral("dlogkey"))))
         c.refuse(20406, QStringLiteral("Utilisateur manquant"));
+    const QVariant dlog = cleDuLogin(c, c.argument(QStringLiteral("dlogkey")));
     const QStringList sansDroit = diplomesSansDroit(c, bloc, annee, dlog);
     if (!sansDroit.isEmpty())
         c.refuse(20407, QStringLiteral("Vous n'avez pas le droit de modifier la maquette de : %1").arg(sansDroit.join(QStringLiteral(", "))));

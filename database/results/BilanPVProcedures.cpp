@@ -1,3 +1,4 @@
+#include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
 #include "database/core/VerrouPV.h"
 
@@ -514,7 +515,9 @@ void registerBilanPVProcedures(database::ProcedureRegistry& r)
         const QString jeton = c.text(QStringLiteral("bloksession")).trimmed();
         if (jeton.isEmpty() || jeton.size() > 40)
             c.refuse(20903, QStringLiteral("P.V. sans session"));
-        const qlonglong dlogKey = c.integer(QStringLiteral("dlogkey"));
+        // On the shared server the lock is the session's own login's, whatever key the call sends.
+        const QVariant session = cleDeLaSession(c);
+        const qlonglong dlogKey = cleDuLogin(c, c.argument(QStringLiteral("dlogkey"))).toLongLong();
         if (const auto tenu = verrouPV(c, cle)) {
             const bool reprise = !c.isEmpty(QStringLiteral("blokreprise")) && c.integer(QStringLiteral("blokreprise")) == 1;
             if (!reprise || !reprenable(c, *tenu, dlogKey, jeton))
@@ -534,7 +537,10 @@ void registerBilanPVProcedures(database::ProcedureRegistry& r)
         }
         QVariantMap ligne = cle;
         ligne.insert(QStringLiteral("dlogKey"), dlogKey);
-        ligne.insert(QStringLiteral("blokClient"), c.argument(QStringLiteral("blokclient")));
+        ligne.insert(QStringLiteral("blokClient"), foundation::isEmptyValue(session) ? c.argument(QStringLiteral("blokclient"))
+                                                                                     : c.scalar(QStringLiteral("SELECT DLOG_LOGIN FROM %1 WHERE DLOG_KEY = ?")
+                                                                                                    .arg(c.table(QStringLiteral("VrelDroitLogin"))),
+                                                                                                {session}));
         ligne.insert(QStringLiteral("blokDebut"), QDateTime::currentDateTime());
         ligne.insert(QStringLiteral("blokSession"), jeton);
         if (c.database().dialect() == orm::SqlDialect::PostgreSQL)
@@ -561,6 +567,12 @@ void registerBilanPVProcedures(database::ProcedureRegistry& r)
         const QVariantMap cle = cleDuVerrou(c);
         const QString jeton = c.text(QStringLiteral("bloksession")).trimmed();
         if (jeton.isEmpty()) {
+            // Without its session, a call releases only its own login's lock, or one whose program has stopped.
+            const QVariant session = cleDeLaSession(c);
+            const auto tenu = verrouPV(c, cle);
+            if (tenu && !foundation::isEmptyValue(session)
+                && tenu->dlogKey != session.toLongLong() && !sessionTerminee(c, *tenu, jeton))
+                c.refuse(20904, QStringLiteral("P.V. ouvert par %1 depuis le %2 : ce verrou n'est pas le votre").arg(tenu->client, tenu->depuis));
             c.remove(QStringLiteral("VrelBilanLock"), cle);
             return;
         }
@@ -571,7 +583,8 @@ void registerBilanPVProcedures(database::ProcedureRegistry& r)
     r.add(QStringLiteral("F_Lmd_Reprise_Block"), [](database::ProcedureContext& c) {
         const QVariantMap cle = cleDuVerrou(c);
         const auto tenu = verrouPV(c, cle);
-        const bool oui = tenu && reprenable(c, *tenu, c.integer(QStringLiteral("dlogkey")), c.text(QStringLiteral("bloksession")).trimmed());
+        const qlonglong dlogKey = cleDuLogin(c, c.argument(QStringLiteral("dlogkey"))).toLongLong();
+        const bool oui = tenu && reprenable(c, *tenu, dlogKey, c.text(QStringLiteral("bloksession")).trimmed());
         c.setOutput(QStringLiteral("returnValue"), oui ? QStringLiteral("%1$%2$").arg(tenu->client, tenu->depuis) : QString());
     });
     r.add(QStringLiteral("pLmdInsBiec"), [](database::ProcedureContext& c) { sauverBilanEc(c, false); });

@@ -13,6 +13,24 @@ const Attribute* Entity::attribute(const QString& n) const
 
 int Entity::attributeIndex(const QString& n) const { return byName.value(n, -1); }
 
+QString Entity::groupOf(const QString& a) const
+{
+    for (const auto& g : columnGroups)
+        if (g.attributes.contains(a))
+            return g.name;
+    return QStringLiteral("row");
+}
+
+QStringList Entity::resultAttributes() const
+{
+    QStringList all;
+    for (const auto& g : columnGroups)
+        for (const auto& a : g.attributes)
+            if (a != exemptionCode && !a.endsWith(QLatin1String("Version")))
+                all << a;
+    return all;
+}
+
 const Relationship* Entity::relationship(const QString& n) const
 {
     for (const auto& r : relationships)
@@ -147,12 +165,25 @@ void Model::validate() const
                     throw ModelError(QStringLiteral("%1: unknown attribute %2 in an index").arg(e->name, a).toStdString());
         for (const auto& g : e->guards)
             validateGuard(*e, g);
-        for (const auto& r : e->results) {
-            if (!e->attribute(r.attribute))
-                throw ModelError(QStringLiteral("%1: unknown result column %2").arg(e->name, r.attribute).toStdString());
-            if (r.exempt && e->exemptionCode.isEmpty())
-                throw ModelError(QStringLiteral("%1: %2 follows an exemption the entity does not name").arg(e->name, r.attribute).toStdString());
+        QStringList grouped;
+        for (const auto& group : e->columnGroups) {
+            if (group.name == QLatin1String("row"))
+                throw ModelError(QStringLiteral("%1: entity %2: the group row is made of the columns no group names").arg(e->origin, e->name).toStdString());
+            for (const auto& a : group.attributes) {
+                if (!e->attribute(a))
+                    throw ModelError(QStringLiteral("%1: entity %2: unknown column %3 in the group %4").arg(e->origin, e->name, a, group.name).toStdString());
+                if (grouped.contains(a))
+                    throw ModelError(QStringLiteral("%1: entity %2: column %3 in two groups").arg(e->origin, e->name, a).toStdString());
+                grouped << a;
+            }
         }
+        if (!e->author.isEmpty() && !e->attribute(e->author))
+            throw ModelError(QStringLiteral("%1: entity %2: unknown author column %3").arg(e->origin, e->name, e->author).toStdString());
+        for (const auto& a : e->validated)
+            if (!e->attribute(a))
+                throw ModelError(QStringLiteral("%1: entity %2: unknown validated column %3").arg(e->origin, e->name, a).toStdString());
+        if (!e->reopen.isEmpty() && (!e->attribute(e->reopen) || !e->validated.contains(e->reopen)))
+            throw ModelError(QStringLiteral("%1: entity %2: the reopened column %3 must be a validated one").arg(e->origin, e->name, e->reopen).toStdString());
         for (const auto& a : e->completes)
             if (!e->attribute(a))
                 throw ModelError(QStringLiteral("%1: unknown completed column %2").arg(e->name, a).toStdString());
@@ -194,10 +225,17 @@ void Model::validateGuard(const Entity& e, const EntityGuard& g) const
         throw ModelError(QStringLiteral("%1: entity %2: guard: %3").arg(g.origin, e.name, why).toStdString());
     };
     using Kind = EntityGuard::Kind;
+    for (const auto& w : g.writes) {
+        bool known = w == QLatin1String("row");
+        for (const auto& group : e.columnGroups)
+            known = known || group.name == w;
+        if (!known)
+            fail(QStringLiteral("writes an unknown group ") + w);
+    }
+    if (g.every && g.kind != Kind::Right)
+        fail(QStringLiteral("every goes with a right"));
     if (g.kind == Kind::Read || g.kind == Kind::Audit || g.kind == Kind::Any || g.kind == Kind::Parameter)
         return;
-    if (g.registration && e.results.isEmpty())
-        fail(QStringLiteral("a registration guard needs the entity's results"));
     if (g.kind == Kind::Right && g.path == QLatin1String("anywhere")) {
         const Entity* droits = entity(QStringLiteral("VrelDroitDiplome"));
         const Attribute* flag = droits ? droits->attribute(g.right) : nullptr;
@@ -287,15 +325,25 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
         g.kind = kind == QLatin1String("read") ? Kind::Read : kind == QLatin1String("audit") ? Kind::Audit : Kind::Any;
         return g;
     }
-    const bool suite = w.size() == 4
-                       && ((kind.startsWith(QLatin1String("ddip")) && (w[3] == QLatin1String("registration") || w[3] == QLatin1String("add")))
-                           || kind == QLatin1String("parameter"));
-    if (w.size() != 3 && !suite)
-        fail(QStringLiteral("guard needs: read, audit, any, own PATH, person PATH, parameter KEY [add] or a ddip flag and a PATH [registration|add]"));
+    // Options after the mandatory words: add, every, writes=G,H.
+    const bool connu = kind == QLatin1String("parameter") || kind == QLatin1String("own") || kind == QLatin1String("person")
+                       || (kind.startsWith(QLatin1String("ddip")) && kind.size() > 4);
+    if (!connu && !kind.isEmpty())
+        fail(QStringLiteral("unknown guard ") + kind);
+    const int mots = 3;
+    if (w.size() < mots)
+        fail(QStringLiteral("guard needs: read, audit, any, own PATH, person PATH, parameter KEY or a ddip flag and a PATH, then [add] [every] [writes=G,H]"));
+    for (const QString& option : w.mid(mots)) {
+        if (option == QLatin1String("add"))
+            g.addOnly = true;
+        else if (option == QLatin1String("every"))
+            g.every = true;
+        else if (option.startsWith(QLatin1String("writes=")) && option.size() > 7)
+            g.writes = option.mid(7).split(QLatin1Char(','));
+        else
+            fail(QStringLiteral("unknown guard option ") + option);
+    }
     if (kind == QLatin1String("parameter")) {
-        if (w.size() == 4 && w[3] != QLatin1String("add"))
-            fail(QStringLiteral("guard parameter KEY takes nothing more but add"));
-        g.addOnly = w.size() == 4;
         if (!keyRe.match(w[2]).hasMatch())
             fail(QStringLiteral("bad parameter key ") + w[2]);
         g.kind = Kind::Parameter;
@@ -314,8 +362,6 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
     if (!pathRe.match(w[2]).hasMatch())
         fail(QStringLiteral("bad guard path ") + w[2]);
     g.path = w[2];
-    g.registration = suite && w[3] == QLatin1String("registration");
-    g.addOnly = suite && w[3] == QLatin1String("add");
     return g;
 }
 
@@ -330,9 +376,11 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
 //     toVrelYs ->> VrelY a=b                   to-many relationship
 //     unique a b / index a b                   unique: no two rows with the same values (nulls aside)
 //     sql                                      views: the SELECT follows, indented deeper
-//     guard ddipBilan toVrelX.fhabKey          tables: who may write the rows (see EntityGuard)
-//     results a b:exempt c:registered d:reopen the columns a registration guard leaves (ResultColumn)
+//     guard ddipBilan toVrelX.fhabKey [writes=G,H] [every] [add]   tables: who may write the rows (see EntityGuard)
+//     columns G a b:registered                 a group of columns, written by the guards that name it (ColumnGroup)
 //     exemption a                              the row's exemption code
+//     validated a b                            the row holds a validated result when one is not empty
+//     reopen a                                 a validated column a limited guard may put back from 1 to 0
 //     completes a b                            columns an add-only guard ("guard ... add") may fill
 //   procedure pLmdInsX insert|update|delete Entity      declared: arguments "name in|out|key attribute"
 //   procedure pLmdX logic / function fLmdX              with logic: arguments "name in|out|inout type"
@@ -387,6 +435,7 @@ void Model::loadText(const QString& text, const QString& origin)
                 entity->nameSpace = nameSpace;
                 entity->isView = kw == QLatin1String("view");
                 entity->table = w.size() >= 3 ? w[2] : defaultColumnName(w[1]);
+                entity->origin = QStringLiteral("%1:%2").arg(origin).arg(lineNo);
             } else if (kw == QLatin1String("procedure") && w.size() >= 3) {
                 procedure = std::make_unique<Procedure>();
                 procedure->name = w[1];
@@ -432,31 +481,47 @@ void Model::loadText(const QString& text, const QString& origin)
                             failGuard(QStringLiteral("guard read or audit stands alone"));
                 continue;
             }
-            if (w[0] == QLatin1String("results") && w.size() >= 2 && !entity->isView) {
-                for (const QString& mot : w.mid(1)) {
-                    ResultColumn r;
+            if (w[0] == QLatin1String("columns") && w.size() >= 3 && !entity->isView) {
+                ColumnGroup group;
+                group.name = w[1];
+                for (const QString& mot : w.mid(2)) {
                     const QStringList parts = mot.split(QLatin1Char(':'));
-                    r.attribute = parts.first();
-                    for (const QString& exception : parts.mid(1)) {
-                        if (exception == QLatin1String("exempt"))
-                            r.exempt = true;
-                        else if (exception == QLatin1String("registered"))
-                            r.registered = true;
-                        else if (exception == QLatin1String("reopen"))
-                            r.reopen = true;
-                        else
-                            fail(QStringLiteral("entity %1: unknown result exception %2").arg(entity->name, mot));
-                    }
-                    entity->results << r;
+                    group.attributes << parts.first();
+                    if (parts.size() == 2 && parts[1] == QLatin1String("registered"))
+                        group.registered << parts.first();
+                    else if (parts.size() != 1)
+                        fail(QStringLiteral("entity %1: unknown column option %2").arg(entity->name, mot));
                 }
+                for (const auto& autre : entity->columnGroups)
+                    if (autre.name == group.name)
+                        fail(QStringLiteral("entity %1: group %2 declared twice").arg(entity->name, group.name));
+                entity->columnGroups << group;
+                continue;
+            }
+            if (w[0] == QLatin1String("validated") && w.size() >= 2 && !entity->isView) {
+                entity->validated << w.mid(1);
+                continue;
+            }
+            if (w[0] == QLatin1String("author") && w.size() == 2 && !entity->isView) {
+                entity->author = w[1];
+                continue;
+            }
+            if (w[0] == QLatin1String("reopen") && w.size() == 2 && !entity->isView) {
+                entity->reopen = w[1];
                 continue;
             }
             if (w[0] == QLatin1String("completes") && w.size() >= 2 && !entity->isView) {
                 entity->completes << w.mid(1);
                 continue;
             }
-            if (w[0] == QLatin1String("exemption") && w.size() == 2 && !entity->isView) {
+            if (w[0] == QLatin1String("exemption") && (w.size() == 2 || w.size() == 3) && !entity->isView) {
                 entity->exemptionCode = w[1];
+                if (w.size() == 3) {
+                    bool ok = false;
+                    entity->carriedCode = w[2].startsWith(QLatin1String("carried=")) ? w[2].mid(8).toInt(&ok) : 0;
+                    if (!ok || entity->carriedCode <= 0)
+                        fail(QStringLiteral("entity %1: exemption COL takes nothing more but carried=N").arg(entity->name));
+                }
                 continue;
             }
             if (w[0] == QLatin1String("unique") || w[0] == QLatin1String("index")) {

@@ -42,8 +42,11 @@ struct Relationship {
 };
 
 // Who may write the rows of a table on a shared database, declared by "guard" lines in the
-// entity; with several lines, any one allows. The server enforces them; the embedded database,
-// whose one user has every right, does not need them.
+// entity. The server enforces them; the embedded database, whose one user has every right, does
+// not need them. A table's columns fall in groups ("columns" lines; the others are the group
+// "row": keys and registration columns): a write is let through when, for every group it fills,
+// changes or empties, one guard that writes that group allows it. So a change made through one
+// group's right never reaches another group, in one statement or in several.
 struct EntityGuard {
     enum class Kind {
         Read,      // "guard read": users only read it (outside applications' tables, accounts, rights)
@@ -58,30 +61,36 @@ struct EntityGuard {
     QString right; // Right: the flag attribute; Parameter: the parameter key
     // A key path from the entity. For Right it ends with fhabKey (a diploma year), fspnKey (a
     // speciality: its diploma years), fannKey (any diploma year of that academic year), mecKey or
-    // mueKey (an element or a unit: the diploma years that use it; open to all when none does).
-    // Its hops are relationships, to-one as a rule. A to-many hop (a semester block shared by
-    // tracks, the responsible persons of an element) reaches every related row: the row then has
-    // what any of them reaches; for Right, a row whose to-many hop reaches none is open to all, as
-    // an element that no diploma uses; for Own and Person it allows nobody.
+    // mueKey (an element or a unit: the diploma years that use it). Its hops are relationships,
+    // to-one as a rule. A to-many hop (a semester block shared by tracks, the responsible persons
+    // of an element) reaches every related row: the row then has what any of them reaches (with
+    // "every": what all of them reach). A Right whose path reaches no diploma year (an element
+    // that no track uses yet, a block before its first track) lets through the curriculum right on
+    // a diploma year of the row's year, and the database's creator; for Own and Person, nobody.
     QString path;
-    // "guard FLAG PATH registration": the right writes the row but not its results (the entity's
-    // "results" line): a new row holds none, a changed row keeps them.
-    bool registration = false;
-    // "guard ... add": the right adds rows, never changes or deletes them (but for filling the
-    // entity's "completes" columns while they are empty). A Right's PATH may be "anywhere": the
-    // flag on any diploma year.
+    // "writes=G,H": the column groups the guard writes (the group "row" included); without it,
+    // every group. A guard so limited writes a group holding the entity's exemption code only
+    // with a code set (before or after the change), and changes it, or deletes the row, only
+    // while the row holds no validated result ("validated" line).
+    QStringList writes;
+    // "every": the right on every diploma year the path reaches (a shared block).
+    bool every = false;
+    // "add": the right adds rows, never changes or deletes them (but for filling the entity's
+    // "completes" columns while they are empty). A Right's PATH may be "anywhere": the flag on any
+    // diploma year.
     bool addOnly = false;
     QString origin; // "file:line" of the declaration, for errors found once the whole model is read
+
+    bool limited() const { return !writes.isEmpty(); }
+    bool writesGroup(const QString& group) const { return writes.isEmpty() || writes.contains(group); }
 };
 
-// A column of a registration that holds a result ("results" line of an entity): what the jury
-// writes. A registration guard leaves it as it is (a new row holds none: null, 0 or empty), but
-// for the exceptions written after the column's name.
-struct ResultColumn {
-    QString attribute;
-    bool exempt = false;     // ":exempt": written with an exemption (the row's code set, or cleared)
-    bool registered = false; // ":registered": set when the row is made (the curriculum's credits)
-    bool reopen = false;     // ":reopen": may be put back to 0 (a student sent back to session 2)
+// A group of columns ("columns NAME a b:registered ..."): written only by the guards that name it.
+struct ColumnGroup {
+    QString name;
+    QStringList attributes;
+    // ":registered": filled when the row is made, by whoever makes it (the curriculum's credits).
+    QStringList registered;
 };
 
 struct Entity {
@@ -95,9 +104,26 @@ struct Entity {
     QList<QStringList> uniqueGroups; // attribute names; an attribute flagged unique is a group of one
     QList<QStringList> indexes;
     QList<EntityGuard> guards;
-    QList<ResultColumn> results; // "results COL[:exempt][:registered][:reopen] ..."
-    QString exemptionCode;       // "exemption COL": the exemption code of the row (0 or empty: none)
-    QStringList completes;       // "completes COL ...": columns an add-only guard may fill once
+    QList<ColumnGroup> columnGroups; // "columns NAME COL[:registered] ..."
+    QString exemptionCode;           // "exemption COL [carried=N]": the exemption code of the row (0 or empty: none)
+    // The code of a result carried over from an earlier year: with it, a limited guard that
+    // writes the exemption's group also writes the carried result, its state set (validated).
+    int carriedCode = 0;
+    QStringList validated;           // "validated COL ...": the row holds a validated result when one is not empty
+    // "reopen COL": a limited guard may put COL from 1 back to 0, and change nothing else (a
+    // result of session 1 given up for session 2).
+    QString reopen;
+    QStringList completes;           // "completes COL ...": columns an add-only guard may fill once
+    // "author COL": the login key of who writes the row; on a shared database the server sets it
+    // from the session, whatever the statement says.
+    QString author;
+    QString origin; // "file:line" of the declaration
+
+    // The group of an attribute: "row" when no "columns" line names it.
+    QString groupOf(const QString& attribute) const;
+    // The attributes of the declared groups: what a row holds besides its registration (its
+    // exemption code and the version of its results aside).
+    QStringList resultAttributes() const;
 
     const Attribute* attribute(const QString& name) const;
     const Relationship* relationship(const QString& name) const;

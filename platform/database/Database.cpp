@@ -83,20 +83,27 @@ QString texteRefus(Refus refus, const QString& detail)
 
 QString oraTextFor(const QString& driverText, const QString& nativeCode, StatementKind kind)
 {
-    const QString t = driverText.trimmed();
-    if (t.startsWith(QLatin1String("ORA-")))
-        return t;
+    // The server's "CONTEXT:" lines (where in its functions the error rose) are for the log, not
+    // for the alert that shows the sentence.
+    const QString complet = driverText.trimmed();
+    QString t = complet;
+    if (const qsizetype contexte = t.indexOf(QLatin1String("CONTEXT:")); contexte > 0)
+        t = t.left(contexte).trimmed();
     // A procedure's own refusal travels as "ORA-20NNN: ..." inside the driver's text.
-    const int ora = t.indexOf(QLatin1String("ORA-"));
-    if (ora >= 0)
+    if (const qsizetype ora = t.indexOf(QLatin1String("ORA-")); ora >= 0) {
+        if (t != complet)
+            foundation::platformLog(complet);
         return t.mid(ora);
+    }
     auto has = [&](const char* s) { return t.contains(QLatin1String(s), Qt::CaseInsensitive); };
     // Waiting on another user: PostgreSQL's lock timeout, SQLite's busy or locked file.
     if (nativeCode == QLatin1String("55P03") || nativeCode == QLatin1String("5") || nativeCode == QLatin1String("6")
         || has("database is locked"))
-        return texteRefus(Refus::Occupee, t);
+        return texteRefus(Refus::Occupee, complet);
     if (nativeCode == QLatin1String("57014"))
-        return texteRefus(Refus::TropLongue, t);
+        return texteRefus(Refus::TropLongue, complet);
+    if (t != complet)
+        foundation::platformLog(complet);
     if (nativeCode == QLatin1String("42501"))
         return texteRefus(Refus::Privileges, t);
     if (nativeCode == QLatin1String("23505") || has("UNIQUE constraint failed") || has("PRIMARY KEY must be unique"))

@@ -1,6 +1,7 @@
 // A shared database with two logins: the server itself refuses what the windows would refuse,
 // whatever road the write takes (a procedure, or SQL typed in the login's own session).
 #include "MaquetteBilan.h"
+#include "SessionServeur.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
 #include "database/core/AccorderDroits.h"
@@ -19,63 +20,6 @@
 namespace {
 
 const QString kJuryRefus = QStringLiteral("ORA-20100: Vous n'avez pas les droits !");
-
-// One session of a login, as psql would open it.
-class Session {
-public:
-    Session(const database::ConnectionSettings& s, const QString& login, const QString& motDePasse)
-        : nom_(QStringLiteral("session-") + login)
-    {
-        database::ConnectionSettings du = s;
-        du.user = login;
-        du.password = motDePasse;
-        db_ = testing_support::sideConnection(nom_, du);
-        ouverte_ = db_.isOpen();
-        erreur_ = db_.lastError().text();
-    }
-    ~Session()
-    {
-        db_.close();
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(nom_);
-    }
-    bool ouverte() const { return ouverte_; }
-    const QString& erreur() const { return erreur_; }
-    // The server's error text, empty when the statement passed.
-    QString executer(const QString& sql, const QVariantList& valeurs = {})
-    {
-        QSqlQuery q(db_);
-        // Without values the text goes as psql sends it (SET and CREATE cannot be prepared).
-        bool fait = false;
-        if (valeurs.isEmpty()) {
-            fait = q.exec(sql);
-        } else {
-            q.prepare(sql);
-            for (const auto& v : valeurs)
-                q.addBindValue(v);
-            fait = q.exec();
-        }
-        if (fait)
-            return {};
-        return q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
-    }
-    QVariant valeur(const QString& sql, const QVariantList& valeurs = {})
-    {
-        QSqlQuery q(db_);
-        q.prepare(sql);
-        for (const auto& v : valeurs)
-            q.addBindValue(v);
-        if (!q.exec() || !q.next())
-            return {};
-        return q.value(0);
-    }
-
-private:
-    QString nom_;
-    QSqlDatabase db_;
-    bool ouverte_ = false;
-    QString erreur_;
-};
 
 class DroitsServeurTest : public ::testing::Test, public MaquetteBilan {
 protected:

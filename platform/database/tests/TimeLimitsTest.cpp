@@ -110,3 +110,18 @@ TEST_F(TimeLimits, AStatementPastItsTimeIsCancelled)
 }
 
 } // namespace
+
+// A refusal raised inside the server's functions shows its sentence alone; where it rose goes to
+// the log.
+TEST(ServerErrorText, TheContextLinesOfARefusalGoToTheLogNotToTheAlert)
+{
+    QStringList journal;
+    foundation::setPlatformLogSink([&](const QString& ligne) { journal << ligne; });
+    const QString texte = database::oraTextFor(QStringLiteral("ORA-20100: Vous n'avez pas les droits ! (VREL_INSCRIPTION_SEMESTRE)\n"
+                                                              "CONTEXT: PL/pgSQL function vrelarite.orvanel_garde_vrel_inscription_semestre() line 12 at RAISE"),
+                                               QStringLiteral("42501"), database::StatementKind::Update);
+    foundation::setPlatformLogSink({});
+    EXPECT_EQ(texte, "ORA-20100: Vous n'avez pas les droits ! (VREL_INSCRIPTION_SEMESTRE)");
+    ASSERT_EQ(journal.size(), 1);
+    EXPECT_TRUE(journal[0].contains("CONTEXT: PL/pgSQL function")) << journal[0].toStdString();
+}
