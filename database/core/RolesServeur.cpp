@@ -353,10 +353,15 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
     for (const QString& groupe : groupesDe(e).mid(1))
         corps += QStringLiteral("      IF %1 THEN\n%2      END IF;\n").arg(groupeRempli(e, groupe), verifier(groupe, Operation::Ajout, QStringLiteral("        ")));
     corps += QStringLiteral("    ELSIF TG_OP = 'UPDATE' THEN\n");
-    QString groupes;
-    for (const QString& groupe : groupesDe(e))
-        groupes += QStringLiteral("      IF %1 THEN\n%2      END IF;\n").arg(groupeChange(e, groupe), verifier(groupe, Operation::Modification, QStringLiteral("        ")));
-    if (!e.reopen.isEmpty()) {
+    const auto groupesChanges = [&](const QString& indent) {
+        QString groupes;
+        for (const QString& groupe : groupesDe(e))
+            groupes += QStringLiteral("%1IF %2 THEN\n%3%1END IF;\n").arg(indent, groupeChange(e, groupe), verifier(groupe, Operation::Modification, indent + QStringLiteral("  ")));
+        return groupes;
+    };
+    if (e.reopen.isEmpty()) {
+        corps += groupesChanges(QStringLiteral("      "));
+    } else {
         // A result of session 1 given up (1 back to 0), nothing else changed: whoever writes the row.
         QStringList autres;
         for (const auto& a : e.attributes)
@@ -366,16 +371,10 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
         QString condition = QStringLiteral("OLD.%1 = 1 AND NEW.%1 = 0 AND %2").arg(r, autres.join(QStringLiteral(" AND ")));
         if (!e.exemptionCode.isEmpty())
             condition += QStringLiteral(" AND NOT (%1)").arg(codeDExemption(e, QStringLiteral("OLD.")));
-        QString rouvrir = QStringLiteral("        ok := false;\n");
-        for (int i = 0; i < gardes.size(); ++i) {
-            if (!gardes[i]->writesGroup(QStringLiteral("row")) || gardes[i]->addOnly)
-                continue;
-            rouvrir += QStringLiteral("        IF NOT ok THEN\n          ok := COALESCE(%1, false);\n        END IF;\n").arg(droit(i, Operation::Modification));
-        }
-        rouvrir += QStringLiteral("        IF NOT ok THEN\n          %1\n        END IF;\n").arg(refus);
-        groupes = QStringLiteral("      IF %1 THEN\n%2      ELSE\n%3      END IF;\n").arg(condition, rouvrir, groupes.replace(QLatin1String("\n      "), QLatin1String("\n        ")).prepend(QStringLiteral("  ")));
+        corps += QStringLiteral("      IF %1 THEN\n%2      ELSE\n%3      END IF;\n")
+                     .arg(condition, verifier(QStringLiteral("row"), Operation::Modification, QStringLiteral("        ")),
+                          groupesChanges(QStringLiteral("        ")));
     }
-    corps += groupes;
     corps += QStringLiteral("    ELSE\n");
     corps += verifier(QStringLiteral("row"), Operation::Suppression, QStringLiteral("      "));
     corps += QStringLiteral("    END IF;\n  END IF;\n  IF TG_OP = 'DELETE' THEN\n    RETURN OLD;\n  END IF;\n  RETURN NEW;\nEND");
@@ -531,11 +530,6 @@ void preparerDroitsServeur(database::Database& proprietaire)
             proprietaire.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(ns, g));
             proprietaire.exec(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(ns, g));
         }
-        proprietaire.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1.orvanel_autorise(accorde boolean, nom_table text) RETURNS boolean "
-                                         "LANGUAGE plpgsql STABLE %3 AS $orvanel$\nBEGIN\n  IF accorde IS NOT TRUE THEN\n"
-                                         "    RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-20100: %2 (' || nom_table || ')';\n"
-                                         "  END IF;\n  RETURN true;\nEND\n$orvanel$")
-                              .arg(nsDroits, QLatin1String(kRefus), QLatin1String(kCheminSur)));
         // The owner (who runs this) and the superusers write unchecked, as the tables' owner reads
         // and writes past the policies; every other session is checked by its own login.
         const QString proprietaireDuSchema = proprietaire.rows(QStringLiteral("SELECT current_user")).value(0).value(0).toString();
@@ -578,6 +572,8 @@ void preparerDroitsServeur(database::Database& proprietaire)
                 proprietaire.exec(sql);
         });
     }
+    // What the policies called before the guards were triggers; no policy names it any more.
+    etape([&] { proprietaire.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1.orvanel_autorise(boolean, text)").arg(nsDroits)); });
 }
 
 void creerLoginServeur(database::Database& proprietaire, const QString& login)

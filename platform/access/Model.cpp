@@ -330,10 +330,9 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
                        || (kind.startsWith(QLatin1String("ddip")) && kind.size() > 4);
     if (!connu && !kind.isEmpty())
         fail(QStringLiteral("unknown guard ") + kind);
-    const int mots = 3;
-    if (w.size() < mots)
+    if (w.size() < 3)
         fail(QStringLiteral("guard needs: read, audit, any, own PATH, person PATH, parameter KEY or a ddip flag and a PATH, then [add] [every] [writes=G,H]"));
-    for (const QString& option : w.mid(mots)) {
+    for (const QString& option : w.mid(3)) {
         if (option == QLatin1String("add"))
             g.addOnly = true;
         else if (option == QLatin1String("every"))
