@@ -377,7 +377,8 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
 //     sql                                      views: the SELECT follows, indented deeper
 //     guard ddipBilan toVrelX.fhabKey [writes=G,H] [every] [add]   tables: who may write the rows (see EntityGuard)
 //     columns G a b:registered                 a group of columns, written by the guards that name it (ColumnGroup)
-//     exemption a                              the row's exemption code
+//     exemption a [carried=N]                  the row's exemption code, and that of a carried-over result
+//     author a                                 the writer's login key, set by the server from the session
 //     validated a b                            the row holds a validated result when one is not empty
 //     reopen a                                 a validated column a limited guard may put back from 1 to 0
 //     completes a b                            columns an add-only guard ("guard ... add") may fill
