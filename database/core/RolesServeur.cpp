@@ -110,6 +110,8 @@ QString rangeeSansAnnee(const Model& model, const Entity& e, const QString& lign
         .arg(droitsDuLogin(model), surLAnnee, tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(parametreProprietaire()));
 }
 
+QString conditionDesTextes(const Model& model, const Entity& e, const EntityGuard& g, const QString& ligne);
+
 // True when the current user may write a row by one guard.
 QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard& g, const QString& ligne)
 {
@@ -128,6 +130,8 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
     case EntityGuard::Kind::Parameter:
         return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.PARAM_KEY = %2 AND lower(p.PARAM_VALUE) = session_user)")
             .arg(tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(g.right));
+    case EntityGuard::Kind::Texts:
+        return conditionDesTextes(model, e, g, ligne);
     case EntityGuard::Kind::Right:
         break;
     }
@@ -174,6 +178,26 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
     }
     // A to-many hop that reaches nothing yet (a block before its first track): a row of no diploma year.
     return c.vide == QLatin1String("false") ? condition : QStringLiteral("((%1) AND %2) OR %3").arg(c.vide, sansAnnee, condition);
+}
+
+// A text: some row that names its number, and that the user may write by one of its own guards.
+QString conditionDesTextes(const Model& model, const Entity& e, const EntityGuard& g, const QString& ligne)
+{
+    const QString numero = ligne + e.attribute(g.path)->column;
+    QStringList ou;
+    for (const QString& nom : model.entityNames()) {
+        const Entity& x = model.entityOrThrow(nom);
+        if (x.texts.isEmpty())
+            continue;
+        QStringList nomme;
+        for (const QString& a : x.texts)
+            nomme << QStringLiteral("tx.%1 = %2").arg(x.attribute(a)->column, numero);
+        for (const auto& gx : x.guards)
+            if (gx.kind != EntityGuard::Kind::Read && gx.kind != EntityGuard::Kind::Texts)
+                ou << QStringLiteral("EXISTS (SELECT 1 FROM %1 tx WHERE (%2) AND (%3))")
+                          .arg(tableDe(x), nomme.join(QStringLiteral(" OR ")), conditionDeGarde(model, x, gx, QStringLiteral("tx.")));
+    }
+    return ou.isEmpty() ? QStringLiteral("false") : QLatin1Char('(') + ou.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 // Whether a column of the row (`ligne` "OLD." or "NEW.") holds nothing: null, 0 or empty.
@@ -344,6 +368,30 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
         return corps;
     };
     QString corps = QStringLiteral("DECLARE\n  ok boolean;\n") + declarations + QStringLiteral("BEGIN\n  IF %1 THEN\n").arg(controle(model));
+    const QString cleDeLaSession = QStringLiteral("(SELECT dl.DLOG_KEY FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = session_user ORDER BY dl.DLOG_KEY LIMIT 1)")
+                                       .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
+    if (!e.authorWhile.isEmpty())
+        // Another login's row while his program runs (a live lock): neither changed nor deleted.
+        corps += QStringLiteral("    IF TG_OP <> 'INSERT' AND OLD.%1 IS DISTINCT FROM %2 AND OLD.%3 IS NOT NULL "
+                                "AND EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a WHERE a.pid = OLD.%3) THEN\n      %4\n    END IF;\n")
+                     .arg(colonne(e, e.author), cleDeLaSession, colonne(e, e.authorWhile), refus);
+    if (!e.texts.isEmpty()) {
+        // A row names a new text only: the number of an existing one would bring that text within its reach.
+        const Entity* textes = nullptr;
+        const EntityGuard* garde = nullptr;
+        for (const QString& nom : model.entityNames())
+            for (const auto& g : model.entityOrThrow(nom).guards)
+                if (g.kind == EntityGuard::Kind::Texts) {
+                    textes = &model.entityOrThrow(nom);
+                    garde = &g;
+                }
+        QStringList pris;
+        for (const QString& a : e.texts)
+            pris << QStringLiteral("(NEW.%1 IS NOT NULL AND (TG_OP = 'INSERT' OR NEW.%1 IS DISTINCT FROM OLD.%1) AND "
+                                   "EXISTS (SELECT 1 FROM %2 t WHERE t.%3 = NEW.%1))")
+                        .arg(colonne(e, a), tableDe(*textes), textes->attribute(garde->path)->column);
+        corps += QStringLiteral("    IF TG_OP <> 'DELETE' AND (%1) THEN\n      %2\n    END IF;\n").arg(pris.join(QStringLiteral(" OR ")), refus);
+    }
     if (!e.author.isEmpty())
         corps += QStringLiteral("    IF TG_OP <> 'DELETE' THEN\n      NEW.%1 := (SELECT dl.DLOG_KEY FROM %2 dl WHERE lower(dl.DLOG_LOGIN) = session_user "
                                 "ORDER BY dl.DLOG_KEY LIMIT 1);\n    END IF;\n")

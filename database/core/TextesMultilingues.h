@@ -16,4 +16,7 @@ namespace orvanel {
 void ecrireTextesMultilingues(database::ProcedureContext& c, const QString& entite, const QVariantMap& cle,
                               const QList<QPair<QString, QString>>& textes, const QVariantMap& autres = {});
 
+// A number no text holds and no row names: numbers are shared by every item, country and year.
+qlonglong nouveauNumeroDeTexte(database::ProcedureContext& c);
+
 } // namespace orvanel

@@ -1,4 +1,5 @@
 #include "database/core/Schema.h"
+#include "database/core/TextesMultilingues.h"
 
 #include "foundation/Value.h"
 
@@ -108,8 +109,6 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r)
         }
         const QVariantList numeros = rows.first();
 
-        const QString texte = c.table(kTexte);
-        const QString colOrdre = colonne(c, kTexte, QStringLiteral("tmuOrdre"));
         for (int i = 0; i < int(std::size(kTextes)); ++i) {
             const QString valeur = c.text(QString::fromLatin1(kTextes[i].argument));
             QVariant numero = numeros.value(i);
@@ -121,7 +120,7 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r)
                 continue;
             }
             if (sansNumero) {
-                numero = c.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(colOrdre, texte)).toLongLong();
+                numero = nouveauNumeroDeTexte(c);
                 c.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(c.table(kComplement), colonnes[i]) + where, {numero, parcours, annee});
             } else {
                 supprimerTexte(c, numero, pays, langue);

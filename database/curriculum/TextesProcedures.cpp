@@ -29,13 +29,6 @@ void refuserSansPaysNiLangue(ProcedureContext& c)
         c.refuse(20302, QStringLiteral("Il faut choisir une LANGUE !"));
 }
 
-// Numbers are shared by every item and every country: a new one follows the highest in use.
-qlonglong nouveauNumero(ProcedureContext& c)
-{
-    const QVariant max = c.scalar(QStringLiteral("SELECT MAX(TMU_ORDRE) FROM %1").arg(c.table(kTextes)));
-    return foundation::isEmptyValue(max) ? 1 : max.toLongLong() + 1;
-}
-
 void ecrireTexte(ProcedureContext& c, qlonglong numero, const QVariant& pays, const QVariant& langue, const QVariant& texte)
 {
     const QVariantMap cle{{QStringLiteral("tmuOrdre"), numero}, {QStringLiteral("cPays"), pays}, {QStringLiteral("cLangue"), langue}};
@@ -53,6 +46,17 @@ QVariant cleOuNull(ProcedureContext& c, const QString& argument)
 }
 
 } // namespace
+
+qlonglong nouveauNumeroDeTexte(ProcedureContext& c)
+{
+    // A number some row names whose texts were all removed stays that row's.
+    QStringList maxima{QStringLiteral("SELECT MAX(%1) AS N FROM %2").arg(colonne(c, kTextes, QStringLiteral("tmuOrdre")), c.table(kTextes))};
+    for (const QString& nom : c.model().entityNames())
+        for (const QString& a : c.model().entityOrThrow(nom).texts)
+            maxima << QStringLiteral("SELECT MAX(%1) AS N FROM %2").arg(colonne(c, nom, a), c.table(nom));
+    const QVariant max = c.scalar(QStringLiteral("SELECT MAX(N) FROM (%1) m").arg(maxima.join(QStringLiteral(" UNION ALL "))));
+    return foundation::isEmptyValue(max) ? 1 : max.toLongLong() + 1;
+}
 
 void ecrireTextesMultilingues(ProcedureContext& c, const QString& entite, const QVariantMap& cle, const Textes& textes,
                               const QVariantMap& autres)
@@ -72,12 +76,18 @@ void ecrireTextesMultilingues(ProcedureContext& c, const QString& entite, const 
     const bool existe = !lignes.isEmpty();
     const QVariant pays = c.argument(QStringLiteral("cpays"));
     const QVariant langue = c.argument(QStringLiteral("clangue"));
+    // The row names its new numbers before their texts are written: on a shared database a text
+    // is written through the row that names it.
     QVariantMap valeurs = autres;
+    QList<qlonglong> numeros;
+    qlonglong suivant = 0;
     for (int i = 0; i < textes.size(); ++i) {
         const QVariant ancien = existe ? lignes.first().value(i) : QVariant();
-        const qlonglong numero = foundation::isEmptyValue(ancien) ? nouveauNumero(c) : ancien.toLongLong();
-        ecrireTexte(c, numero, pays, langue, c.argument(textes[i].second));
-        valeurs.insert(textes[i].first, numero);
+        if (foundation::isEmptyValue(ancien))
+            numeros << (suivant = suivant == 0 ? nouveauNumeroDeTexte(c) : suivant + 1);
+        else
+            numeros << ancien.toLongLong();
+        valeurs.insert(textes[i].first, numeros.last());
     }
     if (existe) {
         c.update(entite, valeurs, cle);
@@ -86,6 +96,8 @@ void ecrireTextesMultilingues(ProcedureContext& c, const QString& entite, const 
         ligne.insert(valeurs);
         c.insert(entite, ligne);
     }
+    for (int i = 0; i < textes.size(); ++i)
+        ecrireTexte(c, numeros[i], pays, langue, c.argument(textes[i].second));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <cmath>
 #include <optional>
 
 namespace orvanel {
@@ -61,7 +62,10 @@ QVariant note(database::ProcedureContext& c, const QString& texte)
         return {};
     bool ok = false;
     const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || v < 0)
+    // What the result columns hold: refused here rather than by the column's overflow.
+    const orm::Attribute* colonne = c.model().entityOrThrow(QStringLiteral("VrelInscriptionSemestre")).attribute(QStringLiteral("imrsemPointJury"));
+    const double plafond = std::pow(10.0, colonne->precision - colonne->scale);
+    if (!ok || v < 0 || v >= plafond)
         c.refuse(20912, QStringLiteral("Note invalide : %1").arg(texte));
     return v;
 }

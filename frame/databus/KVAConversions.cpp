@@ -196,7 +196,8 @@ bool KVAConversions::noteValide(const QString& texte, const QVariant& base)
 {
     const auto note = foundation::Decimal::parseUnsigned(texte);
     const auto bareme = foundation::Decimal::fromVariant(base);
-    return note && !(bareme && *bareme < *note);
+    // Marks and jury points are kept with four digits before their decimals.
+    return note && !(bareme && *bareme < *note) && *note < foundation::Decimal(10000);
 }
 
 bool KVAConversions::auPlusDeuxDecimales(const QString& texte)

@@ -179,6 +179,13 @@ void Model::validate() const
         }
         if (!e->author.isEmpty() && !e->attribute(e->author))
             throw ModelError(QStringLiteral("%1: entity %2: unknown author column %3").arg(e->origin, e->name, e->author).toStdString());
+        if (!e->authorWhile.isEmpty() && !e->attribute(e->authorWhile))
+            throw ModelError(QStringLiteral("%1: entity %2: unknown process column %3").arg(e->origin, e->name, e->authorWhile).toStdString());
+        for (const auto& a : e->texts) {
+            const Attribute* x = e->attribute(a);
+            if (!x || x->type != AttributeType::Integer)
+                throw ModelError(QStringLiteral("%1: entity %2: a text number %3 must be an int column").arg(e->origin, e->name, a).toStdString());
+        }
         for (const auto& a : e->validated)
             if (!e->attribute(a))
                 throw ModelError(QStringLiteral("%1: entity %2: unknown validated column %3").arg(e->origin, e->name, a).toStdString());
@@ -190,6 +197,21 @@ void Model::validate() const
         if (!e->exemptionCode.isEmpty() && !e->attribute(e->exemptionCode))
             throw ModelError(QStringLiteral("%1: unknown exemption column %2").arg(e->name, e->exemptionCode).toStdString());
     }
+    // The numbers of texts name the rows of the one entity guarded by them.
+    const Entity* nommant = nullptr;
+    const Entity* textes = nullptr;
+    for (const auto& e : entities_) {
+        if (!e->texts.isEmpty() && !nommant)
+            nommant = e.get();
+        for (const auto& g : e->guards)
+            if (g.kind == EntityGuard::Kind::Texts) {
+                if (textes)
+                    throw ModelError(QStringLiteral("%1: entity %2: a second entity guarded by \"guard texts\"").arg(g.origin, e->name).toStdString());
+                textes = e.get();
+            }
+    }
+    if (nommant && !textes)
+        throw ModelError(QStringLiteral("%1: entity %2: its text numbers need an entity guarded by \"guard texts\"").arg(nommant->origin, nommant->name).toStdString());
     for (const auto& p : procedures_) {
         if (p->kind == ProcedureKind::Logic)
             continue;
@@ -236,6 +258,12 @@ void Model::validateGuard(const Entity& e, const EntityGuard& g) const
         fail(QStringLiteral("every goes with a right"));
     if (g.kind == Kind::Read || g.kind == Kind::Audit || g.kind == Kind::Any || g.kind == Kind::Parameter)
         return;
+    if (g.kind == Kind::Texts) {
+        const Attribute* numero = e.attribute(g.path);
+        if (!numero || numero->type != AttributeType::Integer)
+            fail(QStringLiteral("texts needs the int column of the text's number, not ") + g.path);
+        return;
+    }
     if (g.kind == Kind::Right && g.path == QLatin1String("anywhere")) {
         const Entity* droits = entity(QStringLiteral("VrelDroitDiplome"));
         const Attribute* flag = droits ? droits->attribute(g.right) : nullptr;
@@ -325,6 +353,13 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
         g.kind = kind == QLatin1String("read") ? Kind::Read : kind == QLatin1String("audit") ? Kind::Audit : Kind::Any;
         return g;
     }
+    if (kind == QLatin1String("texts")) {
+        if (w.size() != 3)
+            fail(QStringLiteral("guard texts takes the number's column and nothing more"));
+        g.kind = Kind::Texts;
+        g.path = w[2];
+        return g;
+    }
     // Options after the mandatory words: add, every, writes=G,H.
     const bool connu = kind == QLatin1String("parameter") || kind == QLatin1String("own") || kind == QLatin1String("person")
                        || (kind.startsWith(QLatin1String("ddip")) && kind.size() > 4);
@@ -378,7 +413,10 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
 //     guard ddipBilan toVrelX.fhabKey [writes=G,H] [every] [add]   tables: who may write the rows (see EntityGuard)
 //     columns G a b:registered                 a group of columns, written by the guards that name it (ColumnGroup)
 //     exemption a [carried=N]                  the row's exemption code, and that of a carried-over result
-//     author a                                 the writer's login key, set by the server from the session
+//     author a [while=p]                       the writer's login key, set by the server from the session
+//                                              (with while=p: the row stays his while process p runs)
+//     texts a b                                columns naming a multilingual text by its number
+//     guard texts a                            texts: written through the rows that name their number a
 //     validated a b                            the row holds a validated result when one is not empty
 //     reopen a                                 a validated column a limited guard may put back from 1 to 0
 //     completes a b                            columns an add-only guard ("guard ... add") may fill
@@ -502,8 +540,17 @@ void Model::loadText(const QString& text, const QString& origin)
                 entity->validated << w.mid(1);
                 continue;
             }
-            if (w[0] == QLatin1String("author") && w.size() == 2 && !entity->isView) {
+            if (w[0] == QLatin1String("author") && (w.size() == 2 || w.size() == 3) && !entity->isView) {
                 entity->author = w[1];
+                if (w.size() == 3) {
+                    if (!w[2].startsWith(QLatin1String("while=")) || w[2].size() == 6)
+                        fail(QStringLiteral("entity %1: author COL takes nothing more but while=PID").arg(entity->name));
+                    entity->authorWhile = w[2].mid(6);
+                }
+                continue;
+            }
+            if (w[0] == QLatin1String("texts") && w.size() >= 2 && !entity->isView) {
+                entity->texts << w.mid(1);
                 continue;
             }
             if (w[0] == QLatin1String("reopen") && w.size() == 2 && !entity->isView) {

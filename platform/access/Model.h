@@ -56,6 +56,9 @@ struct EntityGuard {
         Person,    // "guard person PATH": PATH reaches a persId that is the user's own person
         Parameter, // "guard parameter KEY": the logins listed in the parameter KEY (VREL_HABILITATION...)
         Right,     // "guard FLAG PATH": FLAG of VrelDroitDiplome (ddipBilan...) on the diploma years PATH reaches
+        // "guard texts COL": a text is written by whoever may write a row that names its number
+        // COL (the "texts" columns of the other entities), by that row's own guards.
+        Texts,
     };
     Kind kind = Kind::Read;
     QString right; // Right: the flag attribute; Parameter: the parameter key
@@ -117,6 +120,12 @@ struct Entity {
     // "author COL": the login key of who writes the row; on a shared database the server sets it
     // from the session, whatever the statement says.
     QString author;
+    // "author COL while=PID": the row stays its author's while the server process PID runs (a
+    // lock): another login neither changes nor deletes it until then.
+    QString authorWhile;
+    // "texts COL ...": columns that name a multilingual text by its number. A write may set one
+    // only to a number that no text has yet, so that a row never comes to name another's text.
+    QStringList texts;
     QString origin; // "file:line" of the declaration
 
     // The group of an attribute: "row" when no "columns" line names it.

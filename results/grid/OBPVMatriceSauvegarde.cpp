@@ -89,7 +89,7 @@ QString OBPVMatrice::noteDeCellule(int ligne, const QString& texte, bool absence
     const QString t = texte.trimmed();
     if (t.isEmpty() || (absences && codeAbsence(t) != 0))
         return {};
-    if (Decimal::parseUnsigned(t)) {
+    if (KVAConversions::noteValide(t, QVariant())) {
         static const KVAConversions conversions;
         return conversions.recupererNotePourBase(t);
     }

@@ -207,6 +207,8 @@ TEST_P(BilanProceduresTest, AJuryRowIsCheckedThenSavedThenValidated)
         {appel(1, semestre("2", "12,5"), ue, ec, "1$2$3$$"), "ORA-20910"},
         {appel(1, semestre("99", "12,5"), ue, ec, co), "ORA-20931"},
         {appel(1, semestre("2", "douze"), ue, ec, co), "ORA-20912"},
+        // Jury points beyond what the columns hold.
+        {appel(1, semestre("2", "12,5"), QStringLiteral("%1$%2$6$2$6$$10000$$$").arg(iue).arg(mrueUe1), ec, co), "ORA-20912"},
         {appel(1, semestre("2", "12,5"), QStringLiteral("%1$%2$6$0$1$12$$$$").arg(iue + 100).arg(mrueUe1), ec, co), "ORA-20936"},
         {appel(1, semestre("2", "12,5"), ue, ec, QStringLiteral("%1$1$$$$").arg(idipl + 1)), "ORA-20933"},
     };

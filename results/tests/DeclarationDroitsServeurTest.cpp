@@ -8,11 +8,15 @@
 #include "database/Procedures.h"
 #include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
+#include "foundation/Value.h"
 
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <map>
 
 namespace {
@@ -313,12 +317,77 @@ TEST_F(DeclarationDroitsServeurTest, UnVerrouVivantResteASonDetenteur)
     EXPECT_FALSE(libere.ok);
     EXPECT_EQ(testing_support::rowsAsText(*proprietaire, "SELECT l.DLOG_KEY, l.BLOK_SESSION FROM vrelarite.VREL_BILAN_LOCK l"),
               QStringList{QStringLiteral("%1|session-a").arg(cleDe("seul", "ddipBilan"))});
+    // By hand, the live lock is neither taken over nor deleted by another login; its holder may.
+    const QString reprise = QStringLiteral("UPDATE vrelarite.VREL_BILAN_LOCK SET DLOG_KEY = %1, BLOK_SESSION = 'session-b'").arg(cleDe("seul", "ddipBilan"));
+    EXPECT_TRUE(refuse(s("deux").essayer({reprise})));
+    EXPECT_TRUE(refuse(s("deux").essayer({QStringLiteral("DELETE FROM vrelarite.VREL_BILAN_LOCK")})));
+    EXPECT_EQ(s("seulddipBilan").essayer({QStringLiteral("DELETE FROM vrelarite.VREL_BILAN_LOCK")}), "");
     // Written by hand with the holder's key, a lock row still names its writer.
-    EXPECT_EQ(s("deux").essayer({QStringLiteral("UPDATE vrelarite.VREL_BILAN_LOCK SET DLOG_KEY = %1, BLOK_SESSION = 'session-b'").arg(cleDe("seul", "ddipBilan")),
-                                 QStringLiteral("DO $$ BEGIN IF (SELECT DLOG_KEY FROM vrelarite.VREL_BILAN_LOCK) <> %1 THEN "
+    EXPECT_EQ(s("deux").essayer({QStringLiteral("INSERT INTO vrelarite.VREL_BILAN_LOCK (FSPN_KEY, MRSEM_KEY, FANN_KEY, DLOG_KEY, BLOK_SESSION) "
+                                                "VALUES (%1, %2, %3, %4, 'session-b')")
+                                     .arg(faculty.speLicenceInfo).arg(mrs2).arg(faculty.anneeCourante).arg(cleDe("seul", "ddipBilan")),
+                                 QStringLiteral("DO $$ BEGIN IF (SELECT DLOG_KEY FROM vrelarite.VREL_BILAN_LOCK WHERE MRSEM_KEY = %1) <> %2 THEN "
                                                 "RAISE EXCEPTION 'ORA-20999: le verrou ne nomme pas son auteur'; END IF; END $$")
-                                     .arg(cleDe("deux"))}),
+                                     .arg(mrs2).arg(cleDe("deux"))}),
               "");
+    // Once its program has stopped, the lock may be taken over.
+    const QVariant pid = proprietaire->rows("SELECT BLOK_PID FROM vrelarite.VREL_BILAN_LOCK WHERE MRSEM_KEY = ?", {mrs1}).value(0).value(0);
+    detenteur.reset();
+    for (int i = 0; i < 100 && !proprietaire->rows("SELECT 1 FROM pg_stat_activity WHERE pid = ?", {pid}).isEmpty(); ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(s("deux").essayer({reprise}), "");
+}
+
+// A multilingual text is written through the row that names it: the texts of one diploma are not
+// another's, and a row does not come to name another's text.
+TEST_F(DeclarationDroitsServeurTest, UnTexteSEcritParLaLigneQuiLeNomme)
+{
+    creerLogin(QStringLiteral("seul"), QStringLiteral("ddipComplements"), {{faculty.habLicenceInfo1, {QStringLiteral("ddipComplements")}}});
+    const auto complement = [&](qlonglong fspn, const char* texte) {
+        return QVariantMap{{"fspnkey", fspn}, {"fannkey", faculty.anneeCourante}, {"cpays", "FRA"}, {"clangue", "FRA"},
+                           {"fcompolorigine", texte}, {"fdhalibelle", QStringLiteral("Libelle %1").arg(texte)}};
+    };
+    // The mathematics licence's texts, by the owner; the computing licence's by its own login.
+    database::ProcedureRunner owner(*proprietaire, orvanel::standardProcedures());
+    ASSERT_TRUE(owner.call("pLmdUpdFcomplementHabi", complement(faculty.speLicenceMath, "Maths")).ok);
+    auto seul = connexion("seul", "ddipComplements");
+    database::ProcedureRunner a(*seul, orvanel::standardProcedures());
+    const auto ecrit = a.call("pLmdUpdFcomplementHabi", complement(faculty.speLicenceInfo, "Info"));
+    ASSERT_TRUE(ecrit.ok) << ecrit.error.toStdString();
+    EXPECT_FALSE(a.call("pLmdUpdFcomplementHabi", complement(faculty.speLicenceMath, "Pirate")).ok);
+    const auto numero = [&](qlonglong fspn) {
+        return proprietaire->rows("SELECT FCOM_POL_ORIGINE FROM vrelarite.VREL_FORMATION_COMPLEMENT WHERE FSPN_KEY = ?", {fspn}).value(0).value(0).toLongLong();
+    };
+    const qlonglong info = numero(faculty.speLicenceInfo), maths = numero(faculty.speLicenceMath);
+    ASSERT_GT(info, 0);
+    ASSERT_GT(maths, 0);
+    ASSERT_NE(info, maths);
+    const QString texte = QStringLiteral("UPDATE palst.PALST_TEXTE_MULTILINGUE SET TMU_TEXTE = 'x' WHERE TMU_ORDRE = %1");
+    const struct {
+        const char* quoi;
+        QString login;
+        QString sql;
+        bool accepte;
+    } cas[] = {
+        {"son texte", "seulddipComplements", texte.arg(info), true},
+        {"le texte d'un autre diplome", "seulddipComplements", texte.arg(maths), false},
+        {"par le droit sur la maquette", "seulddipMaquettes", texte.arg(maths), false},
+        {"supprime", "seulddipComplements", QStringLiteral("DELETE FROM palst.PALST_TEXTE_MULTILINGUE WHERE TMU_ORDRE = %1").arg(maths), false},
+        {"une autre langue", "seulddipComplements",
+         QStringLiteral("INSERT INTO palst.PALST_TEXTE_MULTILINGUE (TMU_ORDRE, C_PAYS, C_LANGUE, TMU_TEXTE) VALUES (%1, 'GBR', 'ENG', 'x')").arg(maths), false},
+        {"le numero d'un autre", "seulddipComplements",
+         QStringLiteral("UPDATE vrelarite.VREL_FORMATION_COMPLEMENT SET FCOM_OBJ_METIERS = %1 WHERE FSPN_KEY = %2").arg(maths).arg(faculty.speLicenceInfo), false},
+        {"un texte que rien ne nomme", "aucun",
+         QStringLiteral("INSERT INTO palst.PALST_TEXTE_MULTILINGUE (TMU_ORDRE, C_PAYS, C_LANGUE, TMU_TEXTE) VALUES (%1, 'FRA', 'FRA', 'x')").arg(maths + 1000), false},
+    };
+    for (const auto& c : cas) {
+        const QString erreur = s(c.login).essayer({c.sql});
+        if (c.accepte)
+            EXPECT_EQ(erreur, "") << c.quoi;
+        else
+            EXPECT_TRUE(refuse(erreur)) << c.quoi << " : " << erreur.toStdString();
+    }
+    EXPECT_EQ(proprietaire->rows("SELECT TMU_TEXTE FROM palst.PALST_TEXTE_MULTILINGUE WHERE TMU_ORDRE = ?", {maths}).value(0).value(0).toString(), "Maths");
 }
 
 // The shared block's placement through the units tab's procedure: the right on every diploma
@@ -339,6 +408,458 @@ TEST_F(DeclarationDroitsServeurTest, UnBlocPartageSeChangeAvecLeDroitSurChaqueDi
     const auto accepte = b.call("pLmdUpdMrepartitionUe", emprunte);
     EXPECT_TRUE(accepte.ok) << accepte.error.toStdString();
     EXPECT_EQ(proprietaire->rows("SELECT MRUE_COEFFICIENT FROM vrelarite.VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = ?", {mrueUe1}).value(0).value(0).toDouble(), 9.0);
+}
+
+// The walk over every other table a right writes: a row of the computing licence alone is made
+// in each (its parents and the rows its guard reaches through, made as needed), then each login
+// changes each group of its columns, copies the row and deletes it, as the declaration says.
+// The registration tables, whose exemptions and validated results the first walk tries, are left
+// to it.
+TEST_F(DeclarationDroitsServeurTest, ChaqueTableSEcritParLesDroitsQueLaDeclarationDonne)
+{
+    const orm::Model& model = *orvanel::standardModel();
+    const int an = faculty.anneeCourante;
+    const QStringList droits = kDroits + QStringList{QStringLiteral("ddipComplements"), QStringLiteral("ddipCharges")};
+    for (const QString& droit : droits.mid(kDroits.size())) {
+        creerLogin(QStringLiteral("seul"), droit, {{faculty.habLicenceInfo1, {droit}}});
+        creerLogin(QStringLiteral("autre"), droit, {{faculty.habLicenceMath1, {droit}}});
+    }
+    for (const QString& droit : droits) {
+        QStringList autres = droits;
+        autres.removeAll(droit);
+        creerLogin(QStringLiteral("hors"), droit, {{faculty.habLicenceInfo1, autres}});
+    }
+    // The computing licence's own block 2: its unit, an element placed in it and its examination.
+    const qlonglong mrueUe3 = proprietaire->rows("SELECT MRUE_KEY FROM vrelarite.VREL_MAQUETTE_REPARTITION_UE WHERE MUE_KEY = ?", {ue3}).value(0).value(0).toLongLong();
+    const qlonglong ecS2 = proprietaire->insertRow("VrelMaquetteEc", {{"fannKey", an}, {"mecCode", "ECS2"}, {"mecPoints", 3}}).toLongLong();
+    const qlonglong mrecS2 = proprietaire->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ue3}, {"mecKey", ecS2}, {"fannKey", an}, {"mrecCoefficient", 1}}).toLongLong();
+    const qlonglong eentS2 = proprietaire->insertRow("VrelExamenEntete", {{"mecKey", ecS2}, {"fannKey", an}, {"eentSemestre", 2}, {"eentSession", 1},
+                                                                          {"eentLibelle", "Ecrit"}, {"eentNoteBase", 20}})
+                                 .toLongLong();
+    ASSERT_GT(mrueUe3, 0);
+    std::map<QString, QVariantMap> connus = {
+        {"VrelFormationAnnee", {{"fannKey", an}}},
+        {"VrelFormationSpecialisation", {{"fspnKey", faculty.speLicenceInfo}}},
+        {"VrelFormationHabilitation", {{"fhabKey", faculty.habLicenceInfo1}}},
+        {"VrelMaquetteParcours", {{"mparKey", general}}},
+        {"VrelMaquetteSemestre", {{"msemKey", s2}}},
+        {"VrelMaquetteRepartitionSem", {{"mrsemKey", mrs2}}},
+        {"VrelMaquetteUe", {{"mueKey", ue3}}},
+        {"VrelMaquetteRepartitionUe", {{"mrueKey", mrueUe3}}},
+        {"VrelMaquetteEc", {{"mecKey", ecS2}}},
+        {"VrelMaquetteRepartitionEc", {{"mrecKey", mrecS2}}},
+        {"VrelExamenEntete", {{"eentKey", eentS2}}},
+        {"VrelInscriptionEtudiant", {{"idiplNumero", idipl}}},
+        {"VrelDroitLogin", {{"dlogKey", cleDe("deux")}}},
+        {"VrelFormationDiplome", {{"fdipCode", "LINF"}}},
+        {"PalstPersonne", {{"persId", faculty.persDurand}}},
+    };
+    proprietaire->exec("UPDATE vrelarite.VREL_FORMATION_DIPLOME SET FDIP_CODE_SISE = 'SISEINF' WHERE FDIP_CODE = 'LINF'");
+    // A column named as a known row's key names that row.
+    QVariantMap parNom;
+    for (const auto& [entite, cle] : connus)
+        parNom.insert(cle);
+
+    // A row's values by attribute, found by its key.
+    const auto lire = [&](const QString& nom, const QVariantMap& cle) {
+        const orm::Entity& e = model.entityOrThrow(nom);
+        QStringList colonnes, conditions;
+        QVariantList valeurs;
+        for (const auto& a : e.attributes)
+            colonnes << a.column;
+        for (auto it = cle.begin(); it != cle.end(); ++it) {
+            conditions << e.attribute(it.key())->column + QStringLiteral(" = ?");
+            valeurs << it.value();
+        }
+        if (cle.isEmpty())
+            return QVariantMap{};
+        const auto l = proprietaire->rows(QStringLiteral("SELECT %1 FROM %2.%3 WHERE %4 LIMIT 1")
+                                              .arg(colonnes.join(", "), e.nameSpace, e.table, conditions.join(" AND ")),
+                                          valeurs);
+        QVariantMap ligne;
+        for (int i = 0; i < int(e.attributes.size()) && !l.isEmpty(); ++i)
+            ligne.insert(e.attributes[i].name, l.first().value(i));
+        return ligne;
+    };
+    int compteur = 700;
+    const auto defaut = [&](const orm::Attribute& a) -> QVariant {
+        switch (a.type) {
+        case orm::AttributeType::Integer:
+            return compteur++;
+        case orm::AttributeType::Decimal:
+            return 1;
+        case orm::AttributeType::Date:
+            return QDate(an, 10, 1);
+        case orm::AttributeType::DateTime:
+            return QDateTime(QDate(an, 10, 1), QTime(9, 0));
+        case orm::AttributeType::Data:
+            return QByteArray("x");
+        default:
+            return a.primaryKey ? QString::number(compteur++).right(qMax(1, a.width)) : QStringLiteral("x");
+        }
+    };
+    // A new row of the entity, its parents the known rows or new ones; its key.
+    std::function<QVariantMap(const QString&, QVariantMap, int)> creer = [&](const QString& nom, QVariantMap ligne, int profondeur) -> QVariantMap {
+        const orm::Entity& e = model.entityOrThrow(nom);
+        for (const auto& r : e.relationships) {
+            const orm::Entity* d = model.entity(r.destination);
+            if (r.toMany || !d || d->isView || profondeur > 4)
+                continue;
+            bool fait = true;
+            for (const auto& j : r.joins)
+                fait = fait && ligne.contains(j.sourceAttribute);
+            if (fait)
+                continue;
+            const QVariantMap cle = connus.count(r.destination) ? connus.at(r.destination) : creer(r.destination, {}, profondeur + 1);
+            if (cle.isEmpty())
+                continue;
+            const QVariantMap parent = lire(r.destination, cle);
+            for (const auto& j : r.joins)
+                if (!ligne.contains(j.sourceAttribute))
+                    ligne.insert(j.sourceAttribute, parent.value(j.destinationAttribute));
+        }
+        // A row reaching a known one through a to-many relationship names it.
+        for (const auto& r : e.relationships)
+            if (r.toMany && connus.count(r.destination)) {
+                const QVariantMap connu = lire(r.destination, connus.at(r.destination));
+                for (const auto& j : r.joins)
+                    if (!ligne.contains(j.sourceAttribute) && !e.attribute(j.sourceAttribute)->generated)
+                        ligne.insert(j.sourceAttribute, connu.value(j.destinationAttribute));
+            }
+        for (const auto& a : e.attributes)
+            if (!ligne.contains(a.name) && !a.generated && parNom.contains(a.name))
+                ligne.insert(a.name, parNom.value(a.name));
+        for (const auto& a : e.attributes)
+            if (!ligne.contains(a.name) && !a.generated && (a.primaryKey || !a.allowsNull))
+                ligne.insert(a.name, defaut(a));
+        QVariant genere;
+        try {
+            genere = proprietaire->insertRow(nom, ligne);
+        } catch (const std::exception& x) {
+            ADD_FAILURE() << nom.toStdString() << " : " << x.what();
+            return {};
+        }
+        QVariantMap cle;
+        for (const auto* k : e.primaryKeys())
+            cle.insert(k->name, k->generated ? genere : ligne.value(k->name));
+        return cle;
+    };
+    // The rows a guard's path reaches through a to-many hop, made so that the row is the
+    // computing licence's.
+    const auto rattacher = [&](const QString& nom, const QVariantMap& cle, const QString& chemin) {
+        QString courante = nom;
+        QVariantMap ligne = lire(nom, cle);
+        const QStringList pas = chemin.split('.');
+        for (int i = 0; i + 1 < pas.size() && !ligne.isEmpty(); ++i) {
+            const orm::Relationship* r = model.entityOrThrow(courante).relationship(pas[i]);
+            QVariantMap suivante;
+            if (r->toMany) {
+                QVariantMap enfant;
+                for (const auto& j : r->joins)
+                    enfant.insert(j.destinationAttribute, ligne.value(j.sourceAttribute));
+                // A related row already there serves; else one is made.
+                suivante = lire(r->destination, enfant);
+                if (suivante.isEmpty()) {
+                    const QVariantMap cleEnfant = creer(r->destination, enfant, 0);
+                    suivante = cleEnfant.isEmpty() ? QVariantMap{} : lire(r->destination, cleEnfant);
+                }
+            } else {
+                QVariantMap cleParent;
+                for (const auto& j : r->joins)
+                    cleParent.insert(j.destinationAttribute, ligne.value(j.sourceAttribute));
+                suivante = lire(r->destination, cleParent);
+            }
+            courante = r->destination;
+            ligne = suivante;
+        }
+    };
+
+    int essais = 0;
+    for (const QString& nom : model.entityNames()) {
+        const orm::Entity& e = model.entityOrThrow(nom);
+        bool parUnDroit = false;
+        for (const auto& g : e.guards)
+            parUnDroit = parUnDroit || g.kind == orm::EntityGuard::Kind::Right;
+        // The registration tables are the first walk's.
+        if (e.isView || !parUnDroit || !e.exemptionCode.isEmpty() || !e.validated.isEmpty() || nom == QLatin1String("VrelInscriptionExamen"))
+            continue;
+        SCOPED_TRACE(nom.toStdString());
+        const QVariantMap cle = connus.count(nom) ? connus.at(nom) : creer(nom, {}, 0);
+        if (cle.isEmpty())
+            continue;
+        if (!connus.count(nom))
+            for (const auto& g : e.guards)
+                if (g.kind == orm::EntityGuard::Kind::Right && g.path.contains('.'))
+                    rattacher(nom, cle, g.path);
+        const QVariantMap ligne = lire(nom, cle);
+        const QString table = e.nameSpace + QLatin1Char('.') + e.table;
+        QStringList ou;
+        for (auto it = cle.begin(); it != cle.end(); ++it)
+            ou << QStringLiteral("%1 = %2").arg(e.attribute(it.key())->column,
+                                                 e.attribute(it.key())->type == orm::AttributeType::Text ? QStringLiteral("'%1'").arg(it.value().toString())
+                                                                                                          : it.value().toString());
+        const QString where = ou.join(QStringLiteral(" AND "));
+        QStringList jointures;
+        for (const auto& r : e.relationships)
+            for (const auto& j : r.joins)
+                jointures << j.sourceAttribute;
+        // Who writes a group: by a right the login holds, on any diploma year or only on those the row reaches.
+        const auto ecrit = [&](const QStringList& tenus, const QString& groupe, bool ailleurs, bool ajout, const QString& attribut) {
+            for (const auto& g : e.guards) {
+                if (g.kind != orm::EntityGuard::Kind::Right || !tenus.contains(g.right) || !g.writesGroup(groupe))
+                    continue;
+                if (ailleurs && g.path != QLatin1String("anywhere") && !g.path.endsWith(QLatin1String("fannKey")))
+                    continue;
+                const bool vide = foundation::isEmptyValue(ligne.value(attribut)) || ligne.value(attribut).toString() == QLatin1String("0");
+                if (!g.addOnly || ajout || (e.completes.contains(attribut) && vide))
+                    return true;
+            }
+            return false;
+        };
+        QStringList groupes{QStringLiteral("row")};
+        for (const auto& g : e.columnGroups)
+            groupes << g.name;
+        QStringList remplis{QStringLiteral("row")}; // the groups a copy of the row fills
+        for (const QString& groupe : groupes) {
+            QString attribut;
+            for (const auto& a : e.attributes) {
+                const bool vide = foundation::isEmptyValue(ligne.value(a.name)) || ligne.value(a.name).toString() == QLatin1String("0");
+                bool inscrit = false;
+                for (const auto& c : e.columnGroups)
+                    inscrit = inscrit || c.registered.contains(a.name);
+                if (e.groupOf(a.name) == groupe && !vide && !inscrit)
+                    remplis << groupe;
+                // Not a column that names the row's place (its year, its speciality, its element).
+                if (attribut.isEmpty() && e.groupOf(a.name) == groupe && !a.primaryKey && !jointures.contains(a.name) && !e.texts.contains(a.name)
+                    && !parNom.contains(a.name)
+                    && a.name != e.author && a.type != orm::AttributeType::Date && a.type != orm::AttributeType::DateTime && a.type != orm::AttributeType::Data)
+                    attribut = a.name;
+            }
+            if (attribut.isEmpty())
+                continue;
+            const orm::Attribute& a = *e.attribute(attribut);
+            const QString valeur = a.type == orm::AttributeType::Text ? QStringLiteral("CASE WHEN %1 = 'x' THEN 'y' ELSE 'x' END").arg(a.column)
+                                                                       : QStringLiteral("CASE WHEN COALESCE(%1, 0) = 4 THEN 5 ELSE 4 END").arg(a.column);
+            const QString changer = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(table, a.column, valeur, where);
+            for (const QString& droit : droits) {
+                QStringList autres = droits;
+                autres.removeAll(droit);
+                const std::string quoi = QStringLiteral("%1.%2 (%3)").arg(nom, attribut, droit).toStdString();
+                EXPECT_EQ(!refuse(s("seul" + droit).essayer({changer})), ecrit({droit}, groupe, false, false, attribut)) << quoi << " seul";
+                EXPECT_EQ(!refuse(s("autre" + droit).essayer({changer})), ecrit({droit}, groupe, true, false, attribut)) << quoi << " autre";
+                EXPECT_EQ(!refuse(s("hors" + droit).essayer({changer})), ecrit(autres, groupe, false, false, attribut)) << quoi << " hors";
+                ++essais;
+            }
+            EXPECT_TRUE(refuse(s("aucun").essayer({changer}))) << attribut.toStdString();
+        }
+        remplis.removeDuplicates();
+        const QString copier = QStringLiteral("INSERT INTO %1 SELECT * FROM %1 WHERE %2").arg(table, where);
+        const QString supprimer = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
+        for (const QString& droit : droits) {
+            bool copie = true;
+            for (const QString& groupe : remplis)
+                copie = copie && ecrit({droit}, groupe, false, true, QString());
+            EXPECT_EQ(!refuse(s("seul" + droit).essayer({copier})), copie) << "copie " << droit.toStdString();
+            EXPECT_EQ(!refuse(s("seul" + droit).essayer({supprimer})), ecrit({droit}, QStringLiteral("row"), false, false, QString()))
+                << "suppression " << droit.toStdString();
+        }
+        EXPECT_TRUE(refuse(s("aucun").essayer({copier})));
+        EXPECT_TRUE(refuse(s("aucun").essayer({supprimer})));
+    }
+    EXPECT_GT(essais, 200);
+}
+
+// Every procedure of the model, called as a login with no right and as a login with each single
+// right, with the keys of the computing licence (held) and of the mathematics licence (held by
+// none of them): what changed, seen from a fingerprint of every table, is what the declaration
+// lets that login write. Deletions come last, so that the other procedures find rows to work on.
+TEST_F(DeclarationDroitsServeurTest, ChaqueProcedureNEcritQueCeQueLaDeclarationPermet)
+{
+    const orm::Model& model = *orvanel::standardModel();
+    const int an = faculty.anneeCourante;
+    const QStringList droits = kDroits + QStringList{QStringLiteral("ddipComplements"), QStringLiteral("ddipCharges")};
+    for (const QString& droit : droits.mid(kDroits.size()))
+        creerLogin(QStringLiteral("seul"), droit, {{faculty.habLicenceInfo1, {droit}}});
+    // A student of the mathematics licence.
+    const qlonglong idiplMath = proprietaire->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 44}, {"fannKey", an}, {"adrNom", "MATHS"},
+                                                                                   {"fspnKey", faculty.speLicenceMath}, {"idiplAnneeSuivie", 1}})
+                                    .toLongLong();
+    const qlonglong parcoursMath = proprietaire->rows("SELECT MPAR_KEY FROM vrelarite.VREL_MAQUETTE_PARCOURS WHERE MPAR_CODE = 'MAT'").value(0).value(0).toLongLong();
+    // The mathematics licence's own block 2, its unit, element, examination and the student's seat.
+    const qlonglong sMath = proprietaire->insertRow("VrelMaquetteSemestre", {{"msemOrdre", 2}, {"msemNoteBase", 20}, {"msemNoteObtention", 10}, {"msemPoints", 30}})
+                                .toLongLong();
+    const qlonglong mrsMath = proprietaire->insertRow("VrelMaquetteRepartitionSem", {{"mparKey", parcoursMath}, {"msemKey", sMath}, {"fannKey", an}}).toLongLong();
+    const qlonglong ueMath = proprietaire->insertRow("VrelMaquetteUe", {{"fannKey", an}, {"mueCode", "UEM"}, {"muePoints", 6}}).toLongLong();
+    const qlonglong mrueMath = proprietaire->insertRow("VrelMaquetteRepartitionUe", {{"msemKey", sMath}, {"mueKey", ueMath}, {"fannKey", an}, {"mrueCoefficient", 1}})
+                                   .toLongLong();
+    const qlonglong ecMath = proprietaire->insertRow("VrelMaquetteEc", {{"fannKey", an}, {"mecCode", "ECM"}, {"mecPoints", 3}}).toLongLong();
+    const qlonglong mrecMath = proprietaire->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ueMath}, {"mecKey", ecMath}, {"fannKey", an}, {"mrecCoefficient", 1}})
+                                   .toLongLong();
+    const qlonglong eentMath = proprietaire->insertRow("VrelExamenEntete", {{"mecKey", ecMath}, {"fannKey", an}, {"eentSemestre", 2}, {"eentSession", 1},
+                                                                            {"eentLibelle", "Ecrit"}, {"eentNoteBase", 20}})
+                                   .toLongLong();
+    proprietaire->insertRow("VrelInscriptionSemestre", {{"idiplNumero", idiplMath}, {"mrsemKey", mrsMath}, {"fannKey", an}});
+    const qlonglong ieentMath = proprietaire->insertRow("VrelInscriptionExamen", {{"eentKey", eentMath}, {"idiplNumero", idiplMath}, {"etudNumero", 44},
+                                                                                  {"ieentNom", "MATHS"}, {"ieentValidite", "O"}, {"ieentNote", 12}})
+                                    .toLongLong();
+
+    // The arguments' values: the same names everywhere name the same keys.
+    const auto valeurs = [&](bool tenu, qlonglong dlog) {
+        const auto k = [&](qlonglong info, qlonglong maths) { return QVariant(tenu ? info : maths); };
+        return QVariantMap{{"fannkey", an}, {"fspnkey", k(faculty.speLicenceInfo, faculty.speLicenceMath)},
+                           {"fspnkeyto", k(faculty.speLicenceInfo, faculty.speLicenceMath)}, {"fhabkey", k(faculty.habLicenceInfo1, faculty.habLicenceMath1)},
+                           {"fhabniveau", 1}, {"idiplanneesuivie", 1}, {"idiplnumero", k(idipl, idiplMath)}, {"idiplnumeroto", k(idipl, idiplMath)},
+                           {"etudnumero", k(42, 44)}, {"ietudnumero", k(42, 44)}, {"mrsemkey", k(mrs1, mrsMath)}, {"msemkey", k(s2, sMath)},
+                           {"msemordre", 1}, {"mparkey", k(general, parcoursMath)}, {"meckey", k(ec1, ecMath)}, {"muekey", k(ue1, ueMath)},
+                           {"mreckey", k(mrec, mrecMath)}, {"mruekey", k(mrueUe1, mrueMath)}, {"eentkey", k(eent, eentMath)},
+                           {"ieentkey", k(ieent, ieentMath)}, {"dlogkey", dlog},
+                           {"cpays", "FRA"}, {"clangue", "FRA"}, {"bloksession", "parcours"}, {"etat", 0}, {"imrsemsemestre", 1},
+                           {"imrecsemestre", 1}, {"eentsession", 1}, {"eentsemestre", 1}, {"bilsession", 1}, {"xsession", 1}};
+    };
+
+    // The fingerprint of every table of the program's schemas, group of columns by group of
+    // columns (a group's rows are those that hold something in it), and of the mathematics
+    // licence's rows in the tables that name a speciality or a registration.
+    Session administrateur(reglages, reglages.user, reglages.password);
+    ASSERT_TRUE(administrateur.ouverte());
+    QStringList parties;
+    QMap<QString, QString> entites; // table -> entity
+    for (const QString& nom : model.entityNames()) {
+        const orm::Entity& e = model.entityOrThrow(nom);
+        if (!e.isView)
+            entites.insert((e.nameSpace + QLatin1Char('.') + e.table).toLower(), nom);
+    }
+    const auto md5 = [](const QString& valeur, const QString& table, const QString& nom, const QString& ou) {
+        return QStringLiteral("SELECT '%1', md5(COALESCE(string_agg(%2::text, '/' ORDER BY %2::text), '')) FROM %3 x%4")
+            .arg(nom, valeur, table, ou.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ou);
+    };
+    for (const QString& t : administrateur.lignes("SELECT n.nspname || '.' || lower(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                  "WHERE c.relkind = 'r' AND n.nspname IN ('vrelarite', 'palst') ORDER BY 1")) {
+        const QString nom = entites.value(t);
+        if (nom.isEmpty()) {
+            parties << md5(QStringLiteral("x"), t, t + QStringLiteral("@row"), {});
+        } else {
+            const orm::Entity& e = model.entityOrThrow(nom);
+            QStringList cles;
+            for (const auto* k : e.primaryKeys())
+                cles << QStringLiteral("x.") + k->column;
+            QStringList groupes{QStringLiteral("row")};
+            for (const auto& g : e.columnGroups)
+                groupes << g.name;
+            for (const QString& groupe : groupes) {
+                QStringList colonnes = cles, pleins;
+                for (const auto& a : e.attributes) {
+                    if (e.groupOf(a.name) != groupe || a.primaryKey)
+                        continue;
+                    colonnes << QStringLiteral("x.") + a.column;
+                    bool inscrit = false;
+                    for (const auto& c : e.columnGroups)
+                        inscrit = inscrit || c.registered.contains(a.name);
+                    const bool nombre = a.type == orm::AttributeType::Integer || a.type == orm::AttributeType::Decimal;
+                    if (!inscrit)
+                        pleins << (nombre ? QStringLiteral("COALESCE(x.%1, 0) <> 0") : QStringLiteral("COALESCE(x.%1::text, '') <> ''")).arg(a.column);
+                }
+                parties << md5(QStringLiteral("ROW(%1)").arg(colonnes.join(", ")), t, t + QLatin1Char('@') + groupe,
+                               groupe == QLatin1String("row") || pleins.isEmpty() ? QString() : pleins.join(QStringLiteral(" OR ")));
+            }
+        }
+        const QStringList colonnes = administrateur.lignes(QStringLiteral("SELECT lower(column_name) FROM information_schema.columns WHERE table_schema || '.' || "
+                                                                          "lower(table_name) = '%1'").arg(t));
+        if (colonnes.contains("fspn_key"))
+            parties << md5(QStringLiteral("x"), t, t + QStringLiteral("#maths"), QStringLiteral("x.fspn_key = %1").arg(faculty.speLicenceMath));
+        if (colonnes.contains("idipl_numero"))
+            parties << md5(QStringLiteral("x"), t, t + QStringLiteral("#maths"), QStringLiteral("x.idipl_numero = %1").arg(idiplMath));
+    }
+    const QString empreinteSql = parties.join(QStringLiteral(" UNION ALL "));
+    const auto empreinte = [&] {
+        QMap<QString, QString> m;
+        for (const QString& l : administrateur.lignes(empreinteSql))
+            m.insert(l.section(QLatin1Char('|'), 0, 0), l.section(QLatin1Char('|'), 1));
+        return m;
+    };
+
+    // What a login holding those rights may write in a group of a table's columns, and there on
+    // the mathematics licence (any group).
+    const auto permis = [&](const QString& table, const QString& groupe, const QStringList& tenus, bool maths) {
+        const QString nom = entites.value(table);
+        if (nom.isEmpty())
+            return false;
+        const orm::Entity& e = model.entityOrThrow(nom);
+        const QString exemption = e.exemptionCode.isEmpty() ? QString() : e.groupOf(e.exemptionCode);
+        for (const auto& g : e.guards) {
+            switch (g.kind) {
+            case orm::EntityGuard::Kind::Audit:
+            case orm::EntityGuard::Kind::Any:
+            case orm::EntityGuard::Kind::Own:
+                return true;
+            case orm::EntityGuard::Kind::Right: {
+                // A limited right that writes the exemption also carries a result over.
+                const bool groupeEcrit = maths || g.writesGroup(groupe) || (g.limited() && e.carriedCode > 0 && g.writesGroup(exemption));
+                if (tenus.contains(g.right) && groupeEcrit && (!maths || g.path == QLatin1String("anywhere") || g.path.endsWith(QLatin1String("fannKey"))))
+                    return true;
+                break;
+            }
+            case orm::EntityGuard::Kind::Texts:
+                if (!maths)
+                    for (const QString& autre : model.entityNames())
+                        for (const auto& gx : model.entityOrThrow(autre).guards)
+                            if (!model.entityOrThrow(autre).texts.isEmpty() && gx.kind == orm::EntityGuard::Kind::Right && tenus.contains(gx.right))
+                                return true;
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    };
+
+    QStringList procedures = model.procedureNames();
+    std::stable_sort(procedures.begin(), procedures.end(), [](const QString& a, const QString& b) { return !a.contains("Del") && b.contains("Del"); });
+    QStringList logins{QStringLiteral("aucun")};
+    for (const QString& d : droits)
+        logins << QStringLiteral("seul") + d;
+    std::map<QString, std::unique_ptr<database::Database>> connexions;
+    for (const QString& l : logins)
+        connexions[l] = l == QLatin1String("aucun") ? connexion("aucun") : connexion("seul", l.mid(4));
+    QMap<QString, QString> avant = empreinte();
+    int acceptes = 0, appels = 0;
+    for (const QString& nom : procedures) {
+        for (const QString& login : logins) {
+            const QStringList tenus = login == QLatin1String("aucun") ? QStringList{} : QStringList{login.mid(4)};
+            const qlonglong dlog = login == QLatin1String("aucun") ? cleDe("aucun") : cleDe("seul", login.mid(4));
+            for (const bool tenu : {true, false}) {
+                database::ProcedureRunner runner(*connexions.at(login), orvanel::standardProcedures());
+                // The arguments it takes, those the walk knows.
+                QVariantMap arguments;
+                const QVariantMap connues = valeurs(tenu, dlog);
+                for (const auto& a : model.procedure(nom)->arguments)
+                    if (a.mode != orm::ArgumentMode::Out && connues.contains(a.name))
+                        arguments.insert(a.name, connues.value(a.name));
+                const auto resultat = runner.call(nom, arguments);
+                ++appels;
+                if (qEnvironmentVariableIsSet("ORVANEL_TRACE_APPELS"))
+                    std::cerr << nom.toStdString() << " " << login.toStdString() << " " << tenu << " " << resultat.error.toStdString() << "\n";
+                // A refused call rolled back: nothing of it stays.
+                if (!resultat.ok)
+                    continue;
+                ++acceptes;
+                const QMap<QString, QString> apres = empreinte();
+                for (auto it = apres.begin(); it != apres.end(); ++it) {
+                    if (avant.value(it.key()) == it.value())
+                        continue;
+                    const bool maths = it.key().endsWith(QLatin1String("#maths"));
+                    const QString table = it.key().section(QLatin1Char('#'), 0, 0).section(QLatin1Char('@'), 0, 0);
+                    EXPECT_TRUE(permis(table, it.key().section(QLatin1Char('@'), 1), tenus, maths))
+                        << nom.toStdString() << " comme " << login.toStdString() << (tenu ? " (cles tenues)" : " (cles des maths)")
+                        << " a change " << it.key().toStdString();
+                }
+                avant = apres;
+            }
+        }
+    }
+    // The walk does reach rows: some calls of each kind pass.
+    EXPECT_GT(appels, 1000);
+    EXPECT_GT(acceptes, 50);
 }
 
 } // namespace

@@ -1123,7 +1123,9 @@ TEST_F(OBPVMatriceSauvegarde, AValueThatIsNotAMarkIsRefusedBeforeAnythingIsWritt
         const char* nom;
         int colonne;
         const char* texte;
-    } cas[] = {{1, "BERNARD", 4, "12$5"}, {1, "EVRARD", 3, "beaucoup"}, {0, "DUMAS", 3, "1$"}, {0, "ARNAUD", 0, "-3"}};
+    } cas[] = {{1, "BERNARD", 4, "12$5"}, {1, "EVRARD", 3, "beaucoup"}, {0, "DUMAS", 3, "1$"}, {0, "ARNAUD", 0, "-3"},
+                 // Beyond what the result columns hold.
+                 {0, "EVRARD", 3, "10000"}};
     for (const auto& k : cas) {
         SCOPED_TRACE(k.texte);
         charger();

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 // One session of a login, as psql would open it.
 class Session {
@@ -69,6 +70,23 @@ public:
         if (!q.exec() || !q.next())
             return {};
         return q.value(0);
+    }
+
+    // Every row of a query, its columns joined by "|".
+    QStringList lignes(const QString& sql)
+    {
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        QStringList l;
+        if (!q.exec(sql))
+            return {q.lastError().text()};
+        while (q.next()) {
+            QStringList colonnes;
+            for (int i = 0; i < q.record().count(); ++i)
+                colonnes << q.value(i).toString();
+            l << colonnes.join(QLatin1Char('|'));
+        }
+        return l;
     }
 
 private:
