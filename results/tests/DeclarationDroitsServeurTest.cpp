@@ -136,8 +136,22 @@ struct Ligne {
 TEST_F(DeclarationDroitsServeurTest, ChaqueGroupeDeColonnesSEcritParLesDroitsQueLaDeclarationDonne)
 {
     const orm::Model& model = *orvanel::standardModel();
-    const std::map<QString, qlonglong> cles = {{"VrelInscriptionSemestre", 0}, {"VrelInscriptionUe", 0}, {"VrelInscriptionEc", 0},
-                                               {"VrelInscriptionExamen", ieent}, {"VrelInscriptionEtudiant", idipl}};
+    const int an = faculty.anneeCourante;
+    // The student's kept unit and element, element chosen a la carte, unit taken elsewhere and
+    // compensation rule.
+    proprietaire->insertRow("VrelInscriptionUeConserve", {{"idiplNumero", idipl}, {"mrueKey", mrueUe1}, {"fannKey", an}, {"imrueSemestre", 1},
+                                                          {"imruePoints", 6}, {"imrueEtat", 0}, {"imrueDispense", 0}});
+    for (const char* table : {"VrelInscriptionEcConserve", "VrelInscriptionEcCarte"})
+        proprietaire->insertRow(table, {{"idiplNumero", idipl}, {"mrecKey", mrec}, {"fannKey", an}, {"mrueKey", mrueUe1}, {"imrecSemestre", 1},
+                                        {"imrecPoints", 3}, {"imrecEtat", 0}, {"imrecDispense", 0}});
+    const qlonglong mux = proprietaire->insertRow("VrelMaquetteUeX", {{"fannKey", an}}).toLongLong();
+    proprietaire->insertRow("VrelInscriptionUeX", {{"idiplNumero", idipl}, {"muxKey", mux}, {"fannKey", an}, {"imrueSemestre", 1},
+                                                   {"imruePoints", 6}, {"imrueEtat", 0}, {"imrueDispense", 0}});
+    proprietaire->insertRow("VrelInscriptionCompensation", {{"idiplNumero", idipl}, {"mrsemKey", mrs1}, {"mcomNiveau", "S1"}, {"fannKey", an}});
+    const std::map<QString, qlonglong> cles = {{"VrelInscriptionSemestre", 0},     {"VrelInscriptionUe", 0},          {"VrelInscriptionEc", 0},
+                                               {"VrelInscriptionUeConserve", 0},   {"VrelInscriptionEcConserve", 0},  {"VrelInscriptionEcCarte", 0},
+                                               {"VrelInscriptionUeX", 0},          {"VrelInscriptionCompensation", 0}, {"VrelInscriptionExamen", ieent},
+                                               {"VrelInscriptionEtudiant", idipl}};
     int essais = 0;
     for (const auto& [nom, cleConnue] : cles) {
         const orm::Entity& e = model.entityOrThrow(nom);
