@@ -3,6 +3,7 @@
 // session 2, à-la-carte replacements, examination elements, units taken elsewhere and elements
 // carried over from an earlier year.
 #include "database/core/ChainesProcedures.h"
+#include "database/core/NomEtudiant.h"
 #include "database/core/Schema.h"
 #include "database/registrations/JuryTenu.h"
 
@@ -251,8 +252,9 @@ void inscrireUe(ProcedureContext& c, const QVariant& idipl, const QVariant& mrue
         c.refuse(20708, QStringLiteral("U.E. introuvable dans la maquette"));
     if (existe(c, S("VrelInscriptionUe"), {{"idiplNumero", idipl}, {"mrueKey", mrue}}))
         return;
-    c.insert(S("VrelInscriptionUe"), {{S("idiplNumero"), idipl}, {S("mrueKey"), mrue}, {S("fannKey"), annee}, {S("imrueSemestre"), par},
-                                      {S("imruePoints"), placement.first().value(0)}, {S("imrueEtat"), 0}, {S("imrueDispense"), code}});
+    // Another user registering the student to the unit at the same moment: his row serves.
+    c.insertUnlessPresent(S("VrelInscriptionUe"), {{S("idiplNumero"), idipl}, {S("mrueKey"), mrue}, {S("fannKey"), annee}, {S("imrueSemestre"), par},
+                                                   {S("imruePoints"), placement.first().value(0)}, {S("imrueEtat"), 0}, {S("imrueDispense"), code}});
 }
 
 // The element placement: its unit, its element and the element's credits.
@@ -281,12 +283,21 @@ void inscrireEc(ProcedureContext& c, const QVariant& idipl, const QVariant& mrue
 {
     const QVariantList ec = placementEc(c, mrec);
     exigerUeDeLEc(c, mrue, ec);
-    inscrireUe(c, idipl, mrue, annee, par, code);
-    if (existe(c, S("VrelInscriptionEc"), {{"idiplNumero", idipl}, {"mrecKey", mrec}}))
+    // Registered already: nothing to do. Seen now, before the unit's row, for which another user
+    // registering the same cell may be waited for.
+    if (existe(c, S("VrelInscriptionEc"), {{"idiplNumero", idipl}, {"mrecKey", mrec}})) {
+        inscrireUe(c, idipl, mrue, annee, par, code);
         return;
-    c.insert(S("VrelInscriptionEc"), {{S("idiplNumero"), idipl}, {S("mrecKey"), mrec}, {S("fannKey"), annee}, {S("mrueKey"), mrue},
-                                      {S("imrecSemestre"), par}, {S("imrecPoints"), ec.value(2)}, {S("imrecEtat"), 0},
-                                      {S("imrecDispense"), code}});
+    }
+    inscrireUe(c, idipl, mrue, annee, par, code);
+    // Another user registering the same cell at the same moment: his registration is waited for,
+    // then this one is refused in words rather than by the unique key.
+    if (!c.insertUnlessPresent(S("VrelInscriptionEc"), {{S("idiplNumero"), idipl}, {S("mrecKey"), mrec}, {S("fannKey"), annee}, {S("mrueKey"), mrue},
+                                                        {S("imrecSemestre"), par}, {S("imrecPoints"), ec.value(2)}, {S("imrecEtat"), 0},
+                                                        {S("imrecDispense"), code}}))
+        c.refuse(20735, QStringLiteral("%1 est déjà inscrit à cet E.C. : un autre utilisateur vient de l'inscrire en même temps. "
+                                       "Rechargez la grille pour voir son inscription.")
+                            .arg(nomEtNumero(c, idipl.toLongLong())));
     inscrireDependances(c, idipl, ec.value(1), annee, par, code);
 }
 

@@ -430,4 +430,20 @@ TEST_F(ConcurrenceServeurTest, TwoRegistrationsOfTheSameStudentAtOnceSayHeIsRegi
     EXPECT_TRUE(poste2->call("pLmdInsIsemestre", inscrire).ok);
 }
 
+// The same element cell registered by two users at once: the second is told that the other has
+// just registered the student, not shown the unique key.
+TEST_F(ConcurrenceServeurTest, TwoRegistrationsOfTheSameElementCellAtOnceSayHeIsRegistered)
+{
+    const qlonglong mrec = premiere->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {ec1}).value(0).value(0).toLongLong();
+    const QVariantMap inscrire{{"idiplnumero", dupont}, {"mruekey", mrueUe1}, {"mreckey", mrec}, {"msemordre", 1},
+                               {"imrecdispense", 0},    {"fannkey", faculty.anneeCourante}, {"etat", 1}};
+    premiere->exec("DELETE FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {dupont});
+    premiere->beginTransaction();
+    ASSERT_TRUE(poste1->call("pLmdInsIec", inscrire).ok);
+    const auto r = pendantLaTransaction("pLmdInsIec", inscrire);
+    EXPECT_EQ(r.error, "ORA-20735: DUPONT Jean (31001) est déjà inscrit à cet E.C. : un autre utilisateur vient de l'inscrire en même temps. "
+                       "Rechargez la grille pour voir son inscription.");
+    EXPECT_EQ(premiere->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?", {dupont, mrec}).value(0).value(0).toInt(), 1);
+}
+
 } // namespace
