@@ -6,6 +6,7 @@
 #include "Superviseur.h"
 #include "UtilMail.h"
 #include "UtilResponsables.h"
+#include "VersionsChargees.h"
 #include "access/Qualifier.h"
 #include "database/core/Schema.h"
 #include "documents/RowSource.h"
@@ -625,7 +626,8 @@ bool F3_Editions::traiterLignes(const std::function<bool(QString&)>& lire, const
     // The seats, to read field 1 by what the file is and to refuse an id of no seat.
     QHash<qlonglong, QString> anonymats;
     QSet<qlonglong> numeros;
-    for (const auto& s : lireSieges()) {
+    const auto sieges = lireSieges();
+    for (const auto& s : sieges) {
         const QString code = texteDe(s->valueForKey(QStringLiteral("ieentAnonymat"))).trimmed();
         if (!code.isEmpty())
             anonymats.insert(s->valueForKey(QStringLiteral("ieentKey")).toLongLong(), code);
@@ -701,7 +703,8 @@ bool F3_Editions::traiterLignes(const std::function<bool(QString&)>& lire, const
         !confirmer(QStringLiteral("CONFIRMATION"),
                    QStringLiteral("L'examen a deja des notes.\nDoit-on ecraser la globalite de l'examen par le contenu du ficher ?")))
         status = 0;
-    if (!executerProcedureTraiter({eent, chaine, status, anonyme ? 1 : 0}))
+    // The seats as read here: one another user saves meanwhile is not written over.
+    if (!executerProcedureTraiter({eent, chaine, status, anonyme ? 1 : 0, chaineDesVersions(sieges)}))
         return false;
     myPrimaryKey = eent;
     publierSieges(QStringLiteral("IMPORTER"));
@@ -714,7 +717,8 @@ bool F3_Editions::executerProcedureTraiter(const QVariantList& arguments)
                                                     {{QStringLiteral("eentkey"), arguments.value(0)},
                                                      {QStringLiteral("eentchaine"), texteDe(arguments.value(1))},
                                                      {QStringLiteral("eentstatus"), arguments.value(2)},
-                                                     {QStringLiteral("eentanonyme"), arguments.value(3, foundation::null())}});
+                                                     {QStringLiteral("eentanonyme"), arguments.value(3, foundation::null())},
+                                                     {QStringLiteral("versionchaine"), arguments.value(4)}});
 }
 
 // --- The results print and its mail ------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "ControleurSaisie.h"
 #include "ExamensCommun.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "access/Qualifier.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -213,7 +214,20 @@ bool F3_Inscriptions::executerProcedureModifier()
                                                     {{QStringLiteral("ieentkey"), inscritEOD_.selectedObject()->valueForKey(QStringLiteral("ieentKey"))},
                                                      {QStringLiteral("idiplnumero"), app()->conversions().recupererEntier(oconstTNumero->text())},
                                                      {QStringLiteral("ieentnote"), valeur},
-                                                     {QStringLiteral("ieentabsence"), absence}});
+                                                     {QStringLiteral("ieentabsence"), absence},
+                                                     {QStringLiteral("ieentversion"), versionChargee(inscritEOD_.selectedObject())}});
+}
+
+// The seats again as stored, the seat of that key selected.
+void F3_Inscriptions::rechargerSieges(const QVariant& cle)
+{
+    const orm::RecordPtr e = examen();
+    if (!e)
+        return;
+    selectionnerInscriptions(e->valueForKey(QStringLiteral("eentKey")));
+    for (const orm::RecordPtr& r : inscritEOD_.displayedObjects())
+        if (r->valueForKey(QStringLiteral("ieentKey")) == cle)
+            inscritEOD_.selectObject(r);
 }
 
 void F3_Inscriptions::validerModifier()
@@ -240,10 +254,20 @@ void F3_Inscriptions::validerModifier()
         oconstTNSaisie->selectAll();
         return;
     }
-    if (!executerProcedureModifier())
+    const QVariant cle = s->valueForKey(QStringLiteral("ieentKey"));
+    const qlonglong chargee = versionChargee(s);
+    if (!executerProcedureModifier()) {
+        // Saved by another user since it was loaded: the list shows what he stored.
+        rechargerSieges(cle);
+        const orm::RecordPtr apres = inscritEOD_.displayedObjects().isEmpty() ? nullptr : inscritEOD_.selectedObject();
+        if (apres && versionChargee(apres) != chargee)
+            fermerPanneau();
         return;
-    myPrimaryKey = s->valueForKey(QStringLiteral("ieentKey"));
+    }
+    myPrimaryKey = cle;
     publier(myPrimaryKey, kTable, QStringLiteral("MODIFIER"));
+    // The seat's new version, for the next save.
+    rechargerSieges(cle);
     fermerPanneau();
 }
 

@@ -79,4 +79,5 @@ private:
     orm::RecordPtr examen() const;
     orm::RecordPtr inscritChoisi();
     void fermerPanneau();
+    void rechargerSieges(const QVariant& cle);
 };

@@ -1,4 +1,5 @@
 #include "database/core/Schema.h"
+#include "database/core/SauvegardesPartagees.h"
 
 #include <QDir>
 
@@ -106,6 +107,7 @@ const database::ProcedureRegistry& standardProcedures()
         registerC2iCandidatsProcedures(r);
         registerC2iDetailProcedures(r);
         registerServicesProcedures(r);
+        exigerLesVersionsChargees(r);
         return r;
     }();
     return registry;

@@ -1,5 +1,6 @@
 // The procedures of the papers of an examination: anonymity, printed papers, and the marks that
 // come back in the marks exchange file.
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 #include "foundation/Decimal.h"
 #include "foundation/Value.h"
@@ -181,6 +182,20 @@ void recupererNotes(ProcedureContext& c)
                 continue; // the file carries nothing for an incident: it stays
             notes.append({s, incident && absence == 0 ? 3 : absence, note});
         }
+    }
+    // Every seat written is as the window loaded it.
+    const QHash<qlonglong, qlonglong> versions = versionsChargees(c, QStringLiteral("versionchaine"));
+    QSet<qlonglong> ecrits;
+    if (remplacer)
+        for (qlonglong s : toutes)
+            if (!incidents.contains(s))
+                ecrits.insert(s);
+    for (const auto& n : notes)
+        ecrits.insert(n.siege);
+    for (qlonglong s : ecrits) {
+        if (!versions.contains(s))
+            c.refuse(20945, QStringLiteral("Place %1 sans la version chargee : rechargez l'examen.").arg(s));
+        avancerVersionDuSiege(c, s, versions.value(s));
     }
     if (remplacer)
         for (qlonglong s : toutes)

@@ -1,4 +1,5 @@
 // The procedures of the examination headers and their seats that do more than one plain write.
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 #include "database/core/VerrouPV.h"
 #include "foundation/Decimal.h"
@@ -201,6 +202,7 @@ void registerExamensProcedures(database::ProcedureRegistry& r)
             valeurs.insert(QStringLiteral("ieentNom"), etudiant.first()[1]);
             valeurs.insert(QStringLiteral("ieentPrenom"), etudiant.first()[2]);
         }
+        avancerVersionDuSiege(c, cle.toLongLong(), c.integer(QStringLiteral("ieentversion")));
         c.update(kSeats, valeurs, {{QStringLiteral("ieentKey"), cle}});
     });
 
@@ -264,6 +266,12 @@ void registerExamensProcedures(database::ProcedureRegistry& r)
                 deuxDecimalesAuPlus(c, note, champs[i + 2]);
             }
             lignes.append({cle, absence, note});
+        }
+        const QHash<qlonglong, qlonglong> versions = versionsChargees(c, QStringLiteral("versionchaine"));
+        for (const auto& l : lignes) {
+            if (!versions.contains(l.cle))
+                c.refuse(20945, QStringLiteral("Place %1 sans la version chargee : rechargez l'examen.").arg(l.cle));
+            avancerVersionDuSiege(c, l.cle, versions.value(l.cle));
         }
         for (const auto& l : lignes)
             c.update(kSeats,

@@ -184,7 +184,10 @@ void sauverBilanEc(database::ProcedureContext& c, bool detail)
                {decimal(l.note), l.absence, l.cle, mecKey, l.code, fannKey});
     const QString examen = c.table(QStringLiteral("VrelInscriptionExamen"));
     for (const Ligne& l : exas)
-        c.exec(QStringLiteral("UPDATE %1 SET IEENT_NOTE_DEFINITIVE = ?, IEENT_ABSENCE = ? WHERE EENT_KEY = ? AND IDIPL_NUMERO = ?").arg(examen),
+        // The seat's version moves on: the examination's window, which loaded it before, saves it no more.
+        c.exec(QStringLiteral("UPDATE %1 SET IEENT_NOTE_DEFINITIVE = ?, IEENT_ABSENCE = ?, IEENT_VERSION = COALESCE(IEENT_VERSION, 0) + 1 "
+                              "WHERE EENT_KEY = ? AND IDIPL_NUMERO = ?")
+                   .arg(examen),
                {decimal(l.note), l.absence, l.code.toLongLong(), l.cle});
 
     // An empty own formula removes the stored one; the other session's formula stays.

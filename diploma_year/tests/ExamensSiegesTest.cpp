@@ -441,7 +441,7 @@ TEST_F(ExamensSiegesTest, ASeatChangeChecksTheMarkAndASpareSeatIsGivenToARegiste
               (QVariantList{bernard, 101, "BERNARD", "A", "X99"}));
     // A student already seated cannot take a second seat.
     alerts.expect("ERREUR...");
-    EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdIexamen", {{"ieentkey", spare}, {"idiplnumero", arnaud}, {"ieentabsence", 0}}));
+    EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdIexamen", {{"ieentkey", spare}, {"idiplnumero", arnaud}, {"ieentabsence", 0}, {"ieentversion", 0}}));
     EXPECT_EQ(app->superDataBus()->myExecutedProcResult().value("Erreur").toString(), "ORA-20873");
 }
 

@@ -3,6 +3,7 @@
 #include "FenetresJury.h"
 #include "GrilleJuryBase.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "access/Qualifier.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -376,10 +377,21 @@ bool OBPVDetailExamen::sauverBilanExamen()
 
 bool OBPVDetailExamen::executerProcedureSauverBilanExamen(const QString& chaine)
 {
-    QVariantMap a{{QStringLiteral("eentkey"), myEentKey}, {QStringLiteral("eentchaine"), app()->recupererChaine(chaine)}};
+    QVariantMap a{{QStringLiteral("eentkey"), myEentKey},
+                  {QStringLiteral("eentchaine"), app()->recupererChaine(chaine)},
+                  {QStringLiteral("versionchaine"), chaineDesVersions(myDataArray)}};
     for (auto i = verrou.cbegin(); i != verrou.cend(); ++i)
         a.insert(i.key(), i.value());
-    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdIexamenSaisie"), a);
+    const bool fait = app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdIexamenSaisie"), a);
+    // The seats as now stored: their new versions for the next save; after a refusal, what
+    // another user saved since they were loaded, shown in place of what was typed.
+    e0_ChercherEtudiantsPourExamen();
+    if (!fait) {
+        validerEtape1();
+        yaDuChangement = false;
+        form_->sauverButton->setEnabled(false);
+    }
+    return fait;
 }
 
 void OBPVDetailExamen::sauverMatrice()

@@ -263,7 +263,7 @@ TEST_P(ConcurrenceJuryTest, ASaveAfterTheLockWasTakenOverIsRefusedNamingItsHolde
         {"pLmdInsBsession", {{"bilsession", 1}, {"isemchaine", QStringLiteral("%1$$").arg(dupont)}}},
         {"pLmdInsBiec", {{"mreckey", 1}, {"imrecsemestre", 1}, {"mrecsession", 1}, {"imrecchaine", "$"}}},
         {"pLmdInsBiecDetail", {{"mreckey", 1}, {"imrecsemestre", 1}, {"mrecsession", 1}, {"imrecchaine", "$"}}},
-        {"pLmdUpdIexamenSaisie", {{"eentkey", 1}, {"eentchaine", "$"}}},
+        {"pLmdUpdIexamenSaisie", {{"eentkey", 1}, {"eentchaine", "$"}, {"versionchaine", "$"}}},
         {"pLmdInsBtitreCompensation", {{"idiplnumero", dupont}, {"msemchaine", "$"}, {"mrsemsession", 1}}},
         {"pLmdInsBtitre", {{"idiplnumero", dupont}, {"ietudchaine", "3$12$$"}, {"msemchaine", "$"}, {"mrsemsession", 1}}},
         {"pLmdInsBtitreTitre", {{"idiplnumero", dupont}, {"idiplanneesuivie", 1}, {"ftitkey", 1}, {"iftitetat", 1}}},

@@ -2,6 +2,7 @@
 // anonymity and its seat codes, the printed state, and the marks of the exchange file.
 #include "FacultyFixture.h"
 #include "TestBackends.h"
+#include "VersionsSieges.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
 
@@ -56,7 +57,8 @@ public:
     }
     database::CallOutcome importer(qlonglong eent, const QString& chaine, int status)
     {
-        return runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", chaine}, {"eentstatus", status}});
+        return runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", chaine}, {"eentstatus", status},
+                                                    {"versionchaine", testing_support::versionsDesSieges(*db, eent)}});
     }
 };
 
@@ -142,17 +144,17 @@ TEST_P(EditionsExamenTest, AnIncidentStaysAndTheFileSaysWhetherItNamesSeatsOrStu
     const qlonglong autre = siege(eent, a, "AUTRE");
     db->exec(QStringLiteral("UPDATE %1.VREL_INSCRIPTION_EXAMEN SET IEENT_ABSENCE = 3, IEENT_NOTE_DEFINITIVE = 8, IEENT_NOTE_FORMATEE = '8' WHERE IEENT_KEY = ?").arg(ns), {b});
     const QString anonymeChaine = QString("%1$12$$%2$$$$").arg(a).arg(b);
-    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", anonymeChaine}, {"eentstatus", 1}, {"eentanonyme", 1}}).ok);
+    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", anonymeChaine}, {"eentstatus", 1}, {"eentanonyme", 1}, {"versionchaine", testing_support::versionsDesSieges(*db, eent)}}).ok);
     EXPECT_EQ(notes(eent), (QMap<qlonglong, QString>{{a, "12/0"}, {b, "8/3"}, {autre, "/0"}})) << "the incident keeps its mark";
     ASSERT_EQ(etat(eent), 4);
     // Again at state 4: still seat keys, not the student numbers they look like.
-    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", anonymeChaine}, {"eentstatus", 1}, {"eentanonyme", 1}}).ok);
+    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", anonymeChaine}, {"eentstatus", 1}, {"eentanonyme", 1}, {"versionchaine", testing_support::versionsDesSieges(*db, eent)}}).ok);
     EXPECT_EQ(notes(eent), (QMap<qlonglong, QString>{{a, "12/0"}, {b, "8/3"}, {autre, "/0"}}));
     // A mark in the file for the incident is taken; the incident stays.
-    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", QString("%1$9,5$$$").arg(b)}, {"eentstatus", 0}, {"eentanonyme", 1}}).ok);
+    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", QString("%1$9,5$$$").arg(b)}, {"eentstatus", 0}, {"eentanonyme", 1}, {"versionchaine", testing_support::versionsDesSieges(*db, eent)}}).ok);
     EXPECT_EQ(notes(eent).value(b), "9,5/3");
     // Named: the student numbers.
-    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", QString("%1$15$$$").arg(a)}, {"eentstatus", 0}, {"eentanonyme", 0}}).ok);
+    ASSERT_TRUE(runner->call("pLmdUpdIexamenNotes", {{"eentkey", eent}, {"eentchaine", QString("%1$15$$$").arg(a)}, {"eentstatus", 0}, {"eentanonyme", 0}, {"versionchaine", testing_support::versionsDesSieges(*db, eent)}}).ok);
     EXPECT_EQ(notes(eent).value(autre), "15/0");
     EXPECT_EQ(notes(eent).value(a), "12/0");
 }
@@ -184,9 +186,11 @@ TEST_P(EditionsExamenTest, AMarkIsStoredAsTypedOrRefusedTheSameOnEveryDatabase)
         EXPECT_EQ(notes(eent), avant) << r.chaine;
     }
     // The marks sheet and the seat change refuse them too.
-    const auto saisie = runner->call("pLmdUpdIexamenSaisie", {{"eentkey", eent}, {"eentchaine", QString("%1$0$12,345$$").arg(c)}});
+    const auto saisie = runner->call("pLmdUpdIexamenSaisie", {{"eentkey", eent}, {"eentchaine", QString("%1$0$12,345$$").arg(c)},
+                                                              {"versionchaine", testing_support::versionsDesSieges(*db, eent)}});
     EXPECT_TRUE(saisie.error.startsWith("ORA-20871")) << saisie.error.toStdString();
-    const auto siegeSeul = runner->call("pLmdUpdIexamen", {{"ieentkey", c}, {"ieentnote", "9,995"}, {"ieentabsence", 0}});
+    const auto siegeSeul = runner->call("pLmdUpdIexamen", {{"ieentkey", c}, {"ieentnote", "9,995"}, {"ieentabsence", 0},
+                                                          {"ieentversion", testing_support::versionDuSiege(*db, c)}});
     EXPECT_TRUE(siegeSeul.error.startsWith("ORA-20871")) << siegeSeul.error.toStdString();
     EXPECT_EQ(notes(eent), avant);
     EXPECT_EQ(definitives(), (QStringList{"12.350", "9.990"}));

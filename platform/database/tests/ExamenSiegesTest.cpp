@@ -2,8 +2,13 @@
 // registrations, the marks chain, one seat's change, the booking and the deletions.
 #include "FacultyFixture.h"
 #include "TestBackends.h"
+#include "VersionsSieges.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
+
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +120,7 @@ TEST_P(ExamenSiegesTest, TheMarksChainWritesCommaMarksAbsencesAndIncidentsAllOrN
     ASSERT_TRUE(rafraichir(eent, false).ok);
     const qlonglong a = cle(eent, "ARNAUD"), b = cle(eent, "BERNARD"), c = cle(eent, "CARON"), d = cle(eent, "DUMAS");
     const QString chaine = QStringLiteral("%1$0$12,5$%2$1$$%3$2$$%4$3$7,25$$").arg(a).arg(b).arg(c).arg(d);
-    const auto r = runner->call("pLmdUpdIexamenSaisie", {{"eentkey", eent}, {"eentchaine", chaine}});
+    const auto r = runner->call("pLmdUpdIexamenSaisie", {{"eentkey", eent}, {"eentchaine", chaine}, {"versionchaine", testing_support::versionsDesSieges(*db, eent)}});
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(notes(eent), (QList<QVariantList>{{"ARNAUD", 12.5, "12,5", 0},
                                                 {"BERNARD", QVariant(), QVariant(), 1},
@@ -124,12 +129,12 @@ TEST_P(ExamenSiegesTest, TheMarksChainWritesCommaMarksAbsencesAndIncidentsAllOrN
     for (const QString& mauvaise : {QStringLiteral("%1$0$9$%2$0$20,5$$").arg(a).arg(b), QStringLiteral("%1$0$9$%2$4$$$").arg(a).arg(b),
                                     QStringLiteral("%1$0$9$").arg(a), QStringLiteral("%1$0$9$0$0$1$$").arg(a)}) {
         SCOPED_TRACE(mauvaise.toStdString());
-        const auto k = runner->call("pLmdUpdIexamenSaisie", {{"eentkey", eent}, {"eentchaine", mauvaise}});
+        const auto k = runner->call("pLmdUpdIexamenSaisie", {{"eentkey", eent}, {"eentchaine", mauvaise}, {"versionchaine", testing_support::versionsDesSieges(*db, eent)}});
         EXPECT_FALSE(k.ok);
         EXPECT_TRUE(k.error.startsWith("ORA-208")) << k.error.toStdString();
         EXPECT_EQ(notes(eent).first()[1].toDouble(), 12.5) << "nothing written";
     }
-    EXPECT_TRUE(runner->call("pLmdUpdIexamenSaisie", {{"eentkey", eent}, {"eentchaine", "$"}}).ok) << "an empty list";
+    EXPECT_TRUE(runner->call("pLmdUpdIexamenSaisie", {{"eentkey", eent}, {"eentchaine", "$"}, {"versionchaine", testing_support::versionsDesSieges(*db, eent)}}).ok) << "an empty list";
 }
 
 TEST_P(ExamenSiegesTest, OneSeatTheRoomAndTheDeletions)
@@ -139,12 +144,12 @@ TEST_P(ExamenSiegesTest, OneSeatTheRoomAndTheDeletions)
     const qlonglong eent = examen(4);
     ASSERT_TRUE(rafraichir(eent, false).ok);
     const qlonglong a = cle(eent, "ARNAUD");
-    ASSERT_TRUE(runner->call("pLmdUpdIexamen", {{"ieentkey", a}, {"idiplnumero", arnaud}, {"ieentnote", 14.5}, {"ieentabsence", 0}}).ok);
+    ASSERT_TRUE(runner->call("pLmdUpdIexamen", {{"ieentkey", a}, {"idiplnumero", arnaud}, {"ieentnote", 14.5}, {"ieentabsence", 0}, {"ieentversion", testing_support::versionDuSiege(*db, a)}}).ok);
     EXPECT_EQ(notes(eent).first(), (QVariantList{"ARNAUD", 14.5, "14,5", 0}));
-    EXPECT_FALSE(runner->call("pLmdUpdIexamen", {{"ieentkey", a}, {"ieentnote", 21}, {"ieentabsence", 0}}).ok);
-    EXPECT_FALSE(runner->call("pLmdUpdIexamen", {{"ieentkey", a}, {"idiplnumero", bernard}, {"ieentabsence", 0}}).ok) << "Bernard has a seat";
+    EXPECT_FALSE(runner->call("pLmdUpdIexamen", {{"ieentkey", a}, {"ieentnote", 21}, {"ieentabsence", 0}, {"ieentversion", testing_support::versionDuSiege(*db, a)}}).ok);
+    EXPECT_FALSE(runner->call("pLmdUpdIexamen", {{"ieentkey", a}, {"idiplnumero", bernard}, {"ieentabsence", 0}, {"ieentversion", testing_support::versionDuSiege(*db, a)}}).ok) << "Bernard has a seat";
     // An empty student number keeps the seat's student and its mark.
-    ASSERT_TRUE(runner->call("pLmdUpdIexamen", {{"ieentkey", a}, {"idiplnumero", foundation::null()}, {"ieentnote", 15}, {"ieentabsence", 3}}).ok);
+    ASSERT_TRUE(runner->call("pLmdUpdIexamen", {{"ieentkey", a}, {"idiplnumero", foundation::null()}, {"ieentnote", 15}, {"ieentabsence", 3}, {"ieentversion", testing_support::versionDuSiege(*db, a)}}).ok);
     EXPECT_EQ(notes(eent).first(), (QVariantList{"ARNAUD", 15.0, "15", 3}));
 
     db->insertRow("PalstSalles", {{"salNumero", 7}, {"salReservable", "O"}});
@@ -157,6 +162,55 @@ TEST_P(ExamenSiegesTest, OneSeatTheRoomAndTheDeletions)
     EXPECT_FALSE(runner->call("pLmdDelIexamen", {{"ieentkey", a}, {"onforce", "N"}}).ok);
     ASSERT_TRUE(runner->call("pLmdDelEentete", {{"eentkey", eent}, {"onforce", "N"}}).ok);
     EXPECT_TRUE(sieges(eent).isEmpty());
+}
+
+// Every save of the list of those that write a row another window or user writes too: two
+// windows load the same seat, both save it; the second is refused naming the student, and the
+// first one's mark stays. A save sent without what it loaded is refused before it runs.
+TEST_P(ExamenSiegesTest, EachSharedSaveRefusesTheSecondOfTwoThatLoadedTheSameSeat)
+{
+    etudiant(1, "ARNAUD");
+    const qlonglong eent = examen(0);
+    ASSERT_TRUE(rafraichir(eent, false).ok);
+    const qlonglong a = cle(eent, "ARNAUD");
+    // How each save writes Arnaud's mark, sent with the seat's version as loaded (or without).
+    using Ecriture = std::function<database::CallOutcome(const QString& note, const QVariant& version)>;
+    const std::map<QString, Ecriture> ecritures = {
+        {"pLmdUpdIexamen",
+         [&](const QString& note, const QVariant& version) {
+             return runner->call("pLmdUpdIexamen", {{"ieentkey", a}, {"ieentnote", note}, {"ieentabsence", 0}, {"ieentversion", version}});
+         }},
+        {"pLmdUpdIexamenSaisie",
+         [&](const QString& note, const QVariant& version) {
+             return runner->call("pLmdUpdIexamenSaisie",
+                                 {{"eentkey", eent}, {"eentchaine", QStringLiteral("%1$0$%2$$").arg(a).arg(note)},
+                                  {"versionchaine", version.isValid() ? QVariant(QStringLiteral("%1$%2$$").arg(a).arg(version.toLongLong())) : QVariant()}});
+         }},
+        {"pLmdUpdIexamenNotes",
+         [&](const QString& note, const QVariant& version) {
+             return runner->call("pLmdUpdIexamenNotes",
+                                 {{"eentkey", eent}, {"eentchaine", QStringLiteral("1$%1$$$").arg(note)}, {"eentstatus", 0},
+                                  {"versionchaine", version.isValid() ? QVariant(QStringLiteral("%1$%2$$").arg(a).arg(version.toLongLong())) : QVariant()}});
+         }},
+    };
+    for (const auto& sauvegarde : orvanel::sauvegardesPartagees()) {
+        if (QLatin1String(sauvegarde.entite) != QLatin1String("VrelInscriptionExamen"))
+            continue;
+        SCOPED_TRACE(sauvegarde.procedure);
+        ASSERT_TRUE(ecritures.count(QLatin1String(sauvegarde.procedure))) << "a listed save the walk does not know";
+        const Ecriture& ecrire = ecritures.at(QLatin1String(sauvegarde.procedure));
+        const qlonglong chargee = testing_support::versionDuSiege(*db, a);
+        const auto premiere = ecrire("12", chargee);
+        ASSERT_TRUE(premiere.ok) << premiere.error.toStdString();
+        const auto seconde = ecrire("15", chargee);
+        EXPECT_EQ(seconde.error, "ORA-20943: La note de ARNAUD Jean (1) a été modifiée par un autre utilisateur depuis son chargement : rien n'est "
+                                 "enregistré. Rechargez l'examen.");
+        const auto sansVersion = ecrire("16", QVariant());
+        EXPECT_TRUE(sansVersion.error.startsWith("ORA-20944")) << sansVersion.error.toStdString();
+        EXPECT_EQ(notes(eent).first().value(1).toDouble(), 12.0);
+        // The next save, made from what is stored now, goes through.
+        ASSERT_TRUE(ecrire("9", testing_support::versionDuSiege(*db, a)).ok);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ExamenSiegesTest, ::testing::ValuesIn(testing_support::backends()),

@@ -1,0 +1,65 @@
+#include "database/core/SauvegardesPartagees.h"
+#include "database/core/ChainesProcedures.h"
+#include "database/core/NomEtudiant.h"
+
+#include "foundation/Value.h"
+
+namespace orvanel {
+
+const QList<SauvegardePartagee>& sauvegardesPartagees()
+{
+    static const QList<SauvegardePartagee> liste = {
+        // Examination marks: the examination's marks sheet, the minutes' examination detail and
+        // the marks file import.
+        {"pLmdUpdIexamen", "VrelInscriptionExamen", "ieentversion"},
+        {"pLmdUpdIexamenSaisie", "VrelInscriptionExamen", "versionchaine"},
+        {"pLmdUpdIexamenNotes", "VrelInscriptionExamen", "versionchaine"},
+    };
+    return liste;
+}
+
+void exigerLesVersionsChargees(database::ProcedureRegistry& r)
+{
+    for (const SauvegardePartagee& s : sauvegardesPartagees()) {
+        const database::ProcedureFunction* f = r.find(QLatin1String(s.procedure));
+        if (!f)
+            continue;
+        r.add(QLatin1String(s.procedure), [suite = *f, argument = QString::fromLatin1(s.argument)](database::ProcedureContext& c) {
+            // Without what it loaded, a save would write over whatever another has stored since.
+            if (c.isEmpty(argument))
+                c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee (%1) : rechargez puis enregistrez de nouveau.").arg(argument));
+            suite(c);
+        });
+    }
+}
+
+void avancerVersionDuSiege(database::ProcedureContext& c, qlonglong siege, qlonglong chargee)
+{
+    const QString sieges = c.table(QStringLiteral("VrelInscriptionExamen"));
+    // One statement reads and moves it: on the shared server a seat another save has just
+    // written is read again once that save commits.
+    if (c.exec(QStringLiteral("UPDATE %1 SET IEENT_VERSION = COALESCE(IEENT_VERSION, 0) + 1 WHERE IEENT_KEY = ? AND COALESCE(IEENT_VERSION, 0) = ?")
+                   .arg(sieges),
+               {siege, chargee})
+        > 0)
+        return;
+    const auto r = c.rows(QStringLiteral("SELECT IDIPL_NUMERO, IEENT_NOM, IEENT_PRENOM FROM %1 WHERE IEENT_KEY = ?").arg(sieges), {siege});
+    if (r.isEmpty())
+        database::noDataFound(QStringLiteral("VREL_INSCRIPTION_EXAMEN"));
+    const QString qui = foundation::isEmptyValue(r.first().value(0))
+                            ? QStringLiteral("%1 %2").arg(foundation::displayText(r.first().value(1)), foundation::displayText(r.first().value(2))).simplified()
+                            : nomEtNumero(c, r.first().value(0).toLongLong());
+    c.refuse(20943, QStringLiteral("La note de %1 a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                   "Rechargez l'examen.")
+                        .arg(qui.isEmpty() ? QStringLiteral("la place %1").arg(siege) : qui));
+}
+
+QHash<qlonglong, qlonglong> versionsChargees(database::ProcedureContext& c, const QString& argument)
+{
+    QHash<qlonglong, qlonglong> versions;
+    for (const auto& i : lireChaine(c, c.text(argument), 2, 20945, QStringLiteral("Chaine mal formee : %1").arg(argument)))
+        versions.insert(i.value(0), i.value(1));
+    return versions;
+}
+
+} // namespace orvanel

@@ -1,0 +1,31 @@
+#pragma once
+// The saves that write a row another window or another user can write too, in one list. Each
+// carries the version of every row it writes as its window loaded it; a row whose version has
+// moved since is refused, naming its student, and nothing of the save is written.
+#include "database/Procedures.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace orvanel {
+
+struct SauvegardePartagee {
+    const char* procedure;
+    const char* entite;   // the table whose rows it writes
+    const char* argument; // what the window loaded: a version, or a chain of "key$version$" items
+};
+
+const QList<SauvegardePartagee>& sauvegardesPartagees();
+
+// Refuses the listed procedures called without what their window loaded, before they run.
+void exigerLesVersionsChargees(database::ProcedureRegistry& r);
+
+// A seat's version, moved on when it is still the one loaded; otherwise refused, naming the
+// seat's student.
+void avancerVersionDuSiege(database::ProcedureContext& c, qlonglong siege, qlonglong chargee);
+
+// The versions of a chain "key$version$...$" (closed by one more "$").
+QHash<qlonglong, qlonglong> versionsChargees(database::ProcedureContext& c, const QString& argument);
+
+} // namespace orvanel
