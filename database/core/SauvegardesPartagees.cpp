@@ -9,6 +9,17 @@ namespace orvanel {
 const QList<SauvegardePartagee>& sauvegardesPartagees()
 {
     static const QList<SauvegardePartagee> liste = {
+        // A student's row of a semester jury: its results, its element detail, its session
+        // validated. The row's version is its semester registration's.
+        {"pLmdInsBpv", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsBsolo", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsBsession", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsBiec", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsBiecDetail", "VrelInscriptionSemestre", "versionchaine"},
+        // A student's row of the diploma jury: the semester results it shows.
+        {"pLmdInsBtitreCompensation", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsBtitre", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsBtitreTitre", "VrelInscriptionSemestre", "versionchaine"},
         // Examination marks: the examination's marks sheet, the minutes' examination detail and
         // the marks file import.
         {"pLmdUpdIexamen", "VrelInscriptionExamen", "ieentversion"},

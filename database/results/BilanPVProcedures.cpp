@@ -1,4 +1,5 @@
 #include "database/core/DroitsAnnee.h"
+#include "database/core/NomEtudiant.h"
 #include "database/core/Schema.h"
 #include "database/core/VerrouPV.h"
 
@@ -106,12 +107,10 @@ QSet<qlonglong> avancerVersionsLues(database::ProcedureContext& c)
     return faits;
 }
 
-// A row written without the version it was loaded with moves on all the same.
-void avancerVersion(database::ProcedureContext& c, qlonglong idipl, qlonglong mrsem)
+// A student's row sent without the version it was loaded with would write over another's save.
+[[noreturn]] void refuserSansVersion(database::ProcedureContext& c, qlonglong idipl)
 {
-    c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?")
-               .arg(c.table(QStringLiteral("VrelInscriptionSemestre"))),
-           {idipl, mrsem});
+    c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez le P.V.").arg(nomEtNumero(c, idipl)));
 }
 
 // The same for an element's results: the student's semester registrations of the year whose
@@ -414,8 +413,9 @@ void sauverResultats(database::ProcedureContext& c, bool solo)
                                   {valeur, texte, ch.idipl, mrsemKey, niveau}};
         }
     }
+    // The row is saved as it was loaded, or not at all.
     if (!avancerVersionsLues(c).contains(ch.idipl) && ch.idipl > 0 && mrsemKey > 0)
-        avancerVersion(c, ch.idipl, mrsemKey);
+        refuserSansVersion(c, ch.idipl);
     for (const Ecriture& e : ecritures)
         c.exec(e.sql, e.binds);
 }
@@ -472,7 +472,7 @@ void validerSession(database::ProcedureContext& c)
                               {session, ch.idipl, placement, niveau}};
     }
     if (!avancerVersionsLues(c).contains(ch.idipl) && ch.idipl > 0)
-        avancerVersion(c, ch.idipl, placement);
+        refuserSansVersion(c, ch.idipl);
     for (const Ecriture& e : ecritures)
         c.exec(e.sql, e.binds);
     const QString calcul = c.table(QStringLiteral("VrelBilanCalcul"));

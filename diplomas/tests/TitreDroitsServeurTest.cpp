@@ -4,6 +4,7 @@
 #include "LoginServeur.h"
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
                       {"idiplnumero", idipl}, {"iftitetat", etat}, {"fannkey", faculty.anneeCourante}};
         if (!versions.isEmpty())
             a.insert("versionchaine", versions);
-        return appeler("pLmdInsBtitreTitre", a);
+        return appeler("pLmdInsBtitreTitre", testing_support::avecVersions(*proprietaire, "pLmdInsBtitreTitre", a));
     }
 
     qlonglong idipl = 0, ftit = 0;

@@ -3,6 +3,7 @@
 // refusal for credits (ORA-20999) comes before anything is written.
 #include "BaseBilan.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"
 
@@ -64,7 +65,7 @@ public:
     {
         if (!alerte.isEmpty())
             alerts.expect("ERREUR...", alerte);
-        const bool ok = bus.executerProcedure(QLatin1String(procedure), arguments);
+        const bool ok = bus.executerProcedure(QLatin1String(procedure), testing_support::avecVersions(*db, QLatin1String(procedure), arguments));
         alerts.verify();
         return ok ? QString() : bus.myExecutedProcResult().value("Erreur").toString();
     }

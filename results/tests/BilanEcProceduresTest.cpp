@@ -1,6 +1,7 @@
 // The views an element detail reads and the procedures that save it, on each database.
 #include "DetailEc.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
@@ -24,7 +25,7 @@ protected:
         arguments.insert("mreckey", mrec);
         arguments.insert("imrecsemestre", 1);
         arguments.insert("fannkey", faculty.anneeCourante);
-        const auto r = runner->call(nom, arguments);
+        const auto r = runner->call(nom, testing_support::avecVersions(*db, nom, arguments));
         return r.ok ? QString() : r.error.left(9);
     }
     // Null values as the invalid value, whatever type the driver gives them.

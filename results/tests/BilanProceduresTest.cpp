@@ -1,6 +1,7 @@
 // The procedures and views behind the computation constants, on each database.
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
 #include "database/core/Schema.h"
 
@@ -19,12 +20,12 @@ protected:
     }
     void appeler(const QString& nom, const QVariantMap& arguments)
     {
-        const auto r = runner->call(nom, arguments);
+        const auto r = runner->call(nom, testing_support::avecVersions(*db, nom, arguments));
         EXPECT_TRUE(r.ok) << nom.toStdString() << ": " << r.error.toStdString();
     }
     QString refus(const QString& nom, const QVariantMap& arguments)
     {
-        const auto r = runner->call(nom, arguments);
+        const auto r = runner->call(nom, testing_support::avecVersions(*db, nom, arguments));
         EXPECT_FALSE(r.ok) << nom.toStdString();
         return r.error.left(9);
     }

@@ -5,6 +5,7 @@
 // a unique-key refusal.
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
@@ -137,11 +138,13 @@ TEST_P(ConcurrenceJuryTest, TheSecondSaveOfARowChangedSinceItWasLoadedIsRefusedN
     EXPECT_TRUE(encore.ok) << encore.error.toStdString();
     EXPECT_EQ(note(dupont).toDouble(), 9.0);
 
-    // A caller that sends no version writes as before, and still moves the row on.
-    EXPECT_TRUE(poste1->call("pLmdInsBpv", ligne(dupont, "10", std::nullopt)).ok);
-    EXPECT_EQ(note(dupont).toDouble(), 10.0);
-    EXPECT_TRUE(poste2->call("pLmdInsBpv", ligne(dupont, "11", recharge + 2)).error.startsWith("ORA-20942"));
-    EXPECT_EQ(note(dupont).toDouble(), 10.0);
+    // A save that sends no version, or not the row's, would write over another's: refused.
+    EXPECT_TRUE(poste1->call("pLmdInsBpv", ligne(dupont, "10", std::nullopt)).error.startsWith("ORA-20944")) << "no version";
+    auto ailleurs = ligne(dupont, "10", std::nullopt);
+    ailleurs.insert("versionchaine", QStringLiteral("%1$%2$%3$$").arg(durand).arg(mrs1).arg(version(*premiere, durand, mrs1)));
+    EXPECT_EQ(poste1->call("pLmdInsBpv", ailleurs).error,
+              "ORA-20944: Enregistrement sans la version chargee de la ligne de DUPONT Jean (31001) : rechargez le P.V.");
+    EXPECT_EQ(note(dupont).toDouble(), 9.0);
 }
 
 // The element detail and the validation move the row too, and are refused the same way.
@@ -158,11 +161,14 @@ TEST_P(ConcurrenceJuryTest, TheDetailsAndTheValidationSaveOnlyRowsAsTheyWereLoad
                                             {"versionchaine", QStringLiteral("%1$%2$%3$$").arg(dupont).arg(mrs1).arg(charge)}});
     };
     ASSERT_TRUE(detail("13", vu).ok);
-    // The detail written without a version (another caller) moves the row of that parity too.
-    EXPECT_TRUE(poste1->call("pLmdInsBiec", {{"mreckey", mrec}, {"imrecsemestre", 1}, {"mrecsession", 1},
-                                            {"imrecchaine", QStringLiteral("%1$0$15$$").arg(dupont)}, {"ierelchaine", "$"},
-                                            {"imfochaine", "$"}, {"fannkey", faculty.anneeCourante}})
-                    .ok);
+    // Without a version the detail is refused; another user's, from what he loaded, moves the row
+    // of that parity.
+    const QVariantMap autre{{"mreckey", mrec}, {"imrecsemestre", 1}, {"mrecsession", 1}, {"imrecchaine", QStringLiteral("%1$0$15$$").arg(dupont)},
+                            {"ierelchaine", "$"}, {"imfochaine", "$"}, {"fannkey", faculty.anneeCourante}};
+    EXPECT_TRUE(poste1->call("pLmdInsBiec", autre).error.startsWith("ORA-20944"));
+    QVariantMap charge = autre;
+    charge.insert("versionchaine", QStringLiteral("%1$%2$%3$$").arg(dupont).arg(mrs1).arg(vu + 1));
+    EXPECT_TRUE(poste1->call("pLmdInsBiec", charge).ok);
     EXPECT_EQ(version(*premiere, dupont, mrs1), vu + 2);
     const auto refus = detail("7", vu + 1);
     EXPECT_TRUE(refus.error.startsWith("ORA-20942: Les résultats de DUPONT Jean (31001)")) << refus.error.toStdString();
@@ -271,20 +277,23 @@ TEST_P(ConcurrenceJuryTest, ASaveAfterTheLockWasTakenOverIsRefusedNamingItsHolde
     };
     for (const auto& k : cas) {
         SCOPED_TRACE(k.procedure);
-        const auto r = poste1->call(k.procedure, avec(k.arguments, verrou(perdu)));
+        const auto r = poste1->call(k.procedure, avec(testing_support::avecVersions(*premiere, k.procedure, k.arguments), verrou(perdu)));
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.startsWith("ORA-20904: Le P.V. a été repris par martin depuis le ")) << r.error.toStdString();
         EXPECT_TRUE(r.error.endsWith(" : rien n'est enregistré. Fermez-le puis rouvrez-le quand il sera libre.")) << r.error.toStdString();
     }
     EXPECT_TRUE(foundation::isEmptyValue(note(dupont))) << "the 12.5 of the program that lost the lock";
 
-    const auto tenu = poste2->call("pLmdInsBpv", avec(ligne(dupont, "12,5", std::nullopt), verrou("poste2")));
+    const auto tenu = poste2->call("pLmdInsBpv", avec(testing_support::avecVersions(*premiere, "pLmdInsBpv", ligne(dupont, "12,5", std::nullopt)),
+                                                      verrou("poste2")));
     EXPECT_TRUE(tenu.ok) << tenu.error.toStdString();
     EXPECT_EQ(note(dupont).toDouble(), 12.5);
 
     // Released, the minutes hold no lock for anybody's save.
     ASSERT_TRUE(poste2->call("pLmdDelBlock", verrou("poste2")).ok);
-    EXPECT_EQ(poste2->call("pLmdInsBpv", avec(ligne(dupont, "13", std::nullopt), verrou("poste2"))).error,
+    EXPECT_EQ(poste2->call("pLmdInsBpv", avec(testing_support::avecVersions(*premiere, "pLmdInsBpv", ligne(dupont, "13", std::nullopt)),
+                                              verrou("poste2")))
+                  .error,
               QStringLiteral("ORA-20904: Le P.V. n'est plus ouvert par ce poste : rien n'est enregistré. Fermez-le puis rouvrez-le."));
     EXPECT_EQ(note(dupont).toDouble(), 12.5);
 }

@@ -3,6 +3,7 @@
 #include "MaquetteBilan.h"
 #include "SessionServeur.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
 #include "database/core/AccorderDroits.h"
 #include "database/core/InitDatabase.h"
@@ -116,8 +117,9 @@ TEST_F(DroitsServeurTest, LaProcedureDuJuryRefuseUnLoginSansLeDroitDuJury)
         database::ProcedureRunner runner(base, orvanel::standardProcedures());
         const QString semestre = QStringLiteral("%1$%2$30$0$2$12,5$1$$1$$").arg(idipl).arg(mrs1);
         const QString compensation = QStringLiteral("%1$1$45,00$Admis$$").arg(idipl);
-        return runner.call("pLmdInsBpv", {{"bilsession", 1}, {"isemchaine", semestre}, {"iuechaine", ""}, {"iecchaine", ""},
-                                          {"icochaine", compensation}, {"fannkey", faculty.anneeCourante}});
+        return runner.call("pLmdInsBpv", testing_support::avecVersions(*proprietaire, "pLmdInsBpv",
+                                                                       {{"bilsession", 1}, {"isemchaine", semestre}, {"iuechaine", ""}, {"iecchaine", ""},
+                                                                        {"icochaine", compensation}, {"fannkey", faculty.anneeCourante}}));
     };
     const auto refus = appeler(lecteur);
     EXPECT_FALSE(refus.ok);
@@ -306,9 +308,11 @@ TEST_F(DroitsServeurTest, LeDroitDesInscriptionsNEcritPasLesResultats)
     {
         database::Database base(s, orvanel::standardModel(), {}, database::SchemaMode::Expect);
         database::ProcedureRunner runner(base, orvanel::standardProcedures());
-        const auto refus = runner.call("pLmdInsBpv", {{"bilsession", 1}, {"isemchaine", QStringLiteral("%1$%2$30$0$2$19,5$1$$1$$").arg(idipl).arg(mrs1)},
-                                                      {"iuechaine", ""}, {"iecchaine", ""},
-                                                      {"icochaine", QStringLiteral("%1$1$45,00$Admis$$").arg(idipl)}, {"fannkey", faculty.anneeCourante}});
+        const auto refus = runner.call("pLmdInsBpv", testing_support::avecVersions(
+                                                         *proprietaire, "pLmdInsBpv",
+                                                         {{"bilsession", 1}, {"isemchaine", QStringLiteral("%1$%2$30$0$2$19,5$1$$1$$").arg(idipl).arg(mrs1)},
+                                                          {"iuechaine", ""}, {"iecchaine", ""},
+                                                          {"icochaine", QStringLiteral("%1$1$45,00$Admis$$").arg(idipl)}, {"fannkey", faculty.anneeCourante}}));
         EXPECT_FALSE(refus.ok);
         EXPECT_TRUE(refus.error.startsWith(kJuryRefus)) << refus.error.toStdString();
     }

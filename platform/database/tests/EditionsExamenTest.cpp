@@ -2,7 +2,7 @@
 // anonymity and its seat codes, the printed state, and the marks of the exchange file.
 #include "FacultyFixture.h"
 #include "TestBackends.h"
-#include "VersionsSieges.h"
+#include "VersionsEnregistrees.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
 

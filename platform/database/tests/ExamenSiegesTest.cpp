@@ -2,7 +2,7 @@
 // registrations, the marks chain, one seat's change, the booking and the deletions.
 #include "FacultyFixture.h"
 #include "TestBackends.h"
-#include "VersionsSieges.h"
+#include "VersionsEnregistrees.h"
 #include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
