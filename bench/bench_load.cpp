@@ -8,8 +8,11 @@
 // one program start alone, and what each login's start sends to the server sent again by fifty
 // at once (the windows' own work would otherwise crowd one machine's processors), and the fifty
 // connections alone, the floor under those starts. A started program stays connected, so each
-// replay keeps its session until all fifty have answered. It prints p50 and p95 of each kind and role,
-// the updates lost (each client checks at the end what it last wrote), the starts' times, and
+// replay keeps its session until all fifty have answered. Two logins of a diploma save each jury
+// row, each sending the row's version as its grid holds it. It prints p50 and p95 of each kind
+// and role, the updates lost (a jury save accepted on a version another accepted save had already
+// used; a cell not as its client last left it), the saves refused naming the student, the
+// starts' times, and
 // last "ratio: X.XX": the logins' p95 over the owner's p95 for registration cells.
 // Needs ORVANEL_TEST_PG=1 and PGHOST, PGPORT, PGUSER (able to make databases and roles), PGPASSWORD.
 // Children, each given its plan on standard input: --client (one client of a phase), --start (the
@@ -284,7 +287,23 @@ int client()
     const double fin = maintenantMs() + duree;
 
     QJsonArray jury, cellule, erreurs;
-    QJsonObject derniers; // idipl -> the counter the student's row last carried
+    // Each accepted jury save with the version of the row it was made on; the saves refused
+    // because another client had saved the row since it was loaded.
+    QJsonArray enregistrees;
+    int nommees = 0;
+    // The rows' versions as this client's grid holds them: loaded once, moved on by its own
+    // saves, loaded again after a refusal.
+    QHash<qlonglong, qlonglong> versions;
+    const auto charger = [&](qlonglong idipl, qlonglong mrsem) {
+        versions[idipl] = db->rows(QStringLiteral("SELECT COALESCE(IMRSEM_VERSION, 0) FROM vrelarite.VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ? "
+                                                  "AND MRSEM_KEY = ?"),
+                                   {idipl, mrsem})
+                               .value(0)
+                               .value(0)
+                               .toLongLong();
+    };
+    for (const auto& v : etudiants)
+        charger(v.toObject()[QStringLiteral("idipl")].toInteger(), v.toObject()[QStringLiteral("mrsem")].toInteger());
     qlonglong compteur = 0;
     int prochainEtudiant = 0, prochaineCellule = 0;
     for (int i = 0; maintenantMs() < fin; ++i) {
@@ -302,15 +321,23 @@ int client()
                 ues += QStringLiteral("%1$%2$5$0$0$%3$$$").arg(u.toArray()[0].toInteger()).arg(u.toArray()[1].toInteger()).arg(note);
             for (const auto& c : e[QStringLiteral("ecs")].toArray())
                 ecs += QStringLiteral("%1$%2$1$0$%3$$").arg(c.toArray()[0].toInteger()).arg(c.toArray()[1].toInteger()).arg(note);
+            const qlonglong cle = idipl.toLongLong(), mrsem = e[QStringLiteral("mrsem")].toInteger();
+            const qlonglong chargee = versions.value(cle);
             t.start();
             const auto r = runner.call(QStringLiteral("pLmdInsBpv"), {{"bilsession", 1}, {"isemchaine", sem}, {"iuechaine", ues + '$'},
                                                                       {"iecchaine", ecs + '$'}, {"icochaine", QStringLiteral("%1$S1$%2$$$").arg(idipl, note)},
-                                                                      {"fannkey", annee}});
+                                                                      {"fannkey", annee},
+                                                                      {"versionchaine", QStringLiteral("%1$%2$%3$$").arg(cle).arg(mrsem).arg(chargee)}});
             jury.append(t.nsecsElapsed() / 1e6);
-            if (r.ok)
-                derniers[idipl] = n;
-            else
+            if (r.ok) {
+                enregistrees.append(QJsonArray{cle, chargee});
+                versions[cle] = chargee + 1;
+            } else if (r.error.startsWith(QLatin1String("ORA-20942"))) {
+                ++nommees;
+                charger(cle, mrsem);
+            } else {
                 erreurs.append(r.error);
+            }
         } else {
             // A registration cell clicked: registered becomes unregistered, and back. Each cell is
             // clicked twice in a row, so that both roles register and unregister alike.
@@ -332,7 +359,8 @@ int client()
             }
         }
     }
-    const QJsonObject bilan{{"jury", jury}, {"cellules", cellule}, {"erreurs", erreurs}, {"derniers", derniers}, {"etats", cellules}};
+    const QJsonObject bilan{{"jury", jury},       {"cellules", cellule}, {"erreurs", erreurs},
+                            {"enregistrees", enregistrees}, {"nommees", nommees}, {"etats", cellules}};
     std::printf("%s\n", QJsonDocument(bilan).toJson(QJsonDocument::Compact).constData());
     return 0;
 }
@@ -539,16 +567,17 @@ double centile(std::vector<double> v, double q)
 
 struct Mesure {
     std::vector<double> jury, cellules;
-    int erreurs = 0, perdues = 0;
+    int erreurs = 0, perdues = 0, nommees = 0;
     QStringList exemples;
 };
 
 
 // One phase: the fifty clients as the given users; then the owner checks what each client last
 // wrote: the jury points and marks of its students' last saved rows, the state of its cells.
-Mesure phase(database::Database& proprietaire, const QList<QJsonObject>& plans, const QList<qlonglong>& ecsJury)
+Mesure phase(database::Database& proprietaire, const QList<QJsonObject>& plans)
 {
     Mesure m;
+    QHash<QPair<qlonglong, qlonglong>, int> faites; // (student row, version it was saved on) -> accepted saves
     const auto enfants = lancer(QStringLiteral("--client"), plans, DureePhaseMs);
     for (const auto& e : enfants) {
         const QJsonObject b = QJsonDocument::fromJson(e.sortie.trimmed()).object();
@@ -561,26 +590,20 @@ Mesure phase(database::Database& proprietaire, const QList<QJsonObject>& plans, 
             if (m.exemples.size() < 3)
                 m.exemples << v.toString();
         }
-        QList<qlonglong> etudiants, compteurs, inscrits, ecs, etats;
-        const QJsonObject derniers = b[QStringLiteral("derniers")].toObject();
-        for (auto it = derniers.begin(); it != derniers.end(); ++it) {
-            etudiants << it.key().toLongLong();
-            compteurs << it.value().toInteger();
+        // A jury save accepted on a version another accepted save had already used wrote over it unseen.
+        for (const auto& v : b[QStringLiteral("enregistrees")].toArray()) {
+            const QJsonArray x = v.toArray();
+            if (++faites[{x[0].toInteger(), x[1].toInteger()}] > 1)
+                ++m.perdues;
         }
+        m.nommees += b[QStringLiteral("nommees")].toInt();
+        QList<qlonglong> inscrits, ecs, etats;
         for (const auto& v : b[QStringLiteral("etats")].toArray()) {
             const QJsonArray c = v.toArray();
             inscrits << c[0].toInteger();
             ecs << c[2].toInteger();
             etats << c[3].toInteger();
         }
-        m.perdues += proprietaire
-                         .rows(QStringLiteral("SELECT COUNT(*) FROM unnest(?::bigint[], ?::bigint[]) v(idipl, n) JOIN vrelarite.VREL_INSCRIPTION_SEMESTRE s ON s.IDIPL_NUMERO = v.idipl "
-                                              "WHERE s.IMRSEM_POINT_JURY IS DISTINCT FROM v.n OR EXISTS (SELECT 1 FROM vrelarite.VREL_INSCRIPTION_EC e "
-                                              "WHERE e.IDIPL_NUMERO = v.idipl AND e.MREC_KEY = ANY(?::bigint[]) AND e.IMREC_SESSION1 IS DISTINCT FROM MOD(v.n, 20))"),
-                               {liste(etudiants), liste(compteurs), liste(ecsJury)})
-                         .value(0)
-                         .value(0)
-                         .toInt();
         m.perdues += proprietaire
                          .rows(QStringLiteral("SELECT COUNT(*) FROM unnest(?::bigint[], ?::bigint[], ?::bigint[]) v(idipl, mrec, etat) WHERE EXISTS (SELECT 1 FROM "
                                               "vrelarite.VREL_INSCRIPTION_EC e WHERE e.IDIPL_NUMERO = v.idipl AND e.MREC_KEY = v.mrec) <> (v.etat = 1)"),
@@ -597,7 +620,7 @@ void rapporter(const char* role, const Mesure& m)
     std::printf("%-7s jury row:          n=%6zu  p50 %8.1f ms  p95 %8.1f ms\n", role, m.jury.size(), centile(m.jury, 0.5), centile(m.jury, 0.95));
     std::printf("%-7s registration cell: n=%6zu  p50 %8.1f ms  p95 %8.1f ms\n", role, m.cellules.size(), centile(m.cellules, 0.5),
                 centile(m.cellules, 0.95));
-    std::printf("%-7s refused calls: %d, lost updates: %d\n", role, m.erreurs, m.perdues);
+    std::printf("%-7s refused calls: %d, lost updates: %d, saves refused naming the student: %d\n", role, m.erreurs, m.perdues, m.nommees);
     for (const QString& e : m.exemples)
         std::printf("%-7s   refused: %s\n", role, qPrintable(e));
     std::fflush(stdout);
@@ -688,22 +711,23 @@ int conduire()
         uesDe[u[0].toLongLong()].append(QJsonArray{u[1].toLongLong(), u[2].toLongLong()});
     for (const auto& c : proprietaire.rows(QStringLiteral("SELECT IDIPL_NUMERO, IMREC_KEY, MREC_KEY FROM vrelarite.VREL_INSCRIPTION_EC ORDER BY MREC_KEY")))
         ecsDe[c[0].toLongLong()].append(QJsonArray{c[1].toLongLong(), c[2].toLongLong()});
-    QList<qlonglong> ecsJury;
     QList<QJsonObject> plans;
     for (int i = 0; i < Clients; ++i) {
         const auto& dip = k.diplomes[i % Diplomes];
-        if (i < Diplomes)
-            ecsJury << dip.mrecJury;
-        const auto etudiants = proprietaire.rows(QStringLiteral("SELECT i.IDIPL_NUMERO FROM vrelarite.VREL_INSCRIPTION_ETUDIANT i "
+        // Its own tenth, and the next login's of the same diploma, whose jury rows both save as
+        // two members of staff would; the cells of its own tenth alone.
+        const int part = i / Diplomes, parts = Clients / Diplomes;
+        const auto etudiants = proprietaire.rows(QStringLiteral("SELECT i.IDIPL_NUMERO, MOD(i.IDIPL_NUMERO, ?) FROM vrelarite.VREL_INSCRIPTION_ETUDIANT i "
                                                                 "JOIN vrelarite.VREL_FORMATION_SPECIALISATION s ON s.FSPN_KEY = i.FSPN_KEY "
-                                                                "WHERE s.FDIP_CODE = ? AND MOD(i.IDIPL_NUMERO, ?) = ? ORDER BY i.IDIPL_NUMERO"),
-                                                 {dip.code, Clients / Diplomes, i / Diplomes});
+                                                                "WHERE s.FDIP_CODE = ? AND MOD(i.IDIPL_NUMERO, ?) IN (?, ?) ORDER BY i.IDIPL_NUMERO"),
+                                                 {parts, dip.code, parts, part, (part + 1) % parts});
         QJsonArray lignes, cellules;
         for (const auto& e : etudiants) {
             const qlonglong idipl = e[0].toLongLong();
             lignes.append(QJsonObject{{"idipl", idipl}, {"mrsem", dip.mrsem}, {"ues", uesDe.value(idipl)}, {"ecs", ecsDe.value(idipl)}});
-            for (qlonglong mrec : dip.mrecChoix)
-                cellules.append(QJsonArray{idipl, dip.mrueChoix, mrec, 0});
+            if (e[1].toInt() == part)
+                for (qlonglong mrec : dip.mrecChoix)
+                    cellules.append(QJsonArray{idipl, dip.mrueChoix, mrec, 0});
         }
         plans << QJsonObject{{"hote", reglages.host}, {"port", reglages.port}, {"base", reglages.databaseName}, {"login", logins[i]},
                              {"motDePasse", MotDePasse}, {"annee", k.annee}, {"etudiants", lignes}, {"cellules", cellules}};
@@ -738,13 +762,14 @@ int conduire()
         a.cellules.insert(a.cellules.end(), b.cellules.begin(), b.cellules.end());
         a.erreurs += b.erreurs;
         a.perdues += b.perdues;
+        a.nommees += b.nommees;
         a.exemples += b.exemples;
     };
     // Logins, owner, owner, logins: a machine that grows busier or quieter along the run weighs
     // on both roles alike.
     Mesure logins_, owner;
     for (const bool commeProprietaire : {false, true, true, false})
-        ajouter(commeProprietaire ? owner : logins_, phase(proprietaire, plansDe(commeProprietaire), ecsJury));
+        ajouter(commeProprietaire ? owner : logins_, phase(proprietaire, plansDe(commeProprietaire)));
     rapporter("login", logins_);
     rapporter("owner", owner);
 
