@@ -6,6 +6,7 @@
 // with the versions it was loaded with is written only if nobody changed it since.
 #include "database/core/ChainesProcedures.h"
 #include "database/core/DroitsAnnee.h"
+#include "database/core/NomEtudiant.h"
 #include "database/core/Schema.h"
 #include "database/core/VerrouPV.h"
 
@@ -111,16 +112,28 @@ struct ResultatCharge {
 };
 using LigneChargee = QList<ResultatCharge>;
 
+// Every semester result of the registration must have been sent as it was loaded: one left out
+// would be saved over whatever another user stored since.
+void exigerLaLigneEntiere(ProcedureContext& c, const Inscription& i, const LigneChargee& lus)
+{
+    QSet<qlonglong> envoyes;
+    for (const ResultatCharge& r : lus)
+        envoyes.insert(r.cle);
+    for (const auto& r : c.rows(QStringLiteral("SELECT IMRSEM_KEY FROM %1 WHERE IDIPL_NUMERO = ?").arg(c.table("VrelInscriptionSemestre")), {i.idipl}))
+        if (!envoyes.contains(r.value(0).toLongLong()))
+            c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez le P.V.").arg(nomEtNumero(c, i.idipl)));
+}
+
 // A row changed since it was loaded is refused with the student's name, before anything is
-// written. Without the chain, a caller from outside the grid writes as before.
+// written; so is a row sent without the version of one of its semester results.
 LigneChargee verifierLigneChargee(ProcedureContext& c, const Inscription& i)
 {
     LigneChargee lus;
-    if (c.isEmpty(QStringLiteral("versionchaine")))
-        return lus;
     const auto items = lireChaine(c, c.text(QStringLiteral("versionchaine")), 2, 20966, QStringLiteral("Chaine mal formee : versionchaine"));
-    if (items.isEmpty())
+    if (items.isEmpty()) {
+        exigerLaLigneEntiere(c, i, lus);
         return lus;
+    }
     // The student's results among those sent, in one read: their registration and version.
     QVariantList valeurs{i.etud};
     for (const auto& v : items)
@@ -141,6 +154,7 @@ LigneChargee verifierLigneChargee(ProcedureContext& c, const Inscription& i)
             refuserLigneChangee(c, i.idipl);
         lus << ResultatCharge{v[0], v[1], lu->first == i.idipl};
     }
+    exigerLaLigneEntiere(c, i, lus);
     return lus;
 }
 
@@ -172,8 +186,6 @@ void avancerLigneChargee(ProcedureContext& c, const Inscription& i, LigneChargee
 // wrote moved on once more.
 void rendreVersions(ProcedureContext& c, const LigneChargee& lus, const QSet<qlonglong>& ecrits = {})
 {
-    if (c.isEmpty(QStringLiteral("versionchaine")))
-        return;
     QString chaine;
     for (const ResultatCharge& r : lus)
         chaine += QStringLiteral("%1$%2$").arg(r.cle).arg(r.version + (ecrits.contains(r.cle) ? 1 : 0));

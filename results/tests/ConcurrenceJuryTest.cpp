@@ -147,6 +147,19 @@ TEST_P(ConcurrenceJuryTest, TheSecondSaveOfARowChangedSinceItWasLoadedIsRefusedN
     EXPECT_EQ(note(dupont).toDouble(), 9.0);
 }
 
+// The diploma jury's row sent without the versions of its semester results would write over
+// another's save: refused, naming the student, and nothing is written.
+TEST_P(ConcurrenceJuryTest, ADiplomaJuryRowSentWithoutItsVersionsIsRefused)
+{
+    const qlonglong ftit = premiere->insertRow("VrelFormationTitre", {{"fdipCode", "LINF"}, {"fhabNiveau", 1}, {"fgraCode", "L"}, {"ftitLibelle", "Titre"}})
+                               .toLongLong();
+    const auto r = poste1->call("pLmdInsBtitreTitre", {{"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 1}, {"ftitkey", ftit},
+                                                       {"idiplnumero", dupont}, {"iftitetat", 1}, {"fannkey", faculty.anneeCourante},
+                                                       {"versionchaine", "$"}});
+    EXPECT_EQ(r.error, "ORA-20944: Enregistrement sans la version chargee de la ligne de DUPONT Jean (31001) : rechargez le P.V.");
+    EXPECT_EQ(premiere->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_TITRE").value(0).value(0).toInt(), 0);
+}
+
 // The element detail and the validation move the row too, and are refused the same way.
 TEST_P(ConcurrenceJuryTest, TheDetailsAndTheValidationSaveOnlyRowsAsTheyWereLoaded)
 {
