@@ -368,6 +368,7 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
         return corps;
     };
     QString corps = QStringLiteral("DECLARE\n  ok boolean;\n") + declarations + QStringLiteral("BEGIN\n  IF %1 THEN\n").arg(controle(model));
+    // The login key of the session's own login.
     const QString cleDeLaSession = QStringLiteral("(SELECT dl.DLOG_KEY FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = session_user ORDER BY dl.DLOG_KEY LIMIT 1)")
                                        .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
     if (!e.authorWhile.isEmpty())
@@ -393,9 +394,7 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
         corps += QStringLiteral("    IF TG_OP <> 'DELETE' AND (%1) THEN\n      %2\n    END IF;\n").arg(pris.join(QStringLiteral(" OR ")), refus);
     }
     if (!e.author.isEmpty())
-        corps += QStringLiteral("    IF TG_OP <> 'DELETE' THEN\n      NEW.%1 := (SELECT dl.DLOG_KEY FROM %2 dl WHERE lower(dl.DLOG_LOGIN) = session_user "
-                                "ORDER BY dl.DLOG_KEY LIMIT 1);\n    END IF;\n")
-                     .arg(colonne(e, e.author), tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
+        corps += QStringLiteral("    IF TG_OP <> 'DELETE' THEN\n      NEW.%1 := %2;\n    END IF;\n").arg(colonne(e, e.author), cleDeLaSession);
     corps += QStringLiteral("    IF TG_OP = 'INSERT' THEN\n");
     corps += verifier(QStringLiteral("row"), Operation::Ajout, QStringLiteral("      "));
     for (const QString& groupe : groupesDe(e).mid(1))

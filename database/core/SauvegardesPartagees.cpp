@@ -4,6 +4,8 @@
 
 #include "foundation/Value.h"
 
+#include <QHash>
+
 namespace orvanel {
 
 const QList<SauvegardePartagee>& sauvegardesPartagees()
@@ -44,15 +46,18 @@ void exigerLesVersionsChargees(database::ProcedureRegistry& r)
     }
 }
 
+namespace {
+
+const char* const kAvancer = "UPDATE %1 SET IEENT_VERSION = COALESCE(IEENT_VERSION, 0) + 1 WHERE IEENT_KEY = ?";
+
+} // namespace
+
 void avancerVersionDuSiege(database::ProcedureContext& c, qlonglong siege, qlonglong chargee)
 {
     const QString sieges = c.table(QStringLiteral("VrelInscriptionExamen"));
     // One statement reads and moves it: on the shared server a seat another save has just
     // written is read again once that save commits.
-    if (c.exec(QStringLiteral("UPDATE %1 SET IEENT_VERSION = COALESCE(IEENT_VERSION, 0) + 1 WHERE IEENT_KEY = ? AND COALESCE(IEENT_VERSION, 0) = ?")
-                   .arg(sieges),
-               {siege, chargee})
-        > 0)
+    if (c.exec(QString::fromLatin1(kAvancer).arg(sieges) + QStringLiteral(" AND COALESCE(IEENT_VERSION, 0) = ?"), {siege, chargee}) > 0)
         return;
     const auto r = c.rows(QStringLiteral("SELECT IDIPL_NUMERO, IEENT_NOM, IEENT_PRENOM FROM %1 WHERE IEENT_KEY = ?").arg(sieges), {siege});
     if (r.isEmpty())
@@ -65,12 +70,21 @@ void avancerVersionDuSiege(database::ProcedureContext& c, qlonglong siege, qlong
                         .arg(qui.isEmpty() ? QStringLiteral("la place %1").arg(siege) : qui));
 }
 
-QHash<qlonglong, qlonglong> versionsChargees(database::ProcedureContext& c, const QString& argument)
+void avancerVersionsDesSieges(database::ProcedureContext& c, const QList<qlonglong>& sieges)
 {
     QHash<qlonglong, qlonglong> versions;
-    for (const auto& i : lireChaine(c, c.text(argument), 2, 20945, QStringLiteral("Chaine mal formee : %1").arg(argument)))
+    for (const auto& i : lireChaine(c, c.text(QStringLiteral("versionchaine")), 2, 20945, QStringLiteral("Chaine mal formee : versionchaine")))
         versions.insert(i.value(0), i.value(1));
-    return versions;
+    for (qlonglong s : sieges) {
+        if (!versions.contains(s))
+            c.refuse(20945, QStringLiteral("Place %1 sans la version chargee : rechargez l'examen.").arg(s));
+        avancerVersionDuSiege(c, s, versions.value(s));
+    }
+}
+
+void avancerSiege(database::ProcedureContext& c, qlonglong siege)
+{
+    c.exec(QString::fromLatin1(kAvancer).arg(c.table(QStringLiteral("VrelInscriptionExamen"))), {siege});
 }
 
 } // namespace orvanel

@@ -4,7 +4,6 @@
 // moved since is refused, naming its student, and nothing of the save is written.
 #include "database/Procedures.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -25,7 +24,12 @@ void exigerLesVersionsChargees(database::ProcedureRegistry& r);
 // seat's student.
 void avancerVersionDuSiege(database::ProcedureContext& c, qlonglong siege, qlonglong chargee);
 
-// The versions of a chain "key$version$...$" (closed by one more "$").
-QHash<qlonglong, qlonglong> versionsChargees(database::ProcedureContext& c, const QString& argument);
+// The same for every seat a save writes, their versions as loaded in the chain versionchaine
+// ("seat$version$...$", closed by one more "$"); a seat the chain leaves out is refused.
+void avancerVersionsDesSieges(database::ProcedureContext& c, const QList<qlonglong>& sieges);
+
+// A seat written by a save that did not load it (a file of answers): its version moves on, so
+// that a window that loaded it before saves it no more.
+void avancerSiege(database::ProcedureContext& c, qlonglong siege);
 
 } // namespace orvanel

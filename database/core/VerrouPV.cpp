@@ -53,4 +53,9 @@ void refuserLigneChangee(database::ProcedureContext& c, qlonglong idipl)
                         .arg(nomEtNumero(c, idipl)));
 }
 
+void refuserSansVersion(database::ProcedureContext& c, qlonglong idipl)
+{
+    c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez le P.V.").arg(nomEtNumero(c, idipl)));
+}
+
 } // namespace orvanel

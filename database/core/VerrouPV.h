@@ -32,4 +32,8 @@ void verifierVerrouPV(database::ProcedureContext& c);
 // student of registration `idipl` ("NOM Prénom (numéro)").
 [[noreturn]] void refuserLigneChangee(database::ProcedureContext& c, qlonglong idipl);
 
+// Refuses the save of a student's row sent without the version it was loaded with: it would write
+// over whatever another user stored since.
+[[noreturn]] void refuserSansVersion(database::ProcedureContext& c, qlonglong idipl);
+
 } // namespace orvanel

@@ -184,7 +184,6 @@ void recupererNotes(ProcedureContext& c)
         }
     }
     // Every seat written is as the window loaded it.
-    const QHash<qlonglong, qlonglong> versions = versionsChargees(c, QStringLiteral("versionchaine"));
     QSet<qlonglong> ecrits;
     if (remplacer)
         for (qlonglong s : toutes)
@@ -192,11 +191,7 @@ void recupererNotes(ProcedureContext& c)
                 ecrits.insert(s);
     for (const auto& n : notes)
         ecrits.insert(n.siege);
-    for (qlonglong s : ecrits) {
-        if (!versions.contains(s))
-            c.refuse(20945, QStringLiteral("Place %1 sans la version chargee : rechargez l'examen.").arg(s));
-        avancerVersionDuSiege(c, s, versions.value(s));
-    }
+    avancerVersionsDesSieges(c, ecrits.values());
     if (remplacer)
         for (qlonglong s : toutes)
             if (!incidents.contains(s))

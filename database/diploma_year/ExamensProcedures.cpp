@@ -267,12 +267,10 @@ void registerExamensProcedures(database::ProcedureRegistry& r)
             }
             lignes.append({cle, absence, note});
         }
-        const QHash<qlonglong, qlonglong> versions = versionsChargees(c, QStringLiteral("versionchaine"));
-        for (const auto& l : lignes) {
-            if (!versions.contains(l.cle))
-                c.refuse(20945, QStringLiteral("Place %1 sans la version chargee : rechargez l'examen.").arg(l.cle));
-            avancerVersionDuSiege(c, l.cle, versions.value(l.cle));
-        }
+        QList<qlonglong> ecrits;
+        for (const auto& l : lignes)
+            ecrits << l.cle;
+        avancerVersionsDesSieges(c, ecrits);
         for (const auto& l : lignes)
             c.update(kSeats,
                      {{QStringLiteral("ieentNoteDefinitive"), noteStockee(l.note)},

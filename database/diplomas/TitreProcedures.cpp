@@ -6,7 +6,6 @@
 // with the versions it was loaded with is written only if nobody changed it since.
 #include "database/core/ChainesProcedures.h"
 #include "database/core/DroitsAnnee.h"
-#include "database/core/NomEtudiant.h"
 #include "database/core/Schema.h"
 #include "database/core/VerrouPV.h"
 
@@ -121,7 +120,7 @@ void exigerLaLigneEntiere(ProcedureContext& c, const Inscription& i, const Ligne
         envoyes.insert(r.cle);
     for (const auto& r : c.rows(QStringLiteral("SELECT IMRSEM_KEY FROM %1 WHERE IDIPL_NUMERO = ?").arg(c.table("VrelInscriptionSemestre")), {i.idipl}))
         if (!envoyes.contains(r.value(0).toLongLong()))
-            c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez le P.V.").arg(nomEtNumero(c, i.idipl)));
+            refuserSansVersion(c, i.idipl);
 }
 
 // A row changed since it was loaded is refused with the student's name, before anything is

@@ -1,5 +1,6 @@
 // The multiple-choice tests: the points of their boxes, the texts of their answer sheets, and the
 // marks that the optical reader read, scored into the seats.
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Decimal.h"
@@ -281,9 +282,7 @@ void updErecuperation(ProcedureContext& c)
                   {QStringLiteral("ieentNoteFormatee"), note.toString(QLatin1Char(','))},
                   {QStringLiteral("ieentAbsence"), 0}},
                  {{QStringLiteral("ieentKey"), sieges.value(code)}});
-        // The seat's version moves on: a window that loaded it before saves it no more.
-        c.exec(QStringLiteral("UPDATE %1 SET IEENT_VERSION = COALESCE(IEENT_VERSION, 0) + 1 WHERE IEENT_KEY = ?").arg(c.table("VrelInscriptionExamen")),
-               {sieges.value(code)});
+        avancerSiege(c, sieges.value(code));
     }
     c.exec(QStringLiteral("DELETE FROM %1 WHERE EENT_KEY = ?").arg(c.table("VrelExamenRecuperation")), {cle});
 }

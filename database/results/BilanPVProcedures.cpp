@@ -1,5 +1,4 @@
 #include "database/core/DroitsAnnee.h"
-#include "database/core/NomEtudiant.h"
 #include "database/core/Schema.h"
 #include "database/core/VerrouPV.h"
 
@@ -107,11 +106,6 @@ QSet<qlonglong> avancerVersionsLues(database::ProcedureContext& c)
     return faits;
 }
 
-// A student's row sent without the version it was loaded with would write over another's save.
-[[noreturn]] void refuserSansVersion(database::ProcedureContext& c, qlonglong idipl)
-{
-    c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez le P.V.").arg(nomEtNumero(c, idipl)));
-}
 
 // The same for an element's results: the student's semester registrations of the year whose
 // semester has the element's parity.
