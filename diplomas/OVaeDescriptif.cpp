@@ -7,6 +7,8 @@
 #include "NotesDispense.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
+#include "access/Qualifier.h"
 #include "foundation/Decimal.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
@@ -364,6 +366,8 @@ void OVaeDescriptif::inscriptionsChange(int row)
         myKey = entier(r->valueForKey(QStringLiteral("fspnKey")));
         myYear = entier(r->valueForKey(QStringLiteral("fannKey")));
         myLevel = entier(r->valueForKey(QStringLiteral("idiplAnneeSuivie")));
+        versionsSemestres_ = chaineDesSemestres(
+            app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionSemestre"), orm::Qualifier::parse(QStringLiteral("idiplNumero = %d"), {myPrimaryKey}), {}));
         selectionnerMentions();
         ControlHelpers::selectionnerValeur(chaine(r->valueForKey(QStringLiteral("resCode"))), ui_->dispenseEtuCB);
         ControlHelpers::selectionnerValeur(chaine(r->valueForKeyPath(QStringLiteral("toVrelConstanteMention1.cmenCode"))), ui_->mentionEtuCB);
@@ -564,7 +568,16 @@ bool OVaeDescriptif::executer(const QString& procedure, const QVariantMap& argum
     QVariantMap avecAgent = arguments;
     // The embedded file learns the caller, whose own jury does not stop him.
     avecAgent.insert(QStringLiteral("dlogkey"), app()->agent());
-    return app()->superDataBus()->executerProcedure(procedure, avecAgent);
+    // An exemption writes what the jury writes too: it carries the versions loaded with the
+    // registration.
+    avecAgent.insert(QStringLiteral("versionchaine"), versionsSemestres_);
+    KVADataBusOC* bus = app()->superDataBus();
+    const bool fait = bus->executerProcedure(procedure, avecAgent);
+    if (fait)
+        versionsSemestres_ = bus->myExecutedProcResult().value(QStringLiteral("versionchaine")).toString();
+    else if (refusPourVersion(bus->myExecutedProcResult()))
+        inscriptionsChange(ligneChoisie(orepartEOD)); // what another user stored since
+    return fait;
 }
 
 void OVaeDescriptif::dispenser(const Niveau& n, bool poser)

@@ -84,6 +84,9 @@ public:
     QString mySecondaryKey;
     int myRecherche = -1;
     int mySemestre = 0;
+    // The registration's semester registrations' versions as loaded with it, sent with each
+    // exemption.
+    QString versionsSemestres_;
     qlonglong myParcours = 0;
     int vaeType = 0;
 

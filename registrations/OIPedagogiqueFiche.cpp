@@ -5,6 +5,7 @@
 #include "NotesDispense.h"
 #include "PanneauxInscriptions.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "access/Qualifier.h"
 #include "foundation/Decimal.h"
 #include "foundation/Value.h"
@@ -464,8 +465,18 @@ void OIPedagogiqueFiche::selectionnerIparcours()
         {Qualifier::parse(QStringLiteral("idiplNumero = %@ and fannKey = %@ and ") + parcours + QStringLiteral("toVrelMaquetteParcours.mparValidite = 'O'"),
                           {myPrimaryKey, myYear}),
          Qualifier::parse(parcours + QStringLiteral("toVrelMaquetteSemestre.msemOrdre = %d"), {mySemestre})});
-    semestreEOD.setObjectArray(app() && !sansCle(myPrimaryKey) ? app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionSemestre"), q, {})
-                                                               : QList<RecordPtr>{});
+    // Every semester registration of the student at once: the versions of all of them go with
+    // the exemptions, the semester shown is among them.
+    const QList<RecordPtr> tous = app() && !sansCle(myPrimaryKey)
+                                      ? app()->superDataBus()->fetchEntityName(QStringLiteral("VrelInscriptionSemestre"),
+                                                                               Qualifier::parse(QStringLiteral("idiplNumero = %@"), {myPrimaryKey}), {})
+                                      : QList<RecordPtr>{};
+    versionsSemestres_ = chaineDesSemestres(tous);
+    QList<RecordPtr> montres;
+    for (const RecordPtr& r : tous)
+        if (q->evaluate(*r))
+            montres << r;
+    semestreEOD.setObjectArray(montres);
     RecordPtr r;
     if (semestreEOD.count() > 0) {
         semestreEOD.setSelectionIndexes({semestreEOD.count() - 1});
@@ -962,12 +973,20 @@ bool OIPedagogiqueFiche::executer(const QString& procedure, const QVariantMap& a
     // The exemptions are refused under another login's jury: the embedded file learns the caller.
     static const QStringList sousJury{QStringLiteral("pLmdUpdIsemestreDispense"), QStringLiteral("pLmdUpdIueDispense"),
                                       QStringLiteral("pLmdUpdIecDispense")};
-    if (sousJury.contains(procedure)) {
-        QVariantMap avecAgent = arguments;
-        avecAgent.insert(QStringLiteral("dlogkey"), app()->agent());
-        return app()->superDataBus()->executerProcedure(procedure, avecAgent);
-    }
-    return app()->superDataBus()->executerProcedure(procedure, arguments);
+    QVariantMap a = arguments;
+    if (sousJury.contains(procedure))
+        a.insert(QStringLiteral("dlogkey"), app()->agent());
+    // An exemption writes what the jury writes too: it carries the versions loaded with the sheet.
+    const bool versionnee = procedure.endsWith(QLatin1String("Dispense"));
+    if (versionnee)
+        a.insert(QStringLiteral("versionchaine"), versionsSemestres_);
+    KVADataBusOC* bus = app()->superDataBus();
+    const bool fait = bus->executerProcedure(procedure, a);
+    if (versionnee && fait)
+        versionsSemestres_ = bus->myExecutedProcResult().value(QStringLiteral("versionchaine")).toString();
+    else if (versionnee && refusPourVersion(bus->myExecutedProcResult()))
+        etudiantChange(); // what another user stored since, in place of what was loaded
+    return fait;
 }
 
 void OIPedagogiqueFiche::conclure(const QString& table, const QString& action, const QString& diffusion)

@@ -143,6 +143,9 @@ public:
     QVariant myKey = 0, myYear = 0, myLevel = 0;
     int mySemestre = 0;
     QVariant myPrimaryKey = 0, myUeKey = 0, myEcKey = 0;
+    // The student's semester registrations' versions as loaded with his sheet, sent with each
+    // exemption.
+    QString versionsSemestres_;
     int myParcours = 0;
     QString mySecondaryKey;
     int myUeRow = -1;

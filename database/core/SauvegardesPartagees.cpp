@@ -22,6 +22,16 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdInsBtitreCompensation", "VrelInscriptionSemestre", "versionchaine"},
         {"pLmdInsBtitre", "VrelInscriptionSemestre", "versionchaine"},
         {"pLmdInsBtitreTitre", "VrelInscriptionSemestre", "versionchaine"},
+        // Exemptions, from the registration sheet and the prior-experience window: the versions
+        // of the student's semester registrations the row lies under (the jury grid's exemptions
+        // go with its rows, above).
+        {"pLmdUpdIsemestreDispense", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIueDispense", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIuxDispense", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIecDispense", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIapDispense", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIeltDispense", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIdiplomeDispense", "VrelInscriptionSemestre", "versionchaine"},
         // Examination marks: the examination's marks sheet, the minutes' examination detail and
         // the marks file import.
         {"pLmdUpdIexamen", "VrelInscriptionExamen", "ieentversion"},

@@ -1,6 +1,7 @@
 // The diploma-level exemption of the validation of prior experience.
 #include "database/core/Schema.h"
 #include "database/core/DroitsAnnee.h"
+#include "database/core/VersionsSemestres.h"
 #include "database/registrations/JuryTenu.h"
 
 #include "access/Model.h"
@@ -36,6 +37,9 @@ void dispenserDiplome(ProcedureContext& c)
     if (i.value(0).toLongLong() != spe.toLongLong() || i.value(1).toLongLong() != niveau.toLongLong() || i.value(2).toLongLong() != annee.toLongLong())
         c.refuse(20741, QStringLiteral("Cette inscription n'est pas celle de ce diplome et de cette annee"));
     refuserSiJuryTenu(c, idipl);
+    // The diploma's result lies over every semester result of the registration, as the diploma
+    // jury's row does.
+    avancerVersionsDesSemestres(c, idipl.toLongLong(), semestresInscrits(c, idipl.toLongLong()));
 
     const QVariant donne = c.argument(QStringLiteral("ietuddispense"));
     const qlonglong code = foundation::isEmptyValue(donne) ? 0 : donne.toLongLong();

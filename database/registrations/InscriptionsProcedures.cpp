@@ -2,6 +2,7 @@
 // elements, exemptions, the student's own scales and coefficients, removals, the return to
 // session 2, à-la-carte replacements, examination elements, units taken elsewhere and elements
 // carried over from an earlier year.
+#include "database/core/VersionsSemestres.h"
 #include "database/core/ChainesProcedures.h"
 #include "database/core/NomEtudiant.h"
 #include "database/core/Schema.h"
@@ -435,6 +436,14 @@ void inscrireIueCarte(ProcedureContext& c)
 }
 
 // The keys the sheet names its registrations by.
+// An exemption below the semester: the student's semester registrations of the half-year move on
+// from the versions the window loaded.
+void avancerVersionsDuSemestre(ProcedureContext& c)
+{
+    const qlonglong idipl = exige(c, "idiplnumero").toLongLong();
+    avancerVersionsDesSemestres(c, idipl, semestresDeParite(c, idipl, exige(c, "fannkey").toLongLong(), parite(c)));
+}
+
 Cle cleSemestre(ProcedureContext& c) { return {{"idiplNumero", exige(c, "idiplnumero")}, {"mrsemKey", exige(c, "mrsemkey")}, {"fannKey", exige(c, "fannkey")}}; }
 Cle cleUe(ProcedureContext& c) { return {{"idiplNumero", exige(c, "idiplnumero")}, {"mrueKey", exige(c, "mruekey")}, {"fannKey", exige(c, "fannkey")}}; }
 Cle cleUx(ProcedureContext& c) { return {{"idiplNumero", exige(c, "idiplnumero")}, {"mrueKey", exige(c, "mruxkey")}, {"fannKey", exige(c, "fannkey")}}; }
@@ -605,6 +614,7 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
     r.add(S("pLmdUpdIsemestreDispense"), [](ProcedureContext& c) {
         refuserSiJuryTenu(c, exige(c, "idiplnumero"));
         const Cle cle = cleSemestre(c);
+        avancerVersionsDesSemestres(c, cle.value(0).second.toLongLong(), {cle.value(1).second.toLongLong()});
         modifier(c, S("VrelInscriptionSemestre"), cle,
                  {{S("imrsemDispense"), codeDispense(c, "imrsemdispense")},
                   {S("imrsemSession1"), nombre(c, "imrsemsession1")},
@@ -628,12 +638,14 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
     r.add(S("pLmdUpdIueDispense"), [](ProcedureContext& c) {
         refuserSiJuryTenu(c, exige(c, "idiplnumero"));
         const Cle cle = cleUe(c);
+        avancerVersionsDuSemestre(c);
         modifier(c, S("VrelInscriptionUe"), cle,
                  {{S("imrueDispense"), codeDispense(c, "imruedispense")}, {S("imrueSession1"), nombre(c, "imruesession1")}}, sansUe);
         verifierNotes(c, S("VrelInscriptionUe"), cle, notesUe());
     });
     r.add(S("pLmdUpdIuxDispense"), [](ProcedureContext& c) {
         const Cle cle = cleUx(c);
+        avancerVersionsDuSemestre(c);
         modifier(c, S("VrelInscriptionUeX"), cle,
                  {{S("imrueDispense"), codeDispense(c, "imruxdispense")}, {S("imrueSession1"), nombre(c, "imruxsession1")}}, sansUe);
         verifierNotes(c, S("VrelInscriptionUeX"), cle, notesUeAilleurs());
@@ -661,6 +673,7 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
     r.add(S("pLmdUpdIecDispense"), [](ProcedureContext& c) {
         refuserSiJuryTenu(c, exige(c, "idiplnumero"));
         const Cle cle = cleEc(c);
+        avancerVersionsDuSemestre(c);
         const QString entite = tableEc(c, cle);
         modifier(c, entite, cle, {{S("imrecDispense"), codeDispense(c, "imrecdispense")}, {S("imrecSession1"), nombre(c, "imrecsession1")}}, sansEc);
         verifierNotes(c, entite, cle, notesEc());
@@ -686,12 +699,12 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
     r.add(S("pLmdDelIecCarte"), supprimerIcarte);
 
     r.add(S("pLmdUpdIapDispense"), [](ProcedureContext& c) {
-        parite(c);
+        avancerVersionsDuSemestre(c);
         modifier(c, S("VrelInscriptionAp"), {{"idiplNumero", exige(c, "idiplnumero")}, {"mrapKey", exige(c, "mrapkey")}, {"fannKey", exige(c, "fannkey")}},
                  {{S("imrapDispense"), codeDispense(c, "imrapdispense")}}, QStringLiteral("Inscription A.P. introuvable"));
     });
     r.add(S("pLmdUpdIeltDispense"), [](ProcedureContext& c) {
-        parite(c);
+        avancerVersionsDuSemestre(c);
         const Cle cle{{"idiplNumero", exige(c, "idiplnumero")}, {"mecKey", exige(c, "meckey")}, {"eeltCode", c.argument(S("eeltcode"))},
                       {"fannKey", exige(c, "fannkey")}};
         modifier(c, S("VrelInscriptionElt"), cle, {{S("ierelDispense"), codeDispense(c, "iereldispense")}, {S("ierelMoyenne"), nombre(c, "ierelmoyenne")}},

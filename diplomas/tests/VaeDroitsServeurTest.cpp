@@ -4,6 +4,7 @@
 #include "LoginServeur.h"
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 
 #include <QDateTime>
 
@@ -27,15 +28,15 @@ protected:
     database::CallOutcome diplome()
     {
         // The key sent is another's: the server trusts its own login, not the argument.
-        return appeler("pLmdUpdIdiplomeDispense", {{"idiplnumero", idipl}, {"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 1},
+        return appeler("pLmdUpdIdiplomeDispense", testing_support::avecVersions(*proprietaire, "pLmdUpdIdiplomeDispense", {{"idiplnumero", idipl}, {"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 1},
                                                    {"ietuddispense", 13}, {"ietudmention1", 2}, {"ietudmoyenne1", 12.5},
-                                                   {"fannkey", faculty.anneeCourante}, {"dlogkey", faculty.autreAgent}});
+                                                   {"fannkey", faculty.anneeCourante}, {"dlogkey", faculty.autreAgent}}));
     }
     database::CallOutcome semestre()
     {
-        return appeler("pLmdUpdIsemestreDispense", {{"idiplnumero", idipl}, {"mrsemkey", mrs1}, {"msemordre", 1}, {"imrsemdispense", 13},
+        return appeler("pLmdUpdIsemestreDispense", testing_support::avecVersions(*proprietaire, "pLmdUpdIsemestreDispense", {{"idiplnumero", idipl}, {"mrsemkey", mrs1}, {"msemordre", 1}, {"imrsemdispense", 13},
                                                     {"imrsemsession1", 14}, {"imrsemobtention", "VAE"}, {"fannkey", faculty.anneeCourante},
-                                                    {"dlogkey", faculty.autreAgent}});
+                                                    {"dlogkey", faculty.autreAgent}}));
     }
     void verrou(qlonglong agent, const char* client)
     {

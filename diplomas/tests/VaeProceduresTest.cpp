@@ -1,6 +1,7 @@
 // The exemption procedures on each kind of database: the diploma-level exemption with its
 // mention and mark, read back by the attestation view; its refusals before anything is written;
 // and the four exemptions refused under jury minutes held by another login, naming the holder.
+#include "VersionsEnregistrees.h"
 #include "FacultyFixture.h"
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
@@ -51,7 +52,7 @@ public:
     // The error text, empty when the call passed.
     QString appeler(const char* procedure, const QVariantMap& arguments)
     {
-        const auto r = runner->call(QLatin1String(procedure), arguments);
+        const auto r = runner->call(QLatin1String(procedure), testing_support::avecVersions(*db, QLatin1String(procedure), arguments));
         return r.ok ? QString() : r.error;
     }
     QString etat()

@@ -1,6 +1,7 @@
 // The examination elements of the registered students follow the element's formulas, on each
 // database: a formula that gains one, from the element's record or from the computation
 // constants, gives it to the element's students; the track's update gives those a student lacks.
+#include "VersionsEnregistrees.h"
 #include "FacultyFixture.h"
 #include "GrillesFixture.h"
 #include "TestBackends.h"
@@ -37,7 +38,7 @@ public:
     }
     void appeler(const QString& nom, const QVariantMap& a)
     {
-        const auto r = runner->call(nom, a);
+        const auto r = runner->call(nom, testing_support::avecVersions(*db, nom, a));
         ASSERT_TRUE(r.ok) << nom.toStdString() << ": " << r.error.toStdString();
     }
     database::CallOutcome semestre(qlonglong etudiant, qlonglong mrsem)

@@ -3,6 +3,7 @@
 // values, removals, the return to session 2, à-la-carte replacements, examination elements, units
 // taken elsewhere, carried-over elements and registrations à la carte, one or by baskets. A refused
 // call leaves every row as it was.
+#include "VersionsEnregistrees.h"
 #include "InscriptionsFixture.h"
 #include "TestBackends.h"
 #include "database/core/Schema.h"
@@ -21,7 +22,7 @@ public:
         runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
     }
 
-    database::CallOutcome appel(const QString& nom, const QVariantMap& args) { return runner->call(nom, args); }
+    database::CallOutcome appel(const QString& nom, const QVariantMap& args) { return runner->call(nom, testing_support::avecVersions(*db, nom, args)); }
 
     // The rows of a query, each as "v1|v2|..." (numbers without trailing zeros, "-" for null).
     QStringList lignes(const QString& sql, const QVariantList& binds = {})
