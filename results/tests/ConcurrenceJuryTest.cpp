@@ -7,10 +7,13 @@
 #include "TestBackends.h"
 #include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
 
 #include <QDateTime>
+#include <functional>
+#include <map>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -348,6 +351,152 @@ TEST_P(ConcurrenceJuryTest, AnOlderDatabaseGetsTheRowVersionsWhenUpgraded)
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(version(base, dupont, mrs1), 1);
     EXPECT_TRUE(poste.call("pLmdInsBpv", ligne(dupont, "15", 0)).error.startsWith("ORA-20942"));
+}
+
+// Every listed save of a row a student's semester registrations stand for (the jury's rows and
+// details, the diploma jury's, the exemptions of the registration sheet and of prior experience):
+// two programs load the row, both save it; the second is refused naming the student, and what
+// the first stored stays.
+TEST_P(ConcurrenceJuryTest, EachListedSaveOfAStudentsRowRefusesTheSecondOfTwoThatLoadedIt)
+{
+    const qlonglong an = faculty.anneeCourante;
+    const qlonglong mrec = premiere->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC").value(0).value(0).toLongLong();
+    premiere->insertRow("VrelInscriptionUe", {{"idiplNumero", dupont}, {"mrueKey", mrueUe1}, {"fannKey", an}, {"imrueSemestre", 1}, {"imrueDispense", 0}});
+    premiere->insertRow("VrelInscriptionEc", {{"idiplNumero", dupont}, {"mrecKey", mrec}, {"fannKey", an}, {"mrueKey", mrueUe1},
+                                              {"imrecSemestre", 1}, {"imrecDispense", 0}});
+    premiere->insertRow("VrelInscriptionElt", {{"idiplNumero", dupont}, {"mecKey", ec1}, {"eeltCode", "EX1"}, {"fannKey", an}, {"ierelSemestre", 1},
+                                               {"ierelDispense", 0}});
+    const qlonglong mux = premiere->insertRow("VrelMaquetteUeX", {{"fannKey", an}}).toLongLong();
+    const qlonglong mrux = premiere->insertRow("VrelInscriptionUeX", {{"idiplNumero", dupont}, {"muxKey", mux}, {"fannKey", an}, {"imrueSemestre", 1},
+                                                                      {"imrueDispense", 0}})
+                               .toLongLong();
+    premiere->insertRow("VrelMaquetteHoraireCode", {{"mhcoCode", "TD"}});
+    premiere->insertRow("VrelMaquetteHoraireMode", {{"mhmoCode", "P"}});
+    const qlonglong map = premiere->insertRow("VrelMaquetteAp", {{"fannKey", an}, {"mhcoCode", "TD"}, {"mhmoCode", "P"}}).toLongLong();
+    const qlonglong mrap = premiere->insertRow("VrelMaquetteRepartitionAp", {{"mecKey", ec1}, {"mapKey", map}, {"fannKey", an}}).toLongLong();
+    premiere->insertRow("VrelInscriptionAp", {{"idiplNumero", dupont}, {"mrapKey", mrap}, {"fannKey", an}, {"imrapSemestre", 1}, {"imrapDispense", 0}});
+    premiere->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_OBTENTION = 'P', IMRSEM_POINTS = 30, IMRSEM_SESSION1 = 12 WHERE IDIPL_NUMERO = ?", {dupont});
+    premiere->insertRow("VrelConstanteDispense", {{"cdisKey", 4}, {"cdisLibelle", "Equivalence"}});
+    const qlonglong ftit = premiere->insertRow("VrelFormationTitre", {{"fdipCode", "LINF"}, {"fhabNiveau", 1}, {"fgraCode", "L"}, {"ftitLibelle", "Titre"}})
+                               .toLongLong();
+    // The second semester of the year, failed: the annual compensation makes it "RC".
+    const qlonglong imrsem2 = premiere->insertRow("VrelInscriptionSemestre", {{"idiplNumero", dupont}, {"mrsemKey", mrs2}, {"fannKey", an},
+                                                                              {"imrsemDispense", 0}, {"imrsemSession1", 9}, {"imrsemObtention", "Aj"},
+                                                                              {"imrsemPoints", 0}})
+                                  .toLongLong();
+    const QString imrsem = QString::number(premiere->rows("SELECT IMRSEM_KEY FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?",
+                                                          {dupont, mrs1})
+                                               .value(0).value(0).toLongLong());
+    const auto valeur = [&](const char* sql) { return foundation::displayText(premiere->rows(sql, {dupont}).value(0).value(0)); };
+
+    // Each save: its arguments for a value (1 for the first program, 2 for the second) and what
+    // it stores, read back.
+    struct Sauvegarde {
+        std::function<QVariantMap(int)> arguments;
+        const char* lecture;
+    };
+    const auto semestre = [&](int v) { return ligne(dupont, v == 1 ? "14" : "8", std::nullopt); };
+    const auto element = [&](int v) {
+        return QVariantMap{{"mreckey", mrec}, {"imrecsemestre", 1}, {"mrecsession", 1}, {"imrecchaine", QStringLiteral("%1$0$%2$$").arg(dupont).arg(v == 1 ? 13 : 7)},
+                           {"ierelchaine", "$"}, {"imfochaine", "$"}, {"fannkey", an}};
+    };
+    const auto dispense = [&](QVariantMap a, const char* note, int v) {
+        a.insert({{"idiplnumero", dupont}, {"msemordre", 1}, {"fannkey", an}});
+        a.insert(QLatin1String(note), v == 1 ? 15 : 9);
+        return a;
+    };
+    const std::map<QString, Sauvegarde> sauvegardes = {
+        {"pLmdInsBpv", {semestre, "SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdInsBsolo", {semestre, "SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdInsBsession",
+         {[&](int v) {
+              return QVariantMap{{"bilsession", v}, {"fspnkey", faculty.speLicenceInfo}, {"mrsemkey", mrs1}, {"isemchaine", QStringLiteral("%1$$").arg(dupont)},
+                                 {"iuechaine", "$"}, {"iecchaine", "$"}, {"icochaine", "$"}, {"fannkey", an}};
+          },
+          "SELECT IMRSEM_ETAT FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdInsBiec", {element, "SELECT IMREC_SESSION1 FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdInsBiecDetail", {element, "SELECT IMREC_SESSION1 FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdInsBtitreCompensation",
+         {[&](int v) {
+              return QVariantMap{{"fspnkey", faculty.speLicenceInfo}, {"mrsemkey", mrs1}, {"idiplnumero", dupont},
+                                 {"msemchaine", QStringLiteral("%1$1$%2$2$$").arg(imrsem).arg(imrsem2)}, {"mrsemsession", v}, {"fannkey", an}};
+          },
+          "SELECT IMRSEM_OBTENTION FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = (SELECT MAX(MRSEM_KEY) FROM "
+          "VREL_INSCRIPTION_SEMESTRE)"}},
+        {"pLmdInsBtitre",
+         {[&](int v) {
+              return QVariantMap{{"fspnkey", faculty.speLicenceInfo}, {"mrsemkey", mrs1}, {"idiplnumero", dupont}, {"ietudchaine", v == 1 ? "3$14$$" : "2$12$$"},
+                                 {"msemchaine", imrsem + "$1$$"}, {"mrsemsession", 1}, {"fannkey", an}};
+          },
+          "SELECT BTIT_NOTE1 FROM VREL_BILAN_TITRE WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdInsBtitreTitre",
+         {[&](int v) {
+              return QVariantMap{{"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 1}, {"ftitkey", ftit}, {"idiplnumero", dupont},
+                                 {"iftitetat", v == 1 ? 1 : 0}, {"fannkey", an}};
+          },
+          "SELECT COUNT(*) FROM VREL_INSCRIPTION_TITRE WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdUpdIsemestreDispense",
+         {[&](int v) { return dispense({{"mrsemkey", mrs1}, {"imrsemdispense", 4}, {"imrsemobtention", "Equivalence"}}, "imrsemsession1", v); },
+          "SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdUpdIueDispense",
+         {[&](int v) { return dispense({{"mruekey", mrueUe1}, {"imruedispense", 4}}, "imruesession1", v); },
+          "SELECT IMRUE_SESSION1 FROM VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdUpdIuxDispense",
+         {[&](int v) { return dispense({{"mruxkey", mrux}, {"imruxdispense", 4}}, "imruxsession1", v); },
+          "SELECT IMRUE_SESSION1 FROM VREL_INSCRIPTION_UE_X WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdUpdIecDispense",
+         {[&](int v) { return dispense({{"mreckey", mrec}, {"imrecdispense", 4}}, "imrecsession1", v); },
+          "SELECT IMREC_SESSION1 FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdUpdIapDispense",
+         {[&](int v) { return dispense({{"mrapkey", mrap}}, "imrapdispense", v == 1 ? 4 : 0); },
+          "SELECT IMRAP_DISPENSE FROM VREL_INSCRIPTION_AP WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdUpdIeltDispense",
+         {[&](int v) { return dispense({{"meckey", ec1}, {"eeltcode", "EX1"}, {"iereldispense", 4}}, "ierelmoyenne", v); },
+          "SELECT IEREL_MOYENNE FROM VREL_INSCRIPTION_ELT WHERE IDIPL_NUMERO = ?"}},
+        {"pLmdUpdIdiplomeDispense",
+         {[&](int v) {
+              return QVariantMap{{"idiplnumero", dupont}, {"fspnkey", faculty.speLicenceInfo}, {"idiplanneesuivie", 1}, {"ietuddispense", 4},
+                                 {"ietudmoyenne1", v == 1 ? 15 : 9}, {"fannkey", an}};
+          },
+          "SELECT IETUD_MOYENNE1 FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?"}},
+    };
+    int vues = 0;
+    for (const auto& liste : orvanel::sauvegardesPartagees()) {
+        if (QLatin1String(liste.entite) != QLatin1String("VrelInscriptionSemestre"))
+            continue;
+        const QString procedure = QLatin1String(liste.procedure);
+        SCOPED_TRACE(liste.procedure);
+        ASSERT_TRUE(sauvegardes.count(procedure)) << "a listed save the walk does not know";
+        const Sauvegarde& s = sauvegardes.at(procedure);
+        // Both programs load the row, Dupont's alone: the same versions.
+        const auto siens = [&](database::Database& db, const QVariantMap& a) {
+            const QString chaine = testing_support::avecVersions(db, procedure, a).value("versionchaine").toString();
+            const QStringList champs = chaine.split('$');
+            if (procedure.startsWith("pLmdInsBtitre"))
+                return chaine;
+            QString garde;
+            for (int i = 0; i + 2 < champs.size(); i += 3)
+                if (champs[i] == QString::number(dupont))
+                    garde += QStringLiteral("%1$%2$%3$").arg(champs[i], champs[i + 1], champs[i + 2]);
+            return garde + '$';
+        };
+        QVariantMap charge1 = s.arguments(1), charge2 = s.arguments(2);
+        charge1.insert("versionchaine", siens(*premiere, charge1));
+        charge2.insert("versionchaine", siens(*seconde, charge2));
+        ASSERT_EQ(charge1.value("versionchaine"), charge2.value("versionchaine"));
+        const auto premier = poste1->call(procedure, charge1);
+        ASSERT_TRUE(premier.ok) << premier.error.toStdString();
+        const QString stocke = valeur(s.lecture);
+        const auto second = poste2->call(procedure, charge2);
+        EXPECT_FALSE(second.ok);
+        EXPECT_TRUE(second.error.startsWith("ORA-20942: Les résultats de DUPONT Jean (31001) ont été modifiés par un autre utilisateur"))
+            << second.error.toStdString();
+        EXPECT_EQ(valeur(s.lecture), stocke) << "what the first stored stays";
+        // Without what it loaded, the save is refused too.
+        EXPECT_TRUE(poste2->call(procedure, s.arguments(2)).error.startsWith("ORA-20944"));
+        ++vues;
+    }
+    EXPECT_EQ(vues, 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConcurrenceJuryTest, ::testing::ValuesIn(testing_support::backends()),
