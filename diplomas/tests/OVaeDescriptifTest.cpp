@@ -508,6 +508,42 @@ TEST_F(OVaeDescriptifTest, RienSousLeJuryDUnAutreLogin)
     EXPECT_EQ(code("VREL_INSCRIPTION_UE", "IMRUE_DISPENSE", "MRUE_KEY", mrueUe1), "13");
 }
 
+// Another user's save of the candidate's rows since the window loaded them (a jury, another
+// exemption): the window's exemption is refused naming the student, writes nothing, and the
+// window shows the rows as now stored; from them it saves.
+TEST_F(OVaeDescriptifTest, UneLigneEnregistreeParUnAutreDepuisSonChargementEstRefusee)
+{
+    OVaeDescriptif& f = choisirCandide();
+    f.table("iueTBV")->selectRow(0, false);
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_DISPENSE = 5, IMRUE_SESSION1 = 11 WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?", {idipl, mrueUe1});
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IDIPL_NUMERO = ?", {idipl});
+    choisirCode(f, "dispenseUeCB", "13");
+    f.champ("iueTNote")->setText("12");
+    confirmer("Dispenser l'U.E.");
+    alerts.expect("ERREUR...", "Les résultats de CANDIDE Marie (61001) ont été modifiés par un autre utilisateur depuis leur chargement : rien n'est "
+                               "enregistré. Rechargez puis enregistrez de nouveau.");
+    f.bouton("iueDPlusButton")->click();
+    alerts.verify();
+    EXPECT_EQ(code("VREL_INSCRIPTION_UE", "IMRUE_SESSION1", "MRUE_KEY", mrueUe1), "11");
+    EXPECT_EQ(code("VREL_INSCRIPTION_UE", "IMRUE_DISPENSE", "MRUE_KEY", mrueUe1), "5");
+    EXPECT_TRUE(audits().isEmpty());
+
+    f.table("iueTBV")->selectRow(0, false);
+    EXPECT_EQ(f.champ("iueTNote")->text(), "11");
+    choisirCode(f, "dispenseUeCB", "13");
+    f.champ("iueTNote")->setText("12");
+    confirmer("Dispenser l'U.E.");
+    f.bouton("iueDPlusButton")->click();
+    EXPECT_EQ(code("VREL_INSCRIPTION_UE", "IMRUE_SESSION1", "MRUE_KEY", mrueUe1), "12");
+    // And on from the versions its own save left.
+    f.table("iueTBV")->selectRow(0, false);
+    choisirCode(f, "dispenseUeCB", "5");
+    f.champ("iueTNote")->setText("13");
+    confirmer("Dispenser l'U.E.");
+    f.bouton("iueDPlusButton")->click();
+    EXPECT_EQ(code("VREL_INSCRIPTION_UE", "IMRUE_SESSION1", "MRUE_KEY", mrueUe1), "13");
+}
+
 TEST_F(OVaeDescriptifTest, SansLeDroitVaeRienNEstEcrit)
 {
     db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_MORVA_VAE'");

@@ -525,6 +525,46 @@ TEST_F(FicheActions, ADatabaseRefusalIsShownAndNeitherAuditedNorBroadcast)
     EXPECT_TRUE(w->recus.isEmpty());
 }
 
+// Another user's save of the student's rows since the sheet loaded them (a jury, another sheet):
+// the exemption is refused naming the student, writes nothing, and the sheet shows the rows as
+// now stored; from them it saves.
+TEST_F(FicheActions, AnExemptionOfARowAnotherUserSavedSinceItWasLoadedIsRefused)
+{
+    ouvrir();
+    etudiant("MARTIN");
+    ue("UEB");
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_DISPENSE = 4, IMRUE_SESSION1 = 11 WHERE MRUE_KEY = ? AND IDIPL_NUMERO = ?", {ins.mrueB, ins.alice});
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IMRSEM_KEY = ?", {ins.aliceSem1});
+    dispense(f().dispenseUeCB, 12);
+    f().noteTIUe->setText("12");
+    const int avant = audits();
+    const auto e = db->rows("SELECT ADR_NOM, ADR_PRENOM, ETUD_NUMERO FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?", {ins.alice}).value(0);
+    alerts.expect("ERREUR...", QStringLiteral("Les résultats de %1 ont été modifiés par un autre utilisateur depuis leur chargement : rien n'est "
+                                              "enregistré. Rechargez puis enregistrez de nouveau.")
+                                   .arg(QStringLiteral("%1 %2 (%3)").arg(e.value(0).toString(), e.value(1).toString(), e.value(2).toString())));
+    w->dispenserIue(1);
+    alerts.verify();
+    const auto unite = [&] {
+        return db->rows("SELECT IMRUE_DISPENSE, IMRUE_SESSION1 FROM VREL_INSCRIPTION_UE WHERE MRUE_KEY = ? AND IDIPL_NUMERO = ?", {ins.mrueB, ins.alice}).value(0);
+    };
+    EXPECT_EQ(unite().value(1).toDouble(), 11.0);
+    EXPECT_EQ(audits(), avant);
+
+    ue("UEB");
+    EXPECT_EQ(f().noteTIUe->text(), "11");
+    dispense(f().dispenseUeCB, 12);
+    f().noteTIUe->setText("12");
+    w->dispenserIue(1);
+    EXPECT_EQ(unite().value(0).toInt(), 12);
+    EXPECT_EQ(unite().value(1).toDouble(), 12.0);
+    // On from the versions its own save left.
+    ue("UEB");
+    dispense(f().dispenseUeCB, 4);
+    f().noteTIUe->setText("13");
+    w->dispenserIue(1);
+    EXPECT_EQ(unite().value(1).toDouble(), 13.0);
+}
+
 TEST_F(FicheActions, AnExemptionWaitsForTheJuryOfAnotherLoginNotForItsOwn)
 {
     ouvrir();
