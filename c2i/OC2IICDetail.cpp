@@ -4,6 +4,7 @@
 #include "DroitC2I.h"
 #include "FermetureDemandee.h"
 #include "KVADataBusOC.h"
+#include "VersionsChargees.h"
 #include "Superviseur.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
@@ -163,6 +164,9 @@ void OC2IICDetail::afficherDetailDuCertificatInterne(int c2ieKey, int etudNumero
     // The latest year's certificate record speaks for the candidate.
     const auto certificats = bus->fetchArray(QStringLiteral("VrelInscriptionC2I"), QStringLiteral("c2ieKey = %d and etudNumero = %d"), {c2ieKey, etudNumero},
                                              {SortOrdering::descending(QStringLiteral("fannKey"))});
+    versionsParAnnee_.clear();
+    for (const RecordPtr& c : certificats)
+        versionsParAnnee_.insert(c->valueForKey(QStringLiteral("fannKey")).toInt(), c->valueForKey(QStringLiteral("ic2iVersion")).toInt());
     if (!certificats.isEmpty()) {
         const RecordPtr c = certificats.first();
         app()->selectionnerPhoto(c->valueForKeyPath(QStringLiteral("toVrelInscriptionEtudiant.noIndividu")), ui_->photoView);
@@ -187,6 +191,9 @@ void OC2IICDetail::afficherDetailDuCertificatExterne(int c2ieKey, int persId)
 
     const auto certificats = bus->fetchArray(QStringLiteral("VrelInscriptionC2IExternes"), QStringLiteral("c2ieKey = %d and persId = %d"), {c2ieKey, persId},
                                              {SortOrdering::descending(QStringLiteral("fannKey"))});
+    versionsParAnnee_.clear();
+    for (const RecordPtr& c : certificats)
+        versionsParAnnee_.insert(c->valueForKey(QStringLiteral("fannKey")).toInt(), c->valueForKey(QStringLiteral("ic2ixVersion")).toInt());
     if (!certificats.isEmpty()) {
         const RecordPtr c = certificats.first();
         app()->selectionnerPhoto(c->valueForKeyPath(QStringLiteral("toPalstPersonne.persOrdre")), ui_->photoView);
@@ -334,7 +341,8 @@ QVariantMap OC2IICDetail::arguments(orm::DisplayGroup& g) const
             {QStringLiteral("c2iekey"), r->valueForKey(QStringLiteral("c2ieKey"))},
             {QStringLiteral("c2iokey"), r->valueForKey(QStringLiteral("c2ioKey"))},
             {QStringLiteral("ic2ijury"), app()->conversions().recupererDate(ui_->c2iJury->text())},
-            {QStringLiteral("fannkey"), r->valueForKey(QStringLiteral("fannKey"))}};
+            {QStringLiteral("fannkey"), r->valueForKey(QStringLiteral("fannKey"))},
+            {QStringLiteral("ic2iversion"), versionsParAnnee_.value(r->valueForKey(QStringLiteral("fannKey")).toInt())}};
 }
 
 bool OC2IICDetail::executerProcedureModifierCompetence(orm::DisplayGroup& g)
@@ -360,13 +368,17 @@ bool OC2IICDetail::ecrire(orm::DisplayGroup& g, const QString& action, bool modi
     if (modification) {
         if (!oui(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(libelle)))
             return false;
-        if (!verifierConstantesAvantModification(g) || !executerProcedureModifierCompetence(g))
+        if (!verifierConstantesAvantModification(g))
             return false;
+        if (!executerProcedureModifierCompetence(g))
+            return rechargerSiChange();
     } else {
         if (!oui(QStringLiteral("SUPPRESSION"), QStringLiteral("Confirmez-vous la Suppression de  : %1 ?").arg(libelle)))
             return false;
-        if (!verifierConstantesAvantSuppression(g) || !executerProcedureSupprimerCompetence(g))
+        if (!verifierConstantesAvantSuppression(g))
             return false;
+        if (!executerProcedureSupprimerCompetence(g))
+            return rechargerSiChange();
     }
     const bool interne = myType == 0;
     const QString candidat = app()->recupererChaine(r->valueForKey(interne ? QStringLiteral("etudNumero") : QStringLiteral("persId")));
@@ -376,6 +388,14 @@ bool OC2IICDetail::ecrire(orm::DisplayGroup& g, const QString& action, bool modi
     app()->mettreAJourLesAutresModules(table);
     rafraichir();
     return true;
+}
+
+// Refused because another user saved the candidate since he was loaded: what is stored now.
+bool OC2IICDetail::rechargerSiChange()
+{
+    if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
+        rafraichir();
+    return false;
 }
 
 void OC2IICDetail::modifierCompetence() { ecrire(groupe(), QStringLiteral("MODIFIER"), true); }

@@ -6,6 +6,7 @@
 #include "access/DisplayGroup.h"
 #include "ui/TableView.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -62,6 +63,8 @@ public:
     int myIndex = -1;
     // The candidate and certificate the panel was opened for, whatever the fields show.
     int myCandidat = 0;
+    // The version of the candidate's record of each year, as loaded with his detail.
+    QHash<int, int> versionsParAnnee_;
     int myEntete = 0;
 
 private:
@@ -74,6 +77,7 @@ private:
     void afficherCompetences(orm::DisplayGroup& groupe, ui::TableView* table, const QList<orm::RecordPtr>& lignes);
     // Fills the panel again for the same candidate.
     void rafraichir();
+    bool rechargerSiChange();
     bool confirmerResultatFinal(orm::DisplayGroup& groupe, const QString& message);
     orm::RecordPtr enregistrementChoisi(orm::DisplayGroup& groupe);
     QVariantMap arguments(orm::DisplayGroup& groupe) const;

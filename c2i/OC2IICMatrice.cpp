@@ -3,6 +3,7 @@
 #include "DroitC2I.h"
 #include "HackedMatrix.h"
 #include "KVADataBusOC.h"
+#include "VersionsChargees.h"
 #include "OC2IICDetail.h"
 #include "Superviseur.h"
 #include "access/Qualifier.h"
@@ -10,6 +11,8 @@
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 
+#include <QHash>
+#include <QSet>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,11 +33,12 @@ const QString kTable = QStringLiteral("VREL_INSCRIPTION_CCOMPETENCE");
 
 // The fields the grid streams, by its own numbers.
 enum Champ { Type, Candidat_, CleCompetence, Code, TypeCompetence, EtatCompetence, EtudNumero, PersId, Nom, Prenom, DateJury, DateJuryX, Etat, EtatX,
-             TexteResultat, Marqueur };
+             TexteResultat, Marqueur, Version };
 const QStringList kChamps{QStringLiteral("ic2iType"), QStringLiteral("candidat"), QStringLiteral("c2ioKey"), QStringLiteral("c2ioCode"),
                           QStringLiteral("c2ioType"), QStringLiteral("ic2iccEtat"), QStringLiteral("etudNumero"), QStringLiteral("persId"),
                           QStringLiteral("ic2iNom"), QStringLiteral("ic2iPrenom"), QStringLiteral("ic2iDateJury"), QStringLiteral("ic2ixDateJury"),
-                          QStringLiteral("ic2iEtat"), QStringLiteral("ic2ixEtat"), QStringLiteral("ic2iResultat"), QStringLiteral("ic2iResultatTag")};
+                          QStringLiteral("ic2iEtat"), QStringLiteral("ic2ixEtat"), QStringLiteral("ic2iResultat"), QStringLiteral("ic2iResultatTag"),
+                          QStringLiteral("ic2iVersion")};
 
 QString texteDe(const QVariant& v) { return foundation::isEmptyValue(v) ? QString() : v.toString(); }
 const QString kConfirmation = QStringLiteral("Confirmation");
@@ -321,7 +325,7 @@ QualifierPtr OC2IICMatrice::qualifierCandidats() const
 QList<OC2IICMatrice::Candidat> OC2IICMatrice::lireCandidats(const QualifierPtr& q)
 {
     QList<Candidat> out;
-    parcourirRangees(QStringLiteral("VVrelInscritsC2I"), q, {Type, EtudNumero, PersId, Nom, Prenom, DateJury, DateJuryX, Etat, EtatX, TexteResultat, Marqueur},
+    parcourirRangees(QStringLiteral("VVrelInscritsC2I"), q, {Type, EtudNumero, PersId, Nom, Prenom, DateJury, DateJuryX, Etat, EtatX, TexteResultat, Marqueur, Version},
                      [&](const Rangee& v) {
                          Candidat c;
                          c.externe = v[Type].toString() == QLatin1String("E");
@@ -332,6 +336,7 @@ QList<OC2IICMatrice::Candidat> OC2IICMatrice::lireCandidats(const QualifierPtr& 
                          c.etat = entierDe(v[c.externe ? EtatX : Etat]);
                          c.resultat = texteDe(v[TexteResultat]);
                          c.marqueur = entierDe(v[Marqueur]);
+                         c.version = entierDe(v[Version]);
                          out << c;
                      });
     std::stable_sort(out.begin(), out.end(), [](const Candidat& a, const Candidat& b) {
@@ -859,15 +864,25 @@ bool OC2IICMatrice::ecrire(const QList<int>& lignes, const QString& action)
         erreurMessage->setText(*echec);
         return false;
     }
+    // Each candidate's record as loaded with the grid.
+    QHash<QPair<bool, int>, int> versions;
+    for (const Candidat& c : candidats_)
+        versions.insert({c.externe, c.numero}, c.version);
     Appels appels;
     QStringList libelles;
+    QSet<QPair<bool, int>> ecrits;
     for (int i = 0; i < lignes.size(); ++i) {
         compteurMessage->setText(QStringLiteral("SAVE %1 / %2").arg(i + 1).arg(lignes.size()));
         const QString chaine = chaineResultat(g, lignes[i]);
         if (chaine.isEmpty())
             continue;
+        const LigneC2I& l = g.lignes[lignes[i]];
         appels << qMakePair(QStringLiteral("pLmdUpdIc2ICompetence"),
-                            QVariantMap{{QStringLiteral("c2iekey"), myKey}, {QStringLiteral("ic2iccchaine"), chaine}, {QStringLiteral("fannkey"), myYear}});
+                            QVariantMap{{QStringLiteral("c2iekey"), myKey},
+                                        {QStringLiteral("ic2iccchaine"), chaine},
+                                        {QStringLiteral("fannkey"), myYear},
+                                        {QStringLiteral("ic2iversion"), versions.value({l.externe, l.numero})}});
+        ecrits.insert({l.externe, l.numero});
         libelles << g.lignes[lignes[i]].libelle;
     }
     if (appels.isEmpty()) {
@@ -877,7 +892,22 @@ bool OC2IICMatrice::ecrire(const QList<int>& lignes, const QString& action)
     // The right is read again as the rows are written, then every row and the audit entry in one
     // transaction.
     appels << ::c2i::appelMouchard(QStringLiteral("%1-%2-%3-%4").arg(myYear).arg(myKey).arg(myLevel).arg(myParite), kTable, action);
-    return ::c2i::verifierDroitC2I() && envoyer(appels, libelles);
+    if (!::c2i::verifierDroitC2I())
+        return false;
+    if (envoyer(appels, libelles)) {
+        // Each candidate written is one version further on: the grid saves on from there.
+        for (Candidat& c : candidats_)
+            if (ecrits.contains({c.externe, c.numero}))
+                ++c.version;
+        return true;
+    }
+    // Saved by another user since the grid loaded it: the grid shows what is stored now.
+    if (refusPourVersion(bus()->myExecutedProcResult())) {
+        rafraichirDonneesCentrales();
+        yaDuChangement = false;
+        sauverButton->setEnabled(false);
+    }
+    return false;
 }
 
 bool OC2IICMatrice::sauverMatrice()

@@ -117,6 +117,7 @@ private:
         int etat = 0;
         QString resultat;
         int marqueur = 0;
+        int version = 0; // of his record, as loaded
     };
     struct Competence {
         int cle = 0, niveau = 0;

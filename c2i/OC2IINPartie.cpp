@@ -2,6 +2,7 @@
 
 #include "DroitC2I.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "access/Qualifier.h"
 #include "documents/RowSource.h"
 #include "foundation/Value.h"
@@ -160,12 +161,15 @@ OC2IINPartie::Chaines OC2IINPartie::construireChaines(const QList<RecordPtr>& li
         if (dispenseEcartee(dispense))
             continue;
         ch.idipl += c.recupererChaine(r->valueForKey(QStringLiteral("idiplNumero"))) + QLatin1Char('$');
+        ch.versions += QStringLiteral("%1$%2$").arg(c.recupererChaine(r->valueForKey(QStringLiteral("idiplNumero"))))
+                           .arg(r->valueForKey(QStringLiteral("ic2iVersion")).toLongLong());
         ch.disp += c.recupererChaine(dispense) + QLatin1Char('$') + c.recupererChaine(r->valueForKey(QStringLiteral("imrecEtat"))) + QLatin1Char('$');
         ch.notes += c.recupererNotePourBase(r->valueForKey(QStringLiteral("imrecSession1"))) + QLatin1Char('$')
                     + c.recupererNotePourBase(r->valueForKey(QStringLiteral("imrecSession2Affichage"))) + QLatin1Char('$');
         ++ch.gardees;
     }
     ch.idipl += QLatin1Char('$');
+    ch.versions += QLatin1Char('$');
     ch.disp += QLatin1Char('$');
     ch.notes += QLatin1Char('$');
     return ch;
@@ -200,8 +204,12 @@ void OC2IINPartie::validerNiveau(int partie)
         alerter(kAttention, QStringLiteral("Aucune des inscriptions sélectionnées n'est à valider (dispenses 3, 8, 9 ou 99) !"));
         return;
     }
-    if (!executerProcedureValider(ch.idipl, ch.disp, ch.notes, partie))
+    if (!executerProcedureValider(ch, partie)) {
+        // A student saved by another user since the list was loaded: the list as stored now.
+        if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
+            selectionnerEOD(myEntete, myParite);
         return;
+    }
     app()->repercuterMouchard(QStringLiteral("%1-%2-%3").arg(app()->recupererChaine(app()->anneeReference())).arg(myEntete).arg(partie), kTable,
                               QStringLiteral("VALIDER"));
     app()->mettreAJourLesAutresModules(kTable);
@@ -209,14 +217,15 @@ void OC2IINPartie::validerNiveau(int partie)
     selectionnerEOD(myEntete, myParite);
 }
 
-bool OC2IINPartie::executerProcedureValider(const QString& idipl, const QString& disp, const QString& notes, int partie)
+bool OC2IINPartie::executerProcedureValider(const Chaines& ch, int partie)
 {
     if (!c2i::verifierDroitC2I())
         return false;
     return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIc2I"), {{QStringLiteral("c2iekey"), myEntete},
-                                                                                     {QStringLiteral("idiplchaine"), idipl},
-                                                                                     {QStringLiteral("dispchaine"), disp},
-                                                                                     {QStringLiteral("ic2ichaine"), notes},
+                                                                                     {QStringLiteral("idiplchaine"), ch.idipl},
+                                                                                     {QStringLiteral("dispchaine"), ch.disp},
+                                                                                     {QStringLiteral("ic2ichaine"), ch.notes},
+                                                                                     {QStringLiteral("versionchaine"), ch.versions},
                                                                                      {QStringLiteral("ic2iniveau"), partie},
                                                                                      {QStringLiteral("ic2iparite"), myParite},
                                                                                      {QStringLiteral("fannkey"), app()->anneeReference()}});

@@ -23,7 +23,7 @@ public:
     // The "$" chains of a validation: the kept rows' registrations, exemption-and-state pairs
     // and marks pairs, each closed by one more "$".
     struct Chaines {
-        QString idipl, disp, notes;
+        QString idipl, disp, notes, versions; // versions: each student's record as loaded
         int gardees = 0;
     };
     // Exemption codes whose registrations validate nothing (resigned, deceased, unidentified,
@@ -48,7 +48,7 @@ public:
     void selectionnerNiveau();
     void validerNiveau(int partie);
     Chaines construireChaines(const QList<orm::RecordPtr>& lignes) const;
-    bool executerProcedureValider(const QString& idipl, const QString& disp, const QString& notes, int partie);
+    bool executerProcedureValider(const Chaines& ch, int partie);
     void imprimer();
     QString constructReportPDF();
     void exporter();

@@ -8,6 +8,7 @@
 #include "ReglagesC2I.h"
 #include "Superviseur.h"
 #include "UtilResponsables.h"
+#include "VersionsChargees.h"
 #include "access/Qualifier.h"
 #include "documents/RowSource.h"
 #include "foundation/Decimal.h"
@@ -321,13 +322,20 @@ bool OC2IINPartieFinale::executerProcedureModifierSession3()
                   {QStringLiteral("etudnumero"), r->valueForKey(QStringLiteral("etudNumero"))},
                   {QStringLiteral("idiplnumero"), r->valueForKey(QStringLiteral("idiplNumero"))},
                   {QStringLiteral("persid"), r->valueForKey(QStringLiteral("persId"))},
-                  {QStringLiteral("fannkey"), app()->anneeReference()}};
+                  {QStringLiteral("fannkey"), app()->anneeReference()},
+                  {QStringLiteral("ic2iversion"), r->valueForKey(QStringLiteral("ic2iVersion")).toLongLong()}};
     // Exact marks: "12,5" stays twelve and a half. A part the certificate does not have sends none.
     for (int k = 1; k <= 3; ++k)
         a.insert(QStringLiteral("ic2isessionn%1").arg(k), k <= myNiveau ? c.recupererDecimalNumber(markField(k)->text().trimmed()) : foundation::null());
     const QVariant date = c.recupererDate(ControlHelpers::recupererValeur(0, ui_->oconstTJury));
     a.insert(QStringLiteral("ic2idatejury"), date.isValid() ? date : foundation::null());
-    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdIc2I"), a);
+    KVADataBusOC* bus = app()->superDataBus();
+    if (bus->executerProcedure(QStringLiteral("pLmdUpdIc2I"), a)) {
+        // The record one version further on: the list saves on from there.
+        r->takeValueForKey(r->valueForKey(QStringLiteral("ic2iVersion")).toLongLong() + 1, QStringLiteral("ic2iVersion"));
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // validate nothing), malformed or unequal chains refused whole, session-3 marks kept with their
 // decimals and a jury date that must be one of the certificate's, and candidates added from
 // outside or outside the curriculum once each.
+#include "VersionsEnregistrees.h"
 #include "CandidatsC2I.h"
 #include "FacultyFixture.h"
 #include "TestBackends.h"
@@ -30,7 +31,7 @@ protected:
         alice = etudiant(*db, 100, "MARTIN", "Alice", "amartin");
         bruno = etudiant(*db, 101, "BERNARD", "Bruno");
     }
-    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), a); }
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), testing_support::avecVersions(*db, QLatin1String(procedure), a)); }
     database::CallOutcome valider(int partie, const QString& idipl, const QString& disp, const QString& notes)
     {
         return appeler("pLmdInsIc2I", {{"c2iekey", cert.c2ieKey}, {"idiplchaine", idipl}, {"dispchaine", disp}, {"ic2ichaine", notes},

@@ -2,6 +2,7 @@
 // its own year whatever year is sent, for a student or a person from outside, and what does not
 // name one record of the certificate is refused; on the shared server only the logins listed for
 // the C2I write them.
+#include "VersionsEnregistrees.h"
 #include "ProceduresC2I.h"
 
 #include <QDate>
@@ -28,7 +29,7 @@ protected:
         return c;
     }
     int annee(qlonglong c) const { return annees.value(c); }
-    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), a); }
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), testing_support::avecVersions(*db, QLatin1String(procedure), a)); }
     QVariantMap args(const char* type, qlonglong candidat, qlonglong c2io, int fannkey = 2025)
     {
         return {{"c2iecandidat", candidat}, {"c2ietype", type}, {"c2iekey", certificat}, {"c2iokey", c2io}, {"ic2ijury", QDate(2025, 6, 15)}, {"fannkey", fannkey}};
@@ -141,7 +142,7 @@ TEST_F(C2iDetailDroitsServeur, OnlyTheLoginsListedForTheC2IChangeAResult)
         QVariantMap a{{"c2iecandidat", 851}, {"c2ietype", "I"}, {"c2iekey", cle}, {"c2iokey", c2io}, {"fannkey", 2025}};
         if (QLatin1String(procedure) == QLatin1String("pLmdUpdIc2ICompetenceFine"))
             a.insert("ic2iccetat", 0);
-        return appeler(QLatin1String(procedure), a);
+        return appeler(QLatin1String(procedure), testing_support::avecVersions(*proprietaire, QLatin1String(procedure), a));
     };
     for (const char* p : {"pLmdUpdIc2ICompetenceFine", "pLmdDelIc2ICompetenceFine"})
         EXPECT_TRUE(essai(p).error.startsWith("ORA-20100: Vous n'avez pas les droits pour le C2I !")) << p;

@@ -1,5 +1,6 @@
 // On the shared database every C2I procedure asks, as it runs, that the login be listed in the
 // parameter VREL_C2I; the tables' guards alone would not tell the refusal plainly.
+#include "VersionsEnregistrees.h"
 #include "CandidatsC2I.h"
 #include "LoginServeur.h"
 #include "TestBackends.h"
@@ -47,8 +48,8 @@ TEST_F(C2iDroitsServeurTest, TheCandidatesWritesAskTheRightFirst)
 {
     const QList<database::CallOutcome> refus{
         appeler("pLmdInsIc2I", {{"c2iekey", certificat}, {"idiplchaine", "$"}, {"dispchaine", "$"}, {"ic2ichaine", "$"}, {"ic2iniveau", 1},
-                                {"ic2iparite", 1}, {"fannkey", 2025}}),
-        appeler("pLmdUpdIc2I", {{"c2iekey", certificat}, {"persid", 1}, {"fannkey", 2025}}),
+                                {"ic2iparite", 1}, {"fannkey", 2025}, {"versionchaine", "$"}}),
+        appeler("pLmdUpdIc2I", {{"c2iekey", certificat}, {"persid", 1}, {"fannkey", 2025}, {"ic2iversion", 0}}),
         appeler("pLmdInsIc2IExternes", {{"c2iekey", certificat}, {"persid", 1}, {"fannkey", 2025}}),
         appeler("pLmdInsIc2IAutres", {{"c2iekey", certificat}, {"persid", 1}, {"fannkey", 2025}})};
     for (const auto& r : refus)
@@ -62,8 +63,10 @@ TEST_F(C2iDroitsServeurTest, TheCandidatesWritesAskTheRightFirst)
     // And writes a part's results, reading the students' registrations of the shared tables.
     proprietaire->insertRow("VrelC2IConstantes", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"c2icType", 0}, {"c2icNbNiveau", 1}});
     const auto e = c2i_tests::etudiant(*proprietaire, 100, "MARTIN", "Alice");
-    const auto v = appeler("pLmdInsIc2I", {{"c2iekey", certificat}, {"idiplchaine", QStringLiteral("%1$$").arg(e.idiplNumero)}, {"dispchaine", "0$0$$"},
-                                           {"ic2ichaine", "12,5$$$"}, {"ic2iniveau", 1}, {"ic2iparite", 1}, {"fannkey", 2025}});
+    const auto v = appeler("pLmdInsIc2I", testing_support::avecVersions(*proprietaire, "pLmdInsIc2I",
+                                                                        {{"c2iekey", certificat}, {"idiplchaine", QStringLiteral("%1$$").arg(e.idiplNumero)},
+                                                                         {"dispchaine", "0$0$$"}, {"ic2ichaine", "12,5$$$"}, {"ic2iniveau", 1},
+                                                                         {"ic2iparite", 1}, {"fannkey", 2025}}));
     ASSERT_TRUE(v.ok) << v.error.toStdString();
     EXPECT_EQ(proprietaire->rows("SELECT IC2I_RESULTAT FROM vrelarite.VREL_INSCRIPTION_C2I").first()[0].toString(), "OBTIENT");
 }

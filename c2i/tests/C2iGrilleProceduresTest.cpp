@@ -2,6 +2,7 @@
 // changed, the jury date on the certificate record (made when missing for a student of the year),
 // the certificate derived and never taken back, what the grid's views then show; a chain that does not read as a row is refused whole; on the
 // shared server only the logins listed for the C2I store it.
+#include "VersionsEnregistrees.h"
 #include "OC2IICImportation.h"
 #include "ProceduresC2I.h"
 
@@ -30,7 +31,8 @@ protected:
     }
     database::CallOutcome stocker(const QString& chaine)
     {
-        return runner->call(QStringLiteral("pLmdUpdIc2ICompetence"), {{"c2iekey", certificat}, {"ic2iccchaine", chaine}, {"fannkey", 2025}});
+        return runner->call(QStringLiteral("pLmdUpdIc2ICompetence"),
+                            testing_support::avecVersions(*db, "pLmdUpdIc2ICompetence", {{"c2iekey", certificat}, {"ic2iccchaine", chaine}, {"fannkey", 2025}}));
     }
 
     qlonglong d1 = 0, d2 = 0, ailleurs = 0;
@@ -117,7 +119,7 @@ TEST_P(C2iGrilleProceduresTest, EveryRoadKeepsTheCandidatesAndTheirObtainedCerti
         obtenu();
         for (const QString& sql : c.preparer.split(';', Qt::SkipEmptyParts))
             db->exec(sql);
-        const auto r = runner->call(c.procedure, {{"c2iekey", certificat}, {"ic2iccchaine", c.chaine}, {"fannkey", 2025}});
+        const auto r = runner->call(c.procedure, testing_support::avecVersions(*db, c.procedure, {{"c2iekey", certificat}, {"ic2iccchaine", c.chaine}, {"fannkey", 2025}}));
         if (c.erreur.isEmpty())
             EXPECT_TRUE(r.ok) << r.error.toStdString();
         else
@@ -161,7 +163,8 @@ TEST_P(C2iGrilleProceduresTest, FileRowsNameTheirCompetencesByCodeAndTheirPerson
     db->insertRow("PalstCompte", {{"cptLogin", "adupont"}, {"cptVlan", "P"}, {"persId", pers}});
     db->insertRow("PalstCompte", {{"cptLogin", "etu851"}, {"cptVlan", "E"}, {"persId", pers + 1}});
     const auto appel = [&](const char* procedure, const QString& chaine) {
-        return runner->call(QLatin1String(procedure), {{"c2iekey", certificat}, {"ic2iccchaine", chaine}, {"fannkey", 2025}});
+        return runner->call(QLatin1String(procedure),
+                            testing_support::avecVersions(*db, QLatin1String(procedure), {{"c2iekey", certificat}, {"ic2iccchaine", chaine}, {"fannkey", 2025}}));
     };
     auto r = appel("pLmdInsIc2ICompetence", QStringLiteral("I$851$$15/06/2025$D1$P$1$D'3$P$0$$"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -201,6 +204,72 @@ TEST_P(C2iGrilleProceduresTest, FileRowsNameTheirCompetencesByCodeAndTheirPerson
     EXPECT_EQ(db->rows(OC2IICImportation::sqlCompte(false), {"x' or '1'='1"}).size(), 0);
 }
 
+// Every listed save of a C2I candidate's results: two programs load the candidate, both save; the
+// second is refused naming him, and what the first stored stays. The grid's case is the one seen:
+// one stores D1 obtained, the other, which loaded D1 not yet typed, stores D2 obtained.
+TEST_P(C2iGrilleProceduresTest, EachListedSaveOfACandidateRefusesTheSecondOfTwoThatLoadedHim)
+{
+    const qlonglong idipl = db->rows("SELECT IDIPL_NUMERO FROM VREL_INSCRIPTION_ETUDIANT WHERE ETUD_NUMERO = 851").value(0).value(0).toLongLong();
+    // The other certificate is validated by marks: the final grid and a part's validation write it.
+    db->insertRow("VrelC2IConstantes", {{"c2ieKey", autre}, {"fannKey", 2025}, {"c2icType", 0}, {"c2icNbNiveau", 1}});
+    db->insertRow("VrelInscriptionC2IExternes", {{"c2ieKey", autre}, {"fannKey", 2025}, {"persId", 45}, {"ic2ixEtat", 0}});
+    struct Cas {
+        QVariantMap premier, second;
+        const char* lecture;
+        const char* refus;
+    };
+    const auto grille = [&](const QString& chaine) { return QVariantMap{{"c2iekey", certificat}, {"ic2iccchaine", chaine}, {"fannkey", 2025}}; };
+    const auto fine = [&](int etat) {
+        return QVariantMap{{"c2iecandidat", 851}, {"c2ietype", "I"}, {"c2iekey", certificat}, {"c2iokey", d2}, {"ic2iccetat", etat}, {"fannkey", 2025}};
+    };
+    const auto finale = [&](const char* note) {
+        return QVariantMap{{"c2iekey", autre}, {"persid", 45}, {"ic2isessionn1", note}, {"fannkey", 2025}};
+    };
+    const auto partie = [&](const char* note) {
+        return QVariantMap{{"c2iekey", autre}, {"idiplchaine", QStringLiteral("%1$$").arg(idipl)}, {"dispchaine", "0$0$$"},
+                           {"ic2ichaine", QStringLiteral("%1$$$").arg(note)}, {"ic2iniveau", 1}, {"ic2iparite", 1}, {"fannkey", 2025}};
+    };
+    QVariantMap sansD2 = fine(0);
+    sansD2.remove("ic2iccetat");
+    const std::map<QString, Cas> cas = {
+        {"pLmdUpdIc2ICompetence",
+         {grille(QStringLiteral("I$851$$%1$1$%2$0$$").arg(d1).arg(d2)), grille(QStringLiteral("I$851$$%1$0$%2$1$$").arg(d1).arg(d2)),
+          "SELECT C2IO_KEY, IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE WHERE ETUD_NUMERO = 851 ORDER BY C2IO_KEY", "MARTIN (851)"}},
+        {"pLmdUpdIc2ICompetenceFine",
+         {fine(1), fine(0), "SELECT IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE WHERE ETUD_NUMERO = 851 ORDER BY C2IO_KEY", "MARTIN (851)"}},
+        // The first changes the result the second, from what it loaded, removes.
+        {"pLmdDelIc2ICompetenceFine",
+         {fine(0), sansD2, "SELECT IC2IC_RESULTAT FROM VREL_INSCRIPTION_CCOMPETENCE WHERE ETUD_NUMERO = 851 ORDER BY C2IO_KEY", "MARTIN (851)"}},
+        {"pLmdUpdIc2I", {finale("12"), finale("8"), "SELECT IC2IX_SESSION3_N1 FROM VREL_INSCRIPTION_C2I_EXTERNES WHERE PERS_ID = 45", "(45)"}},
+        {"pLmdInsIc2I", {partie("12"), partie("8"), "SELECT IC2I_SESSION1_N1 FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 851", "MARTIN (851)"}},
+    };
+    int vus = 0;
+    for (const auto& liste : orvanel::sauvegardesPartagees()) {
+        if (QLatin1String(liste.entite) != QLatin1String("VrelInscriptionC2I"))
+            continue;
+        const QString procedure = QLatin1String(liste.procedure);
+        SCOPED_TRACE(liste.procedure);
+        ASSERT_TRUE(cas.count(procedure)) << "a listed save the walk does not know";
+        const Cas& c = cas.at(procedure);
+        // Both load the candidate: the same version. The delete's first save is a change.
+        const QString premiere = procedure == QLatin1String("pLmdDelIc2ICompetenceFine") ? QStringLiteral("pLmdUpdIc2ICompetenceFine") : procedure;
+        const QVariantMap charge1 = testing_support::avecVersions(*db, premiere, c.premier);
+        const QVariantMap charge2 = testing_support::avecVersions(*db, procedure, c.second);
+        const auto r1 = runner->call(premiere, charge1);
+        ASSERT_TRUE(r1.ok) << r1.error.toStdString();
+        const QStringList stocke = lignes(QLatin1String(c.lecture));
+        const auto r2 = runner->call(procedure, charge2);
+        EXPECT_TRUE(r2.error.startsWith("ORA-20946: Les résultats C2I de ")) << r2.error.toStdString();
+        EXPECT_TRUE(r2.error.contains(QLatin1String(c.refus))) << r2.error.toStdString();
+        EXPECT_EQ(lignes(QLatin1String(c.lecture)), stocke) << "what the first stored stays";
+        // Loaded again, the second saves.
+        const auto r3 = runner->call(procedure, testing_support::avecVersions(*db, procedure, c.second));
+        EXPECT_TRUE(r3.ok) << r3.error.toStdString();
+        ++vus;
+    }
+    EXPECT_EQ(vus, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, C2iGrilleProceduresTest, ::testing::ValuesIn(testing_support::backends()));
 
 using C2iGrilleDroitsServeur = ServeurC2I;
@@ -209,7 +278,9 @@ TEST_F(C2iGrilleDroitsServeur, OnlyTheLoginsListedForTheC2IStoreARow)
 {
     proprietaire->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 851}, {"fannKey", 2025}, {"adrNom", "MARTIN"}});
     auto essai = [&] {
-        return appeler(QStringLiteral("pLmdUpdIc2ICompetence"), {{"c2iekey", cle}, {"ic2iccchaine", QStringLiteral("I$851$$%1$1$$").arg(c2io)}, {"fannkey", 2025}});
+        return appeler(QStringLiteral("pLmdUpdIc2ICompetence"),
+                       testing_support::avecVersions(*proprietaire, "pLmdUpdIc2ICompetence",
+                                                     {{"c2iekey", cle}, {"ic2iccchaine", QStringLiteral("I$851$$%1$1$$").arg(c2io)}, {"fannkey", 2025}}));
     };
     EXPECT_TRUE(essai().error.startsWith("ORA-20100: Vous n'avez pas les droits pour le C2I !"));
     EXPECT_TRUE(proprietaire->rows("SELECT * FROM vrelarite.VREL_INSCRIPTION_CCOMPETENCE").isEmpty());

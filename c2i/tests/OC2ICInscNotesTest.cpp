@@ -4,6 +4,7 @@
 // list file read back, the four prints read back, and the final list: the mean over the parts,
 // the three filters, the session-3 marks kept exact with the jury date, the candidates added from
 // outside after a question, and the C2I right read again at each write.
+#include "VersionsEnregistrees.h"
 #include "ui_OC2IINPartie.h"
 #include "ui_OC2IINPartieFinale.h"
 #include "ui_OC2ICInscNotes.h"
@@ -94,9 +95,14 @@ public:
     // The candidates' results: the part grades and states, written by the procedures.
     void valider(int p, const Etudiant& e, const char* notes)
     {
-        const auto r = runner->call("pLmdInsIc2I", {{"c2iekey", cert.c2ieKey}, {"idiplchaine", QStringLiteral("%1$$").arg(e.idiplNumero)},
-                                                    {"dispchaine", "0$0$$"}, {"ic2ichaine", notes}, {"ic2iniveau", p}, {"ic2iparite", 1},
-                                                    {"fannkey", 2025}});
+        const auto r = runner->call("pLmdInsIc2I", testing_support::avecVersions(*db, "pLmdInsIc2I",
+                                                                                 {{"c2iekey", cert.c2ieKey},
+                                                                                  {"idiplchaine", QStringLiteral("%1$$").arg(e.idiplNumero)},
+                                                                                  {"dispchaine", "0$0$$"},
+                                                                                  {"ic2ichaine", notes},
+                                                                                  {"ic2iniveau", p},
+                                                                                  {"ic2iparite", 1},
+                                                                                  {"fannkey", 2025}}));
         ASSERT_TRUE(r.ok) << r.error.toStdString();
     }
 
@@ -281,8 +287,10 @@ TEST_F(OC2ICInscNotesTest, TheFinalListShowsTheMeanAndFiltersOnIt)
     ASSERT_TRUE(runner->call("pLmdInsIc2IExternes", {{"c2iekey", cert.c2ieKey}, {"persid", dubois}, {"fannkey", 2025}}).ok);
     ASSERT_TRUE(runner->call("pLmdInsC2iJury", {{"c2ijkey", 0}, {"c2iekey", cert.c2ieKey}, {"c2ijparitejury", 1}, {"c2ijdatejury", QDate(2025, 7, 3)},
                                                 {"fannkey", 2025}}).ok);
-    ASSERT_TRUE(runner->call("pLmdUpdIc2I", {{"c2iekey", cert.c2ieKey}, {"etudnumero", alice.etudNumero}, {"persid", alice.persId},
-                                             {"ic2idatejury", QDate(2025, 7, 3)}, {"fannkey", 2025}}).ok);
+    ASSERT_TRUE(runner->call("pLmdUpdIc2I", testing_support::avecVersions(*db, "pLmdUpdIc2I",
+                                                                          {{"c2iekey", cert.c2ieKey}, {"etudnumero", alice.etudNumero}, {"persid", alice.persId},
+                                                                           {"ic2idatejury", QDate(2025, 7, 3)}, {"fannkey", 2025}}))
+                    .ok);
     ouvrir();
     tab->goButton(4)->click();
     OC2IINPartieFinale* f = finale();

@@ -9,6 +9,8 @@
 #include "OC2ICInscCompetences.h"
 #include "OC2IICDetail.h"
 #include "OC2IICMatrice.h"
+#include "VersionsEnregistrees.h"
+#include "database/core/Schema.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -157,6 +159,38 @@ TEST_F(OC2IICMatriceTest, AFailingRowLeavesNothingAndIsNamed)
     EXPECT_FALSE(grille->sauverMatrice());
     EXPECT_EQ(enBase(), avant) << "the first row is not stored either";
     EXPECT_TRUE(audits().isEmpty());
+}
+
+// Another user stores a competence of a candidate the grid loaded before (D3 obtained): the grid's
+// save of the same candidate (D2 typed) is refused naming him instead of putting D3 back as it
+// loaded it; nothing of the save is written and the grid shows what is stored now.
+TEST_F(OC2IICMatriceTest, ASaveOfACandidateAnotherUserSavedSinceTheGridLoadedHimIsRefused)
+{
+    grille->ouvrirMatrice();
+    database::ProcedureRunner autre(*db, orvanel::standardProcedures());
+    const auto stocke = autre.call("pLmdUpdIc2ICompetence", testing_support::avecVersions(*db, "pLmdUpdIc2ICompetence",
+                                                                                         {{"c2iekey", cle},
+                                                                                          {"ic2iccchaine", QStringLiteral("I$851$$%1$1$$").arg(d3)},
+                                                                                          {"fannkey", 2025}}));
+    ASSERT_TRUE(stocke.ok) << stocke.error.toStdString();
+    const QStringList avant = enBase();
+    taper(1, 3, "N");
+    alerts.expect("ERREUR...", "2 - 851 - MARTIN Paul\nLes résultats C2I de MARTIN Paul (851) ont été modifiés par un autre utilisateur depuis leur "
+                               "chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau.");
+    EXPECT_FALSE(grille->sauverMatrice());
+    alerts.verify();
+    EXPECT_EQ(enBase(), avant) << "D3 stays obtained";
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(grille->choixMatrix->cellAt(1, 2).text(), "O") << "the grid shows what the other stored";
+
+    // From what it shows now, the grid saves.
+    taper(1, 3, "N");
+    EXPECT_TRUE(grille->sauverMatrice());
+    EXPECT_TRUE(enBase().contains(e("I 851 %1 O", d3)));
+    EXPECT_TRUE(enBase().contains(e("I 851 %1 N", d2)));
+    // And on from the version its own save left.
+    taper(1, 3, "N");
+    EXPECT_TRUE(grille->sauverMatrice());
 }
 
 TEST_F(OC2IICMatriceTest, ASaveWithNothingToStoreSaysSo)

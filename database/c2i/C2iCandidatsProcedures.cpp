@@ -6,6 +6,7 @@
 // registration carries an exemption that validates it, or when it has a grade that reaches the
 // part's obtaining mark (10 when none is set) if the part's constraint is ticked, or any grade
 // when it is not. The certificate is obtained when every one of its parts is.
+#include "database/c2i/VersionCandidatC2I.h"
 #include "database/c2i/DroitC2IServeur.h"
 #include "database/core/Schema.h"
 
@@ -193,6 +194,15 @@ void insIc2I(ProcedureContext& c)
     if (c.isEmpty(S("ic2iparite")) || (parite != 0 && parite != 1))
         c.refuse(20725, QStringLiteral("Parité du semestre inconnue"));
     const auto inscrits = items(c, S("idiplchaine"), 1);
+    // The version of each student's record as the window loaded it.
+    QHash<qlonglong, qlonglong> versions;
+    for (const auto& v : items(c, S("versionchaine"), 2)) {
+        bool ok1 = false, ok2 = false;
+        const qlonglong idipl = v[0].trimmed().toLongLong(&ok1), version = v[1].trimmed().toLongLong(&ok2);
+        if (!ok1 || !ok2)
+            c.refuse(20723, QStringLiteral("Liste mal formée : versionchaine"));
+        versions.insert(idipl, version);
+    }
     const auto dispenses = items(c, S("dispchaine"), 2);
     const auto notes = items(c, S("ic2ichaine"), 2);
     if (dispenses.size() != inscrits.size() || notes.size() != inscrits.size())
@@ -250,6 +260,9 @@ void insIc2I(ProcedureContext& c)
             ligne = r.first().value(0);
             c.update(S("VrelInscriptionC2I"), valeurs, {{S("ic2iKey"), ligne}});
         }
+        if (!versions.contains(idipl))
+            c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee de l'inscription %1 : rechargez puis validez de nouveau.").arg(idipl));
+        avancerVersionDuCandidat(c, true, e.first().value(0), cle, annee, versions.value(idipl));
         recalculer(c, k, true, ligne);
     }
 }
@@ -291,6 +304,7 @@ void updIc2I(ProcedureContext& c)
                    {cle, c.argument(S("persid")), annee});
     if (r.isEmpty())
         c.refuse(20729, QStringLiteral("Ce candidat n'est pas inscrit à ce certificat cette année"));
+    avancerVersionDuCandidat(c, interne, interne ? c.argument(S("etudnumero")) : c.argument(S("persid")), cle, annee, c.argument(S("ic2iversion")));
     const QString attr = interne ? S("ic2i") : S("ic2ix");
     QVariantMap valeurs{{attr + S("DateJury"), vide(date) ? foundation::null() : date}};
     for (int p = 1; p <= 3; ++p)

@@ -1,6 +1,7 @@
 // The competence results of one C2I candidate, changed or deleted one record at a time from the
 // candidate's detail. Every write is the C2I right's.
 #include "database/c2i/DroitC2IServeur.h"
+#include "database/c2i/VersionCandidatC2I.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -106,10 +107,13 @@ void recalculerResultat(ProcedureContext& c, const Cible& t, bool garderObtenu =
 
 QVariantMap cle(const Cible& t) { return {{t.attribut, t.candidat}, {QStringLiteral("c2ioKey"), t.competence}}; }
 
+bool interneCible(const Cible& t) { return QLatin1String(t.entite) == QLatin1String("VrelInscriptionCcompetence"); }
+
 void updCompetenceFine(ProcedureContext& c)
 {
     verifierDroitC2I(c);
     const Cible t = cible(c);
+    avancerVersionDuCandidat(c, interneCible(t), t.candidat, t.certificat, t.annee, c.argument(QStringLiteral("ic2iversion")));
     const QVariant etat = c.argument(QStringLiteral("ic2iccetat"));
     if (vide(etat) || (etat.toLongLong() != 0 && etat.toLongLong() != 1))
         c.refuse(20744, QStringLiteral("Resultat incorrect : O ou N"));
@@ -124,6 +128,7 @@ void delCompetenceFine(ProcedureContext& c)
 {
     verifierDroitC2I(c);
     const Cible t = cible(c);
+    avancerVersionDuCandidat(c, interneCible(t), t.candidat, t.certificat, t.annee, c.argument(QStringLiteral("ic2iversion")));
     c.remove(QLatin1String(t.entite), cle(t));
     recalculerResultat(c, t);
 }
@@ -136,7 +141,7 @@ void delCompetenceFine(ProcedureContext& c)
 // stored dates as they are. An obtained certificate is never taken back here: none of its acquired
 // competences turns to "N", its jury date does not change, and it stays obtained.
 void enregistrerResultats(ProcedureContext& c, bool interne, qlonglong numero, const QVariant& certificat, const QVariant& annee,
-                          const QVariant& dateJury, const QList<QPair<qlonglong, qlonglong>>& resultats)
+                          const QVariant& dateJury, const QList<QPair<qlonglong, qlonglong>>& resultats, const QVariant& chargee)
 {
     Cible t;
     if (interne)
@@ -170,6 +175,7 @@ void enregistrerResultats(ProcedureContext& c, bool interne, qlonglong numero, c
         ligne.insert(QStringLiteral("persId"), inscription.first().value(1));
         c.insert(QLatin1String(certificats), ligne);
     }
+    avancerVersionDuCandidat(c, interne, t.candidat, certificat, annee, chargee);
     const bool obtenu = !avant.isEmpty() && avant.first().value(0).toLongLong() > 0;
     const QVariant dateStockee = avant.isEmpty() ? QVariant() : avant.first().value(1);
 
@@ -273,7 +279,7 @@ void updCompetence(ProcedureContext& c)
     QList<QPair<qlonglong, qlonglong>> resultats;
     for (int i = 3; i + 1 < champs.size(); i += 2)
         resultats << qMakePair(nombre(c, champs[i], 20746, refus), nombre(c, champs[i + 1], 20744, QStringLiteral("Resultat incorrect : O ou N")));
-    enregistrerResultats(c, interne, numero, e.certificat, e.annee, dateJury, resultats);
+    enregistrerResultats(c, interne, numero, e.certificat, e.annee, dateJury, resultats, c.argument(QStringLiteral("ic2iversion")));
 }
 
 // The competence of the certificate and year named by its code and type, both bound.
@@ -311,7 +317,7 @@ void insCompetence(ProcedureContext& c)
     const bool interne = interneDe(c, champs[0]);
     const qlonglong numero = nombre(c, interne ? champs[1] : champs[2], 20741, QStringLiteral("Candidat manquant"));
     const QVariant dateJury = dateDe(c, champs[3]);
-    enregistrerResultats(c, interne, numero, e.certificat, e.annee, dateJury, triplets(c, e, champs, 4));
+    enregistrerResultats(c, interne, numero, e.certificat, e.annee, dateJury, triplets(c, e, champs, 4), QVariant());
 }
 
 // A row of a test platform's result file: "kind$studentNumber$login$$" then "code$genre$state$"
@@ -335,7 +341,7 @@ void insCompetenceData(ProcedureContext& c)
             c.refuse(20748, QStringLiteral("Compte inconnu : %1").arg(champs[2]));
         numero = r.first().value(0).toLongLong();
     }
-    enregistrerResultats(c, interne, numero, e.certificat, e.annee, {}, triplets(c, e, champs, 4));
+    enregistrerResultats(c, interne, numero, e.certificat, e.annee, {}, triplets(c, e, champs, 4), QVariant());
 }
 
 } // namespace

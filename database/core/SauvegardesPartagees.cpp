@@ -32,6 +32,14 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdUpdIapDispense", "VrelInscriptionSemestre", "versionchaine"},
         {"pLmdUpdIeltDispense", "VrelInscriptionSemestre", "versionchaine"},
         {"pLmdUpdIdiplomeDispense", "VrelInscriptionSemestre", "versionchaine"},
+        // A C2I candidate's results: the competence grid, the candidate's detail, the final grid
+        // and the validation of a part by its marks. The version is his record's for the
+        // certificate and year; the files of results move it unchecked.
+        {"pLmdUpdIc2ICompetence", "VrelInscriptionC2I", "ic2iversion"},
+        {"pLmdUpdIc2ICompetenceFine", "VrelInscriptionC2I", "ic2iversion"},
+        {"pLmdDelIc2ICompetenceFine", "VrelInscriptionC2I", "ic2iversion"},
+        {"pLmdUpdIc2I", "VrelInscriptionC2I", "ic2iversion"},
+        {"pLmdInsIc2I", "VrelInscriptionC2I", "versionchaine"},
         // Examination marks: the examination's marks sheet, the minutes' examination detail and
         // the marks file import.
         {"pLmdUpdIexamen", "VrelInscriptionExamen", "ieentversion"},

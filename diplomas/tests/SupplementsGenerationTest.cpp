@@ -4,6 +4,7 @@
 // left out and the table titled by option 3 = 2; the extra lines of 6.1 (none, internships only
 // when asked, every kind fetched once whatever the number of students; the C2I certificates
 // obtained); one student asked for without a number refused; the checks before anything is written.
+#include "VersionsEnregistrees.h"
 #include "CandidatsC2I.h"
 #include "ConstantesFixture.h"
 
@@ -268,7 +269,7 @@ TEST_F(SupplementsGenerationTest, ACertificateTheC2IRecordedAsObtainedIsPrintedI
     database::ProcedureRunner runner(*db, orvanel::standardProcedures());
     const c2i_tests::CertificatNotes cert = c2i_tests::certificatNotes(*db, runner, "C2I-N", 2, an);
     auto appeler = [&](const char* procedure, const QVariantMap& a) {
-        const auto r = runner.call(QLatin1String(procedure), a);
+        const auto r = runner.call(QLatin1String(procedure), testing_support::avecVersions(*db, QLatin1String(procedure), a));
         EXPECT_TRUE(r.ok) << procedure << " " << r.error.toStdString();
     };
     appeler("pLmdUpdC2iEntete", {{"c2iekey", cert.c2ieKey}, {"c2iecode", "C2I-N"}, {"c2ielibelle", "Certificat informatique"},

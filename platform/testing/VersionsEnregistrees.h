@@ -31,9 +31,61 @@ inline qlonglong versionDuSiege(database::Database& db, qlonglong siege)
 // The arguments of a listed save with what its window would have loaded, when they do not say
 // it themselves: every semester row, as the jury grids send them ("idipl$mrsem$version$" items,
 // "imrsem$version$" for the diploma jury).
+// The version of a C2I candidate's record (internal: by student number) for a certificate and year.
+inline qlonglong versionDuCandidatC2I(database::Database& db, bool interne, const QVariant& candidat, const QVariant& certificat, const QVariant& annee)
+{
+    return db.rows(QStringLiteral("SELECT COALESCE(%1, 0) FROM %2 WHERE C2IE_KEY = ? AND FANN_KEY = ? AND %3 = ?")
+                       .arg(interne ? QStringLiteral("IC2I_VERSION") : QStringLiteral("IC2IX_VERSION"),
+                            db.tableFor(interne ? QStringLiteral("VrelInscriptionC2I") : QStringLiteral("VrelInscriptionC2IExternes")),
+                            interne ? QStringLiteral("ETUD_NUMERO") : QStringLiteral("PERS_ID")),
+                   {certificat, annee, candidat})
+        .value(0)
+        .value(0)
+        .toLongLong();
+}
+
+// What the C2I windows send of the candidates' records they write.
+inline void avecVersionsC2I(database::Database& db, const QString& procedure, QVariantMap& a)
+{
+    const QVariant certificat = a.value(QStringLiteral("c2iekey")), annee = a.value(QStringLiteral("fannkey"));
+    if (procedure == QLatin1String("pLmdInsIc2I")) {
+        QString chaine;
+        for (const QString& idipl : a.value(QStringLiteral("idiplchaine")).toString().split(QLatin1Char('$'), Qt::SkipEmptyParts)) {
+            const QVariant etud = db.rows(QStringLiteral("SELECT ETUD_NUMERO FROM %1 WHERE IDIPL_NUMERO = ?").arg(db.tableFor(QStringLiteral("VrelInscriptionEtudiant"))),
+                                          {idipl.toLongLong()})
+                                      .value(0)
+                                      .value(0);
+            chaine += QStringLiteral("%1$%2$").arg(idipl).arg(versionDuCandidatC2I(db, true, etud, certificat, annee));
+        }
+        a.insert(QStringLiteral("versionchaine"), chaine + QLatin1Char('$'));
+    } else if (procedure == QLatin1String("pLmdUpdIc2ICompetence")) {
+        const QStringList champs = a.value(QStringLiteral("ic2iccchaine")).toString().split(QLatin1Char('$'));
+        a.insert(QStringLiteral("ic2iversion"), versionDuCandidatC2I(db, champs.value(0) == QLatin1String("I"), champs.value(1).toLongLong(), certificat, annee));
+    } else if (procedure == QLatin1String("pLmdUpdIc2I")) {
+        const bool interne = !a.value(QStringLiteral("etudnumero")).isNull() && a.value(QStringLiteral("etudnumero")).isValid();
+        a.insert(QStringLiteral("ic2iversion"),
+                 versionDuCandidatC2I(db, interne, a.value(interne ? QStringLiteral("etudnumero") : QStringLiteral("persid")), certificat, annee));
+    } else {
+        // The candidate's detail: the record of the competence's own year.
+        const bool interne = a.value(QStringLiteral("c2ietype")).toString() == QLatin1String("I");
+        const QVariant candidat = a.value(QStringLiteral("c2iecandidat"));
+        const QVariant anneeCompetence =
+            db.rows(QStringLiteral("SELECT FANN_KEY FROM %1 WHERE %2 = ? AND C2IO_KEY = ?")
+                        .arg(db.tableFor(interne ? QStringLiteral("VrelInscriptionCcompetence") : QStringLiteral("VrelInscriptionCcompetenceX")),
+                             interne ? QStringLiteral("ETUD_NUMERO") : QStringLiteral("PERS_ID")),
+                    {candidat, a.value(QStringLiteral("c2iokey"))})
+                .value(0)
+                .value(0);
+        a.insert(QStringLiteral("ic2iversion"), versionDuCandidatC2I(db, interne, candidat, certificat, anneeCompetence));
+    }
+}
+
 inline QVariantMap avecVersions(database::Database& db, const QString& procedure, QVariantMap arguments)
 {
     for (const auto& s : orvanel::sauvegardesPartagees()) {
+        if (procedure == QLatin1String(s.procedure) && !arguments.contains(QLatin1String(s.argument))
+            && QLatin1String(s.entite) == QLatin1String("VrelInscriptionC2I"))
+            avecVersionsC2I(db, procedure, arguments);
         if (procedure != QLatin1String(s.procedure) || arguments.contains(QLatin1String(s.argument))
             || QLatin1String(s.entite) != QLatin1String("VrelInscriptionSemestre"))
             continue;
