@@ -40,6 +40,8 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdDelIc2ICompetenceFine", "VrelInscriptionC2I", "ic2iversion"},
         {"pLmdUpdIc2I", "VrelInscriptionC2I", "ic2iversion"},
         {"pLmdInsIc2I", "VrelInscriptionC2I", "versionchaine"},
+        // The jury constants of a semester block.
+        {"pLmdUpdMsemestre", "VrelMaquetteSemestre", "msemversion"},
         // Examination marks: the examination's marks sheet, the minutes' examination detail and
         // the marks file import.
         {"pLmdUpdIexamen", "VrelInscriptionExamen", "ieentversion"},

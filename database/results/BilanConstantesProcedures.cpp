@@ -54,6 +54,30 @@ QVariantMap valeursCompensation(ProcedureContext& c)
             {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}};
 }
 
+void exigerUneLigne(int n, ProcedureContext& c, const char* entity);
+
+// The block's version moved on when it is still `chargee` as loaded (unchecked without one);
+// otherwise the save is refused, naming the block, before anything is written.
+void avancerVersionDuBloc(ProcedureContext& c, const QVariant& bloc, const QVariant& chargee)
+{
+    const QString table = c.table(QStringLiteral("VrelMaquetteSemestre"));
+    QString sql = QStringLiteral("UPDATE %1 SET MSEM_VERSION = COALESCE(MSEM_VERSION, 0) + 1 WHERE MSEM_KEY = ?").arg(table);
+    QVariantList binds{bloc};
+    const bool verifiee = !foundation::isEmptyValue(chargee);
+    if (verifiee) {
+        sql += QStringLiteral(" AND COALESCE(MSEM_VERSION, 0) = ?");
+        binds << chargee.toLongLong();
+    }
+    if (c.exec(sql, binds) > 0 || !verifiee)
+        return;
+    const auto r = c.rows(QStringLiteral("SELECT MSEM_ORDRE FROM %1 WHERE MSEM_KEY = ?").arg(table), {bloc});
+    if (r.isEmpty())
+        exigerUneLigne(0, c, "VrelMaquetteSemestre");
+    c.refuse(20947, QStringLiteral("Les constantes du semestre %1 (bloc %2) ont été modifiées par un autre utilisateur depuis leur chargement : rien "
+                                   "n'est enregistré. Rechargez puis enregistrez de nouveau.")
+                        .arg(foundation::displayText(r.first().value(0)), foundation::displayText(bloc)));
+}
+
 void exigerUneLigne(int n, ProcedureContext& c, const char* entity)
 {
     if (n == 0)
@@ -75,14 +99,20 @@ void surLesBlocs(ProcedureContext& c, const std::function<int(const QVariant& bl
 void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
 {
     r.add(QStringLiteral("pLmdUpdMsemestre"), [](ProcedureContext& c) {
+        avancerVersionDuBloc(c, c.argument(QStringLiteral("msemkey")), c.argument(QStringLiteral("msemversion")));
         exigerUneLigne(c.update(QStringLiteral("VrelMaquetteSemestre"), valeursSemestre(c),
                                 {{QStringLiteral("msemKey"), c.argument(QStringLiteral("msemkey"))}}),
                        c, "VrelMaquetteSemestre");
     });
     r.add(QStringLiteral("pLmdUpdMsemestreTC"), [](ProcedureContext& c) {
         const int niveau = int((c.integer(QStringLiteral("msemordre")) + 1) / 2);
-        for (const QVariant& bloc : blocsDuNiveau(c, niveau))
+        for (const QVariant& bloc : blocsDuNiveau(c, niveau)) {
             c.update(QStringLiteral("VrelMaquetteSemestre"), valeursSemestre(c), {{QStringLiteral("msemKey"), bloc}});
+            // The other semester's block moves on too, so that a window that loaded it saves it
+            // no more; the block shown is checked by its own save.
+            if (bloc.toLongLong() != c.argument(QStringLiteral("msemkey")).toLongLong())
+                avancerVersionDuBloc(c, bloc, QVariant());
+        }
     });
 
     r.add(QStringLiteral("pLmdUpdErepartitionElt"), [](ProcedureContext& c) {

@@ -86,6 +86,14 @@ inline QVariantMap avecVersions(database::Database& db, const QString& procedure
         if (procedure == QLatin1String(s.procedure) && !arguments.contains(QLatin1String(s.argument))
             && QLatin1String(s.entite) == QLatin1String("VrelInscriptionC2I"))
             avecVersionsC2I(db, procedure, arguments);
+        if (procedure == QLatin1String(s.procedure) && !arguments.contains(QLatin1String(s.argument))
+            && QLatin1String(s.entite) == QLatin1String("VrelMaquetteSemestre"))
+            arguments.insert(QLatin1String(s.argument),
+                             db.rows(QStringLiteral("SELECT COALESCE(MSEM_VERSION, 0) FROM %1 WHERE MSEM_KEY = ?").arg(db.tableFor(QStringLiteral("VrelMaquetteSemestre"))),
+                                     {arguments.value(QStringLiteral("msemkey"))})
+                                 .value(0)
+                                 .value(0)
+                                 .toLongLong());
         if (procedure != QLatin1String(s.procedure) || arguments.contains(QLatin1String(s.argument))
             || QLatin1String(s.entite) != QLatin1String("VrelInscriptionSemestre"))
             continue;

@@ -4,6 +4,7 @@
 #include "ControlHelpers.h"
 #include "Superviseur.h"
 #include "UtilFormules.h"
+#include "VersionsChargees.h"
 #include "ui_OBilanConstanteDescriptif.h"
 
 #include <QAbstractButton>
@@ -331,12 +332,20 @@ void OBilanConstanteDescriptif::modifierConstanteSemestre()
         QVariantMap tc = valeurs;
         tc.insert(QStringLiteral("mparkey"), r->valueForKey(QStringLiteral("mparKey")));
         tc.insert(QStringLiteral("msemordre"), r->valueForKey(QStringLiteral("msemOrdre")));
+        tc.insert(QStringLiteral("msemkey"), myPrimaryKey);
         appels << qMakePair(QStringLiteral("pLmdUpdMsemestreTC"), tc);
     }
     valeurs.insert(QStringLiteral("msemkey"), myPrimaryKey);
+    // The block as loaded: a save made since by another user is not written over.
+    valeurs.insert(QStringLiteral("msemversion"), r->valueForKey(QStringLiteral("msemVersion")).toLongLong());
     appels << qMakePair(QStringLiteral("pLmdUpdMsemestre"), valeurs);
-    if (!bus()->executerProcedures(appels))
+    if (!bus()->executerProcedures(appels)) {
+        if (refusPourVersion(bus()->myExecutedProcResult()))
+            selectionnerSemestre(annee().toInt(), r->valueForKey(QStringLiteral("mrsemKey")).toInt());
         return;
+    }
+    // Saved: the block is one version further on.
+    r->takeValueForKey(r->valueForKey(QStringLiteral("msemVersion")).toLongLong() + 1, QStringLiteral("msemVersion"));
     ecrireFait(chaine(myPrimaryKey), kSemestre, QStringLiteral("MODIFIER"));
 }
 

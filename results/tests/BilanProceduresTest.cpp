@@ -2,6 +2,7 @@
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
 #include "VersionsEnregistrees.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "database/Procedures.h"
 #include "database/core/Schema.h"
 
@@ -81,6 +82,35 @@ TEST_P(BilanProceduresTest, TheViewsOfTheConstantsWindow)
                      {faculty.speLicenceInfo}),
               (QList<QVariantList>{{"EX1"}}));
     EXPECT_TRUE(lignes("SELECT EELT_CODE FROM V_VREL_MAQUETTE_ELT_BILAN WHERE MSEM_ORDRE = 2").isEmpty());
+}
+
+// Every listed save of a block's jury constants: two windows load the block, both save; the
+// second is refused naming the block and what the first stored stays.
+TEST_P(BilanProceduresTest, EachListedSaveOfJuryConstantsRefusesTheSecondOfTwoThatLoadedThem)
+{
+    int vus = 0;
+    for (const auto& liste : orvanel::sauvegardesPartagees()) {
+        if (QLatin1String(liste.entite) != QLatin1String("VrelMaquetteSemestre"))
+            continue;
+        SCOPED_TRACE(liste.procedure);
+        ASSERT_EQ(QLatin1String(liste.procedure), QLatin1String("pLmdUpdMsemestre")) << "a listed save the walk does not know";
+        const auto valeurs = [&](const char* obtention) {
+            return QVariantMap{{"msemkey", s1}, {"msemcontrainte", 0}, {"msempoints", "30"}, {"msembase", "20"}, {"msemobtention", obtention},
+                               {"msemelimination", ""}, {"msembonifiable", 0}, {"fannkey", 2025}};
+        };
+        const QVariantMap premier = testing_support::avecVersions(*db, liste.procedure, valeurs("11"));
+        QVariantMap second = valeurs("9");
+        second.insert(liste.argument, premier.value(liste.argument));
+        ASSERT_TRUE(runner->call(liste.procedure, premier).ok);
+        const auto r = runner->call(liste.procedure, second);
+        EXPECT_TRUE(r.error.startsWith(QStringLiteral("ORA-20947: Les constantes du semestre 1 (bloc %1) ont été modifiées par un autre utilisateur").arg(s1)))
+            << r.error.toStdString();
+        EXPECT_EQ(lignes("SELECT MSEM_NOTE_OBTENTION FROM VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = ?", {s1}).value(0).value(0).toDouble(), 11.0);
+        second.remove(liste.argument);
+        EXPECT_TRUE(runner->call(liste.procedure, second).error.startsWith("ORA-20944"));
+        ++vus;
+    }
+    EXPECT_EQ(vus, 1);
 }
 
 TEST_P(BilanProceduresTest, SemesterConstantsOfOneBlockOrOfTheTrackLevel)

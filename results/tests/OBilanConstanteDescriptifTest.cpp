@@ -38,6 +38,35 @@ TEST_F(OBilanConstanteDescriptifTest, ThePanelShowsTheConstants)
     EXPECT_FALSE(p.calcul()->isChecked());
 }
 
+// Another user saved the block's constants since the window loaded them: its save is refused
+// naming the block, writes nothing, and the window shows what is stored; from it, it saves.
+TEST_F(OBilanConstanteDescriptifTest, ASaveOfConstantsAnotherUserSavedSinceTheyWereLoadedIsRefused)
+{
+    ouvrir();
+    OBilanConstanteDescriptif& p = descriptif();
+    db->exec("UPDATE VREL_MAQUETTE_SEMESTRE SET MSEM_NOTE_OBTENTION = 9, MSEM_VERSION = COALESCE(MSEM_VERSION, 0) + 1 WHERE MSEM_KEY = ?", {s1});
+    saisir(p, "oconstTSemObtention", "11");
+    confirmer("Confirmez-vous la Modification ?");
+    alerts.expect("ERREUR...", "Les constantes du semestre 1 (bloc " + QString::number(s1)
+                                   + ") ont été modifiées par un autre utilisateur depuis leur chargement : rien n'est enregistré. Rechargez puis "
+                                     "enregistrez de nouveau.");
+    p.modifierConstanteSemestre();
+    alerts.verify();
+    EXPECT_EQ(semestre(s1, "MSEM_NOTE_OBTENTION").toDouble(), 9.0);
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(lire(p, "oconstTSemObtention"), "9");
+
+    saisir(p, "oconstTSemObtention", "11");
+    confirmer("Confirmez-vous la Modification ?");
+    p.modifierConstanteSemestre();
+    EXPECT_EQ(semestre(s1, "MSEM_NOTE_OBTENTION").toDouble(), 11.0);
+    // On from the version its own save left.
+    saisir(p, "oconstTSemObtention", "12");
+    confirmer("Confirmez-vous la Modification ?");
+    p.modifierConstanteSemestre();
+    EXPECT_EQ(semestre(s1, "MSEM_NOTE_OBTENTION").toDouble(), 12.0);
+}
+
 TEST_F(OBilanConstanteDescriptifTest, EverySaveChecksEverySectionFirst)
 {
     ouvrir();
