@@ -83,12 +83,6 @@ RecordPtr choisirLigne(orm::DisplayGroup& g, int row)
 
 QString texteCode(const QVariant& v) { return foundation::isEmptyValue(v) ? QStringLiteral("0") : QString::number(v.toLongLong()); }
 
-QVariant noteSaisie(const QLineEdit* champ)
-{
-    const auto d = foundation::Decimal::parseUnsigned(champ->text().trimmed());
-    return d ? d->toVariant() : foundation::null();
-}
-
 double baseDe(const QVariant& propre, const QVariant& maquette)
 {
     for (const QVariant& v : {propre, maquette})
@@ -439,7 +433,8 @@ void OVaeDescriptif::selectionnerIparcours()
     const RecordPtr r = lignes.last();
     ui_->orepartTParcours->setText(chaine(r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteParcours.mparLibelle"))));
     ControlHelpers::selectionnerValeur(texteCode(r->valueForKey(QStringLiteral("imrsemDispense"))), ui_->dispenseSemCB);
-    ui_->isemTNote->setText(inscriptions::texteDeNote(r->valueForKey(QStringLiteral("imrsemSession"))));
+    // The mark the exemption keeps or writes: the first session's.
+    ui_->isemTNote->setText(inscriptions::texteDeNote(r->valueForKey(QStringLiteral("imrsemSession1"))));
 }
 
 void OVaeDescriptif::selectionnerIues()
@@ -602,6 +597,11 @@ void OVaeDescriptif::dispenser(const Niveau& n, bool poser)
         courant = entier(propre) > 0 ? int(entier(propre))
                                      : inscriptions::dispenseParDefaut(inscription->valueForKey(QStringLiteral("idiplTypeInscription")),
                                                                        inscription->valueForKey(QStringLiteral("resCode")));
+        // The mark the field was filled from, then the registration as the database holds it now.
+        montree = inscription->valueForKey(QStringLiteral("ietudMoyenne1"));
+        app()->superDataBus()->fetchArray(inscription->entityName(), QStringLiteral("idiplNumero = %@"), {inscription->valueForKey(QStringLiteral("idiplNumero"))},
+                                          {});
+        stockee = inscription->valueForKey(QStringLiteral("ietudMoyenne1"));
         mySecondaryKey = idipl;
     } else {
         // The mark the field was filled from, then the row as the database holds it now: its code,
@@ -625,12 +625,10 @@ void OVaeDescriptif::dispenser(const Niveau& n, bool poser)
         return impossible(refus);
     const int code = poser ? nouveau.toInt() : 0;
 
-    // Below the diploma a removal, or a field left empty or as it showed the row, keeps the stored
-    // mark: only a mark typed for this row is written.
+    // A removal, or a field left empty or as it showed the row, keeps the stored mark: only a mark
+    // typed for this row is written, at every level.
     QVariant note;
-    if (n.diplome())
-        note = noteSaisie(n.note);
-    else if (!poser || n.note->text().trimmed().isEmpty())
+    if (!poser || n.note->text().trimmed().isEmpty())
         note = stockee;
     else
         note = inscriptions::noteEnvoyee(n.note->text(), montree, stockee);
@@ -693,7 +691,7 @@ void OVaeDescriptif::dispenserIsemestre(bool poser)
 {
     dispenser({QStringLiteral("le Semestre"), &semestreEOD, QStringLiteral("Pas de Semestre de selectionne !"), ui_->dispenseSemCB, ui_->isemTNote,
                QStringLiteral("VREL_INSCRIPTION_SEMESTRE"), QStringLiteral("pLmdUpdIsemestreDispense"), QStringLiteral("imrsem"), QStringLiteral("mrsemKey"),
-               QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteSemestre.msemNoteBase"), QStringLiteral("imrsemSession"),
+               QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteSemestre.msemNoteBase"), QStringLiteral("imrsemSession1"),
                {{QStringLiteral("imrsemobtention"), QStringLiteral("VAE")}}},
               poser);
 }

@@ -40,6 +40,13 @@ void dispenserDiplome(ProcedureContext& c)
     // The diploma's result lies over every semester result of the registration, as the diploma
     // jury's row does.
     avancerVersionsDesSemestres(c, idipl.toLongLong(), semestresInscrits(c, idipl.toLongLong()));
+    // A diploma result the jury validated is not changed by this window.
+    const auto valide = c.rows(QStringLiteral("SELECT COALESCE(BTIT_ETAT, 0) FROM %1 WHERE IDIPL_NUMERO = ?").arg(c.table("VrelBilanTitre")), {idipl});
+    if (!valide.isEmpty() && valide.first().value(0).toLongLong() != 0) {
+        const qlonglong e = valide.first().value(0).toLongLong();
+        const QString quand = e == 1 || e == 2 ? QStringLiteral("en session %1").arg(e) : QStringLiteral("(état %1)").arg(e);
+        c.refuse(20744, QStringLiteral("Résultat validé par le jury %1 : il ne peut plus être changé ici !").arg(quand));
+    }
 
     const QVariant donne = c.argument(QStringLiteral("ietuddispense"));
     const qlonglong code = foundation::isEmptyValue(donne) ? 0 : donne.toLongLong();
@@ -59,14 +66,16 @@ void dispenserDiplome(ProcedureContext& c)
                == 0)
         c.refuse(20743, QStringLiteral("Mention inconnue pour ce diplome : %1").arg(foundation::displayText(mention)));
 
-    // The diploma's mark is on 20.
+    // The diploma's mark is on 20. Only a mark typed for the row is written: none sent keeps the
+    // stored one, as below the diploma.
     const QVariant note = c.argument(QStringLiteral("ietudmoyenne1"));
     if (!foundation::isEmptyValue(note) && (note.toDouble() < 0 || note.toDouble() > 20))
         c.refuse(20706, QStringLiteral("Note hors bareme : %1 (0 a 20)").arg(foundation::displayText(note)));
 
-    c.update(QStringLiteral("VrelInscriptionEtudiant"),
-             {{QStringLiteral("ietudDispense"), code}, {QStringLiteral("ietudMention1"), mention}, {QStringLiteral("ietudMoyenne1"), note}},
-             {{QStringLiteral("idiplNumero"), idipl}});
+    QVariantMap valeurs{{QStringLiteral("ietudDispense"), code}, {QStringLiteral("ietudMention1"), mention}};
+    if (!foundation::isEmptyValue(note))
+        valeurs.insert(QStringLiteral("ietudMoyenne1"), note);
+    c.update(QStringLiteral("VrelInscriptionEtudiant"), valeurs, {{QStringLiteral("idiplNumero"), idipl}});
 }
 
 } // namespace

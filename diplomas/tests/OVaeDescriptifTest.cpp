@@ -463,6 +463,32 @@ TEST_F(OVaeDescriptifTest, LaNoteStockeeResteSaufSiUneNoteEstSaisiePourLaLigne)
 
 // The mark typed for one unit is not written on the next one chosen: the field shows that unit's
 // own mark, and the confirmation the mark that goes.
+// The diploma level keeps the stored mark as the levels below do, and its question names it; the
+// semester's field shows the mark its exemption keeps (the first session's).
+TEST_F(OVaeDescriptifTest, LeDiplomeGardeLaNoteStockeeEtLaQuestionLaNomme)
+{
+    db->exec("UPDATE VREL_INSCRIPTION_ETUDIANT SET IETUD_DISPENSE = 13, IETUD_MOYENNE1 = 14.75 WHERE IDIPL_NUMERO = ?", {idipl});
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_SESSION1 = 8, IMRSEM_SESSION2 = 12, IMRSEM_SESSION = 12 WHERE IDIPL_NUMERO = ?", {idipl});
+    OVaeDescriptif& f = choisirCandide();
+    EXPECT_EQ(f.champ("isemTNote")->text(), "8");
+    const auto note = [&] { return foundation::displayText(valeur("SELECT IETUD_MOYENNE1 FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?", {idipl})); };
+
+    // A code that needs no mark, the field emptied: the stored mark stays.
+    choisirCode(f, "dispenseEtuCB", "5");
+    f.champ("ietuTNote")->clear();
+    alerts.expect("ATTENTION...", "Dispenser le Diplome de l'etudiant CANDIDE Marie (61001) avec le code 5 et la note 14,75 ?");
+    f.bouton("ietuDPlusButton")->click();
+    alerts.verify();
+    EXPECT_EQ(note(), "14.75");
+
+    // A removal keeps it too, whatever the field holds, and says so.
+    f.champ("ietuTNote")->setText("9");
+    alerts.expect("ATTENTION...", "Retirer la dispense (code 5) le Diplome de l'etudiant CANDIDE Marie (61001) en gardant la note 14,75 ?");
+    f.bouton("ietuDMoinsButton")->click();
+    alerts.verify();
+    EXPECT_EQ(note(), "14.75");
+}
+
 TEST_F(OVaeDescriptifTest, UneNoteSaisiePourUneLigneNeVaPasAUneAutre)
 {
     db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_SESSION1 = 9 WHERE MRUE_KEY = ?", {mrueUe1});

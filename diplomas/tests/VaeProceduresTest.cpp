@@ -104,10 +104,29 @@ TEST_P(VaeProceduresTest, LaDispenseDuDiplomeEstLeResultatQueLAttestationImprime
     EXPECT_EQ(foundation::displayText(inscrite[0][0]), "13");
     EXPECT_EQ(inscrite[0][1].toInt(), 1);
 
-    // Removed (code 0, no mention): no result to print any more.
+    // Removed (code 0, no mention): no result to print any more; the stored mark stays, as no
+    // mark was typed for the row.
     EXPECT_EQ(appeler("pLmdUpdIdiplomeDispense", diplome(0, 0, QVariant())), "");
-    EXPECT_EQ(etat(), "0 - -");
+    EXPECT_EQ(etat(), "0 - 12.5");
     EXPECT_TRUE(db->rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ?").arg(vue("V_VREL_PRINT_ATTESTATION")), {idipl}).isEmpty());
+}
+
+// At the diploma level as below it: only a mark typed for the row is written, a removal keeps the
+// stored one; and a diploma result the jury validated is changed by no call of this window.
+TEST_P(VaeProceduresTest, LaDispenseDuDiplomeGardeLaNoteStockeeEtNeToucheRienDeValide)
+{
+    ASSERT_EQ(appeler("pLmdUpdIdiplomeDispense", diplome(13, 0, "14.75")), "");
+    // A code that needs no mark, the field emptied: 14.75 stays.
+    ASSERT_EQ(appeler("pLmdUpdIdiplomeDispense", diplome(5, 0, QVariant())), "");
+    EXPECT_EQ(etat(), "5 - 14.75");
+    ASSERT_EQ(appeler("pLmdUpdIdiplomeDispense", diplome(0, 0, QVariant())), "");
+    EXPECT_EQ(etat(), "0 - 14.75");
+
+    // Validated by the diploma jury: refused before anything is written.
+    db->insertRow("VrelBilanTitre", {{"idiplNumero", idipl}, {"btitEtat", 1}, {"btitNote1", 11}});
+    EXPECT_EQ(appeler("pLmdUpdIdiplomeDispense", diplome(13, 0, "17")),
+              "ORA-20744: Résultat validé par le jury en session 1 : il ne peut plus être changé ici !");
+    EXPECT_EQ(etat(), "0 - 14.75");
 }
 
 TEST_P(VaeProceduresTest, LaDispenseDuDiplomeRefuseAvantDEcrire)
