@@ -299,7 +299,12 @@ bool OC2IICDetail::confirmerResultatFinal(orm::DisplayGroup& g, const QString& m
             && app()->recupererChaine(r->valueForKey(QStringLiteral("ic2icResultat"))) == QLatin1String("O"))
             return true;
     }
-    return oui(QStringLiteral("CONFIRMATION"), message);
+    // An obtained certificate is taken back by no road.
+    (void)message;
+    ui::Alert::run(QStringLiteral("IMPOSSIBLE..."),
+                   QStringLiteral("Impossible de modifier la valeur en %1 (%2) pour %3").arg(ui_->c2ioCode->text(), ui_->c2ioType->text()).arg(myCandidat),
+                   QStringLiteral("OK"));
+    return false;
 }
 
 bool OC2IICDetail::verifierConstantesAvantModification(orm::DisplayGroup& g)

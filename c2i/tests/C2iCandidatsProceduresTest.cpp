@@ -151,6 +151,32 @@ TEST_P(C2iCandidatsProceduresTest, SessionThreeMarksKeepTheirDecimalsWithAJuryOf
     }
 }
 
+// An obtained certificate is taken back by no road: the final gave Bruno the certificate; part 1
+// validated again with 8 lowers the part, not the certificate. One not obtained keeps no jury date.
+TEST_P(C2iCandidatsProceduresTest, AValidationByMarksTakesNoObtainedCertificateBack)
+{
+    // Part 1 by its mark 12, part 2 by the final's session-3 mark.
+    ASSERT_TRUE(valider(1, QStringLiteral("%1$$").arg(bruno.idiplNumero), "0$0$$", "12$$$").ok);
+    ASSERT_TRUE(appeler("pLmdInsC2iJury", {{"c2ijkey", 0}, {"c2iekey", cert.c2ieKey}, {"c2ijparitejury", 1}, {"c2ijdatejury", QDate(2025, 7, 3)},
+                                           {"fannkey", 2025}})
+                    .ok);
+    const QVariantMap finale{{"c2iekey", cert.c2ieKey}, {"etudnumero", bruno.etudNumero}, {"idiplnumero", bruno.idiplNumero},
+                             {"persid", bruno.persId},   {"ic2isessionn2", "11"},         {"ic2idatejury", QDate(2025, 7, 3)},
+                             {"fannkey", 2025}};
+    ASSERT_TRUE(appeler("pLmdUpdIc2I", finale).ok);
+    ASSERT_EQ(candidats(), QStringList{"101|I|1|12|1|11|1|OBTIENT|BERNARD"});
+
+    ASSERT_TRUE(valider(1, QStringLiteral("%1$$").arg(bruno.idiplNumero), "0$0$$", "8$$$").ok);
+    EXPECT_TRUE(candidats().first().endsWith("|OBTIENT|BERNARD")) << candidats().first().toStdString();
+    EXPECT_EQ(db->rows("SELECT IC2I_ETAT FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 101").value(0).value(0).toInt(), 1);
+
+    // Alice, not obtained, with a jury date left by an older road: the next computation drops it.
+    ASSERT_TRUE(valider(1, QStringLiteral("%1$$").arg(alice.idiplNumero), "0$0$$", "7$$$").ok);
+    db->exec("UPDATE VREL_INSCRIPTION_C2I SET IC2I_DATE_JURY = ? WHERE ETUD_NUMERO = 100", {QDate(2025, 7, 3)});
+    ASSERT_TRUE(valider(1, QStringLiteral("%1$$").arg(alice.idiplNumero), "0$0$$", "7,5$$$").ok);
+    EXPECT_TRUE(foundation::isEmptyValue(db->rows("SELECT IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 100").value(0).value(0)));
+}
+
 TEST_P(C2iCandidatsProceduresTest, CandidatesAddedFromOutsideOrOutsideTheCurriculumOnce)
 {
     const qlonglong dehors = db->insertRow("PalstPersonne", {{"persLibelle", "DUBOIS"}, {"persLc", "Claire"}}).toLongLong();

@@ -105,10 +105,20 @@ TEST_P(C2iDetailProceduresTest, TheCertificateByCompetencesFollowsTheCompetences
     };
     // D1 is still held from 2024.
     EXPECT_EQ(mettre(d1, 0), "1|OBTIENT");
-    EXPECT_EQ(mettre(d1Avant, 0), "0|NON OBTENU");
+    // An obtained certificate is taken back by no road: the change or removal that would is
+    // refused and leaves everything as it was.
+    QVariantMap reprise = args("I", 851, d1Avant);
+    reprise.insert("ic2iccetat", 0);
+    EXPECT_EQ(appeler("pLmdUpdIc2ICompetenceFine", reprise).error, "ORA-20750: Impossible de modifier la valeur en D1 (P) pour 851");
     EXPECT_EQ(mettre(d1, 1), "1|OBTIENT");
-    ASSERT_TRUE(appeler("pLmdDelIc2ICompetenceFine", args("I", 851, d2)).ok);
-    EXPECT_EQ(lignes("SELECT IC2I_ETAT, IC2I_RESULTAT FROM VREL_INSCRIPTION_C2I"), QStringList{"0|NON OBTENU"});
+    EXPECT_TRUE(appeler("pLmdDelIc2ICompetenceFine", args("I", 851, d2)).error.startsWith("ORA-20750"));
+    EXPECT_EQ(lignes("SELECT IC2I_ETAT, IC2I_RESULTAT FROM VREL_INSCRIPTION_C2I"), QStringList{"1|OBTIENT"});
+
+    // Not obtained, a certificate keeps no jury date, whichever road recomputes it.
+    db->exec("UPDATE VREL_INSCRIPTION_C2I SET IC2I_ETAT = 0, IC2I_RESULTAT = 'NON OBTENU', IC2I_DATE_JURY = ?", {QDate(2025, 6, 15)});
+    db->exec("UPDATE VREL_INSCRIPTION_CCOMPETENCE SET IC2IC_RESULTAT = 'N' WHERE C2IO_KEY = ?", {d2});
+    EXPECT_EQ(mettre(d1, 1), "0|NON OBTENU");
+    EXPECT_EQ(lignes("SELECT IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I"), QStringList{""});
 }
 
 // The documents' views: receipts for every candidate, attestations for those who obtained it, and

@@ -104,7 +104,6 @@ public:
 
     std::unique_ptr<OC2IICDetail> detail;
     qlonglong cle = 0, d1Avant = 0, d1 = 0, d2 = 0, dupont = 0, durand = 0;
-    const QString kFinalModifie = QStringLiteral("En modifiant cette COMPETENCE, vous modifiez le RESULTAT FINAL\nEst-ce votre VOLONTE ?");
 };
 
 TEST_F(OC2IICDetailTest, AStudentShowsEveryYearsRecordsAndTheJuriesOfTheYear)
@@ -174,10 +173,12 @@ TEST_F(OC2IICDetailTest, LosingTheLastObtainedRecordOfACompetenceAsksFirst)
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : D2-T ?", AlertAnswer::Alternate);
     f().modifierButton->click();
 
+    // The last acquired record of D1: the obtained certificate is taken back by no road, the
+    // detail's neither.
     choisir("D1", 2025);
     f().c2ioResultat->setText("N");
     alerts.expect("MODIFICATION", question("Modification"), AlertAnswer::Alternate);
-    alerts.expect("CONFIRMATION", kFinalModifie, AlertAnswer::Default);
+    alerts.expect("IMPOSSIBLE...", "Impossible de modifier la valeur en D1 (P) pour 851");
     f().modifierButton->click();
     EXPECT_EQ(enBase(), (QStringList{"D1 2024 N", "D1 2025 O", "D2 2025 O 15/06/2025"}));
 
@@ -185,16 +186,9 @@ TEST_F(OC2IICDetailTest, LosingTheLastObtainedRecordOfACompetenceAsksFirst)
     alerts.expect("MODIFICATION", question("Modification"), AlertAnswer::Alternate);
     alerts.expect("Attention...", "Les valeurs possibles sont 'O' ou 'N'");
     f().modifierButton->click();
+    EXPECT_EQ(f().c2iResultat->text(), "OBTIENT");
 
-    f().c2ioResultat->setText("N");
-    alerts.expect("MODIFICATION", question("Modification"), AlertAnswer::Alternate);
-    alerts.expect("CONFIRMATION", kFinalModifie, AlertAnswer::Alternate);
-    f().modifierButton->click();
-    EXPECT_EQ(enBase(), (QStringList{"D1 2024 N", "D1 2025 N 15/06/2025", "D2 2025 O 15/06/2025"}));
-    // The certificate by competences is no longer obtained, and the panel says so.
-    EXPECT_EQ(f().c2iResultat->text(), "NON OBTENU");
-
-    // Nothing asked about the final result once it is lost; no selection is refused.
+    // No selection is refused.
     detail->groupe().clearSelection();
     alerts.expect("IMPOSSIBLE...", "Il n'y a rien dans la sélection !");
     f().supprimerButton->click();
@@ -236,9 +230,9 @@ TEST_F(OC2IICDetailTest, EveryWriteReadsTheC2IRightAgain)
 {
     detail->afficherDetailDuCertificat(cle, 851, 0);
     db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_C2I'");
-    choisir("D2", 2025);
-    alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression de  : D2-T ?", AlertAnswer::Alternate);
-    alerts.expect("CONFIRMATION", "En supprimant cette COMPETENCE, vous modifiez le RESULTAT FINAL\nEst-ce votre VOLONTE ?", AlertAnswer::Alternate);
+    // A record whose removal leaves the certificate obtained (D1 is held in 2025 too).
+    choisir("D1", 2024);
+    alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression de  : D1-P ?", AlertAnswer::Alternate);
     alerts.expect("Impossible ...", "Vous n'avez pas les droits pour le C2I !");
     f().supprimerButton->click();
     EXPECT_EQ(enBase().size(), 3);

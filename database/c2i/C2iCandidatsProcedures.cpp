@@ -151,6 +151,8 @@ void recalculer(ProcedureContext& c, const Constantes& k, bool interne, const QV
             colonnes << QStringLiteral("IC2I_SESSION1_N%1").arg(p) << QStringLiteral("IC2I_SESSION2_N%1").arg(p)
                      << QStringLiteral("IC2I_DISPENSE_N%1").arg(p);
     }
+    // Last, whether the certificate is obtained already: no road takes one back.
+    colonnes << QStringLiteral("COALESCE(%1_ETAT, 0)").arg(px);
     const char* entite = interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes";
     const auto r = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3_KEY = ?").arg(colonnes.join(S(", ")), c.table(entite), px), {cle});
     if (r.isEmpty())
@@ -174,8 +176,12 @@ void recalculer(ProcedureContext& c, const Constantes& k, bool interne, const QV
         if (p < k.nbNiveau && etat.toLongLong() != 1)
             toutes = false;
     }
-    valeurs.insert(attr + S("Etat"), qlonglong(toutes ? 1 : 0));
-    valeurs.insert(attr + S("Resultat"), toutes ? S("OBTIENT") : QStringLiteral("NON OBTENU"));
+    const bool obtenu = toutes || l.last().toLongLong() > 0;
+    valeurs.insert(attr + S("Etat"), qlonglong(obtenu ? 1 : 0));
+    valeurs.insert(attr + S("Resultat"), obtenu ? S("OBTIENT") : QStringLiteral("NON OBTENU"));
+    // A jury date is the date a certificate was obtained: one not obtained keeps none.
+    if (!obtenu)
+        valeurs.insert(attr + S("DateJury"), foundation::null());
     c.update(QString::fromLatin1(entite), valeurs, {{attr + S("Key"), cle}});
 }
 

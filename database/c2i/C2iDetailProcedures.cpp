@@ -59,10 +59,13 @@ Cible cible(ProcedureContext& c)
 
 // In a year whose certificate is validated by competences, the candidate's certificate is obtained
 // when every competence of that year's parts is held "O", in whatever year (same type and code).
-// Years validated by marks keep their result. With `garderObtenu`, a certificate already obtained
-// stays so: only the candidate's detail may take one back, after its question.
-void recalculerResultat(ProcedureContext& c, const Cible& t, bool garderObtenu = false)
+// Years validated by marks keep their result. A certificate already obtained stays so: kept as it
+// is (`Garde`), or the change that would take it back refused (`Refuse`).
+enum class Obtenu { Recalcule, Garde, Refuse };
+
+void recalculerResultat(ProcedureContext& c, const Cible& t, Obtenu obtenuAvant = Obtenu::Recalcule)
 {
+    const bool garderObtenu = obtenuAvant == Obtenu::Garde;
     const bool interne = QLatin1String(t.entite) == QLatin1String("VrelInscriptionCcompetence");
     const QString attr = interne ? QStringLiteral("ic2i") : QStringLiteral("ic2ix");
     const char* certificats = interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes";
@@ -95,11 +98,18 @@ void recalculerResultat(ProcedureContext& c, const Cible& t, bool garderObtenu =
                      {t.certificat, annee, t.candidat})
                 .toInt();
         const bool obtenu = manquantes == 0;
+        // An obtained certificate is taken back by no road: the change that would is refused.
+        if (obtenuAvant == Obtenu::Refuse && !obtenu && r.value(2).toLongLong() > 0) {
+            const auto o = c.rows(QStringLiteral("SELECT C2IO_CODE, C2IO_TYPE FROM %1 WHERE C2IO_KEY = ?").arg(c.table("VrelC2ICompetence")), {t.competence});
+            c.refuse(20750, QStringLiteral("Impossible de modifier la valeur en %1 (%2) pour %3")
+                                .arg(o.value(0).value(0).toString(), vide(o.value(0).value(1)) ? QString() : o.value(0).value(1).toString(),
+                                     t.candidat.toString()));
+        }
         QVariantMap valeurs{{attr + QStringLiteral("Etat"), qlonglong(obtenu ? 1 : 0)},
                             {attr + QStringLiteral("Resultat"), obtenu ? QStringLiteral("OBTIENT") : QStringLiteral("NON OBTENU")}};
         // A jury date is the date the certificate was obtained: a grid's save refuses one on a
-        // certificate not obtained, and no other road leaves one there.
-        if (garderObtenu && !obtenu && annee.toLongLong() == t.annee.toLongLong())
+        // certificate not obtained, and no road leaves one there.
+        if (!obtenu)
             valeurs.insert(attr + QStringLiteral("DateJury"), QVariant());
         c.update(QLatin1String(certificats), valeurs, {{attr + QStringLiteral("Key"), r.value(0)}});
     }
@@ -121,7 +131,7 @@ void updCompetenceFine(ProcedureContext& c)
              {{QStringLiteral("ic2icResultat"), etat.toLongLong() == 1 ? QStringLiteral("O") : QStringLiteral("N")},
               {QStringLiteral("ic2icDateJury"), c.argument(QStringLiteral("ic2ijury"))}},
              cle(t));
-    recalculerResultat(c, t);
+    recalculerResultat(c, t, Obtenu::Refuse);
 }
 
 void delCompetenceFine(ProcedureContext& c)
@@ -130,7 +140,7 @@ void delCompetenceFine(ProcedureContext& c)
     const Cible t = cible(c);
     avancerVersionDuCandidat(c, interneCible(t), t.candidat, t.certificat, t.annee, c.argument(QStringLiteral("ic2iversion")));
     c.remove(QLatin1String(t.entite), cle(t));
-    recalculerResultat(c, t);
+    recalculerResultat(c, t, Obtenu::Refuse);
 }
 
 
@@ -210,7 +220,7 @@ void enregistrerResultats(ProcedureContext& c, bool interne, qlonglong numero, c
             c.refuse(20751, QStringLiteral("Impossible de modifier la date pour %1").arg(numero));
         c.update(QLatin1String(certificats), {{attrDate, dateJury}}, cleCertificat);
     }
-    recalculerResultat(c, t, true);
+    recalculerResultat(c, t, Obtenu::Garde);
 }
 
 struct Entete {
