@@ -7,6 +7,7 @@
 #include "ui/Alert.h"
 #include "ui/TravailLong.h"
 
+#include <algorithm>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,9 @@ QString panneauBureau(const QString& dossier)
 // The lines of a file; a file saved with Windows line ends reads as one saved with line feeds.
 QStringList decouper(const QString& texte)
 {
-    QStringList lignes = texte.isEmpty() ? QStringList() : texte.split(QLatin1Char('\n'));
+    // A byte-order mark at the start of the file is no part of its first line.
+    const QString corps = texte.startsWith(QChar(0xFEFF)) ? texte.mid(1) : texte;
+    QStringList lignes = corps.isEmpty() ? QStringList() : corps.split(QLatin1Char('\n'));
     for (QString& l : lignes)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
@@ -116,8 +119,10 @@ bool OC2IICImportation::lire(const std::function<bool(const QString&)>& traiter)
     if (chemin.isEmpty())
         return false;
     QFile f(chemin);
-    // The spreadsheet saves the file in the 8-bit encoding it was written in.
-    const QString texte = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    // The spreadsheet saves the file in the 8-bit encoding it was written in; one saved in UTF-8
+    // starts with its byte-order mark, which is no part of the first line.
+    const QByteArray octets = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const QString texte = octets.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(octets.mid(3)) : QString::fromLatin1(octets);
     return traiter(texte);
 }
 
@@ -330,7 +335,11 @@ bool OC2IICImportation::traiterContenu(const QString& texte, int cle, const QStr
         if (dejaVus.contains(candidat))
             return enLigne(n + 1, QStringLiteral("même candidat qu'en Ligne %1").arg(dejaVus.value(candidat)));
         dejaVus.insert(candidat, n + 1);
+        // The line's result is O or N, nothing else (empty reads as N).
+        if (finale && !f.value(7).trimmed().isEmpty() && recupererEtat(f.value(7)) < 0)
+            return enLigne(n + 1, QStringLiteral("<Resultat> <%1> incorrect (O ou N)").arg(extrait(f.value(7))));
         const bool resultatO = finale && recupererEtat(f.value(7)) == 1;
+        int acquises = 0;
         QString chaine = QStringLiteral("%1$%2$%3$%4$").arg(type, etudiant, externe, dateJury);
         bool stocke = false;
         for (int i = premier; i < f.size(); ++i) {
@@ -348,7 +357,11 @@ bool OC2IICImportation::traiterContenu(const QString& texte, int cle, const QStr
                 return enLigne(n + 1, QStringLiteral("<Resultat> O avec <%1> en <%2>").arg(valeur, extrait(titre)));
             chaine += QStringLiteral("%1$%2$%3$").arg(codes[i], types[i]).arg(etat);
             stocke = true;
+            acquises += etat;
         }
+        // Every competence of the grid acquired: the line cannot read as not obtained.
+        if (finale && !resultatO && acquises > 0 && acquises == std::count_if(codes.cbegin() + premier, codes.cend(), [](const QString& c) { return !c.isEmpty(); }))
+            return enLigne(n + 1, QStringLiteral("<Resultat> N avec toutes les compétences à O"));
         if (!stocke)
             continue;
         chaines << chaine + QLatin1Char('$');

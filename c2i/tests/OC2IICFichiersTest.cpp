@@ -340,6 +340,8 @@ TEST_F(OC2IICFichiersTest, AGridFileNamesOnlyTheGridsCandidatesOnceAndEachValueW
         {"a CR inside a value", tete + ";;851;M;I;;;N;O;O\rN\n", "Probleme en Ligne 5 : caractère de contrôle (tabulation, retour chariot...) en colonne 10"},
         {"a long value", tete + ";;851;M;I;;;N;" + long_ + "\n", "Probleme en Ligne 5 : valeur <" + QString(40, 'X') + "…> incorrecte en <D1-P>"},
         {"obtained with a competence not acquired", tete + ";;851;M;I;;;O;O;N\n", "Probleme en Ligne 5 : <Resultat> O avec <N> en <D3-P>"},
+        {"a result neither O nor N", tete + ";;851;M;I;;;X;O;N\n", "Probleme en Ligne 5 : <Resultat> <X> incorrect (O ou N)"},
+        {"not obtained with every competence acquired", tete + ";;851;M;I;;;N;O;O\n", "Probleme en Ligne 5 : <Resultat> N avec toutes les compétences à O"},
         {"every value empty", tete + ";;851;M;I;;;N;;\n;" + ext().toLatin1() + ";;D;E;;;;;\n", "Le FICHIER ne contient rien à importer !"},
         {"only the headings", tete + "\n", "Le FICHIER ne contient rien à importer !"},
     };
@@ -366,6 +368,11 @@ TEST_F(OC2IICFichiersTest, AGridFileNamesOnlyTheGridsCandidatesOnceAndEachValueW
     alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
     EXPECT_TRUE(grille->importer());
     EXPECT_TRUE(resultats().contains("I-851 D3 N"));
+    // Saved in UTF-8 with its byte-order mark: the same file.
+    fichier("\xEF\xBB\xBF" + tete + ";;851;M;I;;;N;N;N\n");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+    EXPECT_TRUE(grille->importer());
+    EXPECT_TRUE(resultats().contains("I-851 D1 N"));
 }
 
 TEST_F(OC2IICFichiersTest, AResultFileNamesStudentsOfTheYearAndCandidatesOnceAndEachValueWhole)

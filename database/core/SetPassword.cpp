@@ -32,16 +32,38 @@ std::optional<QString> loginArgument(const QStringList& args)
     return args[i + 1].trimmed().toLower();
 }
 
-// One line without its end.
-QByteArray readLine(QIODevice& input)
+constexpr qsizetype kLongueurMaximale = 4095;
+
+// One line without its end. A password is taken whole or not at all: one longer than the limit,
+// or holding a NUL byte (which would end it early on the way to the server), is refused, the line
+// cleared and `refus` saying why.
+QByteArray readLine(QIODevice& input, QString* refus)
 {
-    QByteArray line = input.readLine(4096);
+    QByteArray line = input.readLine(kLongueurMaximale + 3);
+    const bool finie = line.endsWith('\n') || input.atEnd();
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
+    if (!finie || line.size() > kLongueurMaximale) {
+        // The rest of the line is read and dropped too: nothing of it stays in memory.
+        while (!input.atEnd()) {
+            QByteArray reste = input.readLine(kLongueurMaximale + 3);
+            const bool fin = reste.endsWith('\n');
+            sodium_memzero(reste.data(), size_t(reste.size()));
+            if (fin)
+                break;
+        }
+        clear(line);
+        line.clear();
+        *refus = QStringLiteral("Mot de passe de plus de %1 octets : rien n'est changé.").arg(kLongueurMaximale);
+    } else if (line.contains('\0')) {
+        clear(line);
+        line.clear();
+        *refus = QStringLiteral("Mot de passe contenant un octet nul : rien n'est changé.");
+    }
     return line;
 }
 
-QByteArray readWithoutEcho(QIODevice& input, QTextStream& messages, const QString& prompt)
+QByteArray readWithoutEcho(QIODevice& input, QTextStream& messages, const QString& prompt, QString* refus)
 {
     messages << prompt << Qt::flush;
     termios saved{};
@@ -51,7 +73,7 @@ QByteArray readWithoutEcho(QIODevice& input, QTextStream& messages, const QStrin
         silent.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
     }
-    QByteArray line = readLine(input);
+    QByteArray line = readLine(input, refus);
     if (tty)
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     messages << Qt::endl;
@@ -105,7 +127,12 @@ int runSetPassword(const QStringList& args, QIODevice& input, QTextStream& messa
         messages << usage() << Qt::endl;
         return 2;
     }
-    QByteArray password = readLine(input);
+    QString refus;
+    QByteArray password = readLine(input, &refus);
+    if (!refus.isEmpty()) {
+        messages << refus << Qt::endl;
+        return 1;
+    }
     if (accounts.dialect() == orm::SqlDialect::PostgreSQL) {
         const int code = storeOnServer(*login, password, messages, accounts);
         clear(password);
@@ -140,9 +167,11 @@ int runSetPassword(const QStringList& args)
     QFile in;
     in.open(stdin, QIODevice::ReadOnly);
     QByteArray password;
+    QString refus;
     if (isatty(STDIN_FILENO)) {
-        password = readWithoutEcho(in, messages, QStringLiteral("Mot de passe : "));
-        QByteArray again = readWithoutEcho(in, messages, QStringLiteral("Confirmation : "));
+        password = readWithoutEcho(in, messages, QStringLiteral("Mot de passe : "), &refus);
+        QString refusConfirmation;
+        QByteArray again = readWithoutEcho(in, messages, QStringLiteral("Confirmation : "), &refusConfirmation);
         const bool same = password.size() == again.size()
                           && sodium_memcmp(password.constData(), again.constData(), size_t(password.size())) == 0;
         clear(again);
@@ -152,7 +181,11 @@ int runSetPassword(const QStringList& args)
             return 1;
         }
     } else {
-        password = readLine(in);
+        password = readLine(in, &refus);
+    }
+    if (!refus.isEmpty()) {
+        messages << refus << Qt::endl;
+        return 1;
     }
     // A shared database: the owner's connection sets the role's password.
     const auto server = database::settingsFromAddress(address, qEnvironmentVariable("ORVANEL_DB_PASSWORD"));

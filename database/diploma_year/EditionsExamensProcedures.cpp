@@ -183,6 +183,10 @@ void recupererNotes(ProcedureContext& c)
             notes.append({s, incident && absence == 0 ? 3 : absence, note});
         }
     }
+    // A chain of no line of marks would clear every mark of the examination (replace) or write
+    // nothing and still call the marks recovered.
+    if (vus.isEmpty())
+        c.refuse(20889, QStringLiteral("Aucune ligne de notes : rien à importer"));
     // Every seat written is as the window loaded it.
     QSet<qlonglong> ecrits;
     if (remplacer)

@@ -136,6 +136,10 @@ TEST_P(AccountsTest, SetPasswordRefusals)
         {{"--set-password"}, "abc\n", 2},
         {{"--set-password", "--url"}, "abc\n", 2},
         {{"orvanel"}, "abc\n", 2},
+        // Taken whole or not at all: longer than 4,095 bytes, or holding a NUL byte.
+        {{"--set-password", "dupont"}, QByteArray(4096, 'x') + "\n", 1},
+        {{"--set-password", "dupont"}, QByteArray(5000, 'x'), 1},
+        {{"--set-password", "dupont"}, QByteArray("abc\0def\n", 8), 1},
     };
     for (const auto& c : cases) {
         QString messages;
@@ -145,6 +149,11 @@ TEST_P(AccountsTest, SetPasswordRefusals)
     }
     EXPECT_EQ(storedHash("dupont"), before);
     EXPECT_TRUE(db->rows("SELECT 1 FROM palst.PALST_COMPTE WHERE CPT_LOGIN = 'personne'").isEmpty());
+    // The limit itself is a password (the accounts of the embedded file: a server keeps its own).
+    if (GetParam() == QLatin1String("sqlite")) {
+        EXPECT_EQ(setPassword({"--set-password", "dupont"}, QByteArray(4095, 'x') + "\n"), 0);
+        EXPECT_NE(storedHash("dupont"), before);
+    }
 }
 
 TEST_P(AccountsTest, TheRightsViewShowsTheAccountsWithoutTheirHash)

@@ -468,6 +468,10 @@ TEST_P(ConcurrenceJuryTest, EachListedSaveOfAStudentsRowRefusesTheSecondOfTwoTha
         SCOPED_TRACE(liste.procedure);
         ASSERT_TRUE(sauvegardes.count(procedure)) << "a listed save the walk does not know";
         const Sauvegarde& s = sauvegardes.at(procedure);
+        // A diploma result the jury validated (by the diploma jury's save above) takes no
+        // exemption: undone first.
+        if (procedure == QLatin1String("pLmdUpdIdiplomeDispense"))
+            premiere->exec("DELETE FROM VREL_BILAN_TITRE WHERE IDIPL_NUMERO = ?", {dupont});
         // Both programs load the row, Dupont's alone: the same versions.
         const auto siens = [&](database::Database& db, const QVariantMap& a) {
             const QString chaine = testing_support::avecVersions(db, procedure, a).value("versionchaine").toString();

@@ -128,12 +128,18 @@ TEST_P(EditionsExamenTest, TheMarksOfTheFileGoToSeatsOrStudentsAllOrNothing)
     ASSERT_TRUE(importer(nomme, "32$10$$$", 1).ok);
     EXPECT_EQ(notes(nomme), (QMap<qlonglong, QString>{{c, "/0"}, {d, "10/0"}}));
 
-    // One bad item and nothing is written.
+    // One bad item and nothing is written; nor is anything by a chain of no line of marks, which
+    // would clear every mark and call the marks recovered.
     const auto avant = notes(nomme);
-    for (const QString& faux : {QString("31$12$$99$12$$$"), QString("31$21$$$"), QString("31$-1$$$"), QString("31$abs$$$"), QString("31$12$$")}) {
+    for (const QString& faux : {QString("31$12$$99$12$$$"), QString("31$21$$$"), QString("31$-1$$$"), QString("31$abs$$$"), QString("31$12$$"),
+                                QString("$"), QString("$$$$$")}) {
         EXPECT_FALSE(importer(nomme, faux, 1).ok) << faux.toStdString();
         EXPECT_EQ(notes(nomme), avant);
     }
+    const qlonglong neuf = examen(2);
+    siege(neuf, 33, "ESNAULT");
+    EXPECT_EQ(importer(neuf, "$", 1).error, "ORA-20889: Aucune ligne de notes : rien à importer");
+    EXPECT_EQ(etat(neuf), 2);
 }
 
 TEST_P(EditionsExamenTest, AnIncidentStaysAndTheFileSaysWhetherItNamesSeatsOrStudents)
