@@ -1,5 +1,6 @@
 #include "OC2ICDocuments.h"
 
+#include "UnSeulNumero.h"
 #include "ControlHelpers.h"
 #include "DroitC2I.h"
 #include "FermetureDemandee.h"
@@ -214,6 +215,12 @@ bool OC2ICDocuments::selectionnerLignes(orm::DisplayGroup& groupe, const QString
     const int qui = tag(qui_);
     if (qui == 1 || qui == 2) {
         QLineEdit* champ = qui == 1 ? ui_->oconstTNumero : ui_->oconstTIndividu;
+        // One candidate is one number: a list typed would print the first one's document alone.
+        if (const QString refus = refusUnSeulNumero(champ->text(), qui == 1 ? QStringLiteral("d'étudiant") : QStringLiteral("de personne"));
+            !refus.isEmpty()) {
+            ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), refus, QStringLiteral("OK"));
+            return false;
+        }
         const QVariant numero = app()->conversions().recupererEntier(champ->text());
         if (foundation::isEmptyValue(numero) || numero.toLongLong() <= 0) {
             ui::Alert::run(QStringLiteral("IMPOSSIBLE..."),

@@ -1,5 +1,6 @@
 #include "ODiplomeAttestations.h"
 
+#include "UnSeulNumero.h"
 #include "AttestationsLectures.h"
 #include "ControlHelpers.h"
 #include "FermetureDemandee.h"
@@ -182,6 +183,10 @@ void ODiplomeAttestations::validerAction()
     }
     if (const QString refus = attestation::refusSignataire(champ(ui_->responsabiliteField), champ(ui_->responsableField)); !refus.isEmpty())
         return erreur(refus);
+    // One student is one number: a list typed would print the first one's attestation alone.
+    if (tag(qui_) == 1)
+        if (const QString refus = refusUnSeulNumero(ui_->oconstTNumero->text()); !refus.isEmpty())
+            return erreur(refus);
     selectionnerAttestations();
 }
 

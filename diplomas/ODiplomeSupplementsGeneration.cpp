@@ -2,6 +2,7 @@
 // program, the values each row and each document receive, and the reports joined into one PDF.
 #include "ODiplomeSupplements.h"
 
+#include "UnSeulNumero.h"
 #include "ControlHelpers.h"
 #include "KVADataBusOC.h"
 #include "Superviseur.h"
@@ -83,6 +84,10 @@ void ODiplomeSupplements::validerAction()
     // One student is asked for by a number: without one there is no student to print.
     if (tagDe(qui_) == 1 && app()->conversions().recupererEntier(ui_->oconstTNumero->text()).toLongLong() <= 0)
         return erreur(kErreurNumero);
+    // One student is one number: a list typed would make the first one's supplement alone.
+    if (tagDe(qui_) == 1)
+        if (const QString refus = refusUnSeulNumero(ui_->oconstTNumero->text()); !refus.isEmpty())
+            return erreur(refus);
     // The right is the login's as it stands when the rows are written.
     if (!app()->aDroitPourSupplement()) {
         ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits !"), QStringLiteral("OK"));

@@ -244,7 +244,10 @@ TEST_F(OC2ICDocumentsTest, AJuryOrOneCandidateNarrowsTheRowsAndNoNumberIsRefused
         const char* saisie;
         const char* refus;
     };
-    for (const Cas& c : {Cas{1, "", "Saisissez le numéro de l'étudiant !"}, Cas{1, "abc", "Saisissez le numéro de l'étudiant !"},
+    for (const Cas& c : {Cas{1, "", "Saisissez le numéro de l'étudiant !"},
+                         Cas{1, "abc", "Un seul numéro d'étudiant, en chiffres : « abc » n'en est pas un."},
+                         Cas{1, "851 852", "Un seul numéro d'étudiant, en chiffres : « 851 852 » n'en est pas un."},
+                         Cas{2, "45;46", "Un seul numéro de personne, en chiffres : « 45;46 » n'en est pas un."},
                          Cas{2, "", "Saisissez le numéro de la personne !"}}) {
         cocher(w->quiMatrix(), c.qui);
         QLineEdit* champ = c.qui == 1 ? w->ui()->oconstTNumero : w->ui()->oconstTIndividu;

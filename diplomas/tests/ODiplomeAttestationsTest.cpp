@@ -287,10 +287,13 @@ TEST_F(ODiplomeAttestationsTest, AlertesAvantImpression)
     alerts.expect("ERREUR", "Pas de Resultat pour les Criteres selectionnes...");
     EXPECT_EQ(imprimer(f), "");
     alerts.verify();
-    f.numeroField()->setText("abc");
-    alerts.expect("ERREUR", "Pas de Resultat pour les Criteres selectionnes...");
-    EXPECT_EQ(imprimer(f), "");
-    alerts.verify();
+    // Anything but one number is refused: a list would print the first one's attestation alone.
+    for (const char* saisie : {"abc", "61001 61002", "61001;"}) {
+        f.numeroField()->setText(saisie);
+        alerts.expect("ERREUR", QStringLiteral("Un seul numéro d'étudiant, en chiffres : « %1 » n'en est pas un.").arg(QString::fromUtf8(saisie)));
+        EXPECT_EQ(imprimer(f), "");
+        alerts.verify();
+    }
     f.numeroField()->setText("61001");
     if (sansPdftotext())
         GTEST_SKIP() << "pdftotext is not installed";

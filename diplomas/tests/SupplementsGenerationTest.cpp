@@ -346,6 +346,10 @@ TEST_F(SupplementsGenerationTest, OneStudentAskedForWithoutANumberIsRefused)
         alerts.expect("ERREUR", "Il faut saisir le numero de l'etudiant...");
         EXPECT_TRUE(generer(f).isEmpty());
     }
+    // A list typed would make the first one's supplement alone.
+    f.champ("oconstTNumero")->setText("102 103");
+    alerts.expect("ERREUR", "Un seul numéro d'étudiant, en chiffres : « 102 103 » n'en est pas un.");
+    EXPECT_TRUE(generer(f).isEmpty());
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_EXPORTATION_SUPPLEMENT").value(0).value(0).toInt(), 0) << "nothing written";
     f.champ("oconstTNumero")->setText("999");
     alerts.expect("ERREUR", "Pas de Resultat pour les Criteres selectionnes...");

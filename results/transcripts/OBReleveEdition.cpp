@@ -1,5 +1,6 @@
 #include "OBReleveEdition.h"
 
+#include "UnSeulNumero.h"
 #include "ControlHelpers.h"
 #include "DiplomeDuReleve.h"
 #include "Superviseur.h"
@@ -232,12 +233,9 @@ void OBReleveEdition::validerCriteres()
     if (tag(QStringLiteral("modMatrix")) == 2 && tag(QStringLiteral("perMatrix")) == 1)
         return erreur(QStringLiteral("On ne peut pas afficher la Session 1 sur 2 colonnes..."));
     // The procedure takes one student: a list typed would print its first number only.
-    if (tag(QStringLiteral("quiMatrix")) == 1) {
-        static const QRegularExpression unNombre(QStringLiteral("^[0-9]+$"));
-        const QString numero = quiField_->text().trimmed();
-        if (!numero.isEmpty() && !unNombre.match(numero).hasMatch())
-            return erreur(QStringLiteral("Un seul numéro d'étudiant, en chiffres : « %1 » n'en est pas un.").arg(numero));
-    }
+    if (tag(QStringLiteral("quiMatrix")) == 1)
+        if (const QString refus = refusUnSeulNumero(quiField_->text()); !refus.isEmpty())
+            return erreur(refus);
     motBonification_ = bonField_->text().trimmed().isEmpty() ? QStringLiteral("Bonification") : bonField_->text();
 
     if (!executerProcedureRelevesSem(QStringLiteral("pLmdInsXreleve0"), myKey, myLevel, myMrsemkey, myMsemkey))
