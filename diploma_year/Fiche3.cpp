@@ -720,8 +720,11 @@ void Fiche3::setTVEnabled(bool flag)
         return;
     toUtilArbre_->setTVEnabled(flag);
     oconstTSemestre_->setEnabled(flag);
-    for (QComboBox* c : {oconstTType, oconstTEtat, oconstTPubliable})
+    // The state is the examination's road (anonymity, marks...), moved by its actions: shown,
+    // never typed, so that no change is accepted and then dropped by the save.
+    for (QComboBox* c : {oconstTType, oconstTPubliable})
         c->setEnabled(flag);
+    oconstTEtat->setEnabled(false);
     if (toUtilResponsables_)
         toUtilResponsables_->setFieldEnabled(flag);
     if (toInscriptions_)

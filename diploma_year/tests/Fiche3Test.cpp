@@ -37,6 +37,10 @@ TEST_F(Fiche3Test, TheTreeShowsTheElementItsExaminationElementAndItsExaminations
     EXPECT_EQ(tab().oconstTType->currentText(), "N ---> Examen");
     EXPECT_EQ(tab().oconstTPubliable->currentText(), "O ---> Publiable");
     EXPECT_EQ(tab().oconstTEtat->currentText(), "2 ---> Anonyme");
+    // Shown, not typed: its save keeps no field it would drop.
+    tab().setTVEnabled(true);
+    EXPECT_FALSE(tab().oconstTEtat->isEnabled());
+    EXPECT_TRUE(tab().oconstTType->isEnabled());
 
     // Going back up the tree leaves no examination chosen.
     tree()->clickRow(0, 1);
