@@ -1,4 +1,5 @@
 #include "database/core/Schema.h"
+#include "database/core/InscritsDuPlacement.h"
 
 #include "foundation/Value.h"
 
@@ -66,6 +67,14 @@ void registerMaquetteUeProcedures(database::ProcedureRegistry& r)
         if (c.update(kUe, valeursUe(c), {{QStringLiteral("mueKey"), cle}}) == 0)
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_UE"));
         ecrireSemestres(c, cle, liste);
+    });
+
+    r.add(QStringLiteral("pLmdDelMrepartitionEc"), [](ProcedureContext& c) {
+        const QVariant mrec = c.argument(QStringLiteral("mreckey"));
+        exigerSansInscrits(c, QStringLiteral("MREC_KEY"), mrec, 20420, QStringLiteral("cet E.C. dans cette U.E."), QStringLiteral("retirer l'E.C."));
+        if (c.remove(QStringLiteral("VrelMaquetteRepartitionEc"), {{QStringLiteral("mrecKey"), mrec}, {QStringLiteral("mecKey"), c.argument(QStringLiteral("meckey"))}})
+            == 0)
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_EC"));
     });
 
     r.add(QStringLiteral("pLmdInsMrepartitionEc"), [](ProcedureContext& c) {

@@ -1,4 +1,5 @@
 // The semester blocks of a diploma year: the tracks attached to them and the units placed in them.
+#include "database/core/InscritsDuPlacement.h"
 #include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
 
@@ -148,16 +149,7 @@ void exigerDroitsSurLeBloc(ProcedureContext& c, const QVariant& bloc, const QVar
 // change or go under them.
 void exigerSansInscrits(ProcedureContext& c, const QVariant& mrue, int code, const QString& quoi)
 {
-    const auto r = c.rows(QStringLiteral("SELECT COUNT(DISTINCT e.IDIPL_NUMERO), MIN(COALESCE(e.ADR_NOM, '') || ' ' || COALESCE(e.ADR_PRENOM, '') || ' (' || "
-                                         "CAST(e.ETUD_NUMERO AS VARCHAR(20)) || ')') FROM %1 e WHERE e.IDIPL_NUMERO IN "
-                                         "(SELECT IDIPL_NUMERO FROM %2 WHERE MRUE_KEY = ? UNION SELECT IDIPL_NUMERO FROM %3 WHERE MRUE_KEY = ?)")
-                              .arg(c.table("VrelInscriptionEtudiant"), c.table("VrelInscriptionUe"), c.table("VrelInscriptionEc")),
-                          {mrue, mrue});
-    const qlonglong n = r.isEmpty() ? 0 : r.first().value(0).toLongLong();
-    if (n > 0)
-        c.refuse(code, QStringLiteral("%1 etudiant(s) inscrit(s) a cette U.E. dans ce semestre, dont %2 : desinscrivez-les avant de %3")
-                           .arg(n)
-                           .arg(foundation::displayText(r.first().value(1)), quoi));
+    orvanel::exigerSansInscrits(c, QStringLiteral("MRUE_KEY"), mrue, code, QStringLiteral("cette U.E. dans ce semestre"), quoi);
 }
 
 QVariantMap valeurs(ProcedureContext& c, const QVariant& bloc)
@@ -220,6 +212,8 @@ void registerFicheSemestresProcedures(database::ProcedureRegistry& r)
             c.scalar(QStringLiteral("SELECT MSEM_KEY FROM %1 WHERE MRSEM_KEY = ?").arg(c.table("VrelMaquetteRepartitionSem")), {attachement});
         if (foundation::isEmptyValue(bloc))
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_SEM"));
+        exigerSansInscrits(c, QStringLiteral("MRSEM_KEY"), attachement, 20419, QStringLiteral("ce semestre de ce parcours"),
+                           QStringLiteral("retirer le semestre"));
         c.remove(QStringLiteral("VrelMaquetteRepartitionSem"), {{QStringLiteral("mrsemKey"), attachement}});
         libererBloc(c, bloc);
     });

@@ -253,6 +253,46 @@ TEST_P(SharedBlocksTest, AChangeOrAnAdditionNeedsTheRightOnEveryDiplomaSharingTh
     EXPECT_NE(placementDe(blocS, ue3), 0);
 }
 
+// A placement a student's registrations name, whichever table names it (a kept unit, an element,
+// the semester itself), is neither moved nor removed under him: refused in words, naming how many
+// and the first, with nothing changed.
+TEST_P(SharedBlocksTest, APlacementAnyRegistrationNamesIsNeitherMovedNorRemoved)
+{
+    db->insertRow("VrelDroitDiplome", {{"dlogKey", faculty.agent}, {"fannKey", 2025}, {"fhabKey", faculty.habLicenceMath1}, {"ddipMaquettes", "A"}});
+    // A kept unit only: no ordinary unit registration.
+    const qlonglong idipl =
+        db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 3001}, {"fannKey", 2025}, {"fspnKey", faculty.speLicenceInfo}, {"adrNom", "GARDE"}})
+            .toLongLong();
+    db->insertRow("VrelInscriptionUeConserve", {{"idiplNumero", idipl}, {"mrueKey", ue2S}, {"fannKey", 2024}, {"imrueSemestre", 1}, {"imrueSession1", 14}});
+    const qlonglong ue3 = db->insertRow("VrelMaquetteUe", {{"fannKey", 2025}, {"mueCode", "UE3"}}).toLongLong();
+    const QVariantMap change{{"mruekey", ue2S}, {"muekey", ue3},          {"mparkey", m},       {"msemordre", 1},
+                             {"mrueordre", "1"}, {"mruecoefficient", 7}, {"fannkey", 2025}, {"dlogkey", faculty.agent}};
+    const auto deplace = runner->call("pLmdUpdMrepartitionUe", change);
+    refuse(deplace, "ORA-20417");
+    EXPECT_TRUE(deplace.error.contains("1 etudiant(s) inscrit(s) a cette U.E. dans ce semestre, dont GARDE")) << deplace.error.toStdString();
+    refuse(runner->call("pLmdDelMrepartitionUe", {{"mruekey", ue2S}, {"dlogkey", faculty.agent}}), "ORA-20418");
+    EXPECT_EQ(placementDe(blocS, ue2), ue2S);
+
+    // An element placement a student is registered to.
+    const qlonglong ec = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "ECX"}}).toLongLong();
+    const qlonglong mrec = db->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ue2}, {"mecKey", ec}, {"fannKey", 2025}}).toLongLong();
+    db->insertRow("VrelInscriptionEc", {{"idiplNumero", idipl}, {"mrecKey", mrec}, {"mrueKey", ue2S}, {"fannKey", 2025}, {"imrecSemestre", 1}});
+    const auto element = runner->call("pLmdDelMrepartitionEc", {{"mreckey", mrec}, {"meckey", ec}});
+    refuse(element, "ORA-20420");
+    EXPECT_TRUE(element.error.contains("1 etudiant(s) inscrit(s) a cet E.C. dans cette U.E., dont GARDE")) << element.error.toStdString();
+    EXPECT_EQ(db->rows(q("SELECT COUNT(*) FROM %1.VREL_MAQUETTE_REPARTITION_EC WHERE MREC_KEY = ?"), {mrec}).value(0).value(0).toInt(), 1);
+
+    // The semester of a track its students are registered to.
+    db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", idipl}, {"mrsemKey", attachement(m)}, {"fannKey", 2025}});
+    const auto semestre = runner->call("pLmdDelMrepartitionSem", {{"mrsemkey", attachement(m)}});
+    refuse(semestre, "ORA-20419");
+    EXPECT_FALSE(semestre.error.contains("02292")) << semestre.error.toStdString();
+
+    // Free of registrations, the element placement goes.
+    db->exec(q("DELETE FROM %1.VREL_INSCRIPTION_EC WHERE MREC_KEY = ?"), {mrec});
+    EXPECT_TRUE(runner->call("pLmdDelMrepartitionEc", {{"mreckey", mrec}, {"meckey", ec}}).ok);
+}
+
 TEST_P(SharedBlocksTest, ADeletionNeedsTheRightOnEveryDiplomaSharingTheBlock)
 {
     // T now follows M's block: S is shared by the two diplomas.
