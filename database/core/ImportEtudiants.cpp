@@ -149,6 +149,29 @@ qsizetype octetNonUtf8(const QByteArray& b)
     return -1;
 }
 
+// Whether the text holds a letter that shows: the Hangul fillers are letters that show nothing.
+bool aUneLettreVisible(const QString& texte)
+{
+    for (const char32_t u : QStringView(texte).toUcs4()) {
+        if (u == 0x115F || u == 0x1160 || u == 0x3164 || u == 0xFFA0)
+            continue;
+        switch (QChar::category(u)) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Other:
+        case QChar::Letter_Modifier:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// A field's width as the columns count it: in characters, one outside the basic plane being one.
+qsizetype largeurDe(const QString& texte) { return QStringView(texte).toUcs4().size(); }
+
 // A field without the spaces around it; other invisible characters stay, to be refused.
 QString sansBlancs(const QString& s)
 {
@@ -256,6 +279,12 @@ private:
         const bool bom = ligne_ == 1 && octets.startsWith("\xef\xbb\xbf");
         if (bom)
             octets.remove(0, 3);
+        // Further down the file the mark is a character of the line, which the decoding would
+        // drop without a word.
+        if (!bom && octets.startsWith("\xef\xbb\xbf")) {
+            erreur = QStringLiteral("ligne %1 : caractère invisible (U+FEFF) en début de ligne").arg(ligne_);
+            return false;
+        }
         if (const qsizetype i = octetNonUtf8(octets); i >= 0) {
             const qsizetype dansLaLigne = i + (bom ? 3 : 0);
             erreur = QStringLiteral("ligne %1 : le fichier n'est pas en UTF-8 (octet 0x%2, %3e octet de la ligne, %4e du fichier)")
@@ -353,6 +382,11 @@ bool LectureEtudiants::lire(int ligne, QStringList champs, EtudiantImporte& et, 
     for (const char* cle : {"numero", "nom", "prenom", "diplome", "niveau"})
         if (valeur(cle).isEmpty())
             erreur(QStringLiteral("%1 vide").arg(QLatin1String(cle)));
+    // A name shows at least one letter: fillers that look blank (U+3164, U+FFA0, U+2800) or
+    // accents alone would store a name nobody can read or find.
+    for (const char* cle : {"nom", "prenom"})
+        if (!valeur(cle).isEmpty() && !aUneLettreVisible(valeur(cle)))
+            erreur(QStringLiteral("%1 sans lettre visible : %2").arg(QLatin1String(cle), valeur(cle)));
 
     et = {};
     et.ligne = ligne;
@@ -448,11 +482,11 @@ bool LectureEtudiants::lire(int ligne, QStringList champs, EtudiantImporte& et, 
         const bool majuscules = cle == QLatin1String("nom") || cle == QLatin1String("diplome") || cle == QLatin1String("pays")
                                 || cle == QLatin1String("marital");
         const QString stocke = majuscules ? valeur(l.cle).toUpper() : valeur(l.cle);
-        if (l.largeur > 0 && stocke.size() > l.largeur)
+        if (l.largeur > 0 && largeurDe(stocke) > l.largeur)
             erreur(QStringLiteral("%1 trop long (%2 caractères au plus%3)")
                        .arg(cle)
                        .arg(l.largeur)
-                       .arg(stocke.size() != valeur(l.cle).size() ? QStringLiteral(", %1 en majuscules").arg(stocke.size()) : QString()));
+                       .arg(largeurDe(stocke) != largeurDe(valeur(l.cle)) ? QStringLiteral(", %1 en majuscules").arg(largeurDe(stocke)) : QString()));
     }
     return erreurs.size() == avant;
 }

@@ -118,6 +118,12 @@ TEST(ImportEtudiants, UnFichierFautifEstRefuseEnEntierAvecSesNumerosDeLigne)
              {"ligne 2 : colonne niveau : caractère de contrôle (U+000D)"}},
             {"nom plus long en majuscules", QByteArray(kEntete) + "1;" + QByteArray(79, 'A') + "\xc3\x9f;Jean;LINF;1\n",
              {"ligne 2 : nom trop long (80 caractères au plus, 81 en majuscules)"}},
+            {"marque d'ordre plus bas", QByteArray(kEntete) + "1;DUPONT;Jean;LINF;1\n\xef\xbb\xbf" "2;MARTIN;Lea;LINF;1\n",
+             {"ligne 3 : caractère invisible (U+FEFF) en début de ligne"}},
+            {"noms sans lettre visible",
+             QByteArray(kEntete) + "1;\u3164;Jean;LINF;1\n2;MARTIN;\uffa0\uffa0;LINF;1\n3;\u2800;Luc;LINF;1\n4;\u0301\u0301;Yann;LINF;1\n",
+             {"ligne 2 : nom sans lettre visible", "ligne 3 : prenom sans lettre visible", "ligne 4 : nom sans lettre visible",
+              "ligne 5 : nom sans lettre visible"}},
             {"sans etudiant", QByteArray(kEntete), {"le fichier ne contient aucun étudiant"}},
             {"fichier vide", QByteArray(), {"le fichier est vide"}},
             {"tabulation et nul", QByteArray(kEntete) + "1;DU\tPONT;Jean;LINF;1\n2;MARTIN;Lea;LINF;1" + QByteArray(1, '\0') + "\n",
@@ -137,6 +143,15 @@ TEST(ImportEtudiants, UnFichierFautifEstRefuseEnEntierAvecSesNumerosDeLigne)
             EXPECT_EQ(b.creees + b.modifiees + b.dossiersCrees, 0) << c.cas;
             EXPECT_EQ(lignesEcrites(*db), 0) << c.cas;
         }
+        // A letter outside the basic plane is one character of the column: 40 of them fit a first
+        // name, 41 not.
+        QByteArray lettres;
+        for (int i = 0; i < 40; ++i)
+            lettres += "\xf0\x9d\x94\xb8"; // U+1D538
+        EXPECT_FALSE(orvanel::importerEtudiants(*db, QByteArray(kEntete) + "1;DUPONT;" + lettres + ";LINF;1\n").erreurs.join('\n').contains("trop long"));
+        EXPECT_TRUE(orvanel::importerEtudiants(*db, QByteArray(kEntete) + "1;DUPONT;" + lettres + "\xf0\x9d\x94\xb8;LINF;1\n")
+                        .erreurs.join('\n')
+                        .contains("prenom trop long"));
     }
 }
 
