@@ -277,7 +277,11 @@ bool KVAApplicationOC::openDatabase()
 
 bool KVAApplicationOC::verrouillerBase(const QString& path)
 {
-    const QString lockPath = QFileInfo(path).absoluteFilePath() + QStringLiteral(".lock");
+    // The file itself, whatever link names it: two programs on one file through two names hold
+    // one lock.
+    const QFileInfo fi(path);
+    const QString reel = fi.canonicalFilePath();
+    const QString lockPath = (reel.isEmpty() ? fi.absoluteFilePath() : reel) + QStringLiteral(".lock");
     if (verrouBase_ && verrouBase_->fileName() == lockPath && verrouBase_->isLocked())
         return true;
     verrouBase_.reset();

@@ -157,6 +157,28 @@ TEST_F(BaseEmbarquee, LeProprietaireADesDroitsSurToutesLesAnneesDeDiplome)
     EXPECT_EQ(app->superAdaptor()->rows(droits, {compteCourant().toLower()}).value(0).value(0).toInt(), 3);
 }
 
+// The lock follows the file itself: a second program given a symbolic link to the file another
+// program holds is refused as on the file's own name.
+TEST_F(BaseEmbarquee, UnLienSymboliqueVersLeFichierNEchappePasAuVerrou)
+{
+    ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
+    auto premier = demarrer();
+    QTemporaryDir ailleurs;
+    const QString lien = ailleurs.filePath("lien.db");
+    ASSERT_TRUE(QFile::link(dir.filePath("orvanel.db"), lien));
+    struct Expose : KVAApplicationOC {
+        using KVAApplicationOC::KVAApplicationOC;
+        using KVAApplicationOC::verrouillerBase;
+    };
+    auto env = testing_support::testEnvironment(dir.path(), nullptr);
+    env.operatingSystemUser = compteCourant();
+    Expose second(env);
+    alerts.expect("ERREUR...");
+    EXPECT_FALSE(second.verrouillerBase(lien));
+    alerts.verify();
+    EXPECT_TRUE(alerts.seen().last().message.contains(QString::fromUtf8("est déjà ouverte par un autre exemplaire du programme")));
+}
+
 // One program per embedded file: a second start on the same data folder is told which program
 // holds the file and opens nothing; once the first is closed, or has died, a start opens it again.
 TEST_F(BaseEmbarquee, UnSecondProgrammeSurLeMemeFichierEstRefuse)

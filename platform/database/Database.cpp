@@ -244,7 +244,10 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
                 continue;
             QString file = QStringLiteral(":memory:");
             if (!memory) {
-                const QFileInfo fi(settings.path);
+                // Beside the file itself, whatever link it was opened through: one pair of files.
+                const QFileInfo lien(settings.path);
+                const QString reel = lien.canonicalFilePath();
+                const QFileInfo fi(reel.isEmpty() ? lien.absoluteFilePath() : reel);
                 file = fi.dir().filePath(fi.completeBaseName() + QLatin1Char('-') + ns + QStringLiteral(".db"));
             }
             exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(ns), {file});

@@ -211,6 +211,25 @@ TEST(FichierEmbarque, UnFichierEnWalGardeSesLignesEtPasseAuJournal)
 // A write on a file another connection keeps busy waits the busy timeout, then is refused with
 // the plain refusal, wherever it meets the busy file: at the start of the transaction, at a
 // statement, at the commit. Once the other connection is done, the same write goes through.
+// Opened through a symbolic link, the file attaches the palst file beside itself, not a new one
+// beside the link: both names see the same people.
+TEST(FichierEmbarque, UnLienSymboliqueOuvreLesMemesFichiers)
+{
+    QTemporaryDir dir, ailleurs;
+    const auto s = fichier(dir);
+    {
+        database::Database premier(s, testing_support::testModel());
+        premier.exec("INSERT INTO palst.TEST_PERSONNE (PERS_ID, PERS_NOM) VALUES (7, 'Martin')");
+    }
+    const QString lien = ailleurs.filePath("lien.db");
+    ASSERT_TRUE(QFile::link(s.path, lien));
+    auto parLien = s;
+    parLien.path = lien;
+    database::Database second(parLien, testing_support::testModel());
+    EXPECT_EQ(second.rows("SELECT PERS_NOM FROM palst.TEST_PERSONNE WHERE PERS_ID = 7").value(0).value(0).toString(), "Martin");
+    EXPECT_FALSE(QFile::exists(ailleurs.filePath("lien-palst.db")));
+}
+
 TEST(FichierEmbarque, UnFichierOccupeFaitAttendrePuisRefuse)
 {
     QTemporaryDir dir;
