@@ -1,4 +1,5 @@
 #include "database/c2i/VersionCandidatC2I.h"
+#include "database/core/SauvegardesPartagees.h"
 
 #include "foundation/Value.h"
 
@@ -8,18 +9,14 @@ void avancerVersionDuCandidat(database::ProcedureContext& c, bool interne, const
                               const QVariant& chargee)
 {
     const QString table = c.table(interne ? QStringLiteral("VrelInscriptionC2I") : QStringLiteral("VrelInscriptionC2IExternes"));
-    const QString v = interne ? QStringLiteral("IC2I_VERSION") : QStringLiteral("IC2IX_VERSION");
     const QString qui = interne ? QStringLiteral("ETUD_NUMERO") : QStringLiteral("PERS_ID");
-    QString sql = QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE C2IE_KEY = ? AND FANN_KEY = ? AND %3 = ?").arg(table, v, qui);
-    QVariantList binds{certificat, annee, candidat};
     const bool verifiee = chargee.isValid() && !chargee.isNull();
-    if (verifiee) {
-        // One statement reads and moves it: on the shared server a record another save has just
-        // moved is read again once that save commits.
-        sql += QStringLiteral(" AND COALESCE(%1, 0) = ?").arg(v);
-        binds << chargee.toLongLong();
-    }
-    if (c.exec(sql, binds) > 0 || !verifiee)
+    if (avancerVersion(c, interne ? QStringLiteral("VrelInscriptionC2I") : QStringLiteral("VrelInscriptionC2IExternes"),
+                       interne ? QStringLiteral("ic2iVersion") : QStringLiteral("ic2ixVersion"),
+                       {{QStringLiteral("c2ieKey"), certificat}, {QStringLiteral("fannKey"), annee},
+                        {interne ? QStringLiteral("etudNumero") : QStringLiteral("persId"), candidat}},
+                       chargee)
+        || !verifiee)
         return;
     const bool existe = !c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE C2IE_KEY = ? AND FANN_KEY = ? AND %2 = ?").arg(table, qui), {certificat, annee, candidat})
                              .isEmpty();

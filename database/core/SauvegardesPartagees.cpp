@@ -4,6 +4,8 @@
 
 #include "foundation/Value.h"
 
+#include "access/Model.h"
+
 #include <QHash>
 
 namespace orvanel {
@@ -66,18 +68,28 @@ void exigerLesVersionsChargees(database::ProcedureRegistry& r)
     }
 }
 
-namespace {
-
-const char* const kAvancer = "UPDATE %1 SET IEENT_VERSION = COALESCE(IEENT_VERSION, 0) + 1 WHERE IEENT_KEY = ?";
-
-} // namespace
+bool avancerVersion(database::ProcedureContext& c, const QString& entite, const QString& version, const QVariantMap& cle, const QVariant& chargee)
+{
+    const orm::Entity& e = c.model().entityOrThrow(entite);
+    const QString colonne = e.attribute(version)->column;
+    QStringList conditions;
+    QVariantList binds;
+    for (auto i = cle.cbegin(); i != cle.cend(); ++i) {
+        conditions << e.attribute(i.key())->column + QStringLiteral(" = ?");
+        binds << i.value();
+    }
+    if (chargee.isValid() && !chargee.isNull()) {
+        conditions << QStringLiteral("COALESCE(%1, 0) = ?").arg(colonne);
+        binds << chargee.toLongLong();
+    }
+    return c.exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3").arg(c.table(entite), colonne, conditions.join(QStringLiteral(" AND "))), binds)
+           > 0;
+}
 
 void avancerVersionDuSiege(database::ProcedureContext& c, qlonglong siege, qlonglong chargee)
 {
     const QString sieges = c.table(QStringLiteral("VrelInscriptionExamen"));
-    // One statement reads and moves it: on the shared server a seat another save has just
-    // written is read again once that save commits.
-    if (c.exec(QString::fromLatin1(kAvancer).arg(sieges) + QStringLiteral(" AND COALESCE(IEENT_VERSION, 0) = ?"), {siege, chargee}) > 0)
+    if (avancerVersion(c, QStringLiteral("VrelInscriptionExamen"), QStringLiteral("ieentVersion"), {{QStringLiteral("ieentKey"), siege}}, chargee))
         return;
     const auto r = c.rows(QStringLiteral("SELECT IDIPL_NUMERO, IEENT_NOM, IEENT_PRENOM FROM %1 WHERE IEENT_KEY = ?").arg(sieges), {siege});
     if (r.isEmpty())
@@ -104,7 +116,7 @@ void avancerVersionsDesSieges(database::ProcedureContext& c, const QList<qlonglo
 
 void avancerSiege(database::ProcedureContext& c, qlonglong siege)
 {
-    c.exec(QString::fromLatin1(kAvancer).arg(c.table(QStringLiteral("VrelInscriptionExamen"))), {siege});
+    avancerVersion(c, QStringLiteral("VrelInscriptionExamen"), QStringLiteral("ieentVersion"), {{QStringLiteral("ieentKey"), siege}}, QVariant());
 }
 
 } // namespace orvanel

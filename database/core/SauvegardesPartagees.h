@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 namespace orvanel {
 
@@ -16,6 +17,13 @@ struct SauvegardePartagee {
 };
 
 const QList<SauvegardePartagee>& sauvegardesPartagees();
+
+// Moves the version (attribute `version` of `entite`) of the row `cle` (attributes and values) on
+// one, when it is still `chargee` as a window loaded it; an invalid `chargee` moves it unchecked (a
+// save that loaded nothing, a file). One statement reads and moves it: on the shared server a
+// row another save has just moved is read again once that save commits. False when no row
+// moved: the caller names what changed, or that the row is gone.
+bool avancerVersion(database::ProcedureContext& c, const QString& entite, const QString& version, const QVariantMap& cle, const QVariant& chargee);
 
 // Refuses the listed procedures called without what their window loaded, before they run.
 void exigerLesVersionsChargees(database::ProcedureRegistry& r);

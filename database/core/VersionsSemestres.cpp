@@ -1,6 +1,7 @@
 #include "database/core/VersionsSemestres.h"
 #include "database/core/ChainesProcedures.h"
 #include "database/core/NomEtudiant.h"
+#include "database/core/SauvegardesPartagees.h"
 
 #include <QHash>
 
@@ -46,13 +47,8 @@ void avancerVersionsDesSemestres(database::ProcedureContext& c, qlonglong idipl,
             continue;
         if (!versions.contains(mrsem))
             refuser(20944, QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez puis enregistrez de nouveau."));
-        // One statement reads and moves it: on the shared server a row another save has just
-        // moved is read again once that save commits.
-        if (c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 "
-                                  "WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND COALESCE(IMRSEM_VERSION, 0) = ?")
-                       .arg(table),
-                   {idipl, mrsem, versions.value(mrsem)})
-            == 0)
+        if (!avancerVersion(c, QStringLiteral("VrelInscriptionSemestre"), QStringLiteral("imrsemVersion"),
+                            {{QStringLiteral("idiplNumero"), idipl}, {QStringLiteral("mrsemKey"), mrsem}}, versions.value(mrsem)))
             refuser(20942, QStringLiteral("Les résultats de %1 ont été modifiés par un autre utilisateur depuis leur chargement : rien n'est "
                                           "enregistré. Rechargez puis enregistrez de nouveau."));
     }

@@ -1,6 +1,7 @@
 // The computation constants of a diploma year: semester blocks, unit and element placements,
 // examination elements, and the compensation rules of a semester.
 #include "database/core/ElementsExamen.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -60,17 +61,10 @@ void exigerUneLigne(int n, ProcedureContext& c, const char* entity);
 // otherwise the save is refused, naming the block, before anything is written.
 void avancerVersionDuBloc(ProcedureContext& c, const QVariant& bloc, const QVariant& chargee)
 {
-    const QString table = c.table(QStringLiteral("VrelMaquetteSemestre"));
-    QString sql = QStringLiteral("UPDATE %1 SET MSEM_VERSION = COALESCE(MSEM_VERSION, 0) + 1 WHERE MSEM_KEY = ?").arg(table);
-    QVariantList binds{bloc};
-    const bool verifiee = !foundation::isEmptyValue(chargee);
-    if (verifiee) {
-        sql += QStringLiteral(" AND COALESCE(MSEM_VERSION, 0) = ?");
-        binds << chargee.toLongLong();
-    }
-    if (c.exec(sql, binds) > 0 || !verifiee)
+    if (avancerVersion(c, QStringLiteral("VrelMaquetteSemestre"), QStringLiteral("msemVersion"), {{QStringLiteral("msemKey"), bloc}}, chargee)
+        || foundation::isEmptyValue(chargee))
         return;
-    const auto r = c.rows(QStringLiteral("SELECT MSEM_ORDRE FROM %1 WHERE MSEM_KEY = ?").arg(table), {bloc});
+    const auto r = c.rows(QStringLiteral("SELECT MSEM_ORDRE FROM %1 WHERE MSEM_KEY = ?").arg(c.table(QStringLiteral("VrelMaquetteSemestre"))), {bloc});
     if (r.isEmpty())
         exigerUneLigne(0, c, "VrelMaquetteSemestre");
     c.refuse(20947, QStringLiteral("Les constantes du semestre %1 (bloc %2) ont été modifiées par un autre utilisateur depuis leur chargement : rien "

@@ -1,4 +1,6 @@
 #include "database/core/DroitsAnnee.h"
+#include "database/core/SauvegardesPartagees.h"
+#include "database/core/VersionsSemestres.h"
 #include "database/core/Schema.h"
 #include "database/core/VerrouPV.h"
 
@@ -90,13 +92,8 @@ QSet<qlonglong> avancerVersionsLues(database::ProcedureContext& c)
     const QString table = c.table(QStringLiteral("VrelInscriptionSemestre"));
     for (const auto& i : itemsDeChaine(c, QStringLiteral("versionchaine"), 3)) {
         const qlonglong idipl = entier(c, i[0]), mrsem = entier(c, i[1]), version = entier(c, i[2]);
-        // One statement reads and moves it: on the shared server a row another save has just
-        // moved is read again once that save commits.
-        if (c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 "
-                                  "WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ? AND COALESCE(IMRSEM_VERSION, 0) = ?")
-                       .arg(table),
-                   {idipl, mrsem, version})
-            == 0) {
+        if (!avancerVersion(c, QStringLiteral("VrelInscriptionSemestre"), QStringLiteral("imrsemVersion"),
+                            {{QStringLiteral("idiplNumero"), idipl}, {QStringLiteral("mrsemKey"), mrsem}}, version)) {
             if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table), {idipl, mrsem}).isEmpty())
                 c.refuse(20934, QStringLiteral("Inscription au semestre inconnue : %1").arg(idipl));
             refuserLigneChangee(c, idipl);
@@ -111,11 +108,9 @@ QSet<qlonglong> avancerVersionsLues(database::ProcedureContext& c)
 // semester has the element's parity.
 void avancerVersionsDeParite(database::ProcedureContext& c, qlonglong idipl, qlonglong fannKey, qlonglong parite)
 {
-    c.exec(QStringLiteral("UPDATE %1 SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IDIPL_NUMERO = ? AND FANN_KEY = ? AND MRSEM_KEY IN "
-                          "(SELECT rs.MRSEM_KEY FROM %2 rs JOIN %3 s ON s.MSEM_KEY = rs.MSEM_KEY WHERE s.MSEM_ORDRE % 2 = ?)")
-               .arg(c.table(QStringLiteral("VrelInscriptionSemestre")), c.table(QStringLiteral("VrelMaquetteRepartitionSem")),
-                    c.table(QStringLiteral("VrelMaquetteSemestre"))),
-           {idipl, fannKey, parite});
+    for (const qlonglong mrsem : semestresDeParite(c, idipl, fannKey, parite))
+        avancerVersion(c, QStringLiteral("VrelInscriptionSemestre"), QStringLiteral("imrsemVersion"),
+                       {{QStringLiteral("idiplNumero"), idipl}, {QStringLiteral("mrsemKey"), mrsem}}, QVariant());
 }
 
 void sauverBilanEc(database::ProcedureContext& c, bool detail)
