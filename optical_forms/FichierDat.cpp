@@ -109,9 +109,12 @@ QString Lecteur::verifierCode(QStringView code)
             return illisible;
         if (valeur(code.first(6)) != a.cle)
             return messageAutreCle(a.forme);
+        // Printed with nine digits at most ("%03d" of at most 10,000 sheets).
+        if (code.size() - 7 > 9)
+            return QStringLiteral("Numéro de fiche illisible : %1 !").arg(code.sliced(7));
         const qlonglong numero = valeur(code.sliced(7));
-        if (numero < 0)
-            return illisible;
+        if (a.imprimees && (numero < 1 || numero > *a.imprimees))
+            return QStringLiteral("Fiche numéro %1 jamais imprimée (%2 fiche(s) imprimée(s)) !").arg(numero).arg(*a.imprimees);
         if (const int ligne = numeros_.value(numero, 0))
             return QStringLiteral("Feuille numéro %1 déjà lue en ligne %2 !").arg(numero).arg(ligne);
         numeroANoter_ = numero;
@@ -162,6 +165,14 @@ void Lecteur::ligne(QStringView ligne, bool finie)
         faute(QStringLiteral("Reponses trop courtes : %1 caracteres pour %2 !").arg(marques.size()).arg(attendu_.caracteres));
         return;
     }
+    // A stray mark beyond the test's questions would make an absent seat present.
+    if (attendu_.forme == Attendu::Forme::Qcm && attendu_.questions)
+        for (int q = 1; q <= 60 && 4 * (q - 1) < marques.size(); ++q)
+            if (const QStringView cases = marques.mid(4 * (q - 1), 4);
+                !attendu_.questions->contains(q) && cases.count(QLatin1Char('_')) != cases.size()) {
+                faute(QStringLiteral("Marque hors des questions du QCM : question %1 !").arg(q));
+                return;
+            }
     if (attendu_.forme == Attendu::Forme::Qcm)
         places_.insert(placeANoter_, numero_);
     else

@@ -40,6 +40,10 @@ struct Attendu {
     int caracteres = 240;     // the characters of field 2 that will be read (240 for Voeux; 60 per used block)
     // Qcm: the codes of the examination's seats, when known; a sheet of another code is refused.
     std::optional<QSet<QString>> places;
+    // Qcm: the test's question numbers, when known; a sheet marked on another is refused.
+    std::optional<QSet<int>> questions;
+    // Enquete: the sheets printed, numbered from 1 to this, when known; another is refused.
+    std::optional<qlonglong> imprimees;
 };
 
 struct Lecture {
@@ -54,7 +58,8 @@ struct Lecture {
 // Every other line must have field 1 and field 2 separated by a TAB (further fields ignored), a
 // sheet code of the expected form and key, not seen on an earlier line, a field 2 of at least
 // `caracteres` characters, no "$" and no control character (another carriage return, a nul...)
-// anywhere: otherwise it is a fault of that line. All faults are listed, in line order.
+// anywhere, and no mark on a question the test does not have: otherwise it is a fault of that
+// line. All faults are listed, in line order.
 class Lecteur {
 public:
     explicit Lecteur(const Attendu& attendu) : attendu_(attendu) {}

@@ -130,7 +130,8 @@ bool OMasqueEnqueteImport::traiterSource(const fichier_dat::Source& source)
         ui::Alert::run(kProbleme, QStringLiteral("Pas de MATRICE de RESULTATS pour cette ENQUETE !"), QStringLiteral("OK"));
         return false;
     }
-    const qint64 maximum = ui::tailleMaximaleFichier(feuillesImprimees(cle));
+    const qlonglong imprimees = feuillesImprimees(cle);
+    const qint64 maximum = ui::tailleMaximaleFichier(imprimees);
     if (source.taille() > maximum) {
         ui::Alert::run(kProbleme, ui::texteFichierTropGros(QStringLiteral("cette ENQUETE"), source.taille(), maximum), QStringLiteral("OK"));
         return false;
@@ -140,6 +141,7 @@ bool OMasqueEnqueteImport::traiterSource(const fichier_dat::Source& source)
     attendu.forme = fichier_dat::Attendu::Forme::Enquete;
     attendu.cle = cle;
     attendu.caracteres = 60 * std::min(blocs, 4);
+    attendu.imprimees = imprimees;
     const std::optional<fichier_dat::Lecture> lecture = source.lire(attendu);
     // Stopped by the user: nothing is sent.
     if (!lecture)

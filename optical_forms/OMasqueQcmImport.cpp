@@ -77,6 +77,18 @@ QSet<QString> OMasqueQcmImport::places(qlonglong eentKey)
     return codes;
 }
 
+// The question numbers of the examination's scoring rows.
+QSet<int> OMasqueQcmImport::questions(qlonglong eentKey)
+{
+    QSet<int> numeros;
+    KVADataBusOC* bus = app()->superDataBus();
+    const QString entite = QStringLiteral("VrelExamenMatrice"), attribut = QStringLiteral("ematLigne");
+    const int ligne = bus->dataBusModel().entityOrThrow(entite).attributeIndex(attribut);
+    bus->parcourirEntityName(entite, orm::Qualifier::parse(QStringLiteral("eentKey = %d"), {eentKey}),
+                             [&numeros, ligne](const QVariant* v) { numeros.insert(v[ligne].toInt()); }, {attribut});
+    return numeros;
+}
+
 bool OMasqueQcmImport::traiterSource(const fichier_dat::Source& source)
 {
     // Nothing could be read: not even an empty line.
@@ -102,6 +114,7 @@ bool OMasqueQcmImport::traiterSource(const fichier_dat::Source& source)
     // Field 2 is read block by block: 60 characters for each block of 15 questions the test uses.
     attendu.caracteres = 60 * ((derniere + 14) / 15);
     attendu.places = places(cle);
+    attendu.questions = questions(cle);
     const qint64 maximum = ui::tailleMaximaleFichier(attendu.places->size());
     if (source.taille() > maximum) {
         probleme(ui::texteFichierTropGros(QStringLiteral("ce QCM"), source.taille(), maximum));

@@ -47,6 +47,7 @@ public:
 private:
     Superviseur* app() const;
     QSet<QString> places(qlonglong eentKey);
+    QSet<int> questions(qlonglong eentKey);
 
     orm::DisplayGroup* oconstEOD_;
     QPointer<QPushButton> oconstBImporter_;

@@ -142,6 +142,13 @@ bool chiffres(QStringView t)
     return true;
 }
 
+// The sheets printed for the survey, numbered from 1.
+qlonglong nombreImprime(ProcedureContext& c, const QVariant& cle)
+{
+    const auto r = c.rows(QStringLiteral("SELECT QEDI_VALEUR FROM %1 WHERE QENT_KEY = ?").arg(c.table("VrelEnqueteEdition")), {cle});
+    return r.isEmpty() ? 0 : r.first().value(0).toLongLong();
+}
+
 // Each sheet's answers replace what an earlier file gave for the same sheet and question. A sheet
 // is kept under its code as printed, "%06d-%03d": one number written "1" or "001" is one sheet.
 void insQrecuperation(ProcedureContext& c)
@@ -159,6 +166,7 @@ void insQrecuperation(ProcedureContext& c)
     const QStringList t = chaine.split(QLatin1Char('$'));
     int i = 0;
     const qlonglong enquete = cle.toLongLong();
+    qlonglong imprimees = -1; // read at the first sheet
     QSet<QString> feuilles;
     while (true) {
         if (i >= t.size())
@@ -169,12 +177,18 @@ void insQrecuperation(ProcedureContext& c)
             break;
         }
         const QString lu = t[i++];
-        if (lu.size() < 6 || lu.size() > 20 || entierDebut(lu.left(6)) != enquete || lu.left(6).size() != 6)
-            c.refuse(20649, QStringLiteral("Fiche d'une autre enquete : %1").arg(lu));
+        if (lu.size() < 6 || !chiffres(QStringView(lu).first(6)) || entierDebut(lu.left(6)) != enquete)
+            c.refuse(20649, QStringLiteral("Fiche d'une autre enquete : %1").arg(lu.left(40)));
         const QStringView numero = QStringView(lu).sliced(6);
-        if (!numero.startsWith(QLatin1Char('-')) || !chiffres(numero.sliced(1)))
-            c.refuse(20649, QStringLiteral("Numéro de fiche illisible : %1").arg(lu));
-        const QString code = QStringLiteral("%1-%2").arg(enquete, 6, 10, QLatin1Char('0')).arg(numero.sliced(1).toLongLong(), 3, 10, QLatin1Char('0'));
+        if (lu.size() > 20 || !numero.startsWith(QLatin1Char('-')) || !chiffres(numero.sliced(1)))
+            c.refuse(20649, QStringLiteral("Numéro de fiche illisible : %1").arg(lu.left(40)));
+        const qlonglong n = numero.sliced(1).toLongLong();
+        // A number never printed is no sheet of this survey.
+        if (imprimees < 0)
+            imprimees = nombreImprime(c, cle);
+        if (n < 1 || n > imprimees)
+            c.refuse(20659, QStringLiteral("Fiche numéro %1 jamais imprimée : %2 fiche(s) imprimée(s)").arg(n).arg(imprimees));
+        const QString code = QStringLiteral("%1-%2").arg(enquete, 6, 10, QLatin1Char('0')).arg(n, 3, 10, QLatin1Char('0'));
         // Its answers would replace one another without a word.
         if (feuilles.contains(code))
             c.refuse(20650, QStringLiteral("Fiche lue deux fois : %1").arg(code));

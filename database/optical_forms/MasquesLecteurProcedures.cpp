@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace orvanel {
 
 namespace {
@@ -300,35 +302,65 @@ void chargerVoeux(ProcedureContext& c, Cible cible)
             elements.append({&v, s->second});
     }
     json += QLatin1Char(']');
-    // A zone that names two tracks of the semester registers the student in neither: which one
-    // was meant is for the student to say, and the import messages tell which sheet and zone.
+    // A sheet that names two tracks of the semester, in one zone or in two, registers the student
+    // in neither: which one was meant is for the student to say, and the import messages tell
+    // which sheet and zones.
+    const auto nomFeuille = [&](qlonglong etudiant) {
+        return QStringLiteral("%1-%2-%3").arg(etudiant, 6, 10, QLatin1Char('0')).arg(fspn.toLongLong(), 3, 10, QLatin1Char('0')).arg(semestre);
+    };
     if (cible != Cible::Voeux) {
-        QHash<QPair<qlonglong, int>, QSet<qlonglong>> parcoursDeZone;
-        for (const auto& [v, mrsem] : parcours)
-            parcoursDeZone[{v->etudiant, v->zone}].insert(mrsem.toLongLong());
+        QHash<qlonglong, QSet<qlonglong>> parcoursDeFeuille;
+        QHash<qlonglong, QList<int>> zonesDeFeuille;
+        for (const auto& [v, mrsem] : parcours) {
+            parcoursDeFeuille[v->etudiant].insert(mrsem.toLongLong());
+            if (!zonesDeFeuille[v->etudiant].contains(v->zone))
+                zonesDeFeuille[v->etudiant].append(v->zone);
+        }
         QList<QPair<const Voeu*, QVariant>> retenus;
-        QSet<QPair<qlonglong, int>> signales;
+        QSet<QPair<qlonglong, qlonglong>> pris; // one track marked twice is registered once
+        QSet<qlonglong> signales;
         for (const auto& p : parcours) {
-            const QPair<qlonglong, int> z{p.first->etudiant, p.first->zone};
-            if (parcoursDeZone.value(z).size() < 2) {
-                retenus << p;
+            const qlonglong etudiant = p.first->etudiant;
+            if (parcoursDeFeuille.value(etudiant).size() < 2) {
+                if (!pris.contains({etudiant, p.second.toLongLong()}))
+                    retenus << p;
+                pris.insert({etudiant, p.second.toLongLong()});
                 continue;
             }
-            if (signales.contains(z))
+            if (signales.contains(etudiant))
                 continue;
-            signales.insert(z);
-            const Etudiant e = inscrits.value(p.first->etudiant);
-            const QString feuille = QStringLiteral("%1-%2-%3")
-                                        .arg(p.first->etudiant, 6, 10, QLatin1Char('0'))
-                                        .arg(fspn.toLongLong(), 3, 10, QLatin1Char('0'))
-                                        .arg(semestre);
+            signales.insert(etudiant);
+            QList<int> zones = zonesDeFeuille.value(etudiant);
+            std::sort(zones.begin(), zones.end());
+            QString ou = QStringLiteral("zone %1").arg(zones.first());
+            if (zones.size() > 1) {
+                QStringList autres;
+                for (qsizetype k = 0; k + 1 < zones.size(); ++k)
+                    autres << QString::number(zones[k]);
+                ou = QStringLiteral("zones %1 et %2").arg(autres.join(QStringLiteral(", "))).arg(zones.last());
+            }
+            const Etudiant e = inscrits.value(etudiant);
             message(*p.first, &e,
-                    QStringLiteral("Feuille %1, zone %2 : deux parcours du semestre sont marqués, l'étudiant n'est inscrit à aucun")
-                        .arg(feuille)
-                        .arg(p.first->zone));
+                    QStringLiteral("Feuille %1, %2 : deux parcours du semestre sont marqués, l'étudiant n'est inscrit à aucun").arg(nomFeuille(etudiant), ou));
         }
         parcours = retenus;
     }
+    // The tracks each student already follows in the semester and the next: a sheet never adds
+    // a track beside another of the same semester.
+    QHash<QPair<qlonglong, int>, QSet<qlonglong>> suivis; // (registration, semester) -> tracks
+    if (cible != Cible::Voeux && !parcours.isEmpty())
+        for (const QVariantList& r : c.rows(QStringLiteral("SELECT i.IDIPL_NUMERO, i.MRSEM_KEY, s.MSEM_ORDRE FROM %1 i "
+                                                           "JOIN %2 rs ON rs.MRSEM_KEY = i.MRSEM_KEY JOIN %3 s ON s.MSEM_KEY = rs.MSEM_KEY "
+                                                           "JOIN %4 e ON e.IDIPL_NUMERO = i.IDIPL_NUMERO "
+                                                           "WHERE e.FANN_KEY = ? AND e.FSPN_KEY = ? AND e.IDIPL_ANNEE_SUIVIE = ? AND s.MSEM_ORDRE IN (?, ?)")
+                                                .arg(c.table("VrelInscriptionSemestre"), c.table("VrelMaquetteRepartitionSem"),
+                                                     c.table("VrelMaquetteSemestre"), c.table("VrelInscriptionEtudiant")),
+                                            {annee, fspn, niveauDuSemestre(semestre), semestre, semestre + 1}))
+            suivis[{r.value(0).toLongLong(), r.value(2).toInt()}].insert(r.value(1).toLongLong());
+    const auto autreParcours = [&](qlonglong idipl, int ordre, qlonglong mrsem) {
+        const QSet<qlonglong> deja = suivis.value({idipl, ordre});
+        return !deja.isEmpty() && !deja.contains(mrsem);
+    };
     // The rows go as one JSON text bound to one statement: a file holds thousands of sheets.
     const QString tableVoeux = c.table("VrelMasqueVoeux");
     const bool pg = c.database().dialect() == orm::SqlDialect::PostgreSQL;
@@ -358,6 +390,15 @@ void chargerVoeux(ProcedureContext& c, Cible cible)
     // Tracks first: an element is registered within the track the student now follows.
     for (const auto& [v, mrsem] : parcours) {
         const QVariant idipl = inscrits.value(v->etudiant).idipl;
+        if (autreParcours(idipl.toLongLong(), semestre, mrsem.toLongLong())) {
+            const Etudiant e = inscrits.value(v->etudiant);
+            message(*v, &e,
+                    QStringLiteral("Feuille %1, zone %2 : l'étudiant suit déjà un autre parcours du semestre %3, il n'est pas inscrit à celui-ci")
+                        .arg(nomFeuille(v->etudiant))
+                        .arg(v->zone)
+                        .arg(semestre));
+            continue;
+        }
         appeler(c, QStringLiteral("pLmdInsIsemestre"), {{QStringLiteral("idiplnumero"), idipl}, {QStringLiteral("mrsemkey"), mrsem},
                                                         {QStringLiteral("msemordre"), semestre}, {QStringLiteral("fannkey"), annee},
                                                         {QStringLiteral("etat"), 1}});
@@ -370,6 +411,15 @@ void chargerVoeux(ProcedureContext& c, Cible cible)
                                     {mrsem, semestre + 1});
         if (suivant.isEmpty()) {
             message(*v, nullptr, QStringLiteral("Le parcours n'a pas de semestre %1").arg(semestre + 1));
+            continue;
+        }
+        if (autreParcours(idipl.toLongLong(), semestre + 1, suivant.first().value(0).toLongLong())) {
+            const Etudiant e = inscrits.value(v->etudiant);
+            message(*v, &e,
+                    QStringLiteral("Feuille %1, zone %2 : l'étudiant suit déjà un autre parcours du semestre %3, il n'y est pas inscrit")
+                        .arg(nomFeuille(v->etudiant))
+                        .arg(v->zone)
+                        .arg(semestre + 1));
             continue;
         }
         appeler(c, QStringLiteral("pLmdInsIsemestre"), {{QStringLiteral("idiplnumero"), idipl}, {QStringLiteral("mrsemkey"), suivant.first().value(0)},

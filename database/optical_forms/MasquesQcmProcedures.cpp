@@ -200,8 +200,8 @@ void insErecuperation(ProcedureContext& c)
 // A question gives the points of the boxes marked ("_" is a box left blank; a box that is not an
 // answer box gives nothing), or its no-answer points when no box is marked. A seat's mark is the
 // sum, kept within 0 and the examination's base. Every sheet must be a valid seat of the test,
-// read once. A sheet with no box marked at all leaves a seat recorded absent as it was: absent,
-// without a mark.
+// read once, with no mark on a question the test does not have. A sheet with no box marked at
+// all leaves a seat recorded absent, justified or with an incident as it was, with its mark.
 void updErecuperation(ProcedureContext& c)
 {
     const QVariant cle = c.argument(QStringLiteral("eentkey"));
@@ -221,13 +221,13 @@ void updErecuperation(ProcedureContext& c)
         grille.insert(r[0].toInt(), p);
     }
     QHash<QString, qlonglong> sieges;
-    QSet<QString> absents;
+    QSet<QString> absents; // seats with an absence or an incident recorded
     for (const auto& s : c.rows(QStringLiteral("SELECT IEENT_CODE, IEENT_KEY, IEENT_ABSENCE FROM %1 WHERE EENT_KEY = ? AND IEENT_VALIDITE <> 'N' AND IEENT_CODE IS NOT NULL")
                                     .arg(c.table("VrelInscriptionExamen")),
                                 {cle})) {
         sieges.insert(s[0].toString(), s[1].toLongLong());
-        // 1 absent, 2 absence justified.
-        if (const int absence = s[2].toInt(); absence == 1 || absence == 2)
+        // 1 absent, 2 absence justified, 3 incident: a blank sheet keeps each, and its mark.
+        if (s[2].toInt() != 0)
             absents.insert(s[0].toString());
     }
     QSet<QString> marquees; // the sheets with at least one box marked
@@ -250,19 +250,20 @@ void updErecuperation(ProcedureContext& c)
             ordre << code;
         }
         const QString marques = r[2].toString();
-        if (std::any_of(marques.cbegin(), marques.cend(), [](QChar m) { return m != QLatin1Char('_'); }))
-            marquees.insert(code);
+        const bool marquee = std::any_of(marques.cbegin(), marques.cend(), [](QChar m) { return m != QLatin1Char('_'); });
         const auto p = grille.constFind(r[1].toInt());
-        if (p == grille.constEnd())
+        if (p == grille.constEnd()) {
+            // A stray mark would make an absent seat present, worth nothing.
+            if (marquee)
+                c.refuse(20658, QStringLiteral("La feuille de la place %1 porte une marque hors des questions du QCM : question %2").arg(code).arg(r[1].toInt()));
             continue;
+        }
+        if (marquee)
+            marquees.insert(code);
         Decimal total(0);
-        bool marquee = false;
         for (int k = 0; k < kCases && k < marques.size(); ++k)
-            if (marques[k] != QLatin1Char('_')) {
-                marquee = true;
-                if (p->cases[k])
-                    total = total + *p->cases[k];
-            }
+            if (marques[k] != QLatin1Char('_') && p->cases[k])
+                total = total + *p->cases[k];
         if (!marquee && p->rien)
             total = *p->rien;
         notes[code] = notes[code] + total;

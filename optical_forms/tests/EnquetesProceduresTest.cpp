@@ -42,6 +42,7 @@ protected:
 
 TEST_P(EnquetesProceduresTest, AnswersReadBackReplaceASheetsEarlierOnesAndAWrongItemRefusesTheBlock)
 {
+    ASSERT_TRUE(appeler("pLmdUpdQedition", {{"qentkey", enquete}, {"qedivaleur", 10}}).ok);
     ASSERT_TRUE(bloc("$").ok);
     ASSERT_TRUE(bloc(QStringLiteral("%1$1$X___$2$_XY_$$%2$1$____$$$").arg(code(1), code(2))).ok);
     ASSERT_TRUE(bloc(QStringLiteral("%1$1$___X$$$").arg(code(1)), "N").ok);
@@ -57,10 +58,18 @@ TEST_P(EnquetesProceduresTest, AnswersReadBackReplaceASheetsEarlierOnesAndAWrong
         const char* quoi;
         QString chaine;
         const char* drapeau;
+        QString refus = QStringLiteral("ORA-206");
     };
     const QString autre = QStringLiteral("%1-001").arg(enquete + 1, 6, 10, QLatin1Char('0'));
+    const QString cle = QStringLiteral("%1").arg(enquete, 6, 10, QLatin1Char('0'));
     for (const Cas& c : {Cas{"no closing $", code(3) + "$1$X___$$", "O"},
-                         Cas{"a sheet of another survey", code(3) + "$1$X___$$" + autre + "$1$X___$$$", "N"},
+                         Cas{"a sheet of another survey", code(3) + "$1$X___$$" + autre + "$1$X___$$$", "N", "ORA-20649: Fiche d'une autre enquete"},
+                         // Ten sheets printed: numbers 1 to 10.
+                         Cas{"a sheet never printed", code(3) + "$1$X___$$" + code(999) + "$1$X___$$$", "N",
+                             "ORA-20659: Fiche numéro 999 jamais imprimée : 10 fiche(s) imprimée(s)"},
+                         Cas{"sheet number 0", code(0) + "$1$X___$$$", "N", "ORA-20659: Fiche numéro 0 jamais imprimée"},
+                         Cas{"a number of ten digits", cle + "-0000000003$1$X___$$$", "N", "ORA-20649: Numéro de fiche illisible"},
+                         Cas{"a code over 20 characters", cle + "-" + QString(20, '0') + "3$1$X___$$$", "N", "ORA-20649: Numéro de fiche illisible"},
                          Cas{"a question beyond the sheet", code(3) + "$61$X___$$$", "N"},
                          Cas{"marks of 3 characters", code(3) + "$1$X__$$$", "N"},
                          Cas{"a wrong flag", QStringLiteral("$"), "X"},
@@ -73,7 +82,7 @@ TEST_P(EnquetesProceduresTest, AnswersReadBackReplaceASheetsEarlierOnesAndAWrong
                          Cas{"a control byte in the marks", code(3) + QStringLiteral("$1$X") + QChar(0x1B) + "__$$$", "N"}}) {
         const auto r = bloc(c.chaine, c.drapeau);
         EXPECT_FALSE(r.ok) << c.quoi;
-        EXPECT_TRUE(r.error.startsWith("ORA-206")) << c.quoi << " " << r.error.toStdString();
+        EXPECT_TRUE(r.error.startsWith(c.refus)) << c.quoi << " " << r.error.toStdString();
     }
     // The valid first item of a refused block is not kept.
     EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_ENQUETE_RECUPERATION WHERE QRCP_VALEUR = ?", {code(3)}), QStringList{"0"});

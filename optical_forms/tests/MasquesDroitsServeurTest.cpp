@@ -99,9 +99,10 @@ protected:
     // Every write of the multiple-choice window on the test, in the order a user makes them.
     QList<std::pair<const char*, database::CallOutcome>> ecrire(qlonglong eent)
     {
+        // Questions 1 to 3 of the test marked, the rest of the block blank.
         QString chaine = siege(eent) + "$";
         for (int q = 1; q <= 15; ++q)
-            chaine += QStringLiteral("%1$X___$").arg(q);
+            chaine += QStringLiteral("%1$%2$").arg(q).arg(q <= 3 ? "X___" : "____");
         chaine += "$$";
         return {{"pLmdUpdEqcm", appeler("pLmdUpdEqcm", {{"eentkey", eent}, {"ematligne", 1}, {"ematcolonne", 1}, {"ematvaleur", 2}, {"etat", 1}})},
                 {"pLmdUpdEqcmZone", appeler("pLmdUpdEqcmZone", {{"eentkey", eent}, {"ematdebut", 2}, {"ematfin", 3}, {"ematrien", "N"},
@@ -131,11 +132,13 @@ TEST_F(QcmDroitsServeurTest, LesQcmDemandentLeDroitDesExamensSurLAnneeDeLElement
     EXPECT_EQ(proprietaire->rows("SELECT EINF_TEXTE1, EINF_TEXTE2 FROM vrelarite.VREL_EXAMEN_INFORMATIONS WHERE EENT_KEY = ?", {premier}),
               (QList<QVariantList>{{"Consigne", "Texte"}}));
 
-    // Marks read for the other test by someone who may: scoring them is refused as well.
-    proprietaire->insertRow("VrelExamenRecuperation", {{"eentKey", troisieme}, {"ieentCode", siege(troisieme)}, {"ematLigne", 1}, {"ercpReponse", "X___"}});
+    // A question and the marks read for the other test by someone who may: scoring them is
+    // refused as well.
+    proprietaire->insertRow("VrelExamenMatrice", {{"eentKey", troisieme}, {"ematLigne", 5}, {"ematColonne1", 2}});
+    proprietaire->insertRow("VrelExamenRecuperation", {{"eentKey", troisieme}, {"ieentCode", siege(troisieme)}, {"ematLigne", 5}, {"ercpReponse", "X___"}});
     for (const auto& [procedure, issue] : ecrire(troisieme))
         EXPECT_TRUE(issue.error.startsWith("ORA-20100: Vous n'avez pas les droits !")) << procedure << " " << issue.error.toStdString();
-    EXPECT_EQ(traces(troisieme), (QList<QVariantList>{{0}, {0}, {0}}));
+    EXPECT_EQ(traces(troisieme), (QList<QVariantList>{{1}, {0}, {0}}));
     EXPECT_EQ(proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_EXAMEN_RECUPERATION WHERE EENT_KEY = ?", {troisieme}).value(0).value(0).toInt(), 1);
 }
 

@@ -112,13 +112,15 @@ TEST_P(MasquesProceduresTest, ZoneValueTakesOneMeaningAndIsTakenOff)
 }
 
 // The chains of sheets as the loader sends them, each loaded into the registrations: the students'
-// numbers as the sheets print them, and a zone that names two tracks registering in neither.
+// numbers as the sheets print them, a sheet that names two tracks registering in neither, and no
+// track added beside another of the semester.
 TEST_P(MasquesProceduresTest, WishChainsRegisterTheTracksTheirZonesName)
 {
     const auto grilles = testing_support::chargerMaquetteGrilles(*db, faculty.speLicenceInfo);
     const qlonglong m = ajouter();
     ASSERT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 1, 1, grilles.mrsemA1, "PA", 1)).ok);
     ASSERT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 1, 2, grilles.mrsemB1, "PA", 1)).ok);
+    ASSERT_TRUE(appeler("pLmdUpdMmatrice", zone(m, 2, 1, grilles.mrsemB1, "PA", 1)).ok);
     const auto inscrire = [&](qlonglong numero, const char* nom) {
         return db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", numero}, {"histNumero", numero + 500}, {"fannKey", 2025},
                                                          {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 1}, {"adrNom", nom},
@@ -127,21 +129,33 @@ TEST_P(MasquesProceduresTest, WishChainsRegisterTheTracksTheirZonesName)
     };
     const qlonglong huit = inscrire(21000001, "HUIT"), court = inscrire(42, "COURT"), double_ = inscrire(43, "DOUBLE");
     const QString feuille = QStringLiteral("000043-%1-1").arg(faculty.speLicenceInfo, 3, 10, QLatin1Char('0'));
+    const QString feuille42 = QStringLiteral("000042-%1-1").arg(faculty.speLicenceInfo, 3, 10, QLatin1Char('0'));
     struct Cas {
         const char* nom;
         const char* chaine;
         QList<QVariantList> inscriptions; // student, track placement
         QStringList messages;             // "number|zone|text"
+        QList<QVariantList> avant = {};   // student, track placement registered before the load
     };
     const Cas cas[] = {
         {"huit chiffres", "21000001$1$1$$", {{huit, grilles.mrsemA1}}, {}},
         {"numero court ou a zeros", "42$1$2$$", {{court, grilles.mrsemB1}}, {}},
         {"deux parcours d'une zone", "000043$1$1$000043$1$2$000042$1$1$$", {{court, grilles.mrsemA1}},
          {QStringLiteral("43|1|Feuille %1, zone 1 : deux parcours du semestre sont marqués, l'étudiant n'est inscrit à aucun").arg(feuille)}},
+        {"deux parcours de deux zones", "000043$1$1$000043$2$1$$", {},
+         {QStringLiteral("43|1|Feuille %1, zones 1 et 2 : deux parcours du semestre sont marqués, l'étudiant n'est inscrit à aucun").arg(feuille)}},
+        {"un parcours marque deux fois", "000043$1$2$000043$2$1$$", {{double_, grilles.mrsemB1}}, {}},
+        // A later sheet: no track beside the one he follows; the same one again changes nothing.
+        {"un parcours a cote d'un autre", "42$1$2$$", {{court, grilles.mrsemA1}},
+         {QStringLiteral("42|1|Feuille %1, zone 1 : l'étudiant suit déjà un autre parcours du semestre 1, il n'est pas inscrit à celui-ci").arg(feuille42)},
+         {{court, grilles.mrsemA1}}},
+        {"le parcours qu'il suit", "42$1$1$$", {{court, grilles.mrsemA1}}, {}, {{court, grilles.mrsemA1}}},
     };
     for (const Cas& c : cas) {
         for (const char* t : {"VREL_INSCRIPTION_EC", "VREL_INSCRIPTION_UE", "VREL_INSCRIPTION_SEMESTRE", "VREL_MASQUE_INFORMATION"})
             db->exec(QStringLiteral("DELETE FROM %1").arg(t));
+        for (const QVariantList& a : c.avant)
+            db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", a[0]}, {"mrsemKey", a[1]}, {"fannKey", 2025}, {"imrsemDispense", 0}});
         const auto r = appeler("pLmdInsMrecuperation", {{"mentkey", m}, {"mrcpchaine", c.chaine}});
         ASSERT_TRUE(r.ok) << c.nom << " " << r.error.toStdString();
         QList<QVariantList> inscriptions;
@@ -153,9 +167,9 @@ TEST_P(MasquesProceduresTest, WishChainsRegisterTheTracksTheirZonesName)
             messages << QStringLiteral("%1|%2|%3").arg(l[0].toString(), l[1].toString(), l[2].toString());
         EXPECT_EQ(messages, c.messages) << c.nom;
     }
-    // Both wishes of the zone are kept, as read.
-    EXPECT_EQ(lignes("SELECT MVOE_MARQUE FROM VREL_MASQUE_VOEUX WHERE IDIPL_NUMERO = ? ORDER BY MVOE_MARQUE", {double_}),
-              (QList<QVariantList>{{"1"}, {"2"}}));
+    // The wishes of his last sheet are kept, as read, though they register him nowhere.
+    EXPECT_EQ(lignes("SELECT MVOE_ZONE, MVOE_MARQUE FROM VREL_MASQUE_VOEUX WHERE IDIPL_NUMERO = ? ORDER BY MVOE_ZONE", {double_}),
+              (QList<QVariantList>{{1, "2"}, {2, "1"}}));
     // More than ten digits is no number the sheets print.
     EXPECT_TRUE(appeler("pLmdInsMrecuperation", {{"mentkey", m}, {"mrcpchaine", "21000000001$1$1$$"}}).error.startsWith("ORA-20640"));
 }

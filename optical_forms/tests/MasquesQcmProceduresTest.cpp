@@ -1,5 +1,5 @@
 // The multiple-choice procedures on each database: the answers read back and scored into the
-// seats, a blank sheet leaving an absent seat absent, and control bytes in the marks refused on
+// seats, a blank sheet leaving an absence or an incident as it was, a stray mark refused, and control bytes in the marks refused on
 // both databases alike.
 #include "BaseBilan.h"
 #include "TestBackends.h"
@@ -28,12 +28,14 @@ protected:
     }
     QString code(int siege) const { return QStringLiteral("%1%2").arg(qcm, 6, 10, QLatin1Char('0')).arg(siege, 4, 10, QLatin1Char('0')); }
     database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), a); }
-    // One block of the given sheets (code and the 4 marks of question 1), then the scoring.
+    // One block of the given sheets (code and the 4 marks of question 1, then those of question 2
+    // when given), then the scoring. The test has question 1 only.
     database::CallOutcome importer(const QList<QPair<int, QString>>& feuilles)
     {
         QString chaine;
         for (const auto& [siege, marques] : feuilles)
-            chaine += code(siege) + QStringLiteral("$1$") + marques + QStringLiteral("$$");
+            chaine += code(siege) + QStringLiteral("$1$") + marques.left(4) + (marques.size() > 4 ? "$2$" + marques.mid(4) : QString()) +
+                      QStringLiteral("$$");
         const auto r = appeler("pLmdInsErecuperation", {{"eentkey", qcm}, {"ieentchaine", chaine + "$"}, {"ieentflag", "O"}});
         return r.ok ? appeler("pLmdUpdErecuperation", {{"eentkey", qcm}}) : r;
     }
@@ -54,23 +56,35 @@ TEST_P(MasquesQcmProceduresTest, SheetsScoreTheirSeatsAndABlankOneLeavesAnAbsenc
 {
     struct Cas {
         const char* nom;
-        QList<int> absences; // of seats 1 to 3 before the import
+        QStringList avant; // "absence|mark" of seats 1 to 3 before the import
         QList<QPair<int, QString>> feuilles;
+        QString refus; // empty: the scoring runs
         QStringList sieges;
     };
     const Cas cas[] = {
-        {"feuilles marquees et blanches", {0, 0, 0}, {{1, "X___"}, {2, "____"}}, {"0|2", "0|0.5", "0|"}},
-        {"feuille blanche d'un absent", {1, 0, 0}, {{1, "____"}, {2, "X___"}}, {"1|", "0|2", "0|"}},
-        {"feuille blanche d'une absence justifiee", {2, 0, 0}, {{1, "____"}}, {"2|", "0|", "0|"}},
+        {"feuilles marquees et blanches", {"0|", "0|", "0|"}, {{1, "X___"}, {2, "____"}}, {}, {"0|2", "0|0.5", "0|"}},
+        {"feuille blanche d'un absent", {"1|", "0|", "0|"}, {{1, "____"}, {2, "X___"}}, {}, {"1|", "0|2", "0|"}},
+        // A blank sheet keeps every recorded absence and the incident's mark.
+        {"feuilles blanches d'une absence justifiee et d'un incident", {"2|", "3|8", "0|"}, {{1, "________"}, {2, "____"}}, {}, {"2|", "3|8", "0|"}},
         // He sat the test after all.
-        {"feuille marquee d'un absent", {1, 0, 1}, {{1, "_X__"}}, {"0|0", "0|", "1|"}},
+        {"feuille marquee d'un absent", {"1|", "0|", "1|"}, {{1, "_X__"}}, {}, {"0|0", "0|", "1|"}},
+        {"feuille marquee d'un incident", {"0|", "0|", "3|8"}, {{3, "X___"}}, {}, {"0|", "0|", "0|2"}},
+        // Question 2 is not one of the test's: the stray mark would make the absent present.
+        {"marque hors des questions", {"1|", "0|", "0|"}, {{2, "X___"}, {1, "_____X__"}}, "ORA-20658", {"1|", "0|", "0|"}},
     };
     for (const Cas& c : cas) {
-        for (int i = 0; i < 3; ++i)
-            db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_ABSENCE = ?, IEENT_NOTE = NULL, IEENT_NOTE_DEFINITIVE = NULL WHERE EENT_KEY = ? AND IEENT_RANG = ?",
-                     {c.absences[i], qcm, i + 1});
+        for (int i = 0; i < 3; ++i) {
+            const QStringList absenceNote = c.avant[i].split('|');
+            db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_ABSENCE = ?, IEENT_NOTE = NULL, IEENT_NOTE_DEFINITIVE = ? WHERE EENT_KEY = ? AND IEENT_RANG = ?",
+                     {absenceNote[0].toInt(), absenceNote[1].isEmpty() ? QVariant() : QVariant(absenceNote[1].toDouble()), qcm, i + 1});
+        }
         const auto r = importer(c.feuilles);
-        ASSERT_TRUE(r.ok) << c.nom << " " << r.error.toStdString();
+        if (c.refus.isEmpty())
+            ASSERT_TRUE(r.ok) << c.nom << " " << r.error.toStdString();
+        else {
+            EXPECT_TRUE(r.error.startsWith(c.refus) && r.error.contains(code(1)) && r.error.contains("question 2")) << c.nom << " " << r.error.toStdString();
+            db->exec("DELETE FROM VREL_EXAMEN_RECUPERATION");
+        }
         EXPECT_EQ(sieges(), c.sieges) << c.nom;
     }
 }

@@ -408,14 +408,16 @@ TEST_F(MasquesQcm, LesChainesDesBlocs)
     ouvrir();
     ouvrirGrilles();
     auto& envoyes = espionner();
-    const QString marques = QString("A___").repeated(15) + QString("_B__").repeated(15) + QString("____").repeated(30);
-    const QByteArray fichier = feuille(1, marques) + "\n" + feuille(2, QString("__C_").repeated(60));
+    // The test's one question is 15, then 16 too; the sheets mark 15 (a mark on a question the
+    // test does not have would refuse the file).
+    const QString vides = QString("____").repeated(14), reste = QString("____").repeated(45);
+    const QByteArray fichier = feuille(1, vides + "A___" + reste) + "\n" + feuille(2, vides + "__C_" + reste);
     QString bloc1Feuille1 = code(1) + "$", bloc1Feuille2 = code(2) + "$", bloc2Feuille1 = code(1) + "$", bloc2Feuille2 = code(2) + "$";
     for (int q = 1; q <= 15; ++q) {
-        bloc1Feuille1 += QStringLiteral("%1$A___$").arg(q);
-        bloc1Feuille2 += QStringLiteral("%1$__C_$").arg(q);
-        bloc2Feuille1 += QStringLiteral("%1$_B__$").arg(q + 15);
-        bloc2Feuille2 += QStringLiteral("%1$__C_$").arg(q + 15);
+        bloc1Feuille1 += QStringLiteral("%1$%2$").arg(q).arg(q == 15 ? "A___" : "____");
+        bloc1Feuille2 += QStringLiteral("%1$%2$").arg(q).arg(q == 15 ? "__C_" : "____");
+        bloc2Feuille1 += QStringLiteral("%1$____$").arg(q + 15);
+        bloc2Feuille2 += QStringLiteral("%1$____$").arg(q + 15);
     }
     const QString bloc1 = bloc1Feuille1 + "$" + bloc1Feuille2 + "$$";
     const QString bloc2 = bloc2Feuille1 + "$" + bloc2Feuille2 + "$$";
@@ -478,7 +480,7 @@ TEST_F(MasquesQcm, UnImportQuiEchoueSurSaDerniereLigneNeLaisseRien)
     f().oconstBRemplir->click();
     db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_NOTE_DEFINITIVE = 7 WHERE EENT_KEY = ?", {qcm});
     auto& vus = observe("avertirMouchard");
-    const QString marques = QString("X___").repeated(60);
+    const QString marques = QString("X___").repeated(46) + QString("____").repeated(14);
     // The last sheet is of the test but of no seat of it: refused with its line before anything
     // is sent.
     const QString inconnu = QStringLiteral("%1%2").arg(qcm, 6, 10, QLatin1Char('0')).arg(9999);
@@ -545,18 +547,23 @@ TEST_F(MasquesQcm, ChaqueFichierNoteSesPlacesOuEstRefuseAvecSaLigneEtSaRaison)
 
     struct Cas {
         const char* nom;
-        QList<int> absents; // seats recorded absent (1) before the import
+        QMap<int, QString> avant; // "absence|mark" of the seats recorded with an absence before the import
         QByteArray fichier;
         QString alerte; // empty: the file loads
         QStringList sieges; // "absence|mark" of seats 1 to 3
     };
     const Cas cas[] = {
-        // A blank sheet is no presence: the absence and its empty mark stay.
-        {"feuille blanche d'une place absente", {1}, feuille(1, blanche) + feuille(2, marquee), {}, {"1|", "0|4.5", "0|"}},
+        // A blank sheet is no presence: the absence, the justified absence or the incident and
+        // its mark stay.
+        {"feuilles blanches d'une place absente, justifiee, avec incident", {{1, "1|"}, {2, "2|"}, {3, "3|8"}},
+         feuille(1, blanche) + feuille(2, blanche) + feuille(3, blanche), {}, {"1|", "2|", "3|8"}},
         {"feuille blanche d'une place presente", {}, feuille(1, blanche), {}, {"0|1.5", "0|", "0|"}},
-        {"feuille marquee d'une place absente", {1}, feuille(1, marquee), {}, {"0|4.5", "0|", "0|"}},
+        {"feuille marquee d'une place absente", {{1, "1|"}}, feuille(1, marquee), {}, {"0|4.5", "0|", "0|"}},
+        // Question 4 is not one of the test's: the whole file is refused, the absence stays.
+        {"marque hors des questions", {{2, "1|"}}, feuille(1, marquee) + feuille(2, "____________X___" + QString("____").repeated(11)),
+         "Rien n'est importe :\nLigne 2 : Marque hors des questions du QCM : question 4 !", {"0|", "1|", "0|"}},
         {"lignes CR LF", {}, (code(1) + '\t' + marquee + "\r\n" + code(3) + '\t' + blanche + "\r\n").toLatin1(), {}, {"0|4.5", "0|", "0|1.5"}},
-        {"lignes vides", {1}, "\n\r\n\n", "Le FICHIER ne contient que des lignes vides : rien à importer !", {"1|", "0|", "0|"}},
+        {"lignes vides", {{1, "1|"}}, "\n\r\n\n", "Le FICHIER ne contient que des lignes vides : rien à importer !", {"1|", "0|", "0|"}},
         {"place lue deux fois", {}, feuille(2, marquee) + "\n" + feuille(2, blanche),
          QStringLiteral("Rien n'est importe :\nLigne 3 : Feuille de la place %1 déjà lue en ligne 1 !").arg(code(2)), {"0|", "0|", "0|"}},
         {"place inconnue", {}, feuille(1, marquee) + feuille(4, marquee),
@@ -569,8 +576,11 @@ TEST_F(MasquesQcm, ChaqueFichierNoteSesPlacesOuEstRefuseAvecSaLigneEtSaRaison)
     };
     for (const Cas& c : cas) {
         db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_ABSENCE = 0, IEENT_NOTE = NULL, IEENT_NOTE_DEFINITIVE = NULL WHERE EENT_KEY = ?", {qcm});
-        for (int siege : c.absents)
-            db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_ABSENCE = 1 WHERE EENT_KEY = ? AND IEENT_RANG = ?", {qcm, siege});
+        for (auto a = c.avant.cbegin(); a != c.avant.cend(); ++a) {
+            const QStringList absenceNote = a.value().split('|');
+            db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_ABSENCE = ?, IEENT_NOTE_DEFINITIVE = ? WHERE EENT_KEY = ? AND IEENT_RANG = ?",
+                     {absenceNote[0].toInt(), absenceNote[1].isEmpty() ? QVariant() : QVariant(absenceNote[1].toDouble()), qcm, a.key()});
+        }
         vus.clear();
         if (!c.alerte.isEmpty())
             alerts.expect("PROBLEME", c.alerte);

@@ -88,6 +88,8 @@ public:
         return lignes("SELECT QMAT_LIGNE, QMAT_LIBELLE, QMAT_COLONNE1, QMAT_COLONNE4 FROM VREL_ENQUETE_MATRICE WHERE QENT_KEY = ? ORDER BY QMAT_LIGNE", {e});
     }
     int recuperees() { return compter("SELECT COUNT(*) FROM VREL_ENQUETE_RECUPERATION"); }
+    // The survey's answer sheets printed so far: numbers 1 to n.
+    void imprimees(qlonglong e, int n) { db->insertRow("VrelEnqueteEdition", {{"qentKey", e}, {"qediValeur", n}}); }
     // A reader's line: the sheet's code, TAB, 240 mark characters ("_" unless given from question 1).
     static QByteArray ligneDat(qlonglong e, int feuille, const QString& debut)
     {
@@ -331,6 +333,7 @@ TEST_F(Enquete, AnImportSendsTheTickedQuestionsInFourBlocksAndNoTickSendsFourEmp
 {
     question(enquete, 1, "Q1", {"a", "b"});
     question(enquete, 20, "Q20", {"a", "b"});
+    imprimees(enquete, 10);
     ouvrir();
     const QByteArray fichier = ligneDat(enquete, 1, "X___") + ligneDat(enquete, 2, "_X__") + "\n";
     importer(fichier);
@@ -364,6 +367,7 @@ TEST_F(Enquete, AnImportFailingOnItsLastLineLeavesNothing)
 {
     question(enquete, 1, "Q1", {"a"});
     question(enquete, 50, "Q50", {"a"});
+    imprimees(enquete, 10);
     ouvrir();
     cocher({1, 50});
     const QString dernier = enquetes::codeFeuille(enquete, 3);
@@ -391,15 +395,18 @@ TEST_F(Enquete, AnImportFailingOnItsLastLineLeavesNothing)
 TEST_F(Enquete, EachFileLoadsEachSheetOnceOrIsRefusedWithItsLineAndWhy)
 {
     question(enquete, 1, "Q1", {"a", "b"});
+    imprimees(enquete, 10);
     ouvrir();
     cocher({1});
     const QString c1 = enquetes::codeFeuille(enquete, 1), c7 = enquetes::codeFeuille(enquete, 7);
+    const QString cle = QStringLiteral("%1").arg(enquete, 6, 10, QChar('0'));
+    const auto ligneCode = [](const QString& code) { return (code + '\t' + "X___" + QString(236, '_') + "\n").toLatin1(); };
     // Sheet 1 written without the zeros of its number.
     const QByteArray court = (QStringLiteral("%1-1\t").arg(enquete, 6, 10, QChar('0')) + "_X__" + QString(236, '_') + "\n").toLatin1();
     QByteArray nul = ligneDat(enquete, 7, "X___");
     nul[11] = '\0';
-    // No sheet printed yet: 64 Ko.
-    const QByteArray tropGros = ligneDat(enquete, 1, "X___") + QByteArray(64 * 1024, '\n');
+    // Ten sheets printed: 74 Ko.
+    const QByteArray tropGros = ligneDat(enquete, 1, "X___") + QByteArray(74 * 1024, '\n');
     struct Cas {
         const char* nom;
         QByteArray fichier;
@@ -418,8 +425,16 @@ TEST_F(Enquete, EachFileLoadsEachSheetOnceOrIsRefusedWithItsLineAndWhy)
         {"lignes CR LF", ligneDat(enquete, 1, "X___").replace("\n", "\r\n") + ligneDat(enquete, 7, "_X__").replace("\n", "\r\n"), {},
          {c1 + "|1|X|", c7 + "|1||X"}},
         {"lignes vides", "\n\r\n \n", "Le FICHIER ne contient que des lignes vides : rien à importer !", {}},
+        // Sheets never printed, or numbers no sheet could bear.
+        {"une feuille jamais imprimee", ligneDat(enquete, 1, "X___") + ligneDat(enquete, 999, "X___"),
+         "Rien n'est importe :\nLigne 2 : Fiche numéro 999 jamais imprimée (10 fiche(s) imprimée(s)) !", {}},
+        {"la feuille numero 0", ligneDat(enquete, 0, "X___"), "Rien n'est importe :\nLigne 1 : Fiche numéro 0 jamais imprimée (10 fiche(s) imprimée(s)) !", {}},
+        {"un numero de dix chiffres", ligneDat(enquete, 1, "X___") + ligneCode(cle + "-0000000001"),
+         "Rien n'est importe :\nLigne 2 : Numéro de fiche illisible : 0000000001 !", {}},
+        {"un code de plus de vingt caracteres", ligneCode(cle + "-" + QString(20, '0') + "1"),
+         QStringLiteral("Rien n'est importe :\nLigne 1 : Numéro de fiche illisible : %1 !").arg(QString(20, '0') + "1"), {}},
         {"fichier trop gros", tropGros,
-         QStringLiteral("Le FICHIER est trop gros pour cette ENQUETE : %1 Ko, 64 Ko au plus !").arg((tropGros.size() + 1023) / 1024), {}},
+         QStringLiteral("Le FICHIER est trop gros pour cette ENQUETE : %1 Ko, 74 Ko au plus !").arg((tropGros.size() + 1023) / 1024), {}},
         {"fichier long lu avec sa progression", QByteArray(600, '\n') + ligneDat(enquete, 7, "X___"), {}, {c7 + "|1|X|"}, true},
     };
     bool progression = false;
@@ -443,6 +458,7 @@ TEST_F(Enquete, EachFileLoadsEachSheetOnceOrIsRefusedWithItsLineAndWhy)
 
 TEST_F(Enquete, AnImportIsRefusedWithoutASurveyAQuestionOrTheRight)
 {
+    imprimees(enquete, 10);
     ouvrir();
     alerts.expect("PROBLEME", "Pas de MATRICE de RESULTATS pour cette ENQUETE !");
     importer(ligneDat(enquete, 1, "X___"));

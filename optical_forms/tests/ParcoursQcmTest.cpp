@@ -82,13 +82,13 @@ TEST_F(ParcoursQcm, DeLaBaseNeuveAuxNotesDuQcm)
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_EXAMEN_MATRICE WHERE EENT_KEY = ?", {eent}), 10);
     EXPECT_EQ(f.oconstTPoints->text(), "39.00");
 
-    // The reader's file of the two sheets: ALPHA marks box 1 everywhere, BRAVO box 2 of
+    // The reader's file of the two sheets: ALPHA marks box 1 of every question, BRAVO box 2 of
     // question 1 (no answer box) and nothing else; a trailing empty line.
     QTemporaryDir lecteur;
     const QString chemin = lecteur.filePath("LOT1.DAT");
     QFile fichier(chemin);
     ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-    fichier.write((codes.value("ALPHA") + '\t' + QString("X___").repeated(15) + "\n").toLatin1());
+    fichier.write((codes.value("ALPHA") + '\t' + QString("X___").repeated(10) + QString("____").repeated(5) + "\n").toLatin1());
     fichier.write((codes.value("BRAVO") + '\t' + "_X__" + QString("____").repeated(14) + "\n\n").toLatin1());
     fichier.close();
     w->toOMasqueQcmImport()->panneauOuverture = [&](const QString&, const QString& type) {
