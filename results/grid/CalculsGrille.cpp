@@ -386,9 +386,10 @@ void CalculsGrille::executerCalculPourColonne(const foundation::Notification& n)
 void CalculsGrille::reprendreNotesCalculees()
 {
     const Plan p = plan();
-    // A unit mark that may be typed is read as it stands.
-    if (p.constantes.possibiliteUe)
-        return;
+    // Where unit marks may be typed, a stored one was typed or given by its elements: it is
+    // theirs when it has the mention they give, or when the mention is the same either way. Its
+    // jury points, loaded beside it, are taken as they give them too.
+    const bool saisie = p.constantes.possibiliteUe;
     Ligne l, calcul;
     for (int r = 0; r < g_.choixMatrix()->numberOfRows(); ++r) {
         lireLigne(p, r, l);
@@ -396,13 +397,16 @@ void CalculsGrille::reprendreNotesCalculees()
         bool repris = false;
         for (const Unite& u : p.unites) {
             Cellule& note = l.cellules[u.colonneC()];
-            if (u.elements.isEmpty() || note.texte.isEmpty() || note.calculee() || !calculerModule(p, calcul, u.elements.first()))
+            if (u.elements.isEmpty() || note.texte.isEmpty() || (note.calculee() && !saisie) || !calculerModule(p, calcul, u.elements.first()))
                 continue;
             const Cellule& c = calcul.cellules[u.colonneC()];
-            if (c.calculee() && nombre(c.texte) == note.nombre()) {
-                note.reprendre(c.nombre(), c.depart());
-                repris = true;
-            }
+            if (!c.calculee() || !(nombre(c.texte) == note.nombre()))
+                continue;
+            const QString& stockee = l.cellules[u.colonneB()].texte;
+            if (saisie && !estLaMentionDe(p, l, u, c.nombre(), stockee) && estLaMentionDe(p, l, u, note.nombre(), stockee))
+                continue;
+            note.reprendre(c.nombre(), c.depart());
+            repris = true;
         }
         if (repris)
             ecrireLigne(p, r, l);

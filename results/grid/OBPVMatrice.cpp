@@ -960,6 +960,27 @@ QString OBPVMatrice::valeurSession(const Ligne& r, Champ session1)
     return chaine(r[Champ(session1 + (deux ? 1 : 0))]);
 }
 
+QString OBPVMatrice::valeurCalculee(const Ligne& r, Champ session1)
+{
+    const bool deux = laSession == 2 && entier(r[Etat]) != 1;
+    return texteCalcule(r[Champ(session1 + (deux ? 1 : 0))]);
+}
+
+// A stored mark, credits or total as the computation writes it ("10.00"): a reload shows what the
+// grid showed before the save. A value with more decimals than shown is left as stored, so that
+// its text still reads as that value.
+QString OBPVMatrice::texteCalcule(const QVariant& v) const
+{
+    const auto ecrire = [this, &v] {
+        const auto d = foundation::Decimal::fromVariant(v);
+        return d && d->rounded(2) == *d ? jury::texteDe(*d) : chaine(v);
+    };
+    if (v.metaType() != QMetaType::fromType<double>())
+        return ecrire();
+    static QHash<quint64, QString> textes;
+    return texteMemorise(textes, *static_cast<const double*>(v.constData()), [&ecrire](double) { return ecrire(); });
+}
+
 int OBPVMatrice::ligneDeEtudiant(int etudNumero) const { return ligneDeCle(form_->ligneMatrix, etudNumero); }
 
 // The stored results of the track's students, streamed: one row per student, no record made.
@@ -1000,8 +1021,8 @@ void OBPVMatrice::e4_InitialiserResultats()
         // The row's semester registration as loaded: its save is refused once another user's
         // has moved it on.
         versions_.insert(form_->comptageTagMatrix->cellAt(ligne, 0).tag(), {entier(r[Unite]), entier(r[Version])});
-        const QStringList textes{chaine(r[Champ(Points1 + s)]), chaine(r[Champ(Mention1 + s)]), chercherAbsence(r, chaine(r[Champ(Note1 + s)])),
-                                 chaine(r[Jury])};
+        const QStringList textes{texteCalcule(r[Champ(Points1 + s)]), chaine(r[Champ(Mention1 + s)]),
+                                 chercherAbsence(r, texteCalcule(r[Champ(Note1 + s)])), chaine(r[Jury])};
         const int etat = entier(r[Etat]);
         const int dispense = entier(r[Dispense]);
         for (int c = 0; c < 4; ++c)
@@ -1118,7 +1139,7 @@ void OBPVMatrice::placerInscriptionUe(const Ligne& r, int c)
         form_->bonificationMatrix->cellAt(ligne, 1).setText(bonus);
     const int clef = entier(r[Clef]);
     ui::CellMatrixModel* modele = m->matrixModel();
-    const QString textes[] = {valeurSession(r, Points1), valeurSession(r, Mention1), chercherAbsence(r, valeurSession(r, Note1)),
+    const QString textes[] = {valeurCalculee(r, Points1), valeurSession(r, Mention1), chercherAbsence(r, valeurCalculee(r, Note1)),
                               chaine(r[Jury])};
     for (int k = 0; k < 4; ++k) {
         modele->setText(ligne, c - 2 + k, textes[k]);
@@ -1543,7 +1564,7 @@ void OBPVMatrice::e7_AffecterInscriptionsCompensation(const Ligne& r, int c)
     if (ligne < 0)
         return;
     const int clef = entier(r[Clef]);
-    const QString textes[] = {valeurSession(r, Mention1), valeurSession(r, Note1)};
+    const QString textes[] = {valeurSession(r, Mention1), valeurCalculee(r, Note1)};
     for (int k = 0; k < 2; ++k) {
         ui::MatrixCell cellule = form_->choixMatrix->cellAt(ligne, c - 1 + k);
         cellule.setText(textes[k]);

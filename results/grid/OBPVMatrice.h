@@ -311,6 +311,8 @@ private:
     // One saved result into the row's result and mark cells of a rule (its mark column).
     void e7_AffecterInscriptionsCompensation(const Ligne& r, int colonne);
     QString valeurSession(const Ligne& r, Champ session1);
+    QString valeurCalculee(const Ligne& r, Champ session1);
+    QString texteCalcule(const QVariant& v) const;
     void afficherOnglets();
     void selectionnerSession(int tag);
     // Steps 1 to 7 again on the students of step 0.

@@ -46,6 +46,12 @@ QString mention(const Plan& plan, const Decimal& note, const Decimal& seuil, con
     return plan.echelle().mention(note, seuil, base, false).code;
 }
 
+// A unit's own mention of a mark, before any rule.
+QString mentionDeLUnite(const Plan& plan, const Ligne& ligne, const Unite& u, const Decimal& note)
+{
+    return note < u.seuil ? Aj : mention(plan, note, u.seuil, recupererComptagePourUe(plan, ligne, u).base);
+}
+
 // The weighted base of the counted units, on which the semester's floors are scaled.
 Decimal baseDesUnites(const Plan& plan, const Ligne& ligne)
 {
@@ -504,6 +510,12 @@ void calculerDiplome(const Plan& plan, Ligne& ligne)
     ecrire(note.texte, m);
 }
 
+bool estLaMentionDe(const Plan& plan, const Ligne& ligne, const Unite& unite, const Decimal& note, const QString& stockee)
+{
+    const QString m = mentionDeLUnite(plan, ligne, unite, note);
+    return stockee == m || (stockee == RC && m == Aj);
+}
+
 void calculerMentions(const Plan& plan, Ligne& ligne)
 {
     if (ligne.semestre[Ligne::Credits].etat == Etat::Exempte)
@@ -528,10 +540,8 @@ void calculerMentions(const Plan& plan, Ligne& ligne)
             b.texte = Aj;
         else if (c.texte.isEmpty())
             b.texte.clear();
-        else if (c.nombre() < u.seuil)
-            b.texte = Aj;
         else
-            b.texte = mention(plan, c.nombre(), u.seuil, recupererComptagePourUe(plan, ligne, u).base);
+            b.texte = mentionDeLUnite(plan, ligne, u, c.nombre());
     }
 
     bool passe = false;

@@ -226,6 +226,9 @@ bool estEliminatoire(const Plan& plan, const Cellule& cellule, const Decimal& el
 bool calculerModule(const Plan& plan, Ligne& ligne, int colonne);
 void calculerDiplome(const Plan& plan, Ligne& ligne);
 void calculerMentions(const Plan& plan, Ligne& ligne);
+// Whether a unit's stored mention is the one its mark gives, before any rule compensates it (a
+// compensated "RC" was an "Aj").
+bool estLaMentionDe(const Plan& plan, const Ligne& ligne, const Unite& unite, const Decimal& note, const QString& mention);
 void calculerCredits(const Plan& plan, Ligne& ligne);
 void calculerContrainte(const Plan& plan, Ligne& ligne);
 void calculerContrainteDaeu(const Plan& plan, Ligne& ligne);

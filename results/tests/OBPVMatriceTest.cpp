@@ -241,7 +241,7 @@ TEST_F(OBPVMatriceTest, EveryKindOfColumnInItsPlace)
     EXPECT_EQ(entete()->cellAt(1, 19).text(), "10");
     // The unit elsewhere shares its key with UE1 but is its own block, with EVRARD's mark.
     EXPECT_EQ(ux, ue1);
-    EXPECT_EQ(centre("EVRARD", colonne("ERASMUS") + 2).text(), "16");
+    EXPECT_EQ(centre("EVRARD", colonne("ERASMUS") + 2).text(), "16.00");
     // The rule: its base (20) is not UE1 and UE2's (2 x 20 + 1 x 20), so the mark column shows the sums.
     const int regle = colonne("COMP");
     EXPECT_EQ(entete()->cellAt(1, regle).text(), "10.00\n20.00");
@@ -252,14 +252,15 @@ TEST_F(OBPVMatriceTest, EveryKindOfColumnInItsPlace)
 
     // Rows: CARON (code 3) is left out of session 1; the reorientation row is cyan, code 2 yellow.
     EXPECT_EQ(lignes(), (QStringList{"1 - 31001 - ARNAUD Jean", "2 - 31002 - BERNARD Jean", "3 - 31004 - DUMAS Jean", "4 - 31005 - EVRARD Jean"}));
-    // Cells: marks and keys, the green exemption, brown where nobody is registered.
-    EXPECT_EQ(centre("ARNAUD", 2).text(), "12");
+    // Cells: marks and keys, the green exemption, brown where nobody is registered. Stored unit
+    // and semester marks read as the computation writes them; a typed element mark as typed.
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "12.00");
     EXPECT_EQ(centre("ARNAUD", 4).text(), "12.5");
     EXPECT_EQ(centre("ARNAUD", 6).background(), OBPVMatrice::vert());
     EXPECT_EQ(centre("EVRARD", 4).background(), OBPVMatrice::marron());
-    EXPECT_EQ(centre("BERNARD", colonne("-" + QString::number(mrecEct))).text(), "15");
-    EXPECT_EQ(centre("BERNARD", colonne("UE5") + 2).text(), "10");
-    EXPECT_EQ(centre("ARNAUD", colonne("UTC") + 2).text(), "13");
+    EXPECT_EQ(centre("BERNARD", colonne("-" + QString::number(mrecEct))).text(), "15.00");
+    EXPECT_EQ(centre("BERNARD", colonne("UE5") + 2).text(), "10.00");
+    EXPECT_EQ(centre("ARNAUD", colonne("UTC") + 2).text(), "13.00");
     // A student with a unit outside the curriculum has a red row header; EVRARD's individual
     // coefficient and semester base turn his counting tag black.
     EXPECT_EQ(grille->ligneMatrix()->cellAt(ligne("EVRARD"), 0).background(), QColor(Qt::red));
@@ -267,7 +268,7 @@ TEST_F(OBPVMatriceTest, EveryKindOfColumnInItsPlace)
     EXPECT_EQ(grille->comptageTagMatrix()->cellAt(ligne("ARNAUD"), 0).background(), QColor(Qt::white));
     EXPECT_EQ(grille->myComptageUeArray().size(), 1);
     // Stored semester results.
-    EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 2).text(), "11.5");
+    EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 2).text(), "11.50");
     EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 1).text(), "P");
     EXPECT_EQ(grille->outil("promoTMoyenne")->text(), "11.25");
 }
@@ -740,9 +741,9 @@ TEST_F(OBPVMatriceTest, EditedCellsRecomputeTheirRowThroughTheComputations)
     EXPECT_FALSE(grille->diplomeMatrix()->cellAt(r, 1).text().isEmpty());
     EXPECT_FALSE(grille->outil("promoTMoyenne")->text().isEmpty());
     // Other rows are left alone.
-    EXPECT_EQ(centre("BERNARD", 2).text(), "9");
+    EXPECT_EQ(centre("BERNARD", 2).text(), "9.00");
 
-    // The compute button on EC1 recomputes every row's UE1; BERNARD's 9 becomes 9.00.
+    // The compute button on EC1 recomputes every row's UE1.
     grille->colonneMatrix()->selectCell(0, 4);
     grille->bouton("calculerButton")->click();
     EXPECT_EQ(centre("BERNARD", 2).text(), "9.00");
@@ -765,7 +766,7 @@ TEST_F(OBPVMatriceTest, MarksSentBackByTheElementDetailRecomputeTheirRowsButNotA
     EXPECT_EQ(centre("ARNAUD", 4).text(), "18");
     EXPECT_EQ(centre("ARNAUD", 2).text(), "18.00");
     EXPECT_EQ(centre("BERNARD", 4).text(), "9") << "a mark with jury points is kept";
-    EXPECT_EQ(centre("BERNARD", 2).text(), "9");
+    EXPECT_EQ(centre("BERNARD", 2).text(), "9.00");
 }
 
 // Saving and validating.
@@ -807,7 +808,7 @@ public:
         grille->bouton("session1Button")->click();
         alerts.verify();
     }
-    void sauverRechargerRecalculer();
+    void sauverRechargerRecalculer(bool saisieUe);
 };
 
 TEST_F(OBPVMatriceSauvegarde, EachRowsChainsAreSavedAndReadBack)
@@ -819,8 +820,8 @@ TEST_F(OBPVMatriceSauvegarde, EachRowsChainsAreSavedAndReadBack)
     // chosen a la carte has no unit record; EC1; the rule, not computed yet.
     const QString idArnaud = QString::number(idipl["ARNAUD"]);
     EXPECT_EQ(grille->chainesDeLigne(arnaud, false),
-              (QStringList{QStringLiteral("%1$%2$30$0$1$11,5$$$0$$").arg(idArnaud).arg(mrs1),
-                           QStringLiteral("%1$%2$6$0$1$12$$$%3$%4$6$0$1$$$$%5$%6$$0$0$13$$$$")
+              (QStringList{QStringLiteral("%1$%2$30,00$0$1$11,50$$$0$$").arg(idArnaud).arg(mrs1),
+                           QStringLiteral("%1$%2$6,00$0$1$12,00$$$%3$%4$6,00$0$1$$$$%5$%6$$0$0$13,00$$$$")
                                .arg(imrue("ARNAUD", mrueUe1)).arg(mrueUe1).arg(imrue("ARNAUD", mrueUe2)).arg(mrueUe2)
                                .arg(imrue("ARNAUD", mrueTronc)).arg(mrueTronc),
                            QStringLiteral("%1$%2$3,00$0$12,5$$$").arg(imrec("ARNAUD")).arg(mrecEc1), QStringLiteral("%1$1$$$$").arg(idArnaud)}));
@@ -856,11 +857,12 @@ TEST_F(OBPVMatriceSauvegarde, EachRowsChainsAreSavedAndReadBack)
     EXPECT_EQ(regle[0][0].toDouble(), 45);
     EXPECT_EQ(QStringList({regle[0][1].toString(), regle[0][2].toString(), regle[0][3].toString()}), (QStringList{"Admis", "1", QString::number(mrs1)}));
 
-    // Loaded again, the grid shows what was saved.
+    // Loaded again, the grid shows what was saved as it showed it: the typed mark as typed, the
+    // computed ones as computed.
     charger();
     EXPECT_EQ(centre("ARNAUD", 4).text(), "16");
-    EXPECT_EQ(centre("ARNAUD", 2).text(), "16");
-    EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 2).text(), "15");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "16.00");
+    EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 2).text(), "15.00");
     EXPECT_EQ(grille->diplomeMatrix()->cellAt(ligne("ARNAUD"), 1).text(), mention);
     EXPECT_EQ(centre("BERNARD", 4).text(), app->abreviationAbsence());
 
@@ -912,38 +914,50 @@ TEST_F(OBPVMatriceSauvegarde, AUnitMarkKeepsItsExactValueBesideItsText)
     EXPECT_EQ(centre("ARNAUD", 1).text(), "P");
 }
 
-// The same marks give the same results once saved and loaded again, and after any recomputation:
-// a stored unit mark that its elements still give is read back with its exact value.
-void OBPVMatriceSauvegarde::sauverRechargerRecalculer()
+// The same marks give the same results and the same texts once saved and loaded again, and after
+// any recomputation: a stored unit mark that its elements still give is read back with its exact
+// value. Where unit marks may be typed, a mark typed as it stands stays that mark.
+void OBPVMatriceSauvegarde::sauverRechargerRecalculer(bool saisieUe)
 {
+    if (saisieUe) {
+        db->exec("DELETE FROM PARAMETRES WHERE PARAM_KEY = 'VREL_BILAN_SAISIE_UE'");
+        db->insertRow("Parametres", {{"paramKey", "VREL_BILAN_SAISIE_UE"}, {"paramValue", "OUI"}});
+        db->insertRow("VrelBilanSaisieUe", {{"fannKey", an}, {"fspnKey", faculty.speLicenceInfo}, {"bsueNiveau", 1}});
+        app->loadConstantes();
+    }
     choisir();
     for (const char* code : {"EC1B", "EC1C"})
         ec("ARNAUD", db->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {element(code, ue1)}).first().value(0).toLongLong(), 10);
     // The rule leaves UE1 out, so that nothing compensates it.
     db->exec("UPDATE VREL_MAQUETTE_COMPENSATION SET MCOM_FORMULE = 'UE2;UE9', MCOM_COMPTABILISABLE = 0");
-    const auto nombre = [](const QString& t) { return QString::number(QString(t).replace(',', '.').toDouble(), 'f', 2); };
-    // Credits, mention and mark of UE1, then of the semester.
+    // Credits, mention and mark of UE1, then of the semester, as shown.
     const auto resultats = [&] {
         const int r = ligne("ARNAUD");
         const auto d = [&](int c) { return grille->diplomeMatrix()->cellAt(r, c).text(); };
-        return QStringList{nombre(centre("ARNAUD", 0).text()), centre("ARNAUD", 1).text(), nombre(centre("ARNAUD", 2).text()),
-                           nombre(d(0)), d(1), nombre(d(2))};
+        return QStringList{centre("ARNAUD", 0).text(), centre("ARNAUD", 1).text(), centre("ARNAUD", 2).text(), d(0), d(1), d(2)};
     };
     const struct {
         const char* notes[3];
         const char* unite;
         const char* mention;
+        const char* tapee; // the unit mark then typed, where it may be
     } cas[] = {
-        {{"7.99", "11", "11"}, "10.00", "Aj"}, // 9.9967, shown 10.00
-        {{"10", "11", "11"}, "10.67", nullptr},
+        {{"7.99", "11", "11"}, "10.00", "Aj", nullptr}, // 9.9967, shown 10.00
+        {{"10", "11", "11"}, "10.67", nullptr, nullptr},
+        {{"7.99", "11", "11"}, "10.00", "P", "10"}, // typed 10 where the elements give 9.9967
     };
     for (const auto& c : cas) {
-        SCOPED_TRACE(c.unite);
+        if (c.tapee && !saisieUe)
+            continue;
+        SCOPED_TRACE(c.tapee ? "typed 10" : c.unite);
         charger();
+        ASSERT_EQ(grille->yaPossibiliteUe, saisieUe);
         const int r = ligne("ARNAUD");
         taper(grille->choixMatrix(), r, 4, c.notes[0]);
         taper(grille->choixMatrix(), r, colonne("EC1B"), c.notes[1]);
         taper(grille->choixMatrix(), r, colonne("EC1C"), c.notes[2]);
+        if (c.tapee)
+            taper(grille->choixMatrix(), r, 2, c.tapee);
         const QStringList calcules = resultats();
         ASSERT_EQ(calcules.value(2), c.unite);
         if (c.mention)
@@ -957,10 +971,16 @@ void OBPVMatriceSauvegarde::sauverRechargerRecalculer()
         // Semester jury points typed, then cleared: the semester chain runs again.
         taper(grille->diplomeMatrix(), ligne("ARNAUD"), 3, "0.5");
         taper(grille->diplomeMatrix(), ligne("ARNAUD"), 3, "");
-        EXPECT_EQ(resultats(), calcules) << "jury points typed and cleared";
-        grille->colonneMatrix()->selectCell(0, 2);
-        grille->bouton("calculerButton")->click();
-        EXPECT_EQ(resultats(), calcules) << "compute button on the unit marks";
+        EXPECT_EQ(resultats(), calcules) << "semester jury points typed and cleared";
+        // The unit's jury points typed, then cleared: the unit and the chain run again.
+        taper(grille->choixMatrix(), ligne("ARNAUD"), 3, "1");
+        taper(grille->choixMatrix(), ligne("ARNAUD"), 3, "");
+        EXPECT_EQ(resultats(), calcules) << "unit jury points typed and cleared";
+        if (!c.tapee) {
+            grille->colonneMatrix()->selectCell(0, 2);
+            grille->bouton("calculerButton")->click();
+            EXPECT_EQ(resultats(), calcules) << "compute button on the unit marks";
+        }
         if (grille->yaDuChangement) {
             alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
             grille->bouton("validerButton")->click();
@@ -969,7 +989,15 @@ void OBPVMatriceSauvegarde::sauverRechargerRecalculer()
     }
 }
 
-TEST_F(OBPVMatriceSauvegarde, AUnitMarkGivesTheSameResultsAfterASaveAReloadAndARecomputation) { sauverRechargerRecalculer(); }
+TEST_F(OBPVMatriceSauvegarde, AUnitMarkGivesTheSameResultsAfterASaveAReloadAndARecomputation)
+{
+    sauverRechargerRecalculer(false);
+}
+TEST_F(OBPVMatriceSauvegarde, ATypedUnitMarkGivesTheSameResultsAfterASaveAReloadAndARecomputation)
+{
+    sauverRechargerRecalculer(true);
+}
+
 
 // The same on a shared database, the program working as a login of the server.
 class OBPVMatriceSauvegardePartagee : public OBPVMatriceSauvegarde {
@@ -983,7 +1011,14 @@ public:
     }
 };
 
-TEST_F(OBPVMatriceSauvegardePartagee, AUnitMarkGivesTheSameResultsAfterASaveAReloadAndARecomputation) { sauverRechargerRecalculer(); }
+TEST_F(OBPVMatriceSauvegardePartagee, AUnitMarkGivesTheSameResultsAfterASaveAReloadAndARecomputation)
+{
+    sauverRechargerRecalculer(false);
+}
+TEST_F(OBPVMatriceSauvegardePartagee, ATypedUnitMarkGivesTheSameResultsAfterASaveAReloadAndARecomputation)
+{
+    sauverRechargerRecalculer(true);
+}
 
 // A student's own record for an element carries the header's pass text; its leading number is the
 // pass mark below which the element gives no credits.
@@ -1041,7 +1076,7 @@ TEST_F(OBPVMatriceSauvegarde, JuryPointsOnATypedUnitMarkStartFromTheTypedMark)
     grille->bouton("validerButton")->click();
     alerts.verify();
     charger();
-    EXPECT_EQ(centre("ARNAUD", 2).text(), "15.5");
+    EXPECT_EQ(centre("ARNAUD", 2).text(), "15.50");
     EXPECT_EQ(centre("ARNAUD", 3).text(), "0.5");
     taper(grille->choixMatrix(), ligne("ARNAUD"), 3, "2");
     EXPECT_EQ(centre("ARNAUD", 2).text(), "17.00");

@@ -277,7 +277,7 @@ TEST_F(OBilanPVTest, TheDeliberationGridIsLoadedStepByStep)
     ASSERT_EQ(grille->ligneMatrix()->numberOfRows(), 1);
     EXPECT_EQ(grille->ligneMatrix()->cellAt(0, 0).text(), "1 - 32001 - ARNAUD Jean");
     EXPECT_EQ(grille->colonneMatrix()->cellAt(0, 0).text(), "UE1");
-    EXPECT_EQ(grille->choixMatrix()->cellAt(0, 2).text(), "12");
+    EXPECT_EQ(grille->choixMatrix()->cellAt(0, 2).text(), "12.00");
 
     // Quitting the grid: "NON" keeps it and the lock; "OUI" closes the minutes and releases it.
     alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?", ui::AlertAnswer::Alternate);
