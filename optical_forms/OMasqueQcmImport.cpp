@@ -69,11 +69,8 @@ bool OMasqueQcmImport::traiterContenu(const QByteArray& octets) { return traiter
 QSet<QString> OMasqueQcmImport::places(qlonglong eentKey)
 {
     QSet<QString> codes;
-    KVADataBusOC* bus = app()->superDataBus();
-    const QString entite = QStringLiteral("VrelInscriptionExamen"), attribut = QStringLiteral("ieentCode");
-    const int code = bus->dataBusModel().entityOrThrow(entite).attributeIndex(attribut);
-    bus->parcourirEntityName(entite, orm::Qualifier::parse(QStringLiteral("eentKey = %d and ieentValidite <> 'N' and ieentCode <> nil"), {eentKey}),
-                             [&codes, code](const QVariant* v) { codes.insert(v[code].toString()); }, {attribut});
+    valeursDe(QStringLiteral("VrelInscriptionExamen"), QStringLiteral("eentKey = %d and ieentValidite <> 'N' and ieentCode <> nil"), eentKey,
+              QStringLiteral("ieentCode"), [&codes](const QVariant& v) { codes.insert(v.toString()); });
     return codes;
 }
 
@@ -81,12 +78,18 @@ QSet<QString> OMasqueQcmImport::places(qlonglong eentKey)
 QSet<int> OMasqueQcmImport::questions(qlonglong eentKey)
 {
     QSet<int> numeros;
-    KVADataBusOC* bus = app()->superDataBus();
-    const QString entite = QStringLiteral("VrelExamenMatrice"), attribut = QStringLiteral("ematLigne");
-    const int ligne = bus->dataBusModel().entityOrThrow(entite).attributeIndex(attribut);
-    bus->parcourirEntityName(entite, orm::Qualifier::parse(QStringLiteral("eentKey = %d"), {eentKey}),
-                             [&numeros, ligne](const QVariant* v) { numeros.insert(v[ligne].toInt()); }, {attribut});
+    valeursDe(QStringLiteral("VrelExamenMatrice"), QStringLiteral("eentKey = %d"), eentKey, QStringLiteral("ematLigne"),
+              [&numeros](const QVariant& v) { numeros.insert(v.toInt()); });
     return numeros;
+}
+
+// One attribute of the rows of the examination, streamed.
+void OMasqueQcmImport::valeursDe(const QString& entite, const QString& qualifier, qlonglong eentKey, const QString& attribut,
+                                 const std::function<void(const QVariant&)>& garder)
+{
+    KVADataBusOC* bus = app()->superDataBus();
+    const int k = bus->dataBusModel().entityOrThrow(entite).attributeIndex(attribut);
+    bus->parcourirEntityName(entite, orm::Qualifier::parse(qualifier, {eentKey}), [&garder, k](const QVariant* v) { garder(v[k]); }, {attribut});
 }
 
 bool OMasqueQcmImport::traiterSource(const fichier_dat::Source& source)

@@ -48,6 +48,8 @@ private:
     Superviseur* app() const;
     QSet<QString> places(qlonglong eentKey);
     QSet<int> questions(qlonglong eentKey);
+    void valeursDe(const QString& entite, const QString& qualifier, qlonglong eentKey, const QString& attribut,
+                   const std::function<void(const QVariant&)>& garder);
 
     orm::DisplayGroup* oconstEOD_;
     QPointer<QPushButton> oconstBImporter_;

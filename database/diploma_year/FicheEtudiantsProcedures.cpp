@@ -14,6 +14,18 @@ struct ColonneInscription {
     QList<QStringList> items;
 };
 
+// A table of this program that its logins write: the administrative application's tables and
+// the read-only ones are not the identification's to change.
+bool tableDuProgramme(const orm::Entity& e)
+{
+    if (e.isView || e.nameSpace == QLatin1String("palst"))
+        return false;
+    for (const auto& g : e.guards)
+        if (g.kind == orm::EntityGuard::Kind::Read)
+            return false;
+    return true;
+}
+
 // Read from the model, so that a new table carrying the registration number is taken along. The
 // registrations themselves (the number is their whole key) are not rows hanging on one.
 QList<ColonneInscription> colonnesInscription(const orm::Model& modele)
@@ -23,7 +35,7 @@ QList<ColonneInscription> colonnesInscription(const orm::Model& modele)
     QList<ColonneInscription> colonnes;
     for (const QString& nom : modele.entityNames()) {
         const orm::Entity& e = modele.entityOrThrow(nom);
-        if (e.isView)
+        if (!tableDuProgramme(e))
             continue;
         const auto cles = e.primaryKeys();
         QStringList porteurs; // attribute names
@@ -65,8 +77,9 @@ QList<ColonneInscription> colonnesInscription(const orm::Model& modele)
     return colonnes;
 }
 
-// Whether a row holds a result: a column of the table's results (a seat's mark or absence), a
-// number other than 0 for a state or an absence; for a table without results, any value.
+// Whether a row holds a result: a column of the table's results (a seat's mark or absence) that
+// is set, a number other than 0 for a state or an absence. A table that declares no results holds
+// none: its keys, semester numbers and copies of the student's number are no result.
 bool tientUnResultat(const orm::Entity& e, const QStringList& colonnes, const QVariantList& valeurs)
 {
     static const QHash<QString, QStringList> resultatsImplicites = {
@@ -76,7 +89,7 @@ bool tientUnResultat(const orm::Entity& e, const QStringList& colonnes, const QV
         if (const orm::Attribute* a = e.attribute(r))
             resultats << a->column;
     for (qsizetype k = 0; k < colonnes.size(); ++k) {
-        if (!resultats.isEmpty() && !resultats.contains(colonnes[k]))
+        if (!resultats.contains(colonnes[k]))
             continue;
         const QVariant& v = valeurs.value(k);
         if (v.isNull() || v.toString().trimmed().isEmpty())
@@ -90,6 +103,73 @@ bool tientUnResultat(const orm::Entity& e, const QStringList& colonnes, const QV
         return true;
     }
     return false;
+}
+
+// The rows of one registration (or of one student's number) that the other holds too, item by
+// item: the known row stays whole when it holds a result, else the unidentified row takes its
+// place whole, never a mix of two. Of each pair one row is deleted and no result is written:
+// the row kept is moved afterwards with the others, as a login with the registrations right may.
+void fusionnerLesItems(database::ProcedureContext& c, const orm::Entity& e, const QString& colonne, const QList<QStringList>& items,
+                       const QVariant& source, const QVariant& cible, const QString& restriction, const QVariantList& bindsRestriction)
+{
+    const QString table = c.table(e.name);
+    for (const QStringList& item : items) {
+        // An empty item: the table holds one row at most per registration.
+        const QString egalites = (item.isEmpty() ? QStringLiteral("1 = 1") : item.join(QLatin1String(" = ? AND ")) + QLatin1String(" = ?")) + restriction;
+        QStringList valeurs; // the columns that hold the item's data
+        for (const auto& a : e.attributes)
+            if (!a.primaryKey && a.column != colonne && !item.contains(a.column))
+                valeurs << a.column;
+        QList<QVariantList> tenus = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?%4")
+                                               .arg(item.isEmpty() ? QStringLiteral("1") : item.join(QLatin1Char(',')), table, colonne, restriction),
+                                           QVariantList{cible} + bindsRestriction);
+        if (item.isEmpty() && !tenus.isEmpty())
+            tenus = {QVariantList{}};
+        const QString selection = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4")
+                                      .arg(valeurs.isEmpty() ? QStringLiteral("1") : valeurs.join(QLatin1Char(',')), table, colonne, egalites);
+        for (const QVariantList& deja : tenus) {
+            const auto autre = c.rows(selection, QVariantList{source} + deja + bindsRestriction);
+            if (autre.isEmpty())
+                continue;
+            const auto garde = c.rows(selection, QVariantList{cible} + deja + bindsRestriction);
+            if (garde.isEmpty())
+                continue;
+            const bool remplacer = !tientUnResultat(e, valeurs, garde.first()) && tientUnResultat(e, valeurs, autre.first());
+            c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3").arg(table, colonne, egalites),
+                   QVariantList{remplacer ? cible : source} + deja + bindsRestriction);
+        }
+    }
+}
+
+// The tables that name the student by his number and hold items of their own (the C2I
+// competences), each with the items a student holds at most once there.
+QList<ColonneInscription> colonnesNumero(const orm::Model& modele)
+{
+    QList<ColonneInscription> colonnes;
+    for (const QString& nom : modele.entityNames()) {
+        const orm::Entity& e = modele.entityOrThrow(nom);
+        const orm::Attribute* numero = e.attribute(QStringLiteral("etudNumero"));
+        if (!tableDuProgramme(e) || !numero || e.name == QLatin1String("VrelInscriptionEtudiant"))
+            continue;
+        ColonneInscription ci{e.name, numero->column, {}};
+        QList<QStringList> groupes = e.uniqueGroups;
+        QStringList cles;
+        for (const orm::Attribute* a : e.primaryKeys())
+            cles << a->name;
+        groupes << cles;
+        for (const QStringList& groupe : groupes) {
+            if (!groupe.contains(QStringLiteral("etudNumero")))
+                continue;
+            QStringList item;
+            for (const QString& autre : groupe)
+                if (autre != QLatin1String("etudNumero"))
+                    item << e.attribute(autre)->column;
+            if (!item.isEmpty() && !ci.items.contains(item))
+                ci.items << item;
+        }
+        colonnes << ci;
+    }
+    return colonnes;
 }
 
 } // namespace
@@ -177,51 +257,12 @@ void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r)
         // values where its own are empty: marks entered before the student was identified are
         // not lost.
         const auto copies = c.rows(QStringLiteral("SELECT ETUD_NUMERO, ADR_NOM, ADR_PRENOM FROM %1 WHERE IDIPL_NUMERO = ?").arg(inscriptions), {idiplNumero});
-        // The student's number and name copied beside a registration: the known ones stay.
-        static const QStringList copiesDeLEtudiant = {QStringLiteral("ETUD_NUMERO"), QStringLiteral("ADR_NOM"), QStringLiteral("ADR_PRENOM"),
-                                                      QStringLiteral("IEENT_NOM"), QStringLiteral("IEENT_PRENOM")};
         for (const QVariantList& i : inconnues) {
             const QVariant source = i.value(0);
             for (const ColonneInscription& ci : colonnesInscription(c.model())) {
                 const orm::Entity& e = c.model().entityOrThrow(ci.entite);
                 const QString table = c.table(ci.entite);
-                for (const QStringList& item : ci.items) {
-                    // An empty item: the table holds one row at most per registration.
-                    const QString egalites = item.isEmpty() ? QStringLiteral("1 = 1") : item.join(QLatin1String(" = ? AND ")) + QLatin1String(" = ?");
-                    QStringList valeurs; // the columns that hold the item's data
-                    for (const auto& a : e.attributes)
-                        if (!a.primaryKey && a.column != ci.colonne && !item.contains(a.column))
-                            valeurs << a.column;
-                    QList<QVariantList> tenus = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                                           .arg(item.isEmpty() ? QStringLiteral("1") : item.join(QLatin1Char(',')), table, ci.colonne),
-                                                       {idiplNumero});
-                    if (item.isEmpty() && !tenus.isEmpty())
-                        tenus = {QVariantList{}};
-                    for (const QVariantList& deja : tenus) {
-                        const QString selection = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4").arg(valeurs.join(QLatin1Char(',')), table, ci.colonne, egalites);
-                        const auto autre = c.rows(selection, QVariantList{source} + deja);
-                        if (autre.isEmpty())
-                            continue;
-                        const auto garde = c.rows(selection, QVariantList{idiplNumero} + deja);
-                        if (garde.isEmpty())
-                            continue;
-                        // Row by row, never a mix of two: the known row stays whole when it holds
-                        // a result, else the unidentified row's values replace it whole.
-                        QStringList affectations;
-                        QVariantList binds;
-                        if (!tientUnResultat(e, valeurs, garde.first()) && tientUnResultat(e, valeurs, autre.first()))
-                            for (qsizetype k = 0; k < valeurs.size(); ++k) {
-                                if (copiesDeLEtudiant.contains(valeurs[k]))
-                                    continue;
-                                affectations << valeurs[k] + QLatin1String(" = ?");
-                                binds << autre.first().value(k);
-                            }
-                        c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3").arg(table, ci.colonne, egalites), QVariantList{source} + deja);
-                        if (!affectations.isEmpty())
-                            c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4").arg(table, affectations.join(QLatin1String(", ")), ci.colonne, egalites),
-                                   binds + QVariantList{idiplNumero} + deja);
-                    }
-                }
+                fusionnerLesItems(c, e, ci.colonne, ci.items, source, idiplNumero, QString(), {});
                 // The student's number and name copied beside the registration number follow it.
                 QStringList affectations{ci.colonne + QLatin1String(" = ?")};
                 QVariantList binds{idiplNumero};
@@ -236,6 +277,18 @@ void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r)
                 c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, affectations.join(QLatin1String(", ")), ci.colonne), binds + QVariantList{source});
             }
             c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ?").arg(inscriptions), {source});
+        }
+        // What names the unidentified student by his number alone (the C2I competences, a
+        // certificate of no registration) is his too, for this year: merged item by item, then
+        // moved to his number.
+        for (const ColonneInscription& ci : colonnesNumero(c.model())) {
+            const orm::Entity& e = c.model().entityOrThrow(ci.entite);
+            const orm::Attribute* an = e.attribute(QStringLiteral("fannKey"));
+            const QString restriction = an ? QStringLiteral(" AND %1 = ?").arg(an->column) : QString();
+            const QVariantList bindsRestriction = an ? QVariantList{annee} : QVariantList{};
+            fusionnerLesItems(c, e, ci.colonne, ci.items, inconnu, etudNumero, restriction, bindsRestriction);
+            c.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?%3").arg(c.table(ci.entite), ci.colonne, restriction),
+                   QVariantList{etudNumero, inconnu} + bindsRestriction);
         }
     });
 

@@ -165,6 +165,9 @@ TEST_P(ProceduresInscriptions, RegisteringRefusals)
 
 TEST_P(ProceduresInscriptions, ExemptionsHoldTheirCodeAndAMarkWithinTheScale)
 {
+    // Results no jury validated yet: a validated one takes no exemption (below).
+    db->exec("UPDATE VREL_INSCRIPTION_UE_X SET IMRUE_ETAT = 0");
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_ETAT = 0 WHERE IDIPL_NUMERO = ?", {i.alice});
     const auto sem = [&](const QVariant& code, const QVariant& note, const QVariant& obtention) {
         return QVariantMap{{"idiplnumero", i.alice}, {"mrsemkey", i.mrsem1}, {"fannkey", i.annee},     {"msemordre", 1},
                            {"imrsemdispense", code}, {"imrsemsession1", note}, {"imrsemobtention", obtention}};
@@ -229,6 +232,54 @@ TEST_P(ProceduresInscriptions, ExemptionsHoldTheirCodeAndAMarkWithinTheScale)
         attendre(c.procedure, c.args, c.refus);
         if (!c.lecture.isEmpty())
             EXPECT_EQ(lignes(c.lecture), c.attendu);
+    }
+}
+
+// A result the jury validated is changed by no exemption, whichever window sends it: refused,
+// nothing written.
+TEST_P(ProceduresInscriptions, AnExemptionOfAResultTheJuryValidatedIsRefused)
+{
+    struct Cas {
+        const char* procedure;
+        QVariantMap args;
+        const char* table;
+        QString ligne; // the row, as a condition
+        const char* etat;
+        const char* lecture;
+    };
+    const Cas cas[] = {
+        {"pLmdUpdIsemestreDispense",
+         {{"idiplnumero", i.alice}, {"mrsemkey", i.mrsem1}, {"fannkey", i.annee}, {"msemordre", 1}, {"imrsemdispense", 13}, {"imrsemsession1", 17},
+          {"imrsemobtention", "VAE"}},
+         "VREL_INSCRIPTION_SEMESTRE", QString("IDIPL_NUMERO = %1 AND MRSEM_KEY = %2").arg(i.alice).arg(i.mrsem1), "IMRSEM_ETAT",
+         "IMRSEM_DISPENSE, IMRSEM_SESSION1"},
+        {"pLmdUpdIueDispense",
+         {{"idiplnumero", i.alice}, {"mruekey", i.mrueB}, {"fannkey", i.annee}, {"msemordre", 1}, {"imruedispense", 13}, {"imruesession1", 17}},
+         "VREL_INSCRIPTION_UE", QString("IDIPL_NUMERO = %1 AND MRUE_KEY = %2").arg(i.alice).arg(i.mrueB), "IMRUE_ETAT", "IMRUE_DISPENSE, IMRUE_SESSION1"},
+        {"pLmdUpdIuxDispense",
+         {{"idiplnumero", i.alice}, {"mruxkey", i.aliceUeX}, {"msemordre", 1}, {"imruxdispense", 13}, {"imruxsession1", 17}, {"fannkey", i.annee}},
+         "VREL_INSCRIPTION_UE_X", QString("MRUX_KEY = %1").arg(i.aliceUeX), "IMRUE_ETAT", "IMRUE_DISPENSE, IMRUE_SESSION1"},
+        {"pLmdUpdIecDispense",
+         {{"idiplnumero", i.alice}, {"mreckey", i.mrecA2}, {"fannkey", i.annee}, {"msemordre", 1}, {"imrecdispense", 13}, {"imrecsession1", 17}},
+         "VREL_INSCRIPTION_EC", QString("IDIPL_NUMERO = %1 AND MREC_KEY = %2").arg(i.alice).arg(i.mrecA2), "IMREC_ETAT", "IMREC_DISPENSE, IMREC_SESSION1"},
+        {"pLmdUpdIecDispense",
+         {{"idiplnumero", i.alice}, {"mreckey", i.mrecM1}, {"fannkey", i.annee}, {"msemordre", 1}, {"imrecdispense", 13}, {"imrecsession1", 17}},
+         "VREL_INSCRIPTION_EC_CARTE", QString("IDIPL_NUMERO = %1").arg(i.alice), "IMREC_ETAT", "IMREC_DISPENSE, IMREC_SESSION1"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.procedure) + " " + c.table);
+        for (const int etat : {1, 2}) {
+            db->exec(QString("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4").arg(c.table, c.etat, QString(c.lecture).section(',', 1).trimmed(), c.ligne), {etat, 14});
+            const QString lecture = QString("SELECT %1 FROM %2 WHERE %3").arg(c.lecture, c.table, c.ligne);
+            const QStringList avant = lignes(lecture);
+            const auto r = appel(c.procedure, c.args);
+            EXPECT_TRUE(r.error.startsWith(QString("ORA-20744: Résultat validé par le jury en session %1").arg(etat))) << r.error.toStdString();
+            EXPECT_EQ(lignes(lecture), avant);
+        }
+        // Taken back to 0, the exemption is written.
+        db->exec(QString("UPDATE %1 SET %2 = 0 WHERE %3").arg(c.table, c.etat, c.ligne));
+        const auto r = appel(c.procedure, c.args);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
     }
 }
 

@@ -75,6 +75,7 @@ const Cas kCas[] = {
      "SELECT COUNT(*) FROM VREL_INSCRIPTION_UE WHERE IMRUE_DISPENSE = 12 AND IMRUE_SESSION1 = 12.5"},
     {"UnitElsewhereQuick",
      [](auto& t) {
+         t.db->exec("UPDATE VREL_INSCRIPTION_UE_X SET IMRUE_ETAT = 0"); // no jury validated it yet
          t.etudiant("MARTIN");
          t.ue("UEX1");
          t.w->dispenserIue(0);
@@ -139,6 +140,7 @@ const Cas kCas[] = {
      "SELECT COUNT(*) = 0 FROM VREL_INSCRIPTION_UE_X"},
     {"ElementFull",
      [](auto& t) {
+         t.db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_ETAT = 0"); // no jury validated it yet
          t.etudiant("MARTIN");
          t.ue("UEA");
          t.ec("EC-A1");
@@ -323,6 +325,27 @@ INSTANTIATE_TEST_SUITE_P(Fiche, Actions, ::testing::ValuesIn(kCas), [](const aut
 
 using FicheActions = FicheInscriptionsApp;
 
+// An element the jury validated in session 1 takes no exemption: the database says so in words,
+// nothing is written, audited or broadcast.
+TEST_F(FicheActions, AnExemptionOfAResultTheJuryValidatedIsRefused)
+{
+    ouvrir();
+    const int avant = audits();
+    etudiant("MARTIN");
+    ue("UEA");
+    ec("EC-A1");
+    dispense(f().dispenseEcCB, 13);
+    f().noteTIEc->setText("17");
+    w->recus.clear();
+    alerts.expect("ERREUR...", QString::fromUtf8("Résultat validé par le jury en session 1 : il ne peut plus être changé ici !"));
+    w->dispenserIec(1);
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT IMREC_DISPENSE, IMREC_SESSION1 FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?", {ins.alice, ins.mrecA1}),
+              (QList<QVariantList>{{0, 14}}));
+    EXPECT_EQ(audits(), avant);
+    EXPECT_TRUE(w->recus.isEmpty());
+}
+
 TEST_F(FicheActions, RefusalsOfTheirOwnWriteNothing)
 {
     ouvrir();
@@ -400,8 +423,11 @@ TEST_F(FicheActions, ACarriedElementIsNotCarriedTwiceAndShowsItsMark)
 
 TEST_F(FicheActions, AnExemptionKeepsTheStoredMarkOfItsOwnRecordUnlessOneIsTyped)
 {
-    // The semester shows its latest session's mark, and writes its first session's.
+    // The semester shows its latest session's mark, and writes its first session's. No jury
+    // validated the elements or the unit taken elsewhere yet.
     db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_SESSION1 = 8, IMRSEM_SESSION2 = 11, IMRSEM_SESSION = 11 WHERE IMRSEM_KEY = ?", {ins.aliceSem1});
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_ETAT = 0");
+    db->exec("UPDATE VREL_INSCRIPTION_UE_X SET IMRUE_ETAT = 0");
     ouvrir();
     etudiant("MARTIN");
     const auto note = [&](const QString& sql) { return db->rows(sql).value(0).value(0); };

@@ -472,6 +472,11 @@ TEST_P(ConcurrenceJuryTest, EachListedSaveOfAStudentsRowRefusesTheSecondOfTwoTha
         // exemption: undone first.
         if (procedure == QLatin1String("pLmdUpdIdiplomeDispense"))
             premiere->exec("DELETE FROM VREL_BILAN_TITRE WHERE IDIPL_NUMERO = ?", {dupont});
+        // Nor does a semester, unit or element result the session's validation above validated.
+        if (procedure.endsWith(QLatin1String("Dispense")))
+            for (const char* t : {"VREL_INSCRIPTION_SEMESTRE SET IMRSEM_ETAT", "VREL_INSCRIPTION_UE SET IMRUE_ETAT", "VREL_INSCRIPTION_UE_X SET IMRUE_ETAT",
+                                  "VREL_INSCRIPTION_EC SET IMREC_ETAT"})
+                premiere->exec(QStringLiteral("UPDATE %1 = 0 WHERE IDIPL_NUMERO = ?").arg(QLatin1String(t)), {dupont});
         // Both programs load the row, Dupont's alone: the same versions.
         const auto siens = [&](database::Database& db, const QVariantMap& a) {
             const QString chaine = testing_support::avecVersions(db, procedure, a).value("versionchaine").toString();

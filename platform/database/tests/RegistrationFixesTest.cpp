@@ -5,7 +5,11 @@
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -140,15 +144,25 @@ TEST_P(RegistrationFixesTest, TakeOverMovesARegistrationOfATargetIntoTheSourceOf
     EXPECT_TRUE(reprendre(bernard, info, 1, math, 1).error.startsWith("ORA-20071"));
 }
 
+// Whether the identification writes a table: the administrative application's tables and the
+// read-only ones are not its to change.
+bool ecriteParLIdentification(const orm::Entity& e)
+{
+    for (const auto& g : e.guards)
+        if (g.kind == orm::EntityGuard::Kind::Read)
+            return false;
+    return !e.isView && e.nameSpace != QLatin1String("palst");
+}
+
 // Every table of the model that carries a registration number, read apart from the procedure:
 // columns named after the registration number, and keys of a relationship to the registration.
-// The registrations themselves (the number is their whole key) are left out.
+// The registrations themselves are left out; a table keyed by the number alone is not.
 QList<QPair<QString, QString>> tablesPortantLInscription(const orm::Model& modele)
 {
     QList<QPair<QString, QString>> porteurs; // entity, attribute
     for (const QString& nom : modele.entityNames()) {
         const orm::Entity& e = modele.entityOrThrow(nom);
-        if (e.isView)
+        if (!ecriteParLIdentification(e))
             continue;
         QStringList attributs;
         for (const auto& a : e.attributes)
@@ -159,9 +173,10 @@ QList<QPair<QString, QString>> tablesPortantLInscription(const orm::Model& model
                 for (const auto& j : r.joins)
                     if (j.destinationAttribute == QLatin1String("idiplNumero") && !attributs.contains(j.sourceAttribute))
                         attributs << j.sourceAttribute;
+        if (e.name == QLatin1String("VrelInscriptionEtudiant"))
+            continue;
         for (const QString& a : attributs)
-            if (!(e.primaryKeys().size() == 1 && e.primaryKeys().first()->name == a))
-                porteurs << qMakePair(e.name, a);
+            porteurs << qMakePair(e.name, a);
     }
     return porteurs;
 }
@@ -173,6 +188,15 @@ public:
     explicit LignesFactices(database::Database& db) : db_(db) {}
 
     QVariant inserer(const QString& entite, QVariantMap valeurs) { return creer(entite, valeurs); }
+    // The same, answering every value written, the key the database made included.
+    QVariantMap insererEtLire(const QString& entite, QVariantMap valeurs)
+    {
+        const QVariant cle = creer(entite, valeurs);
+        for (const orm::Attribute* a : db_.model().entityOrThrow(entite).primaryKeys())
+            if (a->generated)
+                valeurs.insert(a->name, cle);
+        return valeurs;
+    }
 
 private:
     // Answers the key the database made; valeurs receives every value written.
@@ -367,6 +391,165 @@ TEST_P(RegistrationFixesTest, IdentificationKeepsWholeTheRowThatHoldsAResult)
     ASSERT_EQ(certificats.size(), 1);
     EXPECT_EQ(certificats[0][2].toString(), "OBTIENT");
     EXPECT_EQ(certificats[0][1].toLongLong(), dossier.etudNumero);
+}
+
+// Every table of this program that names the student by his number alone, read apart from the
+// procedure: the administrative application's tables and the read-only ones are not written.
+QStringList tablesPortantLeNumero(const orm::Model& modele)
+{
+    QStringList entites;
+    for (const QString& nom : modele.entityNames()) {
+        const orm::Entity& e = modele.entityOrThrow(nom);
+        bool inscription = false;
+        for (const auto& a : e.attributes)
+            inscription = inscription || a.column.startsWith(QLatin1String("IDIPL_NUMERO"));
+        if (ecriteParLIdentification(e) && e.attribute(QStringLiteral("etudNumero")) && !inscription)
+            entites << e.name;
+    }
+    return entites;
+}
+
+// Each table that holds results, with a row for one item on each side: the result on the
+// unidentified side and none on the known one, then, for another student, the reverse. After
+// identification the known registration (or number) holds the item once, with the result. The
+// administrative application's row of the unidentified registration is left as it was.
+TEST_P(RegistrationFixesTest, IdentificationKeepsEveryResultWhicheverSideHoldsIt)
+{
+    struct Porteur {
+        QString entite, attribut;
+        bool parNumero;
+    };
+    QList<Porteur> porteurs;
+    for (const auto& [entite, attribut] : tablesPortantLInscription(db->model()))
+        porteurs << Porteur{entite, attribut, false};
+    for (const QString& entite : tablesPortantLeNumero(db->model()))
+        porteurs << Porteur{entite, QStringLiteral("etudNumero"), true};
+    // The result columns the model declares; a seat's are its mark and absence.
+    const auto resultats = [](const orm::Entity& e) {
+        return e.name == QLatin1String("VrelInscriptionExamen") ? QStringList{QStringLiteral("ieentNoteDefinitive"), QStringLiteral("ieentAbsence")}
+                                                                 : e.resultAttributes();
+    };
+    // The column given a result: a mark where the table has one.
+    const auto choisir = [](const orm::Entity& e, const QStringList& colonnes) {
+        for (const auto type : {orm::AttributeType::Decimal, orm::AttributeType::Text, orm::AttributeType::Integer, orm::AttributeType::Date})
+            for (const QString& c : colonnes)
+                if (e.attribute(c)->type == type)
+                    return c;
+        return QString();
+    };
+    const auto valeur = [](const orm::Attribute& a) -> QVariant {
+        switch (a.type) {
+        case orm::AttributeType::Decimal: return 13.5;
+        case orm::AttributeType::Integer: return 1;
+        case orm::AttributeType::Date: return QDate(2025, 6, 15);
+        default: return QStringLiteral("R");
+        }
+    };
+    const auto vide = [](const orm::Attribute& a) -> QVariant {
+        if (!a.allowsNull)
+            return a.type == orm::AttributeType::Text ? QVariant(QString()) : QVariant(0);
+        return QVariant();
+    };
+    struct Cas {
+        const char* nom;
+        bool inconnuTient;
+        qlonglong inconnuNumero, inconnu, connuNumero, connu;
+    };
+    const Cas cas[] = {
+        {"result on the unidentified side", true, 99000001, inconnu, dossier.etudNumero, dossier.idiplCourant},
+        {"result on the known side", false, 99000002, inscrire(99000002, faculty.speLicenceInfo, 2, "9"), 21008888,
+         inscrire(21008888, faculty.speLicenceInfo, 2, "1")},
+    };
+    LignesFactices lignesFactices(*db);
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        QStringList vus;
+        struct Attendu {
+            QString entite, colonne, porteur;
+            QVariant cible;
+            QVariantMap item; // the columns that name the item
+            QVariant resultat;
+        };
+        QList<Attendu> attendus;
+        for (const Porteur& p : porteurs) {
+            const orm::Entity& e = db->model().entityOrThrow(p.entite);
+            const QStringList r = resultats(e);
+            const QString colonneResultat = choisir(e, r);
+            if (colonneResultat.isEmpty())
+                continue;
+            vus << e.name;
+            const orm::Attribute& attribut = *e.attribute(colonneResultat);
+            QVariantMap sansResultat;
+            for (const QString& c : r)
+                sansResultat.insert(c, vide(*e.attribute(c)));
+            QVariantMap avecResultat = sansResultat;
+            avecResultat.insert(colonneResultat, valeur(attribut));
+            const QVariant source = p.parNumero ? k.inconnuNumero : k.inconnu;
+            const QVariant cible = p.parNumero ? k.connuNumero : k.connu;
+            QVariantMap ligneInconnue = k.inconnuTient ? avecResultat : sansResultat;
+            ligneInconnue.insert(p.attribut, source);
+            if (!p.parNumero && e.attribute(QStringLiteral("etudNumero")))
+                ligneInconnue.insert(QStringLiteral("etudNumero"), k.inconnuNumero);
+            if (e.attribute(QStringLiteral("fannKey")))
+                ligneInconnue.insert(QStringLiteral("fannKey"), 2025);
+            QVariantMap lue;
+            try {
+                lue = lignesFactices.insererEtLire(p.entite, ligneInconnue);
+            } catch (const std::exception& erreur) {
+                FAIL() << p.entite.toStdString() << ": " << erreur.what();
+            }
+            // The known side: the same item, its own key.
+            QVariantMap ligneConnue = lue;
+            for (const orm::Attribute* cle : e.primaryKeys())
+                if (cle->generated)
+                    ligneConnue.remove(cle->name);
+            const QVariantMap resultatConnu = k.inconnuTient ? sansResultat : avecResultat;
+            for (auto i = resultatConnu.cbegin(); i != resultatConnu.cend(); ++i)
+                ligneConnue.insert(i.key(), i.value());
+            ligneConnue.insert(p.attribut, cible);
+            if (!p.parNumero && e.attribute(QStringLiteral("etudNumero")))
+                ligneConnue.insert(QStringLiteral("etudNumero"), k.connuNumero);
+            try {
+                db->insertRow(p.entite, ligneConnue);
+            } catch (const std::exception& erreur) {
+                FAIL() << p.entite.toStdString() << " (known side): " << erreur.what();
+            }
+            QVariantMap item;
+            for (auto i = lue.cbegin(); i != lue.cend(); ++i) {
+                const orm::Attribute* a = e.attribute(i.key());
+                if (!r.contains(i.key()) && i.key() != p.attribut && i.key() != QLatin1String("etudNumero") && !(a->primaryKey && a->generated)
+                    && (a->type == orm::AttributeType::Integer || a->type == orm::AttributeType::Text))
+                    item.insert(a->column, i.value());
+            }
+            attendus << Attendu{p.entite, attribut.column, e.attribute(p.attribut)->column, cible, item, valeur(attribut)};
+        }
+        for (const char* attendue : {"VrelInscriptionEc", "VrelInscriptionElt", "VrelInscriptionExamen", "VrelInscriptionCompensation", "VrelInscriptionC2I",
+                                     "VrelInscriptionCcompetence", "VrelBilanTitre", "VrelInscriptionSemestre", "VrelInscriptionUe"})
+            EXPECT_TRUE(vus.contains(QLatin1String(attendue))) << attendue;
+        db->insertRow("BelvouxInscDipl", {{"idiplNumero", k.inconnu}, {"etudNumero", k.inconnuNumero}, {"histAnneeScol", 2025}});
+        const QString administratives = QStringLiteral("SELECT * FROM %1 ORDER BY IDIPL_NUMERO").arg(t("BelvouxInscDipl"));
+        const QStringList administratif = testing_support::rowsAsText(*db, administratives);
+
+        const auto fait = identifier(k.connuNumero, k.connu, k.inconnuNumero);
+        ASSERT_TRUE(fait.ok) << fait.error.toStdString();
+        for (const Attendu& a : attendus) {
+            QStringList egalites{a.porteur + QLatin1String(" = ?")};
+            QVariantList binds{a.cible};
+            for (auto i = a.item.cbegin(); i != a.item.cend(); ++i) {
+                egalites << i.key() + QLatin1String(" = ?");
+                binds << i.value();
+            }
+            const auto r = lignes(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(a.colonne, t(a.entite.toLatin1().constData()), egalites.join(" AND ")), binds);
+            ASSERT_EQ(r.size(), 1) << a.entite.toStdString();
+            const QVariant& v = r[0][0];
+            const bool garde = a.resultat.typeId() == QMetaType::Double ? std::abs(v.toDouble() - a.resultat.toDouble()) < 1e-9
+                             : a.resultat.typeId() == QMetaType::QDate ? v.toDate() == a.resultat.toDate()
+                                                                         : v.toString() == a.resultat.toString();
+            EXPECT_TRUE(garde) << a.entite.toStdString() << "." << a.colonne.toStdString() << ": " << v.toString().toStdString();
+        }
+        EXPECT_EQ(testing_support::rowsAsText(*db, administratives), administratif)
+            << "the administrative application's rows are not the identification's";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RegistrationFixesTest, ::testing::ValuesIn(testing_support::backends()),
