@@ -44,6 +44,16 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdInsIc2I", "VrelInscriptionC2I", "versionchaine"},
         // The jury constants of a semester block.
         {"pLmdUpdMsemestre", "VrelMaquetteSemestre", "msemversion"},
+        // The jury constants of a unit's and an element's placement.
+        {"pLmdUpdMrepartitionUebilan", "VrelMaquetteRepartitionUe", "mrueversion"},
+        {"pLmdUpdMrepartitionEcbilan", "VrelMaquetteRepartitionEc", "mrecversion"},
+        // A mention floor of a speciality and year.
+        {"pLmdUpdMmention", "VrelMaquetteMention", "mmenversion"},
+        // The compensation rules of a semester block, or of the track's level.
+        {"pLmdUpdMcompensation", "VrelMaquetteCompensation", "mcomversion"},
+        {"pLmdDelMcompensation", "VrelMaquetteCompensation", "mcomversion"},
+        {"pLmdUpdMcompensationTC", "VrelMaquetteCompensation", "mcomversion"},
+        {"pLmdDelMcompensationTC", "VrelMaquetteCompensation", "mcomversion"},
         // Examination marks: the examination's marks sheet, the minutes' examination detail and
         // the marks file import.
         {"pLmdUpdIexamen", "VrelInscriptionExamen", "ieentversion"},

@@ -1,3 +1,4 @@
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 #include "database/core/InscritsDuPlacement.h"
 
@@ -8,6 +9,20 @@ namespace orvanel {
 namespace {
 
 using database::ProcedureContext;
+
+// What a placement of an element holds, as the curriculum's forms send it.
+QVariantMap valeursPlacementEc(ProcedureContext& c)
+{
+    return {{QStringLiteral("mueKey"), c.argument(QStringLiteral("muekey"))},
+            {QStringLiteral("mecKey"), c.argument(QStringLiteral("meckey"))},
+            {QStringLiteral("mrecOrdre"), c.argument(QStringLiteral("mrecordre"))},
+            {QStringLiteral("mtecCode"), c.argument(QStringLiteral("mteccode"))},
+            {QStringLiteral("mrecNiveau"), c.argument(QStringLiteral("mrecniveau"))},
+            {QStringLiteral("mrecCoefficient"), c.argument(QStringLiteral("mreccoefficient"))},
+            {QStringLiteral("mrecNoteBase"), c.argument(QStringLiteral("mrecbase"))},
+            {QStringLiteral("mrecNoteObtention"), c.argument(QStringLiteral("mrecobtention"))},
+            {QStringLiteral("mrecNoteElimination"), c.argument(QStringLiteral("mrecelimination"))}};
+}
 
 const QString kUe = QStringLiteral("VrelMaquetteUe");
 const QString kOrganisation = QStringLiteral("VrelMaquetteOrganisationUe");
@@ -77,19 +92,18 @@ void registerMaquetteUeProcedures(database::ProcedureRegistry& r)
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_EC"));
     });
 
+    r.add(QStringLiteral("pLmdUpdMrepartitionEc"), [](ProcedureContext& c) {
+        const QVariant mrec = c.argument(QStringLiteral("mreckey"));
+        if (c.update(QStringLiteral("VrelMaquetteRepartitionEc"), valeursPlacementEc(c), {{QStringLiteral("mrecKey"), mrec}}) == 0)
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_EC"));
+        avancerVersion(c, QStringLiteral("VrelMaquetteRepartitionEc"), QStringLiteral("mrecVersion"), {{QStringLiteral("mrecKey"), mrec}}, QVariant());
+    });
+
     r.add(QStringLiteral("pLmdInsMrepartitionEc"), [](ProcedureContext& c) {
-        const QVariant cle = c.insert(QStringLiteral("VrelMaquetteRepartitionEc"),
-                                      {{QStringLiteral("mueKey"), c.argument(QStringLiteral("muekey"))},
-                                       {QStringLiteral("mecKey"), c.argument(QStringLiteral("meckey"))},
-                                       {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))},
-                                       {QStringLiteral("mrecOrdre"), c.argument(QStringLiteral("mrecordre"))},
-                                       {QStringLiteral("mtecCode"), c.argument(QStringLiteral("mteccode"))},
-                                       {QStringLiteral("mrecNiveau"), c.argument(QStringLiteral("mrecniveau"))},
-                                       {QStringLiteral("mrecCoefficient"), c.argument(QStringLiteral("mreccoefficient"))},
-                                       {QStringLiteral("mrecNoteBase"), c.argument(QStringLiteral("mrecbase"))},
-                                       {QStringLiteral("mrecNoteObtention"), c.argument(QStringLiteral("mrecobtention"))},
-                                       {QStringLiteral("mrecNoteElimination"), c.argument(QStringLiteral("mrecelimination"))},
-                                       {QStringLiteral("mrecComptabilisable"), 1}});
+        QVariantMap v = valeursPlacementEc(c);
+        v.insert(QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey")));
+        v.insert(QStringLiteral("mrecComptabilisable"), 1);
+        const QVariant cle = c.insert(QStringLiteral("VrelMaquetteRepartitionEc"), v);
         c.setOutput(QStringLiteral("mreckey"), cle);
     });
 

@@ -1,6 +1,7 @@
 // The semester blocks of a diploma year: the tracks attached to them and the units placed in them.
 #include "database/core/InscritsDuPlacement.h"
 #include "database/core/DroitsAnnee.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -192,6 +193,8 @@ void registerFicheSemestresProcedures(database::ProcedureRegistry& r)
         if (placement.first().value(1).toLongLong() != c.argument(QStringLiteral("muekey")).toLongLong())
             exigerSansInscrits(c, mrue, 20417, QStringLiteral("changer l'U.E."));
         c.update(QStringLiteral("VrelMaquetteRepartitionUe"), valeurs(c, bloc), {{QStringLiteral("mrueKey"), c.argument(QStringLiteral("mruekey"))}});
+        // The jury constants window that loaded the placement before saves it no more.
+        avancerVersion(c, QStringLiteral("VrelMaquetteRepartitionUe"), QStringLiteral("mrueVersion"), {{QStringLiteral("mrueKey"), mrue}}, QVariant());
     });
     // A placement of a shared block goes for every track that uses it: the user needs the
     // curriculum right on each of their diploma years.

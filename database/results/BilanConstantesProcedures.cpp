@@ -72,10 +72,41 @@ void avancerVersionDuBloc(ProcedureContext& c, const QVariant& bloc, const QVari
                         .arg(foundation::displayText(r.first().value(0)), foundation::displayText(bloc)));
 }
 
+// The placement's version moved on when it is still as loaded; otherwise the save is refused,
+// naming the unit or element by its code, before anything is written.
+void avancerVersionDuPlacement(ProcedureContext& c, const QString& entite, const QString& version, const QString& cle, const QVariant& placement,
+                               int code, const QString& quoi, const QString& codeSql)
+{
+    if (avancerVersion(c, entite, version, {{cle, placement}}, c.argument(version.toLower())))
+        return;
+    const auto r = c.rows(codeSql, {placement});
+    if (r.isEmpty())
+        database::noDataFound(c.model().entityOrThrow(entite).table);
+    c.refuse(code, QStringLiteral("Les constantes %1 %2 ont été modifiées par un autre utilisateur depuis leur chargement : rien n'est enregistré. "
+                                  "Rechargez puis enregistrez de nouveau.")
+                       .arg(quoi, foundation::displayText(r.first().value(0))));
+}
+
 void exigerUneLigne(int n, ProcedureContext& c, const char* entity)
 {
     if (n == 0)
         database::noDataFound(c.model().entityOrThrow(QLatin1String(entity)).table);
+}
+
+// The rule (block, level) moved on when still as the window loaded it; otherwise refused, naming
+// it, before anything is written.
+void avancerVersionDeLaRegle(ProcedureContext& c, const QVariant& bloc, const QVariant& niveau)
+{
+    if (avancerVersion(c, QStringLiteral("VrelMaquetteCompensation"), QStringLiteral("mcomVersion"),
+                       {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), niveau}}, c.argument(QStringLiteral("mcomversion"))))
+        return;
+    const auto r = c.rows(QStringLiteral("SELECT MCOM_CODE FROM %1 WHERE MSEM_KEY = ? AND MCOM_NIVEAU = ?").arg(c.table("VrelMaquetteCompensation")),
+                          {bloc, niveau});
+    if (r.isEmpty())
+        exigerUneLigne(0, c, "VrelMaquetteCompensation");
+    c.refuse(20968, QStringLiteral("La règle %1-%2 a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                   "Rechargez puis enregistrez de nouveau.")
+                        .arg(foundation::displayText(niveau), foundation::displayText(r.first().value(0))));
 }
 
 // A rule written on each semester block of the track's level; a change or a deletion that finds
@@ -127,6 +158,10 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
     });
 
     r.add(QStringLiteral("pLmdUpdMrepartitionUebilan"), [](ProcedureContext& c) {
+        avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteRepartitionUe"), QStringLiteral("mrueVersion"), QStringLiteral("mrueKey"),
+                                  c.argument(QStringLiteral("mruekey")), 20948, QStringLiteral("de l'U.E."),
+                                  QStringLiteral("SELECT u.MUE_CODE FROM %1 ru JOIN %2 u ON u.MUE_KEY = ru.MUE_KEY WHERE ru.MRUE_KEY = ?")
+                                      .arg(c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteUe")));
         exigerUneLigne(c.update(QStringLiteral("VrelMaquetteRepartitionUe"),
                                 {{QStringLiteral("mrueCoefficient"), c.argument(QStringLiteral("mruecoefficient"))},
                                  {QStringLiteral("mrueNoteBase"), c.argument(QStringLiteral("mruebase"))},
@@ -144,6 +179,10 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
     r.add(QStringLiteral("pLmdUpdMrepartitionEcbilan"), [](ProcedureContext& c) {
         const QVariant element = c.argument(QStringLiteral("meckey"));
         const QVariant annee = c.argument(QStringLiteral("fannkey"));
+        avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteRepartitionEc"), QStringLiteral("mrecVersion"), QStringLiteral("mrecKey"),
+                                  c.argument(QStringLiteral("mreckey")), 20949, QStringLiteral("de l'E.C."),
+                                  QStringLiteral("SELECT e.MEC_CODE FROM %1 re JOIN %2 e ON e.MEC_KEY = re.MEC_KEY WHERE re.MREC_KEY = ?")
+                                      .arg(c.table("VrelMaquetteRepartitionEc"), c.table("VrelMaquetteEc")));
         exigerUneLigne(c.update(QStringLiteral("VrelMaquetteRepartitionEc"),
                                 {{QStringLiteral("mrecCoefficient"), c.argument(QStringLiteral("mreccoefficient"))},
                                  {QStringLiteral("mrecNoteBase"), c.argument(QStringLiteral("mrecbase"))},
@@ -163,6 +202,25 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
         suivreElementsExamen(c, element, annee, c.text(QStringLiteral("mecelements")));
     });
 
+    r.add(QStringLiteral("pLmdUpdMmention"), [](ProcedureContext& c) {
+        const QVariantMap cle{{QStringLiteral("fspnKey"), c.argument(QStringLiteral("fspnkey"))},
+                              {QStringLiteral("cmenKey"), c.argument(QStringLiteral("cmenkey"))},
+                              {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}};
+        if (!avancerVersion(c, QStringLiteral("VrelMaquetteMention"), QStringLiteral("mmenVersion"), cle, c.argument(QStringLiteral("mmenversion")))) {
+            const auto r = c.rows(QStringLiteral("SELECT m.CMEN_CODE FROM %1 p JOIN %2 m ON m.CMEN_KEY = p.CMEN_KEY "
+                                                 "WHERE p.FSPN_KEY = ? AND p.CMEN_KEY = ? AND p.FANN_KEY = ?")
+                                      .arg(c.table("VrelMaquetteMention"), c.table("VrelConstanteMention")),
+                                  {cle.value(QStringLiteral("fspnKey")), cle.value(QStringLiteral("cmenKey")), cle.value(QStringLiteral("fannKey"))});
+            if (r.isEmpty())
+                exigerUneLigne(0, c, "VrelMaquetteMention");
+            c.refuse(20967, QStringLiteral("Le plancher de la mention %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est "
+                                           "enregistré. Rechargez puis enregistrez de nouveau.")
+                                .arg(foundation::displayText(r.first().value(0))));
+        }
+        exigerUneLigne(c.update(QStringLiteral("VrelMaquetteMention"), {{QStringLiteral("mmenPlancher"), c.argument(QStringLiteral("mmenplancher"))}}, cle),
+                       c, "VrelMaquetteMention");
+    });
+
     r.add(QStringLiteral("pLmdInsMcompensationTC"), [](ProcedureContext& c) {
         surLesBlocs(c, [&c](const QVariant& bloc) {
             QVariantMap v = valeursCompensation(c);
@@ -171,13 +229,35 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
             return 1;
         });
     });
+    // The rule of the block shown is checked; the same rule of the level's other block moves on
+    // with it, so that a window that loaded it there saves it no more.
     r.add(QStringLiteral("pLmdUpdMcompensationTC"), [](ProcedureContext& c) {
+        avancerVersionDeLaRegle(c, c.argument(QStringLiteral("msemkey")), c.argument(QStringLiteral("oldniveau")));
         surLesBlocs(c, [&c](const QVariant& bloc) {
+            if (bloc.toLongLong() != c.argument(QStringLiteral("msemkey")).toLongLong())
+                avancerVersion(c, QStringLiteral("VrelMaquetteCompensation"), QStringLiteral("mcomVersion"),
+                               {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("oldniveau"))}}, QVariant());
             return c.update(QStringLiteral("VrelMaquetteCompensation"), valeursCompensation(c),
                             {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("oldniveau"))}});
         });
     });
+    r.add(QStringLiteral("pLmdUpdMcompensation"), [](ProcedureContext& c) {
+        const QVariant bloc = c.argument(QStringLiteral("msemkey"));
+        avancerVersionDeLaRegle(c, bloc, c.argument(QStringLiteral("oldniveau")));
+        exigerUneLigne(c.update(QStringLiteral("VrelMaquetteCompensation"), valeursCompensation(c),
+                                {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("oldniveau"))}}),
+                       c, "VrelMaquetteCompensation");
+    });
+    r.add(QStringLiteral("pLmdDelMcompensation"), [](ProcedureContext& c) {
+        const QVariant bloc = c.argument(QStringLiteral("msemkey"));
+        avancerVersionDeLaRegle(c, bloc, c.argument(QStringLiteral("mcomniveau")));
+        exigerUneLigne(c.remove(QStringLiteral("VrelMaquetteCompensation"),
+                                {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("mcomniveau"))},
+                                 {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}}),
+                       c, "VrelMaquetteCompensation");
+    });
     r.add(QStringLiteral("pLmdDelMcompensationTC"), [](ProcedureContext& c) {
+        avancerVersionDeLaRegle(c, c.argument(QStringLiteral("msemkey")), c.argument(QStringLiteral("mcomniveau")));
         surLesBlocs(c, [&c](const QVariant& bloc) {
             return c.remove(QStringLiteral("VrelMaquetteCompensation"),
                             {{QStringLiteral("msemKey"), bloc}, {QStringLiteral("mcomNiveau"), c.argument(QStringLiteral("mcomniveau"))},

@@ -4,6 +4,7 @@
 #include "database/core/SauvegardesPartagees.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace testing_support {
@@ -86,14 +87,35 @@ inline QVariantMap avecVersions(database::Database& db, const QString& procedure
         if (procedure == QLatin1String(s.procedure) && !arguments.contains(QLatin1String(s.argument))
             && QLatin1String(s.entite) == QLatin1String("VrelInscriptionC2I"))
             avecVersionsC2I(db, procedure, arguments);
-        if (procedure == QLatin1String(s.procedure) && !arguments.contains(QLatin1String(s.argument))
-            && QLatin1String(s.entite) == QLatin1String("VrelMaquetteSemestre"))
-            arguments.insert(QLatin1String(s.argument),
-                             db.rows(QStringLiteral("SELECT COALESCE(MSEM_VERSION, 0) FROM %1 WHERE MSEM_KEY = ?").arg(db.tableFor(QStringLiteral("VrelMaquetteSemestre"))),
-                                     {arguments.value(QStringLiteral("msemkey"))})
-                                 .value(0)
-                                 .value(0)
-                                 .toLongLong());
+        // A row of the constants: a semester block, a unit's or an element's placement, a mention
+        // floor, a compensation rule ("COLUMN=argument" of each key).
+        struct Constantes {
+            const char* entite;
+            const char* version;
+            QStringList cle;
+        };
+        for (const Constantes& u : {Constantes{"VrelMaquetteSemestre", "MSEM_VERSION", {"MSEM_KEY=msemkey"}},
+                                    Constantes{"VrelMaquetteRepartitionUe", "MRUE_VERSION", {"MRUE_KEY=mruekey"}},
+                                    Constantes{"VrelMaquetteRepartitionEc", "MREC_VERSION", {"MREC_KEY=mreckey"}},
+                                    Constantes{"VrelMaquetteMention", "MMEN_VERSION", {"FSPN_KEY=fspnkey", "CMEN_KEY=cmenkey", "FANN_KEY=fannkey"}},
+                                    Constantes{"VrelMaquetteCompensation", "MCOM_VERSION",
+                                               {"MSEM_KEY=msemkey", procedure.startsWith(QLatin1String("pLmdUpd")) ? "MCOM_NIVEAU=oldniveau" : "MCOM_NIVEAU=mcomniveau"}}}) {
+            if (procedure != QLatin1String(s.procedure) || arguments.contains(QLatin1String(s.argument)) || QLatin1String(s.entite) != QLatin1String(u.entite))
+                continue;
+            QStringList egalites;
+            QVariantList binds;
+            for (const QString& k : u.cle) {
+                egalites << k.section(QLatin1Char('='), 0, 0) + QStringLiteral(" = ?");
+                binds << arguments.value(k.section(QLatin1Char('='), 1));
+            }
+            arguments.insert(QLatin1String(s.argument), db.rows(QStringLiteral("SELECT COALESCE(%1, 0) FROM %2 WHERE %3")
+                                                                    .arg(QLatin1String(u.version), db.tableFor(QLatin1String(u.entite)),
+                                                                         egalites.join(QStringLiteral(" AND "))),
+                                                                binds)
+                                                            .value(0)
+                                                            .value(0)
+                                                            .toLongLong());
+        }
         if (procedure != QLatin1String(s.procedure) || arguments.contains(QLatin1String(s.argument))
             || QLatin1String(s.entite) != QLatin1String("VrelInscriptionSemestre"))
             continue;

@@ -135,7 +135,7 @@ TEST_P(ElementsExamenProceduresTest, AFormulaThatGainsAnExaminationElementGivesI
         EXPECT_EQ(inscriptionsElt(), (QStringList{"0/E1/EX2/1/0", "1/E1/EX1/1/2", "1/E1/EX2/1/2"}));
 
         // An unknown code is refused and nothing of the save stays.
-        const auto refus = runner->call(e.nom, (this->*e.arguments)("EX9", "EX9$$"));
+        const auto refus = runner->call(e.nom, testing_support::avecVersions(*db, e.nom, (this->*e.arguments)("EX9", "EX9$$")));
         EXPECT_EQ(refus.error, "ORA-20306: Element d'examen inconnu : EX9");
         EXPECT_EQ(db->rows("SELECT MEC_SESSION1 FROM VREL_MAQUETTE_EC WHERE MEC_KEY = ?", {mecE1})[0][0].toString(), "EX2");
     }

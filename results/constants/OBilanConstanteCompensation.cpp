@@ -3,6 +3,7 @@
 #include "CalculsJury.h"
 #include "ControlHelpers.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "foundation/Decimal.h"
 #include "ui_OBilanConstanteCompensation.h"
 
@@ -213,8 +214,16 @@ void OBilanConstanteCompensation::modifierMention()
     if (!bus()->executerProcedure(QStringLiteral("pLmdUpdMmention"), {{QStringLiteral("fspnkey"), r->valueForKey(QStringLiteral("fspnKey"))},
                                                                      {QStringLiteral("cmenkey"), r->valueForKey(QStringLiteral("cmenKey"))},
                                                                      {QStringLiteral("mmenplancher"), decimal(QStringLiteral("omenTPlancher"))},
-                                                                     {QStringLiteral("fannkey"), annee()}}))
+                                                                     {QStringLiteral("fannkey"), annee()},
+                                                                     // The floor as loaded: a save made since by another user is not written over.
+                                                                     {QStringLiteral("mmenversion"), r->valueForKey(QStringLiteral("mmenVersion")).toLongLong()}})) {
+        // What another user stored since, in place of what was loaded.
+        if (refusPourVersion(bus()->myExecutedProcResult()))
+            rafraichirElements(kMention);
         return;
+    }
+    // Saved: the floor is one version further on.
+    r->takeValueForKey(r->valueForKey(QStringLiteral("mmenVersion")).toLongLong() + 1, QStringLiteral("mmenVersion"));
     ecrireFait(myPrimaryKey.toString(), kMention, QStringLiteral("MODIFIER"));
 }
 
@@ -276,7 +285,9 @@ QVariantMap OBilanConstanteCompensation::valeursCompensation() const
 bool OBilanConstanteCompensation::executerCompensation(const QString& procedure, QVariantMap arguments)
 {
     if (tc()) {
-        arguments.remove(QStringLiteral("msemkey"));
+        // A change or deletion keeps the block shown: its rule's version there is checked.
+        if (procedure == QLatin1String("pLmdInsMcompensation"))
+            arguments.remove(QStringLiteral("msemkey"));
         arguments.insert(QStringLiteral("mparkey"), myMparkey);
         arguments.insert(QStringLiteral("msemordre"), myLevel);
         return bus()->executerProcedure(procedure + QStringLiteral("TC"), arguments);
@@ -302,6 +313,13 @@ void OBilanConstanteCompensation::ajouterCompensation()
     if (!executerCompensation(QStringLiteral("pLmdInsMcompensation"), arguments))
         return;
     ecrireFait(myPrimaryKey.toString(), kCompensation, QStringLiteral("AJOUTER"));
+}
+
+// Refused because another user saved the rule since it was loaded: what is stored is shown.
+void OBilanConstanteCompensation::reprendreApresRefus()
+{
+    if (refusPourVersion(bus()->myExecutedProcResult()))
+        rafraichirElements(kCompensation);
 }
 
 orm::RecordPtr OBilanConstanteCompensation::regleChoisie()
@@ -333,8 +351,12 @@ void OBilanConstanteCompensation::modifierCompensation()
     QVariantMap arguments = valeursCompensation();
     arguments.insert(QStringLiteral("msemkey"), r->valueForKey(QStringLiteral("msemKey")));
     arguments.insert(QStringLiteral("oldniveau"), r->valueForKey(QStringLiteral("mcomNiveau")));
-    if (!executerCompensation(QStringLiteral("pLmdUpdMcompensation"), arguments))
+    // The rule as loaded: a save made since by another user is not written over.
+    arguments.insert(QStringLiteral("mcomversion"), r->valueForKey(QStringLiteral("mcomVersion")).toLongLong());
+    if (!executerCompensation(QStringLiteral("pLmdUpdMcompensation"), arguments)) {
+        reprendreApresRefus();
         return;
+    }
     ecrireFait(myPrimaryKey.toString(), kCompensation, QStringLiteral("MODIFIER"));
 }
 
@@ -345,9 +367,13 @@ void OBilanConstanteCompensation::supprimerCompensation()
         return;
     if (!confirmer(QStringLiteral("Confirmez-vous la Suppression de : %1 ?").arg(myCode)))
         return;
-    if (!executerCompensation(QStringLiteral("pLmdDelMcompensation"), {{QStringLiteral("msemkey"), r->valueForKey(QStringLiteral("msemKey"))},
-                                                                      {QStringLiteral("mcomniveau"), r->valueForKey(QStringLiteral("mcomNiveau"))},
-                                                                      {QStringLiteral("fannkey"), annee()}}))
+    if (!executerCompensation(QStringLiteral("pLmdDelMcompensation"),
+                              {{QStringLiteral("msemkey"), r->valueForKey(QStringLiteral("msemKey"))},
+                               {QStringLiteral("mcomniveau"), r->valueForKey(QStringLiteral("mcomNiveau"))},
+                               {QStringLiteral("fannkey"), annee()},
+                               {QStringLiteral("mcomversion"), r->valueForKey(QStringLiteral("mcomVersion")).toLongLong()}})) {
+        reprendreApresRefus();
         return;
+    }
     ecrireFait(myPrimaryKey.toString(), kCompensation, QStringLiteral("SUPPRIMER"));
 }

@@ -49,6 +49,7 @@ private:
     // The selected rule for a change or a deletion, with its audit key and shown code; nothing
     // after the refusal when the right or the selection is missing.
     orm::RecordPtr regleChoisie();
+    void reprendreApresRefus();
     // Deliberated once a year over both semesters: the rules go to both semesters of the level.
     bool tc() const { return !myDelibBool && !myPositionBool; }
     // The floor keeps the order of the list: above the floor before it, below the one after it.

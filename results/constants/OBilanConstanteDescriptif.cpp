@@ -383,6 +383,17 @@ void OBilanConstanteDescriptif::oublier(orm::DisplayGroup* group, const QStringL
                 ec->invalidate(lie);
 }
 
+// Refused because another user saved the constants since they were loaded: what is stored is
+// shown in their place.
+void OBilanConstanteDescriptif::reprendreApresRefus(orm::DisplayGroup* group, const QStringList& relations, const QString& table)
+{
+    if (!refusPourVersion(bus()->myExecutedProcResult()))
+        return;
+    oublier(group, relations);
+    rafraichirElements(table);
+    tableViewSelectionDidChange(tableDe(group));
+}
+
 orm::RecordPtr OBilanConstanteDescriptif::preparerModification(orm::DisplayGroup* group, const QString& cle, const QString& code)
 {
     if (!peutEcrire())
@@ -415,8 +426,12 @@ void OBilanConstanteDescriptif::modifierConstanteUe()
              {QStringLiteral("mruecomptabilisable"), codeEntier(outlet<QComboBox>(QStringLiteral("oueTComptabilisable")))},
              {QStringLiteral("mruebonifiable"), codeEntier(outlet<QComboBox>(QStringLiteral("oueTBonifiable")))},
              {QStringLiteral("muepoints"), decimal(QStringLiteral("oueTPoints"))},
-             {QStringLiteral("fannkey"), annee()}}))
+             {QStringLiteral("fannkey"), annee()},
+             // The placement as loaded: a save made since by another user is not written over.
+             {QStringLiteral("mrueversion"), r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionUe.mrueVersion")).toLongLong()}})) {
+        reprendreApresRefus(ueEOD_, {QStringLiteral("toVrelMaquetteUe"), QStringLiteral("toVrelMaquetteRepartitionUe")}, kUe);
         return;
+    }
     oublier(ueEOD_, {QStringLiteral("toVrelMaquetteUe"), QStringLiteral("toVrelMaquetteRepartitionUe")});
     ecrireFait(chaine(myPrimaryKey), kUe, QStringLiteral("MODIFIER"));
 }
@@ -442,8 +457,11 @@ void OBilanConstanteDescriptif::modifierConstanteEc()
              {QStringLiteral("mecsession1"), session1},
              {QStringLiteral("mecsession2"), session2},
              {QStringLiteral("mecelements"), elements},
-             {QStringLiteral("fannkey"), annee()}}))
+             {QStringLiteral("fannkey"), annee()},
+             {QStringLiteral("mrecversion"), r->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionEc.mrecVersion")).toLongLong()}})) {
+        reprendreApresRefus(ecEOD_, {QStringLiteral("toVrelMaquetteEc"), QStringLiteral("toVrelMaquetteRepartitionEc")}, kEc);
         return;
+    }
     oublier(ecEOD_, {QStringLiteral("toVrelMaquetteEc"), QStringLiteral("toVrelMaquetteRepartitionEc")});
     ecrireFait(chaine(myPrimaryKey), kEc, QStringLiteral("MODIFIER"));
 }

@@ -65,5 +65,6 @@ private:
     bool verifierSection(const QStringList& champs, const QStringList& attributs, const QString& prefixe);
     // Marks the records of the listed rows stale, so that the next fetch reads them again.
     void oublier(orm::DisplayGroup* group, const QStringList& relations);
+    void reprendreApresRefus(orm::DisplayGroup* group, const QStringList& relations, const QString& table);
     QVariant annee() const;
 };

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 namespace {
 
 class BilanProceduresTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
@@ -31,6 +34,15 @@ protected:
         return r.error.left(9);
     }
     QList<QVariantList> lignes(const QString& sql, const QVariantList& binds = {}) { return db->rows(sql, binds); }
+    // The arguments the procedure declares, of those given.
+    QVariantMap declares(const QString& procedure, const QVariantMap& donnes) const
+    {
+        QVariantMap a;
+        for (const auto& d : db->model().procedure(procedure)->arguments)
+            if (donnes.contains(d.name))
+                a.insert(d.name, donnes.value(d.name));
+        return a;
+    }
     QVariantMap regle(const QVariant& niveau, const QString& code)
     {
         return {{"mcomniveau", niveau}, {"mcomcode", code}, {"mcomobtention", "30"}, {"mcombase", "60"}, {"mcomformule", "UE1;UE2"},
@@ -88,29 +100,114 @@ TEST_P(BilanProceduresTest, TheViewsOfTheConstantsWindow)
 // second is refused naming the block and what the first stored stays.
 TEST_P(BilanProceduresTest, EachListedSaveOfJuryConstantsRefusesTheSecondOfTwoThatLoadedThem)
 {
+    // A mention floor of the speciality for the year.
+    const auto mention = lignes("SELECT p.CMEN_KEY, m.CMEN_CODE FROM VREL_MAQUETTE_MENTION p JOIN VREL_CONSTANTE_MENTION m ON m.CMEN_KEY = p.CMEN_KEY "
+                                "WHERE p.FSPN_KEY = ? AND p.FANN_KEY = 2025 ORDER BY p.CMEN_KEY",
+                                {faculty.speLicenceInfo});
+    ASSERT_FALSE(mention.isEmpty());
+    const QVariant mentionAB = mention.first().value(0);
+    const QString codeAB = mention.first().value(1).toString();
+    const QVariant mrec = lignes("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {ec1}).value(0).value(0);
+    struct Sauvegarde {
+        std::function<QVariantMap(const char* obtention)> valeurs;
+        QString lecture; // the pass mark stored
+        QString refus;
+        QString premier = {}; // the first window's save, when not the listed one (a rule's deletion)
+    };
+    // A rule of the level on both blocks of the track, the block shown being s1.
+    const auto regleDuNiveau = [&](const char* obtention) {
+        QVariantMap a = regle("1", "AN");
+        a.insert("mcomobtention", obtention);
+        a.insert("msemkey", s1);
+        a.insert("oldniveau", "1");
+        a.insert("mparkey", general);
+        a.insert("msemordre", 1);
+        return a;
+    };
+    const QString regleStockee = QStringLiteral("SELECT MCOM_NOTE_OBTENTION FROM VREL_MAQUETTE_COMPENSATION WHERE MSEM_KEY = %1 AND MCOM_NIVEAU = '1'").arg(s1);
+    const QString regleRefusee = QString::fromUtf8("ORA-20968: La règle 1-AN a été modifiée par un autre utilisateur");
+    const std::map<QString, Sauvegarde> sauvegardes{
+        {"pLmdUpdMsemestre",
+         {[&](const char* obtention) {
+              return QVariantMap{{"msemkey", s1}, {"msemcontrainte", 0}, {"msempoints", "30"}, {"msembase", "20"}, {"msemobtention", obtention},
+                                 {"msemelimination", ""}, {"msembonifiable", 0}, {"fannkey", 2025}};
+          },
+          QStringLiteral("SELECT MSEM_NOTE_OBTENTION FROM VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = %1").arg(s1),
+          QStringLiteral("ORA-20947: Les constantes du semestre 1 (bloc %1) ont été modifiées par un autre utilisateur").arg(s1)}},
+        {"pLmdUpdMrepartitionUebilan",
+         {[&](const char* obtention) {
+              return QVariantMap{{"mruekey", mrueUe1}, {"muekey", ue1}, {"mruecoefficient", "3"}, {"mruebase", "20"}, {"mrueobtention", obtention},
+                                 {"mrueelimination", ""}, {"mruecomptabilisable", 1}, {"mruebonifiable", 0}, {"muepoints", "6"}, {"fannkey", 2025}};
+          },
+          QStringLiteral("SELECT MRUE_NOTE_OBTENTION FROM VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = %1").arg(mrueUe1),
+          "ORA-20948: Les constantes de l'U.E. UE1 ont été modifiées par un autre utilisateur"}},
+        {"pLmdUpdMrepartitionEcbilan",
+         {[&](const char* obtention) {
+              return QVariantMap{{"mreckey", mrec}, {"meckey", ec1}, {"mreccoefficient", "2"}, {"mrecbase", "20"}, {"mrecobtention", obtention},
+                                 {"mrecelimination", ""}, {"mreccomptabilisable", 1}, {"mrecbonifiable", 0}, {"mecpoints", "3"},
+                                 {"mecsession1", ""}, {"mecsession2", ""}, {"mecelements", "$"}, {"fannkey", 2025}};
+          },
+          QStringLiteral("SELECT MREC_NOTE_OBTENTION FROM VREL_MAQUETTE_REPARTITION_EC WHERE MREC_KEY = %1").arg(mrec.toLongLong()),
+          "ORA-20949: Les constantes de l'E.C. EC1 ont été modifiées par un autre utilisateur"}},
+        {"pLmdUpdMmention",
+         {[&](const char* plancher) {
+              return QVariantMap{{"fspnkey", faculty.speLicenceInfo}, {"cmenkey", mentionAB}, {"mmenplancher", plancher}, {"fannkey", 2025}};
+          },
+          QStringLiteral("SELECT MMEN_PLANCHER FROM VREL_MAQUETTE_MENTION WHERE FSPN_KEY = %1 AND CMEN_KEY = %2 AND FANN_KEY = 2025")
+              .arg(faculty.speLicenceInfo)
+              .arg(mentionAB.toLongLong()),
+          QStringLiteral("ORA-20967: Le plancher de la mention %1 a été modifié par un autre utilisateur").arg(codeAB)}},
+        {"pLmdUpdMcompensation", {regleDuNiveau, regleStockee, regleRefusee}},
+        {"pLmdUpdMcompensationTC", {regleDuNiveau, regleStockee, regleRefusee}},
+        {"pLmdDelMcompensation", {regleDuNiveau, regleStockee, regleRefusee, "pLmdUpdMcompensation"}},
+        {"pLmdDelMcompensationTC", {regleDuNiveau, regleStockee, regleRefusee, "pLmdUpdMcompensation"}},
+    };
     int vus = 0;
     for (const auto& liste : orvanel::sauvegardesPartagees()) {
-        if (QLatin1String(liste.entite) != QLatin1String("VrelMaquetteSemestre"))
+        const QString entite = QLatin1String(liste.entite);
+        if (entite != QLatin1String("VrelMaquetteSemestre") && !entite.startsWith(QLatin1String("VrelMaquetteRepartition"))
+            && entite != QLatin1String("VrelMaquetteMention") && entite != QLatin1String("VrelMaquetteCompensation"))
             continue;
         SCOPED_TRACE(liste.procedure);
-        ASSERT_EQ(QLatin1String(liste.procedure), QLatin1String("pLmdUpdMsemestre")) << "a listed save the walk does not know";
-        const auto valeurs = [&](const char* obtention) {
-            return QVariantMap{{"msemkey", s1}, {"msemcontrainte", 0}, {"msempoints", "30"}, {"msembase", "20"}, {"msemobtention", obtention},
-                               {"msemelimination", ""}, {"msembonifiable", 0}, {"fannkey", 2025}};
-        };
-        const QVariantMap premier = testing_support::avecVersions(*db, liste.procedure, valeurs("11"));
-        QVariantMap second = valeurs("9");
+        const auto s = sauvegardes.find(QLatin1String(liste.procedure));
+        ASSERT_NE(s, sauvegardes.end()) << "a listed save the walk does not know";
+        if (entite == QLatin1String("VrelMaquetteCompensation")) {
+            db->exec("DELETE FROM VREL_MAQUETTE_COMPENSATION");
+            appeler("pLmdInsMcompensationTC", declares("pLmdInsMcompensationTC", regleDuNiveau("30")));
+        }
+        // Two windows load the same constants; the first saves 11, the second 9 (or deletes).
+        const QString premiere = s->second.premier.isEmpty() ? QLatin1String(liste.procedure) : s->second.premier;
+        const QVariantMap premier = testing_support::avecVersions(*db, premiere, declares(premiere, s->second.valeurs("11")));
+        QVariantMap second = declares(QLatin1String(liste.procedure), s->second.valeurs("9"));
         second.insert(liste.argument, premier.value(liste.argument));
-        ASSERT_TRUE(runner->call(liste.procedure, premier).ok);
+        const auto fait = runner->call(premiere, premier);
+        ASSERT_TRUE(fait.ok) << fait.error.toStdString();
         const auto r = runner->call(liste.procedure, second);
-        EXPECT_TRUE(r.error.startsWith(QStringLiteral("ORA-20947: Les constantes du semestre 1 (bloc %1) ont été modifiées par un autre utilisateur").arg(s1)))
-            << r.error.toStdString();
-        EXPECT_EQ(lignes("SELECT MSEM_NOTE_OBTENTION FROM VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = ?", {s1}).value(0).value(0).toDouble(), 11.0);
+        EXPECT_TRUE(r.error.startsWith(s->second.refus)) << r.error.toStdString();
+        EXPECT_EQ(lignes(s->second.lecture).value(0).value(0).toDouble(), 11.0);
         second.remove(liste.argument);
         EXPECT_TRUE(runner->call(liste.procedure, second).error.startsWith("ORA-20944"));
         ++vus;
     }
-    EXPECT_EQ(vus, 1);
+    EXPECT_EQ(vus, 8);
+}
+
+// A change of a placement by the curriculum moves its version on: jury constants loaded before
+// are saved no more.
+TEST_P(BilanProceduresTest, ACurriculumChangeOfAPlacementRefusesTheJuryConstantsLoadedBefore)
+{
+    const QVariant mrec = lignes("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {ec1}).value(0).value(0);
+    const QVariantMap constantes = testing_support::avecVersions(
+        *db, "pLmdUpdMrepartitionEcbilan",
+        {{"mreckey", mrec}, {"meckey", ec1}, {"mreccoefficient", "2"}, {"mrecbase", "20"}, {"mrecobtention", "12"}, {"mrecelimination", ""},
+         {"mreccomptabilisable", 1}, {"mrecbonifiable", 0}, {"mecpoints", "3"}, {"mecsession1", ""}, {"mecsession2", ""}, {"mecelements", "$"},
+         {"fannkey", 2025}});
+    const auto r = lignes("SELECT MUE_KEY, MREC_ORDRE, MTEC_CODE, MREC_NIVEAU FROM VREL_MAQUETTE_REPARTITION_EC WHERE MREC_KEY = ?", {mrec}).value(0);
+    appeler("pLmdUpdMrepartitionEc", {{"mreckey", mrec}, {"muekey", r.value(0)}, {"meckey", ec1}, {"mrecordre", r.value(1)}, {"mteccode", r.value(2)},
+                                      {"mrecniveau", r.value(3)}, {"mreccoefficient", "4"}, {"mrecbase", "20"}, {"mrecobtention", "10"},
+                                      {"mrecelimination", ""}});
+    EXPECT_TRUE(runner->call("pLmdUpdMrepartitionEcbilan", constantes).error.startsWith("ORA-20949"));
+    EXPECT_EQ(lignes("SELECT MREC_COEFFICIENT FROM VREL_MAQUETTE_REPARTITION_EC WHERE MREC_KEY = ?", {mrec}), (QList<QVariantList>{{4.0}}));
 }
 
 TEST_P(BilanProceduresTest, SemesterConstantsOfOneBlockOrOfTheTrackLevel)
@@ -192,6 +289,7 @@ TEST_P(BilanProceduresTest, FloorsAndCompensationRules)
     t.insert("mparkey", general);
     t.insert("msemordre", 1);
     appeler("pLmdInsMcompensationTC", t);
+    t.insert("msemkey", s1); // the block the window shows
     const QString sql = "SELECT MSEM_KEY, MCOM_NIVEAU, MCOM_CODE FROM VREL_MAQUETTE_COMPENSATION ORDER BY MSEM_KEY";
     EXPECT_EQ(lignes(sql), (QList<QVariantList>{{s1, "1", "AN"}, {s2, "1", "AN"}}));
     t.insert("oldniveau", "1");
@@ -199,9 +297,10 @@ TEST_P(BilanProceduresTest, FloorsAndCompensationRules)
     appeler("pLmdUpdMcompensationTC", t);
     EXPECT_EQ(lignes(sql), (QList<QVariantList>{{s1, "3", "AN"}, {s2, "3", "AN"}}));
     EXPECT_EQ(refus("pLmdUpdMcompensationTC", t), "ORA-01403") << "no rule of the old level any more";
-    appeler("pLmdDelMcompensationTC", {{"mparkey", general}, {"msemordre", 1}, {"mcomniveau", "3"}, {"fannkey", 2025}});
+    appeler("pLmdDelMcompensationTC", {{"mparkey", general}, {"msemordre", 1}, {"msemkey", s1}, {"mcomniveau", "3"}, {"fannkey", 2025}});
     EXPECT_TRUE(lignes(sql).isEmpty());
     t.remove("oldniveau");
+    t.remove("msemkey");
     t.insert("msemordre", 2);
     EXPECT_EQ(refus("pLmdInsMcompensationTC", t), "ORA-20412");
 }

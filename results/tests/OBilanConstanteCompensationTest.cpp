@@ -168,6 +168,77 @@ TEST_F(OBilanConstanteCompensationTest, FloorsStayInAscendingOrder)
     EXPECT_EQ(valeur("SELECT MMEN_PLANCHER FROM VREL_MAQUETTE_MENTION WHERE CMEN_KEY = 4").toDouble(), 19.0);
 }
 
+// A floor another user saved since the window loaded it is not written over: refused naming the
+// mention, the stored floor shown, then saved twice on from there.
+TEST_F(OBilanConstanteCompensationTest, AFloorAnotherUserSavedSinceItWasLoadedIsRefused)
+{
+    ouvrir();
+    OBilanConstanteCompensation& p = compensation();
+    p.mentionTBV()->selectRow(1, false); // AB, 12
+    db->exec("UPDATE VREL_MAQUETTE_MENTION SET MMEN_PLANCHER = 11, MMEN_VERSION = COALESCE(MMEN_VERSION, 0) + 1 WHERE CMEN_KEY = 2");
+    saisir(p, "omenTPlancher", "13");
+    confirmer("Confirmez-vous la Modification de la Mention  : AB ?");
+    alerts.expect("ERREUR...", QString::fromUtf8("Le plancher de la mention AB a été modifié par un autre utilisateur depuis son chargement : rien n'est "
+                                                 "enregistré. Rechargez puis enregistrez de nouveau."));
+    p.modifierMention();
+    alerts.verify();
+    EXPECT_EQ(valeur("SELECT MMEN_PLANCHER FROM VREL_MAQUETTE_MENTION WHERE CMEN_KEY = 2").toDouble(), 11.0);
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(lire(p, "omenTPlancher"), "11");
+    for (const char* plancher : {"13", "13,5"}) {
+        saisir(p, "omenTPlancher", QLatin1String(plancher));
+        confirmer("Confirmez-vous la Modification de la Mention  : AB ?");
+        p.modifierMention();
+        EXPECT_EQ(valeur("SELECT MMEN_PLANCHER FROM VREL_MAQUETTE_MENTION WHERE CMEN_KEY = 2").toDouble(), QString(plancher).replace(',', '.').toDouble());
+    }
+}
+
+// A rule another user saved since the window loaded it is neither changed nor deleted: refused
+// naming it, the stored rule shown; a change then saves, and so does the deletion after it.
+TEST_F(OBilanConstanteCompensationTest, ARuleAnotherUserSavedSinceItWasLoadedIsNeitherChangedNorDeleted)
+{
+    drapeaux("N", "O", "N", 0);
+    ouvrir();
+    OBilanConstanteCompensation& p = compensation();
+    saisir(p, "ocomTNiveau", "1");
+    saisir(p, "ocomTCode", "AN");
+    panier("UE1");
+    confirmer("Confirmez-vous l'Ajout de : 1-AN ?");
+    p.ajouterCompensation();
+    p.compensationTBV()->selectRow(0, false);
+    const auto avant = audits().size();
+    // Another user renames it on both blocks.
+    db->exec("UPDATE VREL_MAQUETTE_COMPENSATION SET MCOM_CODE = 'AUTRE', MCOM_VERSION = COALESCE(MCOM_VERSION, 0) + 1");
+    const QString refus = QString::fromUtf8("La règle 1-AUTRE a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                            "Rechargez puis enregistrez de nouveau.");
+    saisir(p, "ocomTCode", "AN2");
+    confirmer("Confirmez-vous la Modification de : 1-AN2 ?");
+    alerts.expect("ERREUR...", refus);
+    p.modifierCompensation();
+    alerts.verify();
+    EXPECT_EQ(regles(), (QStringList{"S1 1 AUTRE UE1 20", "S2 1 AUTRE UE1 20"}));
+    EXPECT_EQ(audits().size(), avant);
+
+    db->exec("UPDATE VREL_MAQUETTE_COMPENSATION SET MCOM_VERSION = COALESCE(MCOM_VERSION, 0) + 1");
+    confirmer("Confirmez-vous la Suppression de : 1-AUTRE ?");
+    alerts.expect("ERREUR...", refus);
+    p.supprimerCompensation();
+    alerts.verify();
+    EXPECT_EQ(regles().size(), 2);
+
+    // Shown as stored: saved, then deleted, from there.
+    p.compensationTBV()->selectRow(0, false);
+    EXPECT_EQ(lire(p, "ocomTCode"), "AUTRE");
+    saisir(p, "ocomTCode", "AN2");
+    confirmer("Confirmez-vous la Modification de : 1-AN2 ?");
+    p.modifierCompensation();
+    EXPECT_EQ(regles(), (QStringList{"S1 1 AN2 UE1 20", "S2 1 AN2 UE1 20"}));
+    p.compensationTBV()->selectRow(0, false);
+    confirmer("Confirmez-vous la Suppression de : 1-AN2 ?");
+    p.supprimerCompensation();
+    EXPECT_TRUE(regles().isEmpty());
+}
+
 TEST_F(OBilanConstanteCompensationTest, TheCurriculumRightAloneChangesNothingHere)
 {
     ouvrir();

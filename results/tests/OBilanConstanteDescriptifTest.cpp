@@ -67,6 +67,49 @@ TEST_F(OBilanConstanteDescriptifTest, ASaveOfConstantsAnotherUserSavedSinceTheyW
     EXPECT_EQ(semestre(s1, "MSEM_NOTE_OBTENTION").toDouble(), 12.0);
 }
 
+// The same for a unit's and an element's constants: refused naming the unit or element, the
+// stored values shown, then saved twice on from there.
+TEST_F(OBilanConstanteDescriptifTest, AUnitOrElementsConstantsAnotherUserSavedSinceTheyWereLoadedAreRefused)
+{
+    ouvrir();
+    OBilanConstanteDescriptif& p = descriptif();
+    choisirUe("UE1");
+    p.ecTBV()->selectRow(0, false);
+    const struct {
+        const char *champ, *table, *colonne, *cle, *nom;
+        qlonglong (*placement)(OBilanConstanteDescriptifTest&);
+        void (OBilanConstanteDescriptif::*enregistrer)();
+    } cas[] = {
+        {"oueTObtention", "VREL_MAQUETTE_REPARTITION_UE", "MRUE", "MRUE_KEY", "l'U.E. UE1", [](auto& t) { return t.mrueUe1; },
+         &OBilanConstanteDescriptif::modifierConstanteUe},
+        {"oecTObtention", "VREL_MAQUETTE_REPARTITION_EC", "MREC", "MEC_KEY", "l'E.C. EC1", [](auto& t) { return t.ec1; },
+         &OBilanConstanteDescriptif::modifierConstanteEc},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString obtention = QStringLiteral("SELECT %1_NOTE_OBTENTION FROM %2 WHERE %3 = ?").arg(c.colonne, c.table, c.cle);
+        db->exec(QStringLiteral("UPDATE %2 SET %1_NOTE_OBTENTION = 9, %1_VERSION = COALESCE(%1_VERSION, 0) + 1 WHERE %3 = ?").arg(c.colonne, c.table, c.cle),
+                 {c.placement(*this)});
+        const auto avant = audits().size();
+        saisir(p, c.champ, "11");
+        confirmer(QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(QString(c.nom).section(' ', 1)));
+        alerts.expect("ERREUR...", QStringLiteral("Les constantes de %1 ont été modifiées par un autre utilisateur depuis leur chargement : rien n'est "
+                                                  "enregistré. Rechargez puis enregistrez de nouveau.")
+                                       .arg(c.nom));
+        (p.*c.enregistrer)();
+        alerts.verify();
+        EXPECT_EQ(valeur(qPrintable(obtention), {c.placement(*this)}).toDouble(), 9.0);
+        EXPECT_EQ(audits().size(), avant);
+        EXPECT_EQ(lire(p, c.champ), "9");
+        for (const char* note : {"11", "12"}) {
+            saisir(p, c.champ, note);
+            confirmer(QStringLiteral("Confirmez-vous la Modification de  : %1 ?").arg(QString(c.nom).section(' ', 1)));
+            (p.*c.enregistrer)();
+            EXPECT_EQ(valeur(qPrintable(obtention), {c.placement(*this)}).toDouble(), QString(note).toDouble());
+        }
+    }
+}
+
 TEST_F(OBilanConstanteDescriptifTest, EverySaveChecksEverySectionFirst)
 {
     ouvrir();
