@@ -149,10 +149,15 @@ void sauverBilanEc(database::ProcedureContext& c, bool detail)
     for (const auto& i : examens)
         exas << Ligne{entier(c, i[1]), absence(c, i[2], 3), note(c, i[3]), QString::number(entier(c, i[0]))};
 
-    const QSet<qlonglong> versionnes = avancerVersionsLues(c);
-    for (const Ligne& l : ecs)
-        if (!versionnes.contains(l.cle))
-            avancerVersionsDeParite(c, l.cle, fannKey, parite);
+    // A student whose row is written without the version a window loaded (one the grid did not
+    // load) has his semester moved on all the same: a window that loaded it saves it no more.
+    QSet<qlonglong> versionnes = avancerVersionsLues(c);
+    for (const QList<Ligne>* lignes : {&ecs, &elts})
+        for (const Ligne& l : *lignes)
+            if (!versionnes.contains(l.cle)) {
+                avancerVersionsDeParite(c, l.cle, fannKey, parite);
+                versionnes.insert(l.cle);
+            }
     const QString ec = c.table(QStringLiteral("VrelInscriptionEc"));
     for (const Ligne& l : ecs) {
         QString sql = QStringLiteral("UPDATE %1 SET IMREC_SESSION%2 = ?, IMREC_ABSENCE%2 = ?").arg(ec).arg(session);

@@ -83,6 +83,21 @@ TEST_P(BilanEcProceduresTest, AnElementSaveWritesSessionResultsElementResultsAnd
     EXPECT_TRUE(lignes("SELECT * FROM VREL_INSCRIPTION_EC_FORMULE").isEmpty());
 }
 
+// A student written without a version the window loaded (a row of examination elements alone)
+// has his semester moved on all the same: a grid that loaded it before saves it no more.
+TEST_P(BilanEcProceduresTest, AStudentWrittenWithoutHisVersionHasItMovedOn)
+{
+    const auto version = [&] {
+        return lignes("SELECT COALESCE(IMRSEM_VERSION, 0) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl[0]}).value(0).value(0).toLongLong();
+    };
+    const qlonglong avant = version();
+    const auto r = runner->call("pLmdInsBiec", {{"mreckey", mrec}, {"imrecsemestre", 1}, {"fannkey", faculty.anneeCourante}, {"mrecsession", 1},
+                                                {"imrecchaine", "$"}, {"ierelchaine", chaine({"EX1", idipl[0], 0, "13"})}, {"imfochaine", "$"},
+                                                {"versionchaine", "$"}});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(version(), avant + 1);
+}
+
 TEST_P(BilanEcProceduresTest, AStudentSaveAlsoWritesTheMarksAndTheJuryPoints)
 {
     EXPECT_EQ(appeler("pLmdInsBiecDetail", {{"mrecsession", 1},
