@@ -109,6 +109,7 @@ bool tientUnResultat(const orm::Entity& e, const QStringList& colonnes, const QV
 // item: the known row stays whole when it holds a result, else the unidentified row takes its
 // place whole, never a mix of two. Of each pair one row is deleted and no result is written:
 // the row kept is moved afterwards with the others, as a login with the registrations right may.
+// Only the model's table and column names are put into the statements; every value is bound.
 void fusionnerLesItems(database::ProcedureContext& c, const orm::Entity& e, const QString& colonne, const QList<QStringList>& items,
                        const QVariant& source, const QVariant& cible, const QString& restriction, const QVariantList& bindsRestriction)
 {

@@ -42,11 +42,8 @@ void dispenserDiplome(ProcedureContext& c)
     avancerVersionsDesSemestres(c, idipl.toLongLong(), semestresInscrits(c, idipl.toLongLong()));
     // A diploma result the jury validated is not changed by this window.
     const auto valide = c.rows(QStringLiteral("SELECT COALESCE(BTIT_ETAT, 0) FROM %1 WHERE IDIPL_NUMERO = ?").arg(c.table("VrelBilanTitre")), {idipl});
-    if (!valide.isEmpty() && valide.first().value(0).toLongLong() != 0) {
-        const qlonglong e = valide.first().value(0).toLongLong();
-        const QString quand = e == 1 || e == 2 ? QStringLiteral("en session %1").arg(e) : QStringLiteral("(état %1)").arg(e);
-        c.refuse(20744, QStringLiteral("Résultat validé par le jury %1 : il ne peut plus être changé ici !").arg(quand));
-    }
+    if (!valide.isEmpty())
+        refuserSiValide(c, valide.first().value(0).toLongLong());
 
     const QVariant donne = c.argument(QStringLiteral("ietuddispense"));
     const qlonglong code = foundation::isEmptyValue(donne) ? 0 : donne.toLongLong();

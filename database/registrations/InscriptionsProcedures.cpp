@@ -184,16 +184,11 @@ void supprimer(ProcedureContext& c, const QString& entite, const Cle& cle, const
         c.refuse(20707, refus);
 }
 
-// A result the jury validated (its state 1 or 2, or another set) is not changed by an exemption,
-// whichever window sends it.
-void refuserSiValide(ProcedureContext& c, const QString& entite, const Cle& cle, const QString& etat)
+// A result the jury validated is not changed by an exemption, whichever window sends it.
+void refuserSiLigneValidee(ProcedureContext& c, const QString& entite, const Cle& cle, const QString& etat)
 {
     const QVariantList r = valeursDe(c, entite, cle, {etat});
-    const qlonglong e = r.isEmpty() || foundation::isEmptyValue(r.value(0)) ? 0 : r.value(0).toLongLong();
-    if (e == 0)
-        return;
-    const QString quand = e == 1 || e == 2 ? QStringLiteral("en session %1").arg(e) : QStringLiteral("(état %1)").arg(e);
-    c.refuse(20744, QStringLiteral("Résultat validé par le jury %1 : il ne peut plus être changé ici !").arg(quand));
+    refuserSiValide(c, r.isEmpty() || foundation::isEmptyValue(r.value(0)) ? 0 : r.value(0).toLongLong());
 }
 
 const QString sansUe = QStringLiteral("Inscription U.E. introuvable");
@@ -626,7 +621,7 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
     r.add(S("pLmdUpdIsemestreDispense"), [](ProcedureContext& c) {
         refuserSiJuryTenu(c, exige(c, "idiplnumero"));
         const Cle cle = cleSemestre(c);
-        refuserSiValide(c, S("VrelInscriptionSemestre"), cle, S("imrsemEtat"));
+        refuserSiLigneValidee(c, S("VrelInscriptionSemestre"), cle, S("imrsemEtat"));
         avancerVersionsDesSemestres(c, cle.value(0).second.toLongLong(), {cle.value(1).second.toLongLong()});
         modifier(c, S("VrelInscriptionSemestre"), cle,
                  {{S("imrsemDispense"), codeDispense(c, "imrsemdispense")},
@@ -651,7 +646,7 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
     r.add(S("pLmdUpdIueDispense"), [](ProcedureContext& c) {
         refuserSiJuryTenu(c, exige(c, "idiplnumero"));
         const Cle cle = cleUe(c);
-        refuserSiValide(c, S("VrelInscriptionUe"), cle, S("imrueEtat"));
+        refuserSiLigneValidee(c, S("VrelInscriptionUe"), cle, S("imrueEtat"));
         avancerVersionsDuSemestre(c);
         modifier(c, S("VrelInscriptionUe"), cle,
                  {{S("imrueDispense"), codeDispense(c, "imruedispense")}, {S("imrueSession1"), nombre(c, "imruesession1")}}, sansUe);
@@ -659,7 +654,7 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
     });
     r.add(S("pLmdUpdIuxDispense"), [](ProcedureContext& c) {
         const Cle cle = cleUx(c);
-        refuserSiValide(c, S("VrelInscriptionUeX"), cle, S("imrueEtat"));
+        refuserSiLigneValidee(c, S("VrelInscriptionUeX"), cle, S("imrueEtat"));
         avancerVersionsDuSemestre(c);
         modifier(c, S("VrelInscriptionUeX"), cle,
                  {{S("imrueDispense"), codeDispense(c, "imruxdispense")}, {S("imrueSession1"), nombre(c, "imruxsession1")}}, sansUe);
@@ -689,7 +684,7 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
         refuserSiJuryTenu(c, exige(c, "idiplnumero"));
         const Cle cle = cleEc(c);
         const QString entite = tableEc(c, cle);
-        refuserSiValide(c, entite, cle, S("imrecEtat"));
+        refuserSiLigneValidee(c, entite, cle, S("imrecEtat"));
         avancerVersionsDuSemestre(c);
         modifier(c, entite, cle, {{S("imrecDispense"), codeDispense(c, "imrecdispense")}, {S("imrecSession1"), nombre(c, "imrecsession1")}}, sansEc);
         verifierNotes(c, entite, cle, notesEc());

@@ -32,4 +32,12 @@ void refuserSiJuryTenu(database::ProcedureContext& c, const QVariant& idiplNumer
     }
 }
 
+void refuserSiValide(database::ProcedureContext& c, qlonglong etat)
+{
+    if (etat == 0)
+        return;
+    const QString quand = etat == 1 || etat == 2 ? QStringLiteral("en session %1").arg(etat) : QStringLiteral("(état %1)").arg(etat);
+    c.refuse(20744, QStringLiteral("Résultat validé par le jury %1 : il ne peut plus être changé ici !").arg(quand));
+}
+
 } // namespace orvanel

@@ -16,4 +16,8 @@ QVariant loginAppelant(database::ProcedureContext& c);
 // another login.
 void refuserSiJuryTenu(database::ProcedureContext& c, const QVariant& idiplNumero);
 
+// Refuses with "ORA-20744: Résultat validé par le jury ..." a result whose state (1 or 2: the
+// session validated; another set value) is not 0: no exemption changes it.
+void refuserSiValide(database::ProcedureContext& c, qlonglong etat);
+
 } // namespace orvanel
