@@ -2,7 +2,8 @@
 // administration commands (--init-database, --grant, --set-password, --import-students), a
 // faculty is filled (five diplomas of one track each, a semester of six units of four elements,
 // 3,000 students), and fifty clients, each a process with a login and a connection of its own,
-// save jury rows (pLmdInsBpv) and click registration cells (pLmdInsIec) for a bounded time, and
+// save jury rows (pLmdInsBpv) and click registration cells (pLmdInsIec), each sending the versions
+// of the student's semester registration as its grid holds them, for a bounded time, and
 // the same fifty as the database's owner, whom row-level security lets through (logins, owner,
 // owner, logins). Then the starts:
 // one program start alone, and what each login's start sends to the server sent again by fifty
@@ -10,7 +11,7 @@
 // connections alone, the floor under those starts. A started program stays connected, so each
 // replay keeps its session until all fifty have answered. Two logins of a diploma save each jury
 // row, each sending the row's version as its grid holds it. It prints p50 and p95 of each kind
-// and role, the updates lost (a jury save accepted on a version another accepted save had already
+// and role, the updates lost (a save accepted on a version another accepted save had already
 // used; a cell not as its client last left it), the saves refused naming the student, the
 // starts' times, and
 // last "ratio: X.XX": the logins' p95 over the owner's p95 for registration cells.
@@ -287,7 +288,7 @@ int client()
     const double fin = maintenantMs() + duree;
 
     QJsonArray jury, cellule, erreurs;
-    // Each accepted jury save with the version of the row it was made on; the saves refused
+    // Each accepted save (jury row or cell) with the version of the row it was made on; the saves refused
     // because another client had saved the row since it was loaded.
     QJsonArray enregistrees;
     int nommees = 0;
@@ -302,8 +303,11 @@ int client()
                                .value(0)
                                .toLongLong();
     };
-    for (const auto& v : etudiants)
+    QHash<qlonglong, qlonglong> semestres;
+    for (const auto& v : etudiants) {
+        semestres[v.toObject()[QStringLiteral("idipl")].toInteger()] = v.toObject()[QStringLiteral("mrsem")].toInteger();
         charger(v.toObject()[QStringLiteral("idipl")].toInteger(), v.toObject()[QStringLiteral("mrsem")].toInteger());
+    }
     qlonglong compteur = 0;
     int prochainEtudiant = 0, prochaineCellule = 0;
     for (int i = 0; maintenantMs() < fin; ++i) {
@@ -348,12 +352,21 @@ int client()
                           {"msemordre", 1}, {"fannkey", annee}, {"etat", etat}};
             if (etat == 1)
                 a.insert(QStringLiteral("imrecdispense"), 0);
+            // The student's semester as the grid holds it: the jury rows of the same student
+            // move it too.
+            const qlonglong cle = c[0].toInteger(), chargee = versions.value(cle);
+            a.insert(QStringLiteral("versionchaine"), QStringLiteral("%1$%2$%3$$").arg(cle).arg(semestres.value(cle)).arg(chargee));
             t.start();
             const auto r = runner.call(QStringLiteral("pLmdInsIec"), a);
             cellule.append(t.nsecsElapsed() / 1e6);
             if (r.ok) {
                 c[3] = etat;
                 cellules[j] = c;
+                enregistrees.append(QJsonArray{cle, chargee});
+                versions[cle] = chargee + 1;
+            } else if (r.error.startsWith(QLatin1String("ORA-20942"))) {
+                ++nommees;
+                charger(cle, semestres.value(cle));
             } else {
                 erreurs.append(r.error);
             }
@@ -590,7 +603,7 @@ Mesure phase(database::Database& proprietaire, const QList<QJsonObject>& plans)
             if (m.exemples.size() < 3)
                 m.exemples << v.toString();
         }
-        // A jury save accepted on a version another accepted save had already used wrote over it unseen.
+        // A save accepted on a version another accepted save had already used wrote over it unseen.
         for (const auto& v : b[QStringLiteral("enregistrees")].toArray()) {
             const QJsonArray x = v.toArray();
             if (++faites[{x[0].toInteger(), x[1].toInteger()}] > 1)

@@ -245,10 +245,11 @@ bool OIPedagogiqueEc::validerMatrices(int i, int j, int etat)
     if (etat == 1)
         avec.insert(QStringLiteral("imrecdispense"),
                     inscriptions::dispenseParDefaut(e->valueForKey(QStringLiteral("idiplTypeInscription")), e->valueForKey(QStringLiteral("resCode"))));
+    const QList<qlonglong> etudiants{e->valueForKey(QStringLiteral("idiplNumero")).toLongLong()};
     if (myOption == 0)
-        return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIec"), avec);
+        return executerSousVersions(QStringLiteral("pLmdInsIec"), avec, etudiants);
     avec.insert(QStringLiteral("mrsemkey"), parcoursChoisi());
-    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIecSpecial"), avec);
+    return executerSousVersions(QStringLiteral("pLmdInsIecSpecial"), avec, etudiants);
 }
 
 void OIPedagogiqueEc::choixWillChange()

@@ -54,6 +54,7 @@ protected:
     bool noirApresRouge() const override { return true; }
     void affecterMatrices() override;
     bool validerMatrices(int ligne, int colonne, int etat) override;
+    void recharger() override { reactualiserMatrices(); }
     bool accepterChangement(int ligne, int colonne) override;
     QString tableInscriptions() const override;
     QString raisonGrilleVide() const override;

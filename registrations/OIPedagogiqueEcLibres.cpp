@@ -5,6 +5,7 @@
 #include "InscriptionsCarte.h"
 #include "ModeleInscriptions.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/Matrix.h"
@@ -175,6 +176,13 @@ void OIPedagogiqueEcLibres::rafraichirElements(const QString& table)
 
 // ---- actions
 
+void OIPedagogiqueEcLibres::apresRefus()
+{
+    // Another user changed the student since he was read: the lists show what is stored.
+    if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
+        rafraichirElements(inscriptions::tables::EcLibre);
+}
+
 bool OIPedagogiqueEcLibres::verifierConstantes(int mode)
 {
     const QVariant annee = app()->anneeReference();
@@ -189,6 +197,8 @@ bool OIPedagogiqueEcLibres::verifierConstantes(int mode)
                             QStringLiteral("fannKey = %@ and idiplNumero = %@ and imrecSemestre = %d and toVrelMaquetteRepartitionEc.mecKey = %@"),
                             {annee, inscritEOD.selectedObject()->valueForKey(QStringLiteral("idiplNumero")), mySemestre, myPrimaryKey});
     }
+    const RecordPtr lu = mode == 1 ? (toUtilEtudiants_ ? toUtilEtudiants_->selection() : nullptr) : inscritEOD.selectedObject();
+    versionsEtudiant_ = lu ? versionsDeLEtudiant(*app()->superDataBus(), lu->valueForKey(QStringLiteral("idiplNumero")), annee) : QString();
     if (myResult.size() == 1)
         return true;
     if (myResult.size() > 1) {
@@ -252,8 +262,11 @@ void OIPedagogiqueEcLibres::ajouterConstante()
                                                    {QStringLiteral("msemordre"), mySemestre},
                                                    {QStringLiteral("imrecdispense"), 0},
                                                    {QStringLiteral("fannkey"), app()->anneeReference()},
-                                                   {QStringLiteral("etat"), inscriptions::Inscrire}}))
+                                                   {QStringLiteral("etat"), inscriptions::Inscrire},
+                                                   {QStringLiteral("versionchaine"), versionsEtudiant_}})) {
+        apresRefus();
         return;
+    }
     conclure(idipl, QStringLiteral("AJOUTER"), parCursus ? inscriptions::tables::Ec : inscriptions::tables::EcCarte);
 }
 
@@ -283,8 +296,11 @@ void OIPedagogiqueEcLibres::supprimerConstante()
                                                                                       {QStringLiteral("mreckey"), myMrecKey},
                                                                                       {QStringLiteral("msemordre"), mySemestre},
                                                                                       {QStringLiteral("imrecdispense"), inscrit->valueForKey(QStringLiteral("imrapDispense"))},
-                                                                                      {QStringLiteral("fannkey"), app()->anneeReference()}}))
+                                                                                      {QStringLiteral("fannkey"), app()->anneeReference()},
+                                                                                      {QStringLiteral("versionchaine"), versionsEtudiant_}})) {
+        apresRefus();
         return;
+    }
     conclure(idipl, QStringLiteral("SUPPRIMER"), inscriptions::tables::EcCarte);
 }
 

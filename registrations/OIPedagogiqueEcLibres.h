@@ -35,6 +35,7 @@ public:
     // 1: the element in the picked student's own curriculum; 0: the selected registered student's
     // registrations à la carte to it. The rows stay in myResult.
     bool verifierConstantes(int mode);
+    void apresRefus();
 
     void tableViewSelectionDidChange(ui::TableView* table) override;
     void tableViewWillDisplayCell(ui::TableView* table, ui::CellAppearance& cell, const ui::TableColumn& column, int row) override;
@@ -46,6 +47,8 @@ public:
     QVariant myPrimaryKey = 0;
     qlonglong myMrueKey = 0, myMrecKey = 0;
     QList<orm::RecordPtr> myResult;
+    // The versions of the student's semester registrations, read with myResult: the save sends them.
+    QString versionsEtudiant_;
 
 private:
     using OIPedagogiqueParite::chercher;

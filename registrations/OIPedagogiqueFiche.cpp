@@ -7,6 +7,7 @@
 #include "Superviseur.h"
 #include "VersionsChargees.h"
 #include "access/Qualifier.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "foundation/Decimal.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -976,8 +977,9 @@ bool OIPedagogiqueFiche::executer(const QString& procedure, const QVariantMap& a
     QVariantMap a = arguments;
     if (sousJury.contains(procedure))
         a.insert(QStringLiteral("dlogkey"), app()->agent());
-    // An exemption writes what the jury writes too: it carries the versions loaded with the sheet.
-    const bool versionnee = procedure.endsWith(QLatin1String("Dispense"));
+    // An exemption or a registration changes what the jury writes too: it carries the versions
+    // loaded with the sheet.
+    const bool versionnee = orvanel::sousLesVersionsDesSemestres(procedure);
     if (versionnee)
         a.insert(QStringLiteral("versionchaine"), versionsSemestres_);
     KVADataBusOC* bus = app()->superDataBus();

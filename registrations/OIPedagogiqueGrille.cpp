@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -269,6 +270,33 @@ void OIPedagogiqueGrille::selectionnerLignes()
 {
     ligneEOD_.setObjectArray({});
     ligneEOD_.setObjectArray(app()->etudiantsReference());
+    // The versions go with the rows they were read with.
+    QSet<qlonglong> etudiants;
+    for (const RecordPtr& r : ligneEOD_.displayedObjects())
+        etudiants.insert(r->valueForKey(QStringLiteral("idiplNumero")).toLongLong());
+    if (KVADataBusOC* bus = app()->superDataBus())
+        versions_.charger(*bus, myYear, [&](qlonglong e) { return etudiants.contains(e); });
+}
+
+bool OIPedagogiqueGrille::executerSousVersions(const QString& procedure, QVariantMap arguments, const QList<qlonglong>& etudiants)
+{
+    KVADataBusOC* bus = app()->superDataBus();
+    arguments.insert(QStringLiteral("versionchaine"), versions_.chaine(etudiants));
+    if (bus->executerProcedure(procedure, arguments)) {
+        versions_.reprendre(etudiants, bus->myExecutedProcResult().value(QStringLiteral("versionchaine")).toString());
+        return true;
+    }
+    aRecharger_ = refusPourVersion(bus->myExecutedProcResult());
+    return false;
+}
+
+bool OIPedagogiqueGrille::rechargerSiRefuse()
+{
+    if (!aRecharger_)
+        return false;
+    aRecharger_ = false;
+    recharger();
+    return true;
 }
 
 void OIPedagogiqueGrille::initialiserMatrices()
@@ -472,6 +500,9 @@ void OIPedagogiqueGrille::profilerMatrices(int i, int j)
     myAction = QStringLiteral("AJOUTER");
     myBool = ecrireEtJournaliser([&] { return validerMatrices(i, j, nouvel); },
                                  {{inscriptions::cleMouchard({ligneMatrix_->cellAt(i, 0).tag(), colonneMatrix_->cellAt(0, j).tag()}), action}});
+    // Another user changed the student since the grid read him: the grid shows him as stored.
+    if (!myBool && rechargerSiRefuse())
+        return;
     if (myBool) {
         myAction = action;
         compter(j, nouvel == 0 ? -1 : 1);

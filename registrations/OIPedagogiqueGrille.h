@@ -10,6 +10,7 @@
 #include "ControleurMatrice.h"
 #include "HackedMatrix.h"
 #include "OGestionModule.h"
+#include "VersionsChargees.h"
 #include "access/DisplayGroup.h"
 
 #include <QHash>
@@ -113,6 +114,9 @@ protected:
     virtual void affecterMatrices() = 0;
     // Runs the procedure of a click; answers whether it was saved.
     virtual bool validerMatrices(int ligne, int colonne, int etat) = 0;
+    // Builds the grid again as now stored, the choices of semester and columns kept: after a save
+    // refused because another user changed a student since the grid read him.
+    virtual void recharger() = 0;
     // Whether the cell may change at all, asked before its transaction opens (an alert waits for
     // the user, a transaction must not).
     virtual bool accepterChangement(int /*ligne*/, int /*colonne*/) { return true; }
@@ -150,6 +154,12 @@ protected:
     // told once it is committed: a registration made at the same moment elsewhere then finds who
     // made this one.
     bool ecrireEtJournaliser(const std::function<bool()>& ecrire, const QList<QPair<QString, QString>>& entrees);
+    // A registration of the students `etudiants`, sent with the versions of their semester
+    // registrations as the grid read them; the grid saves on from those given back, and builds
+    // itself again once the action is over when another user had changed one of them.
+    bool executerSousVersions(const QString& procedure, QVariantMap arguments, const QList<qlonglong>& etudiants);
+    // After an action's transaction: the grid as now stored, when a save was refused for that.
+    bool rechargerSiRefuse();
 
     orm::RecordPtr etudiant(int ligne) const { return ligneEOD_.displayedObjects().value(ligne); }
     orm::RecordPtr placement(int colonne) const { return colonneEOD_.displayedObjects().value(colonne); }
@@ -166,6 +176,8 @@ protected:
 
 private:
     QHash<qlonglong, int> lignes_;
+    VersionsDesEtudiants versions_;
+    bool aRecharger_ = false;
     bool eventFilter(QObject* objet, QEvent* event) override;
 };
 

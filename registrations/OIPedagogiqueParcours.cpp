@@ -103,12 +103,14 @@ void OIPedagogiqueParcours::affecterMatrices()
 
 bool OIPedagogiqueParcours::validerMatrices(int i, int j, int etat)
 {
-    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIsemestre"),
-                                                    {{QStringLiteral("idiplnumero"), etudiant(i)->valueForKey(QStringLiteral("idiplNumero"))},
-                                                     {QStringLiteral("mrsemkey"), placement(j)->valueForKey(QStringLiteral("mrsemKey"))},
-                                                     {QStringLiteral("msemordre"), mySemestre},
-                                                     {QStringLiteral("fannkey"), myYear},
-                                                     {QStringLiteral("etat"), etat}});
+    const QVariant idipl = etudiant(i)->valueForKey(QStringLiteral("idiplNumero"));
+    return executerSousVersions(QStringLiteral("pLmdInsIsemestre"),
+                                {{QStringLiteral("idiplnumero"), idipl},
+                                 {QStringLiteral("mrsemkey"), placement(j)->valueForKey(QStringLiteral("mrsemKey"))},
+                                 {QStringLiteral("msemordre"), mySemestre},
+                                 {QStringLiteral("fannkey"), myYear},
+                                 {QStringLiteral("etat"), etat}},
+                                {idipl.toLongLong()});
 }
 
 void OIPedagogiqueParcours::selectionnerParcours(int j)
@@ -137,8 +139,11 @@ bool OIPedagogiqueParcours::inscrireLignes(const QList<int>& lignes, int j)
     if (!droitEcriture())
         return false;
     QVariantList etudiants;
-    for (int i : lignes)
+    QList<qlonglong> numeros;
+    for (int i : lignes) {
         etudiants << etudiant(i)->valueForKey(QStringLiteral("idiplNumero"));
+        numeros << etudiants.last().toLongLong();
+    }
     const std::optional<QString> chaine = inscriptions::chaineEtudiants(etudiants);
     if (!chaine)
         return false;
@@ -149,15 +154,18 @@ bool OIPedagogiqueParcours::inscrireLignes(const QList<int>& lignes, int j)
     // One call: a refused student leaves every other one as he was, and the error names him.
     if (!ecrireEtJournaliser(
             [&] {
-                return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIsemestre"),
-                                                                {{QStringLiteral("idiplchaine"), *chaine},
-                                                                 {QStringLiteral("mrsemkey"), tagColonne(placement(j))},
-                                                                 {QStringLiteral("msemordre"), mySemestre},
-                                                                 {QStringLiteral("fannkey"), myYear},
-                                                                 {QStringLiteral("etat"), inscriptions::Inscrire}});
+                return executerSousVersions(QStringLiteral("pLmdInsIsemestre"),
+                                            {{QStringLiteral("idiplchaine"), *chaine},
+                                             {QStringLiteral("mrsemkey"), tagColonne(placement(j))},
+                                             {QStringLiteral("msemordre"), mySemestre},
+                                             {QStringLiteral("fannkey"), myYear},
+                                             {QStringLiteral("etat"), inscriptions::Inscrire}},
+                                            numeros);
             },
-            entrees))
+            entrees)) {
+        rechargerSiRefuse();
         return false;
+    }
     for (int i : lignes) {
         ui::MatrixCell c = choixMatrix_->cellAt(i, j);
         if (c.state() != 1) {

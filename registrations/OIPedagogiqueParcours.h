@@ -37,6 +37,7 @@ protected:
     bool noirApresRouge() const override { return false; }
     void affecterMatrices() override;
     bool validerMatrices(int ligne, int colonne, int etat) override;
+    void recharger() override { reconstruire(); }
     QString tableInscriptions() const override;
     void etatOuvert(bool ouvert) override;
 

@@ -34,6 +34,31 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdUpdIapDispense", "VrelInscriptionSemestre", "versionchaine"},
         {"pLmdUpdIeltDispense", "VrelInscriptionSemestre", "versionchaine"},
         {"pLmdUpdIdiplomeDispense", "VrelInscriptionSemestre", "versionchaine"},
+        // Registrations: the grids' cells (a track's semester, an element), the free elements, the
+        // registration sheet's units, elements and examination elements and the student's own
+        // scale, coefficient and formula. They change what the student's jury rows stand on, so
+        // they carry the same versions, and give back those of the semester registrations they
+        // make.
+        {"pLmdInsIsemestre", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsIecSpecial", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsIue", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsIec", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsIecCarte", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsIecRemplace", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdDelIecCarte", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIecRefus", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsIux", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdDelIux", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdDelIuec", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdDelIecc", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdInsIelt", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdDelIelt", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIsemestre", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIue", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIuec", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIux", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIec", "VrelInscriptionSemestre", "versionchaine"},
+        {"pLmdUpdIecc", "VrelInscriptionSemestre", "versionchaine"},
         // A C2I candidate's results: the competence grid, the candidate's detail, the final grid
         // and the validation of a part by its marks. The version is his record's for the
         // certificate and year; the files of results move it unchecked.
@@ -63,6 +88,24 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
     return liste;
 }
 
+bool sousLesVersionsDesSemestres(const QString& procedure)
+{
+    for (const SauvegardePartagee& s : sauvegardesPartagees())
+        if (procedure == QLatin1String(s.procedure))
+            return QLatin1String(s.entite) == QLatin1String("VrelInscriptionSemestre") && QLatin1String(s.argument) == QLatin1String("versionchaine");
+    return false;
+}
+
+namespace {
+thread_local int appels = 0;
+thread_local int sauvegardes = 0;
+} // namespace
+
+Imbrication::Imbrication(Mode mode) : mode_(mode) { ++(mode_ == Appel ? appels : sauvegardes); }
+Imbrication::~Imbrication() { --(mode_ == Appel ? appels : sauvegardes); }
+bool Imbrication::appelImbrique() { return appels > 0; }
+bool Imbrication::sousUneSauvegarde() { return sauvegardes > 0; }
+
 void exigerLesVersionsChargees(database::ProcedureRegistry& r)
 {
     for (const SauvegardePartagee& s : sauvegardesPartagees()) {
@@ -71,7 +114,7 @@ void exigerLesVersionsChargees(database::ProcedureRegistry& r)
             continue;
         r.add(QLatin1String(s.procedure), [suite = *f, argument = QString::fromLatin1(s.argument)](database::ProcedureContext& c) {
             // Without what it loaded, a save would write over whatever another has stored since.
-            if (c.isEmpty(argument))
+            if (c.isEmpty(argument) && !Imbrication::appelImbrique())
                 c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee (%1) : rechargez puis enregistrez de nouveau.").arg(argument));
             suite(c);
         });

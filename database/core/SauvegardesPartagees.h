@@ -18,6 +18,27 @@ struct SauvegardePartagee {
 
 const QList<SauvegardePartagee>& sauvegardesPartagees();
 
+// Whether a listed save carries the versions of the student's semester registrations
+// ("idipl$mrsem$version$...$" in versionchaine), as the registration sheet sends them.
+bool sousLesVersionsDesSemestres(const QString& procedure);
+
+// A procedure run by another one: the versions are the business of the save the window called.
+// Under a listed save that has checked them, the procedures it runs check and move nothing more;
+// under a procedure that loaded nothing (a file, a whole track), they move the versions unchecked.
+class Imbrication {
+public:
+    enum Mode { Appel, Sauvegarde };
+    explicit Imbrication(Mode mode);
+    ~Imbrication();
+    Imbrication(const Imbrication&) = delete;
+    Imbrication& operator=(const Imbrication&) = delete;
+    static bool appelImbrique();
+    static bool sousUneSauvegarde();
+
+private:
+    Mode mode_;
+};
+
 // Moves the version (attribute `version` of `entite`) of the row `cle` (attributes and values) on
 // one, when it is still `chargee` as a window loaded it; an invalid `chargee` moves it unchecked (a
 // save that loaded nothing, a file). One statement reads and moves it: on the shared server a

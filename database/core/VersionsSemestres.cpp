@@ -4,6 +4,9 @@
 #include "database/core/SauvegardesPartagees.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <optional>
 
 namespace orvanel {
 
@@ -30,32 +33,91 @@ QList<qlonglong> semestresDeParite(database::ProcedureContext& c, qlonglong idip
 
 void avancerVersionsDesSemestres(database::ProcedureContext& c, qlonglong idipl, const QList<qlonglong>& mrsems)
 {
-    const auto refuser = [&](int code, const QString& texte) {
+    avancerVersionsDesSemestres(c, QMap<qlonglong, QList<qlonglong>>{{idipl, mrsems}});
+}
+
+void avancerVersionsDesSemestres(database::ProcedureContext& c, const QMap<qlonglong, QList<qlonglong>>& parEtudiant, const QString& change)
+{
+    // Run by a save that has checked them already: nothing more to check or move.
+    if (Imbrication::sousUneSauvegarde())
+        return;
+    const auto avancer = [&](qlonglong idipl, qlonglong mrsem, const QVariant& chargee) {
+        return avancerVersion(c, QStringLiteral("VrelInscriptionSemestre"), QStringLiteral("imrsemVersion"),
+                              {{QStringLiteral("idiplNumero"), idipl}, {QStringLiteral("mrsemKey"), mrsem}}, chargee);
+    };
+    // Run by a procedure that loaded nothing: the rows move on unchecked.
+    if (Imbrication::appelImbrique()) {
+        for (auto e = parEtudiant.cbegin(); e != parEtudiant.cend(); ++e)
+            for (const qlonglong mrsem : e.value())
+                avancer(e.key(), mrsem, QVariant());
+        return;
+    }
+    const auto refuser = [&](qlonglong idipl, int code, const QString& texte) {
         c.refuse(code, texte.arg(nomEtNumero(c, idipl)));
     };
+    const QString sansVersion = QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez puis enregistrez de nouveau.");
     if (c.isEmpty(QStringLiteral("versionchaine")))
-        refuser(20944, QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez puis enregistrez de nouveau."));
+        refuser(parEtudiant.isEmpty() ? 0 : parEtudiant.firstKey(), 20944, sansVersion);
     const QString table = c.table(QStringLiteral("VrelInscriptionSemestre"));
-    QHash<qlonglong, qlonglong> versions;
+    QHash<QPair<qlonglong, qlonglong>, qlonglong> versions;
     const auto items = lireChaine(c, c.text(QStringLiteral("versionchaine")), 3, 20945, QStringLiteral("Chaine mal formee : versionchaine"));
     for (const auto& i : items)
-        if (i.value(0) == idipl)
-            versions.insert(i.value(1), i.value(2));
-    for (const qlonglong mrsem : mrsems) {
-        // A semester the student is not registered to: the save's own check names it.
-        if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table), {idipl, mrsem}).isEmpty())
-            continue;
-        if (!versions.contains(mrsem))
-            refuser(20944, QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez puis enregistrez de nouveau."));
-        if (!avancerVersion(c, QStringLiteral("VrelInscriptionSemestre"), QStringLiteral("imrsemVersion"),
-                            {{QStringLiteral("idiplNumero"), idipl}, {QStringLiteral("mrsemKey"), mrsem}}, versions.value(mrsem)))
-            refuser(20942, QStringLiteral("Les résultats de %1 ont été modifiés par un autre utilisateur depuis leur chargement : rien n'est "
-                                          "enregistré. Rechargez puis enregistrez de nouveau."));
-    }
+        versions.insert({i.value(0), i.value(1)}, i.value(2));
+    QSet<QPair<qlonglong, qlonglong>> avances;
+    for (auto e = parEtudiant.cbegin(); e != parEtudiant.cend(); ++e)
+        for (const qlonglong mrsem : e.value()) {
+            // A semester the student is not registered to: the save's own check names it.
+            if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table), {e.key(), mrsem}).isEmpty())
+                continue;
+            if (!versions.contains({e.key(), mrsem}))
+                refuser(e.key(), 20944, sansVersion);
+            if (!avancer(e.key(), mrsem, versions.value({e.key(), mrsem})))
+                refuser(e.key(), 20942,
+                        (change.isEmpty() ? QStringLiteral("Les résultats de %1 ont été modifiés") : change)
+                            + QStringLiteral(" par un autre utilisateur depuis leur chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau."));
+            avances.insert({e.key(), mrsem});
+        }
     // The chain given back as the window now holds it, so that it saves on from there.
     QString rendue;
     for (const auto& i : items)
-        rendue += QStringLiteral("%1$%2$%3$").arg(i.value(0)).arg(i.value(1)).arg(i.value(2) + (i.value(0) == idipl && mrsems.contains(i.value(1)) ? 1 : 0));
+        rendue += QStringLiteral("%1$%2$%3$").arg(i.value(0)).arg(i.value(1)).arg(i.value(2) + (avances.contains({i.value(0), i.value(1)}) ? 1 : 0));
+    c.setOutput(QStringLiteral("versionchaine"), rendue + QLatin1Char('$'));
+}
+
+void ecrireSousLesVersions(database::ProcedureContext& c, const QList<qlonglong>& etudiants, qlonglong fannKey, qlonglong parite,
+                           const std::function<void()>& ecrire, bool charges)
+{
+    // A negative parity: both half-years.
+    const auto semestres = [&](qlonglong idipl) {
+        return parite < 0 ? semestresDeParite(c, idipl, fannKey, 0) + semestresDeParite(c, idipl, fannKey, 1)
+                          : semestresDeParite(c, idipl, fannKey, parite);
+    };
+    QMap<qlonglong, QList<qlonglong>> avant;
+    for (const qlonglong idipl : etudiants)
+        avant.insert(idipl, semestres(idipl));
+    {
+        // A save that loaded none of them moves them on as a file does: unchecked.
+        std::optional<Imbrication> sansChargement;
+        if (!charges)
+            sansChargement.emplace(Imbrication::Appel);
+        avancerVersionsDesSemestres(c, avant, QStringLiteral("Les inscriptions de %1 ont été modifiées"));
+    }
+    {
+        const Imbrication sous(Imbrication::Sauvegarde);
+        ecrire();
+    }
+    if (!charges || Imbrication::sousUneSauvegarde() || Imbrication::appelImbrique())
+        return;
+    // The semester registrations this save made: the window had none to load.
+    QString rendue = c.outputs().value(QStringLiteral("versionchaine")).toString();
+    rendue.chop(1);
+    const QString table = c.table(QStringLiteral("VrelInscriptionSemestre"));
+    for (const qlonglong idipl : etudiants)
+        for (const qlonglong mrsem : semestres(idipl))
+            if (!avant.value(idipl).contains(mrsem))
+                rendue += QStringLiteral("%1$%2$%3$").arg(idipl).arg(mrsem).arg(
+                    c.scalar(QStringLiteral("SELECT COALESCE(IMRSEM_VERSION, 0) FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table), {idipl, mrsem})
+                        .toLongLong());
     c.setOutput(QStringLiteral("versionchaine"), rendue + QLatin1Char('$'));
 }
 

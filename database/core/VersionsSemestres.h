@@ -6,6 +6,9 @@
 #include "database/Procedures.h"
 
 #include <QList>
+#include <QMap>
+
+#include <functional>
 
 namespace orvanel {
 
@@ -18,5 +21,17 @@ QList<qlonglong> semestresDeParite(database::ProcedureContext& c, qlonglong idip
 // still stored; one the chain leaves out, or one another user saved since, is refused, naming the
 // student, before the save writes anything. versionchaine is given back with those moved on.
 void avancerVersionsDesSemestres(database::ProcedureContext& c, qlonglong idipl, const QList<qlonglong>& mrsems);
+// The same for several students at once (a list registered together), all or none.
+// `change` names what moved ("Les résultats de %1 ont été modifiés" when empty).
+void avancerVersionsDesSemestres(database::ProcedureContext& c, const QMap<qlonglong, QList<qlonglong>>& parEtudiant,
+                                 const QString& change = QString());
+
+// A registration save: the student's semester registrations of the half-year `parite` (of the
+// whole year when negative), for each student of `etudiants`, move on from the versions the window loaded, before `ecrire` runs; the semester
+// registrations the save makes are given back in versionchaine with their version, so that the
+// window saves on from there. A save that loaded none of them (`charges` false) moves them on
+// unchecked.
+void ecrireSousLesVersions(database::ProcedureContext& c, const QList<qlonglong>& etudiants, qlonglong fannKey, qlonglong parite,
+                           const std::function<void()>& ecrire, bool charges = true);
 
 } // namespace orvanel

@@ -1,4 +1,5 @@
 // The registration-wish masks: their headers and the meaning of each marked value of a zone.
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/DroitsAnnee.h"
 #include "database/core/Schema.h"
 
@@ -212,6 +213,7 @@ void appeler(ProcedureContext& c, const QString& procedure, const QVariantMap& a
     if (!p || !f)
         c.refuse(20730, QStringLiteral("Procedure introuvable : %1").arg(procedure));
     ProcedureContext appel(c.database(), *p, arguments);
+    const Imbrication imbrique(Imbrication::Appel);
     (*f)(appel);
 }
 

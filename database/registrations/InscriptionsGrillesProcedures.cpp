@@ -1,5 +1,7 @@
 // The registrations made from the grids: a student to a track's semester, the students of an odd
 // semester to the next one, and a student to an element outside his track.
+#include "database/core/SauvegardesPartagees.h"
+#include "database/core/VersionsSemestres.h"
 #include "database/core/ChainesProcedures.h"
 #include "database/core/ElementsExamen.h"
 #include "database/core/NomEtudiant.h"
@@ -102,6 +104,7 @@ void appeler(ProcedureContext& c, const QString& procedure, const QVariantMap& a
     if (!p || !f)
         c.refuse(20730, QStringLiteral("Procedure introuvable : %1").arg(procedure));
     ProcedureContext appel(c.database(), *p, arguments);
+    const Imbrication imbrique(Imbrication::Appel);
     (*f)(appel);
 }
 
@@ -253,6 +256,20 @@ void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r)
                  {QStringLiteral("msemordre"), c.argument(QStringLiteral("msemordre"))}, {QStringLiteral("imrecdispense"), c.argument(QStringLiteral("imrecdispense"))},
                  {QStringLiteral("fannkey"), annee}, {QStringLiteral("etat"), c.argument(QStringLiteral("etat"))}});
     });
+
+    // A registration to a track's semester or to one of its elements changes what the students'
+    // jury rows stand on: it carries the versions of their semester registrations of the
+    // half-year, and gives back those it makes.
+    for (const char* nom : {"pLmdInsIsemestre", "pLmdInsIecSpecial"})
+        r.add(QLatin1String(nom), [suite = *r.find(QLatin1String(nom))](ProcedureContext& c) {
+            QList<qlonglong> etudiants;
+            if (c.isEmpty(QStringLiteral("idiplchaine")))
+                etudiants << c.integer(QStringLiteral("idiplnumero"));
+            else
+                for (const QString& e : c.text(QStringLiteral("idiplchaine")).split(QLatin1Char('$'), Qt::SkipEmptyParts))
+                    etudiants << e.toLongLong();
+            ecrireSousLesVersions(c, etudiants, c.integer(QStringLiteral("fannkey")), parite(c), [&] { suite(c); });
+        });
 }
 
 } // namespace orvanel

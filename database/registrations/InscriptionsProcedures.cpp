@@ -637,6 +637,7 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
     });
     r.add(S("pLmdUpdIsemestre"), [](ProcedureContext& c) {
         const Cle cle = cleSemestre(c);
+        avancerVersionsDesSemestres(c, cle.value(0).second.toLongLong(), {cle.value(1).second.toLongLong()});
         modifier(c, S("VrelInscriptionSemestre"), cle,
                  {{S("imrsemNoteBase"), nombre(c, "imrsemnotebase")}, {S("imrsemObtention"), c.argument(S("imrsemobtention"))}},
                  QStringLiteral("Inscription semestre introuvable"));
@@ -733,6 +734,24 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
 
     r.add(S("pLmdInsIux"), inscrireIux);
     r.add(S("pLmdInsIecPatrimoine"), basculerPatrimoine);
+
+    // A change of a student's registrations changes what his jury rows and exemptions stand on:
+    // it carries the versions of his semester registrations of the half-year, as they do.
+    for (const char* nom : {"pLmdInsIue", "pLmdInsIec", "pLmdInsIecCarte", "pLmdUpdIue", "pLmdUpdIuec", "pLmdUpdIux", "pLmdDelIux", "pLmdDelIuec",
+                            "pLmdUpdIec", "pLmdUpdIecc", "pLmdDelIecc", "pLmdUpdIecRefus", "pLmdInsIecRemplace", "pLmdDelIecCarte", "pLmdInsIelt",
+                            "pLmdDelIelt", "pLmdInsIux"})
+        r.add(S(nom), [suite = *r.find(S(nom))](ProcedureContext& c) {
+            ecrireSousLesVersions(c, {exige(c, "idiplnumero").toLongLong()}, exige(c, "fannkey").toLongLong(), parite(c), [&] { suite(c); });
+        });
+    // Baskets add to what the students have, units and elements of either half-year, and load
+    // none of it: their semester registrations move on unchecked, so that a jury grid loaded
+    // before is refused.
+    r.add(S("pLmdInsIueCarte"), [suite = *r.find(S("pLmdInsIueCarte"))](ProcedureContext& c) {
+        QList<qlonglong> etudiants;
+        for (const QString& e : c.text(S("idiplchaine")).split(QLatin1Char('$'), Qt::SkipEmptyParts))
+            etudiants << e.toLongLong();
+        ecrireSousLesVersions(c, etudiants, exige(c, "fannkey").toLongLong(), -1, [&] { suite(c); }, false);
+    });
 }
 
 } // namespace orvanel

@@ -285,7 +285,8 @@ TEST_P(BaseNeuve, UnFichierImporteDonneDesEtudiantsQueLOngletListeEtQuiOntLeurPl
     for (const auto& r : db().rows("SELECT IDIPL_NUMERO FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_ANNEE_SUIVIE = 1 ORDER BY IDIPL_NUMERO"))
         chaine += r[0].toString() + "$";
     const auto inscription = appeler(db(), "pLmdInsIsemestre", {{"idiplchaine", chaine + "$"}, {"mrsemkey", mrsem}, {"msemordre", 1},
-                                                                 {"fannkey", kAnnee}, {"etat", 1}});
+                                                                 {"fannkey", kAnnee}, {"etat", 1},
+                                                                 {"versionchaine", "$"}}); // none registered yet: nothing loaded
     ASSERT_TRUE(inscription.ok) << inscription.error.toStdString();
     const auto sieges = appeler(db(), "pLmdInsIexamen", {{"eentkey", examen}, {"meckey", ec}, {"eeltcode", "E1"}, {"eentsemestre", 1},
                                                          {"eentsession", 1}, {"fannkey", kAnnee}, {"eentetat", "R"}});

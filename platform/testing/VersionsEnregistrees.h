@@ -81,6 +81,17 @@ inline void avecVersionsC2I(database::Database& db, const QString& procedure, QV
     }
 }
 
+// The listed saves of a student's registrations (the registration grids and sheet): their own walk
+// covers them, the jury's walk the others.
+inline const QStringList& sauvegardesDesInscriptions()
+{
+    static const QStringList liste{"pLmdInsIsemestre", "pLmdInsIecSpecial", "pLmdInsIue",      "pLmdInsIec",  "pLmdInsIecCarte",
+                                   "pLmdInsIecRemplace", "pLmdDelIecCarte", "pLmdUpdIecRefus", "pLmdInsIux",  "pLmdDelIux",
+                                   "pLmdDelIuec",       "pLmdDelIecc",     "pLmdInsIelt",     "pLmdDelIelt", "pLmdUpdIsemestre",
+                                   "pLmdUpdIue",        "pLmdUpdIuec",     "pLmdUpdIux",      "pLmdUpdIec",  "pLmdUpdIecc"};
+    return liste;
+}
+
 inline QVariantMap avecVersions(database::Database& db, const QString& procedure, QVariantMap arguments)
 {
     for (const auto& s : orvanel::sauvegardesPartagees()) {

@@ -43,8 +43,8 @@ public:
     }
     database::CallOutcome semestre(qlonglong etudiant, qlonglong mrsem)
     {
-        return runner->call("pLmdInsIsemestre", {{"idiplchaine", QStringLiteral("%1$$").arg(etudiant)}, {"mrsemkey", mrsem},
-                                                 {"msemordre", 1}, {"fannkey", 2025}, {"etat", 1}});
+        return runner->call("pLmdInsIsemestre", testing_support::avecVersions(*db, "pLmdInsIsemestre", {{"idiplchaine", QStringLiteral("%1$$").arg(etudiant)}, {"mrsemkey", mrsem},
+                                                 {"msemordre", 1}, {"fannkey", 2025}, {"etat", 1}}));
     }
     // What the two windows that save an element's formulas send: its record, its computation constants.
     QVariantMap fiche(const QString& formule, const QString& elements)

@@ -1,6 +1,7 @@
 // The procedures behind the registration grids, on each database: a student to a track's
 // semester and back, a list of students all or none, the duplication to the next semester, an
 // element outside the track.
+#include "VersionsEnregistrees.h"
 #include "FacultyFixture.h"
 #include "GrillesFixture.h"
 #include "TestBackends.h"
@@ -33,7 +34,7 @@ protected:
     {
         QVariantMap a{{"mrsemkey", mrsem}, {"msemordre", ordre}, {"fannkey", 2025}, {"etat", etat}};
         a.insert(plus);
-        return runner->call("pLmdInsIsemestre", a);
+        return runner->call("pLmdInsIsemestre", testing_support::avecVersions(*db, "pLmdInsIsemestre", a));
     }
 
     std::unique_ptr<database::Database> db;
@@ -105,26 +106,26 @@ TEST_P(InscriptionsGrillesProceduresTest, AnElementOutsideTheTrackComesWithItsUn
     const qlonglong e = etudiants[1];
     QVariantMap a{{"idiplnumero", e}, {"mrsemkey", m.mrsemA1}, {"mruekey", m.mrueU2}, {"mreckey", m.mrecE4},
                   {"msemordre", 3},   {"imrecdispense", 9},    {"fannkey", 2025},     {"etat", 1}};
-    ASSERT_TRUE(runner->call("pLmdInsIecSpecial", a).ok);
+    ASSERT_TRUE(runner->call("pLmdInsIecSpecial", testing_support::avecVersions(*db, "pLmdInsIecSpecial", a)).ok);
     const auto ec = db->rows("SELECT IMREC_SEMESTRE, IMREC_DISPENSE FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?", {e, m.mrecE4});
     ASSERT_EQ(ec.size(), 1);
     EXPECT_EQ(ec[0][0].toInt(), 1);
     EXPECT_EQ(ec[0][1].toInt(), 9);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?", {e, m.mrueU2}), 1);
-    ASSERT_TRUE(runner->call("pLmdInsIecSpecial", a).ok);
+    ASSERT_TRUE(runner->call("pLmdInsIecSpecial", testing_support::avecVersions(*db, "pLmdInsIecSpecial", a)).ok);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {e}), 1);
 
     // An element of another track's semester is refused.
     QVariantMap ailleurs = a;
     ailleurs["mruekey"] = m.mrueU3;
     ailleurs["mreckey"] = m.mrecE5;
-    EXPECT_TRUE(runner->call("pLmdInsIecSpecial", ailleurs).error.startsWith("ORA-20728"));
+    EXPECT_TRUE(runner->call("pLmdInsIecSpecial", testing_support::avecVersions(*db, "pLmdInsIecSpecial", ailleurs)).error.startsWith("ORA-20728"));
 
     a["etat"] = 0;
     a.remove("imrecdispense");
-    ASSERT_TRUE(runner->call("pLmdInsIecSpecial", a).ok);
+    ASSERT_TRUE(runner->call("pLmdInsIecSpecial", testing_support::avecVersions(*db, "pLmdInsIecSpecial", a)).ok);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {e}), 0);
-    EXPECT_FALSE(runner->call("pLmdInsIecSpecial", a).ok);
+    EXPECT_FALSE(runner->call("pLmdInsIecSpecial", testing_support::avecVersions(*db, "pLmdInsIecSpecial", a)).ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InscriptionsGrillesProceduresTest, ::testing::ValuesIn(testing_support::backends()),

@@ -48,13 +48,16 @@ public:
         return db->rows(QString("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, condition), binds).value(0).value(0).toInt();
     }
     // Every registration row of the fixture, to show that a refusal changed nothing.
-    QStringList tout()
+    QStringList tout(bool avecVersions = true)
     {
         QStringList t;
         for (const char* table : {"VREL_INSCRIPTION_SEMESTRE", "VREL_INSCRIPTION_UE", "VREL_INSCRIPTION_UE_C", "VREL_INSCRIPTION_UE_X",
                                   "VREL_INSCRIPTION_EC", "VREL_INSCRIPTION_EC_C", "VREL_INSCRIPTION_EC_CARTE", "VREL_INSCRIPTION_EC_REMPLACE",
                                   "VREL_INSCRIPTION_EC_PATRIMOINE", "VREL_INSCRIPTION_EC_FORMULE", "VREL_INSCRIPTION_AP", "VREL_INSCRIPTION_ELT"})
             t << table + QString(":") + lignes(QString("SELECT * FROM %1 ORDER BY 1").arg(table)).join(";");
+        // Any save moves the semester registrations' versions on, even one that changes nothing.
+        if (!avecVersions)
+            t[0] = lignes("SELECT IMRSEM_KEY, IDIPL_NUMERO, MRSEM_KEY, IMRSEM_DISPENSE, IMRSEM_SESSION1, IMRSEM_OBTENTION FROM VREL_INSCRIPTION_SEMESTRE ORDER BY 1").join(";");
         return t;
     }
 
@@ -101,12 +104,12 @@ TEST_P(ProceduresInscriptions, RegisteringAnElementBringsItsUnitActivitiesAndExa
               (QStringList{"ECRIT|1", "ORAL|1"}));
 
     // Registering again changes nothing.
-    const QStringList avant = tout();
+    const QStringList avant = tout(false);
     attendre("pLmdInsIec", {{"idiplnumero", i.chloe}, {"mruekey", i.mrueA}, {"mreckey", i.mrecA1}, {"msemordre", 1}, {"imrecdispense", 0},
                             {"fannkey", i.annee}, {"etat", 1}},
              "");
     attendre("pLmdInsIue", {{"idiplnumero", i.chloe}, {"mruekey", i.mrueA}, {"msemordre", 1}, {"imruedispense", 0}, {"fannkey", i.annee}, {"etat", 1}}, "");
-    EXPECT_EQ(tout(), avant);
+    EXPECT_EQ(tout(false), avant);
 }
 
 TEST_P(ProceduresInscriptions, UnregisteringAUnitTakesItsElementsAndWhatTheyBrought)
@@ -555,6 +558,103 @@ TEST_P(ProceduresInscriptions, OneElementALaCarteFindsItsUnitOfTheParityAndComes
     ASSERT_TRUE(appel("pLmdInsIecCarte", retrait).ok);
     EXPECT_EQ(compte("VREL_INSCRIPTION_EC_CARTE", "IDIPL_NUMERO = ?", {i.chloe}), 0);
     EXPECT_EQ(compte("VREL_INSCRIPTION_ELT", "IDIPL_NUMERO = ?", {i.chloe}), 0);
+}
+
+// Every listed save of a student's registrations: two users load his rows, both save; the second
+// is refused naming the student and what the first stored stays; without what it loaded, a save
+// is refused too.
+TEST_P(ProceduresInscriptions, EachListedRegistrationSaveRefusesTheSecondOfTwoThatLoadedIt)
+{
+    const auto propres = [&](const char* cle, qlonglong valeur, const char* prefixe, int base) {
+        return QVariantMap{{"idiplnumero", i.alice},
+                           {cle, valeur},
+                           {"msemordre", 1},
+                           {QString(prefixe) + "coefficient", "1,5"},
+                           {QString(prefixe) + "notebase", base},
+                           {QString(prefixe) + "obtention", "Releve"},
+                           {"fannkey", i.annee}};
+    };
+    const QVariantMap alice1{{"idiplnumero", i.alice}, {"msemordre", 1}, {"fannkey", i.annee}};
+    const auto avec = [](QVariantMap m, const QVariantMap& plus) {
+        m.insert(plus);
+        return m;
+    };
+    struct Cas {
+        QVariantMap premier, second;
+        const char* preparation = nullptr; // SQL run on the fixture first
+    };
+    const std::map<QString, Cas> cas{
+        {"pLmdInsIsemestre", {avec(alice1, {{"mrsemkey", i.mrsem1}, {"etat", 1}}), avec(alice1, {{"mrsemkey", i.mrsem1}, {"etat", 0}})}},
+        {"pLmdInsIecSpecial",
+         {avec(alice1, {{"mrsemkey", i.mrsem1}, {"mruekey", i.mrueA}, {"mreckey", i.mrecA1}, {"imrecdispense", 0}, {"etat", 0}}),
+          avec(alice1, {{"mrsemkey", i.mrsem1}, {"mruekey", i.mrueA}, {"mreckey", i.mrecA1}, {"imrecdispense", 0}, {"etat", 1}})}},
+        {"pLmdInsIue", {avec(alice1, {{"mruekey", i.mrueB}, {"imruedispense", 0}, {"etat", 0}}), avec(alice1, {{"mruekey", i.mrueB}, {"imruedispense", 0}, {"etat", 1}})}},
+        {"pLmdInsIec",
+         {avec(alice1, {{"mruekey", i.mrueA}, {"mreckey", i.mrecA1}, {"imrecdispense", 0}, {"etat", 0}}),
+          avec(alice1, {{"mruekey", i.mrueA}, {"mreckey", i.mrecA1}, {"imrecdispense", 0}, {"etat", 1}})}},
+        {"pLmdInsIecCarte",
+         {avec(alice1, {{"mruekey", 0}, {"mreckey", i.mrecM1}, {"imrecdispense", 0}, {"etat", 0}}),
+          avec(alice1, {{"mruekey", 0}, {"mreckey", i.mrecM1}, {"imrecdispense", 0}, {"etat", 1}})}},
+        {"pLmdInsIecRemplace",
+         {avec(alice1, {{"mruekey", i.mrueA}, {"mreckey", i.mrecA2}, {"mreckeynew", i.mrecM1}}),
+          avec(alice1, {{"mruekey", i.mrueA}, {"mreckey", i.mrecA2}, {"mreckeynew", i.mrecM1}})}},
+        {"pLmdDelIecCarte", {avec(alice1, {{"mreckey", i.mrecM1}, {"imrecdispense", 0}}), avec(alice1, {{"mreckey", i.mrecM1}, {"imrecdispense", 0}})}},
+        {"pLmdUpdIecRefus", {avec(alice1, {{"mreckey", i.mrecA1}}), avec(alice1, {{"mreckey", i.mrecA1}}), "UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_ETAT = 1"}},
+        {"pLmdInsIux",
+         {avec(alice1, {{"idiplnumero", i.bruno}, {"muxkey", i.muxStage}, {"msemkey", i.semestre1}, {"imruxsession1", 12}, {"imruxnotebase", 20}, {"imruxcoefficient", 1}}),
+          avec(alice1, {{"idiplnumero", i.bruno}, {"muxkey", i.muxStage}, {"msemkey", i.semestre1}, {"imruxsession1", 15}, {"imruxnotebase", 20}, {"imruxcoefficient", 1}})}},
+        {"pLmdDelIux", {avec(alice1, {{"mruxkey", i.aliceUeX}}), avec(alice1, {{"mruxkey", i.aliceUeX}})}},
+        {"pLmdDelIuec", {avec(alice1, {{"mruekey", i.mrueK}}), avec(alice1, {{"mruekey", i.mrueK}})}},
+        {"pLmdDelIecc", {avec(alice1, {{"mreckey", i.mrecK1}}), avec(alice1, {{"mreckey", i.mrecK1}})}},
+        {"pLmdInsIelt",
+         {avec(alice1, {{"meckey", i.ecB1}, {"eeltcode", "ECRIT"}, {"mreckey", i.mrecB1}}), avec(alice1, {{"meckey", i.ecB1}, {"eeltcode", "ECRIT"}, {"mreckey", i.mrecB1}})}},
+        {"pLmdDelIelt", {avec(alice1, {{"meckey", i.ecA1}, {"eeltcode", "ORAL"}}), avec(alice1, {{"meckey", i.ecA1}, {"eeltcode", "ORAL"}})}},
+        {"pLmdUpdIsemestre",
+         {{{"idiplnumero", i.alice}, {"mrsemkey", i.mrsem2}, {"imrsemnotebase", 100}, {"imrsemobtention", "A"}, {"fannkey", i.annee}},
+          {{"idiplnumero", i.alice}, {"mrsemkey", i.mrsem2}, {"imrsemnotebase", 40}, {"imrsemobtention", "B"}, {"fannkey", i.annee}}}},
+        {"pLmdUpdIue", {propres("mruekey", i.mrueB, "imrue", 10), propres("mruekey", i.mrueB, "imrue", 40)}},
+        {"pLmdUpdIuec", {propres("mruekey", i.mrueK, "imrue", 40), propres("mruekey", i.mrueK, "imrue", 100)}},
+        {"pLmdUpdIux", {propres("mruxkey", i.aliceUeX, "imrux", 40), propres("mruxkey", i.aliceUeX, "imrux", 100)}},
+        {"pLmdUpdIecc", {propres("mreckey", i.mrecK1, "imrec", 40), propres("mreckey", i.mrecK1, "imrec", 100)}},
+        {"pLmdUpdIec",
+         {avec(alice1, {{"mreckey", i.mrecA2}, {"imreccoefficient", 2}, {"imrecnotebase", QVariant()}, {"imrecobtention", "Bis"}, {"imfoformule1", "ECRIT"}}),
+          avec(alice1, {{"mreckey", i.mrecA2}, {"imreccoefficient", 3}, {"imrecnotebase", QVariant()}, {"imrecobtention", "Ter"}, {"imfoformule1", "ORAL"}})}},
+    };
+    int vus = 0;
+    for (const auto& liste : orvanel::sauvegardesPartagees()) {
+        const QString procedure = QLatin1String(liste.procedure);
+        if (!testing_support::sauvegardesDesInscriptions().contains(procedure))
+            continue;
+        SCOPED_TRACE(liste.procedure);
+        ASSERT_TRUE(cas.count(procedure)) << "a listed registration save the walk does not know";
+        const Cas& c = cas.at(procedure);
+        runner.reset();
+        db.reset();
+        SetUp();
+        if (c.preparation)
+            db->exec(QLatin1String(c.preparation));
+        const qlonglong etudiant = c.premier.value("idiplnumero").toLongLong();
+        const qlonglong numero = etudiant == i.bruno ? i.etudBruno : i.etudAlice;
+        // Both users load the student's rows: the same versions.
+        const QString chargee = testing_support::avecVersions(*db, procedure, c.premier).value("versionchaine").toString();
+        const auto premier = runner->call(procedure, avec(c.premier, {{"versionchaine", chargee}}));
+        ASSERT_TRUE(premier.ok) << premier.error.toStdString();
+        const QStringList stocke = tout();
+        const auto second = runner->call(procedure, avec(c.second, {{"versionchaine", chargee}}));
+        EXPECT_TRUE(second.error.startsWith("ORA-20942") && second.error.contains(QStringLiteral("(%1)").arg(numero))) << second.error.toStdString();
+        EXPECT_EQ(tout(), stocke) << "what the first stored stays";
+        // The first saves on from the versions it was given back.
+        if (etudiant == i.alice) {
+            const auto suite = runner->call("pLmdUpdIsemestre", {{"idiplnumero", i.alice}, {"mrsemkey", i.mrsem1}, {"imrsemnotebase", 20},
+                                                                 {"imrsemobtention", QVariant()}, {"fannkey", i.annee},
+                                                                 {"versionchaine", premier.outputs.value("versionchaine")}});
+            EXPECT_TRUE(suite.ok) << suite.error.toStdString();
+        }
+        // Without what it loaded, the save is refused.
+        EXPECT_TRUE(runner->call(procedure, c.second).error.startsWith("ORA-20944"));
+        ++vus;
+    }
+    EXPECT_EQ(vus, testing_support::sauvegardesDesInscriptions().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ProceduresInscriptions, ::testing::ValuesIn(testing_support::backends()),

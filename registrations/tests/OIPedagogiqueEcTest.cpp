@@ -3,6 +3,8 @@
 // default exemption code sent with a registration only.
 #include "GrillesApp.h"
 
+#include "VersionsEnregistrees.h"
+#include "database/Procedures.h"
 #include "database/core/Schema.h"
 #include "ui/Matrix.h"
 
@@ -195,6 +197,44 @@ TEST_F(OIPedagogiqueEcTest, TheDefaultExemptionGoesWithARegistrationOnly)
     EXPECT_FALSE(g->oconstTOption()->isEnabled());
     EXPECT_EQ(g->ligneMatrix()->cellAt(0, 0).textColor(), QColor(Qt::red));
     EXPECT_EQ(g->etat(0, 2), 1);
+}
+
+// Two users' grids: once another user has changed a student since this grid read him, his cell is
+// refused in words and writes nothing; the grid then shows what is stored and saves on from it.
+TEST_F(OIPedagogiqueEcTest, ACellOfAStudentAnotherUserChangedSinceTheGridReadHimIsRefused)
+{
+    demarrer();
+    db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", denis}, {"mrsemKey", m.mrsemA1}, {"fannKey", 2025}});
+    OIPedagogiqueEcChoix* g = choix();
+    g->ouvrirButton()->click();
+    ASSERT_EQ(g->etat(3, 2), 0);
+    // The other user registers Denis to E4 from his own grid.
+    database::ProcedureRunner autre(*db, orvanel::standardProcedures());
+    const auto r = autre.call("pLmdInsIec", testing_support::avecVersions(*db, "pLmdInsIec",
+                                                                          {{"idiplnumero", denis}, {"mruekey", m.mrueU2}, {"mreckey", m.mrecE4},
+                                                                           {"msemordre", 1}, {"imrecdispense", 9}, {"fannkey", 2025}, {"etat", 1}}));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_DISPENSE = 4 WHERE IDIPL_NUMERO = ?", {denis});
+
+    const auto e = db->rows("SELECT ADR_NOM, ADR_PRENOM, ETUD_NUMERO FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?", {denis}).value(0);
+    alerts.expect("ERREUR...", QStringLiteral("Les inscriptions de %1 %2 (%3) ont été modifiées par un autre utilisateur depuis leur chargement : "
+                                              "rien n'est enregistré. Rechargez puis enregistrez de nouveau.")
+                                   .arg(e.value(0).toString(), e.value(1).toString(), e.value(2).toString()));
+    g->cliquer(3, 2);
+    alerts.verify();
+    EXPECT_EQ(compter("SELECT IMREC_DISPENSE FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?", {denis, m.mrecE4}), 4)
+        << "the other user's registration stays";
+    EXPECT_TRUE(audits->isEmpty());
+    // The grid shows him registered, as stored; his next click unregisters him.
+    EXPECT_EQ(g->etat(3, 2), 1);
+    EXPECT_EQ(g->compteur(2), 1);
+    g->cliquer(3, 2);
+    EXPECT_EQ(g->etat(3, 2), 0);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {denis}), 0);
+    // And registers him again from the versions its own save left.
+    g->cliquer(3, 2);
+    EXPECT_EQ(g->etat(3, 2), 1);
+    EXPECT_EQ(vus().size(), 2);
 }
 
 } // namespace

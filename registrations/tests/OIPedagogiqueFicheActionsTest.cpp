@@ -591,6 +591,51 @@ TEST_F(FicheActions, AnExemptionOfARowAnotherUserSavedSinceItWasLoadedIsRefused)
     EXPECT_EQ(unite().value(1).toDouble(), 13.0);
 }
 
+// A registration change is a save like an exemption: once another user has changed the student
+// since the sheet loaded him, it is refused in words, writes nothing, and the sheet shows him as
+// stored, then saves on.
+TEST_F(FicheActions, ARegistrationChangeOfAStudentAnotherUserChangedSinceHeWasLoadedIsRefused)
+{
+    ouvrir();
+    etudiant("MARTIN");
+    ue("UEA");
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_COEFFICIENT = 4 WHERE MRUE_KEY = ? AND IDIPL_NUMERO = ?", {ins.mrueA, ins.alice});
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IMRSEM_KEY = ?", {ins.aliceSem1});
+    const int avant = audits();
+    const auto e = db->rows("SELECT ADR_NOM, ADR_PRENOM, ETUD_NUMERO FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?", {ins.alice}).value(0);
+    const QString refus = QStringLiteral("Les inscriptions de %1 ont été modifiées par un autre utilisateur depuis leur chargement : rien n'est "
+                                         "enregistré. Rechargez puis enregistrez de nouveau.")
+                              .arg(QStringLiteral("%1 %2 (%3)").arg(e.value(0).toString(), e.value(1).toString(), e.value(2).toString()));
+    const auto coefficient = [&] {
+        return db->rows("SELECT IMRUE_COEFFICIENT FROM VREL_INSCRIPTION_UE WHERE MRUE_KEY = ? AND IDIPL_NUMERO = ?", {ins.mrueA, ins.alice}).value(0).value(0).toDouble();
+    };
+    f().coeffTIUe->setText("2,5");
+    alerts.expect("ERREUR...", refus);
+    w->modifierIue();
+    alerts.verify();
+    EXPECT_EQ(coefficient(), 4.0);
+    // Nor is a unit taken off that he was loaded with.
+    ue("UEB");
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_VERSION = COALESCE(IMRSEM_VERSION, 0) + 1 WHERE IMRSEM_KEY = ?", {ins.aliceSem1});
+    alerts.expect("CONFIRMATION", kSupprimerUe, AlertAnswer::Alternate);
+    alerts.expect("CONFIRMATION", "Vous connaissez les consequences ?", AlertAnswer::Alternate);
+    alerts.expect("ERREUR...", refus);
+    w->supprimerIue();
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_UE WHERE MRUE_KEY = ? AND IDIPL_NUMERO = ?", {ins.mrueB, ins.alice}).value(0).value(0).toInt(), 1);
+    EXPECT_EQ(audits(), avant);
+
+    // The sheet now shows what is stored, and saves on from there.
+    ue("UEA");
+    EXPECT_EQ(f().coeffTIUe->text().replace(',', '.').toDouble(), 4.0);
+    f().coeffTIUe->setText("2,5");
+    w->modifierIue();
+    EXPECT_EQ(coefficient(), 2.5);
+    f().coeffTIUe->setText("3");
+    w->modifierIue();
+    EXPECT_EQ(coefficient(), 3.0);
+}
+
 TEST_F(FicheActions, AnExemptionWaitsForTheJuryOfAnotherLoginNotForItsOwn)
 {
     ouvrir();

@@ -462,7 +462,8 @@ TEST_P(ConcurrenceJuryTest, EachListedSaveOfAStudentsRowRefusesTheSecondOfTwoTha
     };
     int vues = 0;
     for (const auto& liste : orvanel::sauvegardesPartagees()) {
-        if (QLatin1String(liste.entite) != QLatin1String("VrelInscriptionSemestre"))
+        if (QLatin1String(liste.entite) != QLatin1String("VrelInscriptionSemestre")
+            || testing_support::sauvegardesDesInscriptions().contains(QLatin1String(liste.procedure)))
             continue;
         const QString procedure = QLatin1String(liste.procedure);
         SCOPED_TRACE(liste.procedure);
@@ -589,7 +590,9 @@ TEST_F(ConcurrenceServeurTest, TwoRegistrationsOfTheSameStudentAtOnceSayHeIsRegi
                                                                              {"adrNom", "MARTIN"}, {"adrPrenom", "Paul"},
                                                                              {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 1}})
                                    .toLongLong();
-    const QVariantMap inscrire{{"idiplnumero", martin}, {"mrsemkey", mrs1}, {"msemordre", 1}, {"fannkey", faculty.anneeCourante}, {"etat", 1}};
+    // Both grids loaded him before either registered him: no semester registration, no version.
+    const QVariantMap inscrire{{"idiplnumero", martin}, {"mrsemkey", mrs1}, {"msemordre", 1}, {"fannkey", faculty.anneeCourante}, {"etat", 1},
+                               {"versionchaine", "$"}};
     // The first program registers him and writes its audit entry in the same transaction, as
     // the registration grids do.
     premiere->beginTransaction();
@@ -606,23 +609,27 @@ TEST_F(ConcurrenceServeurTest, TwoRegistrationsOfTheSameStudentAtOnceSayHeIsRegi
                                       "en même temps. Rechargez la grille pour voir son inscription.")
                            .arg(qui));
     EXPECT_EQ(premiere->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {martin}).value(0).value(0).toInt(), 1);
-    // Registered again later, as the grid allows, he stays as he is.
-    EXPECT_TRUE(poste2->call("pLmdInsIsemestre", inscrire).ok);
+    // Registered again later, as the grid allows once it has reloaded him, he stays as he is.
+    QVariantMap recharge = inscrire;
+    recharge.remove("versionchaine");
+    EXPECT_TRUE(poste2->call("pLmdInsIsemestre", testing_support::avecVersions(*premiere, "pLmdInsIsemestre", recharge)).ok);
 }
 
-// The same element cell registered by two users at once: the second is told that the other has
-// just registered the student, not shown the unique key.
+// The same element cell registered by two users at once, from the same versions of the student:
+// the second waits for the first, then is told in words that another user changed the student's
+// registrations, not shown the unique key.
 TEST_F(ConcurrenceServeurTest, TwoRegistrationsOfTheSameElementCellAtOnceSayHeIsRegistered)
 {
     const qlonglong mrec = premiere->rows("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {ec1}).value(0).value(0).toLongLong();
-    const QVariantMap inscrire{{"idiplnumero", dupont}, {"mruekey", mrueUe1}, {"mreckey", mrec}, {"msemordre", 1},
+    QVariantMap inscrire{{"idiplnumero", dupont}, {"mruekey", mrueUe1}, {"mreckey", mrec}, {"msemordre", 1},
                                {"imrecdispense", 0},    {"fannkey", faculty.anneeCourante}, {"etat", 1}};
     premiere->exec("DELETE FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {dupont});
+    inscrire = testing_support::avecVersions(*premiere, "pLmdInsIec", inscrire);
     premiere->beginTransaction();
     ASSERT_TRUE(poste1->call("pLmdInsIec", inscrire).ok);
     const auto r = pendantLaTransaction("pLmdInsIec", inscrire);
-    EXPECT_EQ(r.error, "ORA-20735: DUPONT Jean (31001) est déjà inscrit à cet E.C. : un autre utilisateur vient de l'inscrire en même temps. "
-                       "Rechargez la grille pour voir son inscription.");
+    EXPECT_EQ(r.error, "ORA-20942: Les inscriptions de DUPONT Jean (31001) ont été modifiées par un autre utilisateur depuis leur chargement : "
+                       "rien n'est enregistré. Rechargez puis enregistrez de nouveau.");
     EXPECT_EQ(premiere->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?", {dupont, mrec}).value(0).value(0).toInt(), 1);
 }
 
