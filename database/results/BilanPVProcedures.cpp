@@ -1,4 +1,5 @@
 #include "database/core/DroitsAnnee.h"
+#include "database/core/NomEtudiant.h"
 #include "database/core/SauvegardesPartagees.h"
 #include "database/core/VersionsSemestres.h"
 #include "database/core/Schema.h"
@@ -104,15 +105,6 @@ QSet<qlonglong> avancerVersionsLues(database::ProcedureContext& c)
 }
 
 
-// The same for an element's results: the student's semester registrations of the year whose
-// semester has the element's parity.
-void avancerVersionsDeParite(database::ProcedureContext& c, qlonglong idipl, qlonglong fannKey, qlonglong parite)
-{
-    for (const qlonglong mrsem : semestresDeParite(c, idipl, fannKey, parite))
-        avancerVersion(c, QStringLiteral("VrelInscriptionSemestre"), QStringLiteral("imrsemVersion"),
-                       {{QStringLiteral("idiplNumero"), idipl}, {QStringLiteral("mrsemKey"), mrsem}}, QVariant());
-}
-
 void sauverBilanEc(database::ProcedureContext& c, bool detail)
 {
     verifierVerrouPV(c);
@@ -149,15 +141,15 @@ void sauverBilanEc(database::ProcedureContext& c, bool detail)
     for (const auto& i : examens)
         exas << Ligne{entier(c, i[1]), absence(c, i[2], 3), note(c, i[3]), QString::number(entier(c, i[0]))};
 
-    // A student whose row is written without the version a window loaded (one the grid did not
-    // load) has his semester moved on all the same: a window that loaded it saves it no more.
-    QSet<qlonglong> versionnes = avancerVersionsLues(c);
+    // Every student written comes with the version his window loaded (the detail reads those the
+    // grid did not load): one without it is refused, unless he has no semester registration of
+    // the parity to carry one.
+    const QSet<qlonglong> versionnes = avancerVersionsLues(c);
     for (const QList<Ligne>* lignes : {&ecs, &elts})
         for (const Ligne& l : *lignes)
-            if (!versionnes.contains(l.cle)) {
-                avancerVersionsDeParite(c, l.cle, fannKey, parite);
-                versionnes.insert(l.cle);
-            }
+            if (!versionnes.contains(l.cle) && !semestresDeParite(c, l.cle, fannKey, parite).isEmpty())
+                c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez puis enregistrez de nouveau.")
+                                    .arg(nomEtNumero(c, l.cle)));
     const QString ec = c.table(QStringLiteral("VrelInscriptionEc"));
     for (const Ligne& l : ecs) {
         QString sql = QStringLiteral("UPDATE %1 SET IMREC_SESSION%2 = ?, IMREC_ABSENCE%2 = ?").arg(ec).arg(session);

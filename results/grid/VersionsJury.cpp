@@ -1,5 +1,8 @@
 #include "VersionsJury.h"
 
+#include "KVADataBusOC.h"
+#include "access/Qualifier.h"
+
 #include <QStringList>
 
 namespace versions_jury {
@@ -39,6 +42,18 @@ QList<int> premiersChamps(const QString& chaine, int n)
         if (!champs[i].isEmpty())
             out << champs[i].toInt();
     return out;
+}
+
+void completer(QVariantMap& versions, KVADataBusOC& bus, int etudiant, const QVariant& annee, int parite)
+{
+    if (versions.contains(QString::number(etudiant)))
+        return;
+    for (const orm::RecordPtr& s : bus.fetchEntityName(QStringLiteral("VrelInscriptionSemestre"),
+                                                       orm::Qualifier::parse(QStringLiteral("idiplNumero = %d and fannKey = %@"), {etudiant, annee}), {}))
+        if (s->valueForKeyPath(QStringLiteral("toVrelMaquetteRepartitionSem.toVrelMaquetteSemestre.msemOrdre")).toInt() % 2 == parite % 2) {
+            versions.insert(QString::number(etudiant), QVariantList{s->valueForKey(QStringLiteral("mrsemKey")), s->valueForKey(QStringLiteral("imrsemVersion"))});
+            return;
+        }
 }
 
 } // namespace versions_jury

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class KVADataBusOC;
+
 namespace versions_jury {
 
 // "idipl$mrsem$version$...$" for the students the map knows, in their order.
@@ -16,5 +18,8 @@ void avancer(QVariantMap& versions, const QList<int>& etudiants);
 // The first field of each record of a "$" chain of records of n fields (the students of a results
 // chain).
 QList<int> premiersChamps(const QString& chaine, int n);
+// A student the grid did not hand over: the version of his semester registration of the parity
+// as stored now, read by the detail that shows him.
+void completer(QVariantMap& versions, KVADataBusOC& bus, int etudiant, const QVariant& annee, int parite);
 
 } // namespace versions_jury

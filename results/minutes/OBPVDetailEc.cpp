@@ -203,6 +203,14 @@ void OBPVDetailEc::validerEtape0()
     }
     format += QLatin1Char(')');
     QList<orm::RecordPtr> lignes = bus->fetchEntityName(QStringLiteral("VVrelInscritsEcExamenBis"), orm::Qualifier::parse(format, args), {});
+    // A student the grid did not load (of a diploma it takes over) is written with the version of
+    // his semester registration of the element's parity as read here.
+    for (const orm::RecordPtr& l : lignes) {
+        const QString e = l->valueForKey(QStringLiteral("idiplNumero")).toString();
+        if (!versions.contains(e) && !foundation::isEmptyValue(l->valueForKey(QStringLiteral("mrsemKey")))
+            && l->valueForKey(QStringLiteral("msemParite")).toInt() == p1)
+            versions.insert(e, QVariantList{l->valueForKey(QStringLiteral("mrsemKey")), l->valueForKey(QStringLiteral("imrsemVersion"))});
+    }
     // One line per registration, whichever semester registration brought it.
     QSet<int> vus;
     for (int i = 0; i < lignes.size();)

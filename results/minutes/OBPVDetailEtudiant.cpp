@@ -126,6 +126,7 @@ void OBPVDetailEtudiant::executerNotification(const foundation::Notification& n)
     laNote = n.userInfo.value(QStringLiteral("Note")).toString();
     verrou = n.userInfo.value(QStringLiteral("Verrou")).toMap();
     versions = n.userInfo.value(QStringLiteral("Versions")).toMap();
+    versions_jury::completer(versions, *app()->superDataBus(), lEtudiant, app()->anneeReference(), myParite);
     myMecKey = 0;
     form_->odetailTEtudiant->setText(n.userInfo.value(QStringLiteral("EtudIdentite")).toString());
     validerEtape0();

@@ -85,17 +85,23 @@ TEST_P(BilanEcProceduresTest, AnElementSaveWritesSessionResultsElementResultsAnd
 
 // A student written without a version the window loaded (a row of examination elements alone)
 // has his semester moved on all the same: a grid that loaded it before saves it no more.
-TEST_P(BilanEcProceduresTest, AStudentWrittenWithoutHisVersionHasItMovedOn)
+// A student written without the version his window loaded is refused, naming him; with it, his
+// semester moves on.
+TEST_P(BilanEcProceduresTest, AStudentWrittenWithoutHisVersionIsRefused)
 {
     const auto version = [&] {
-        return lignes("SELECT COALESCE(IMRSEM_VERSION, 0) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl[0]}).value(0).value(0).toLongLong();
+        return lignes("SELECT COALESCE(IMRSEM_VERSION, 0), MRSEM_KEY FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl[0]}).value(0);
     };
-    const qlonglong avant = version();
-    const auto r = runner->call("pLmdInsBiec", {{"mreckey", mrec}, {"imrecsemestre", 1}, {"fannkey", faculty.anneeCourante}, {"mrecsession", 1},
-                                                {"imrecchaine", "$"}, {"ierelchaine", chaine({"EX1", idipl[0], 0, "13"})}, {"imfochaine", "$"},
-                                                {"versionchaine", "$"}});
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(version(), avant + 1);
+    const qlonglong avant = version().value(0).toLongLong();
+    QVariantMap a{{"mreckey", mrec}, {"imrecsemestre", 1}, {"fannkey", faculty.anneeCourante}, {"mrecsession", 1},
+                  {"imrecchaine", "$"}, {"ierelchaine", chaine({"EX1", idipl[0], 0, "13"})}, {"imfochaine", "$"}, {"versionchaine", "$"}};
+    const auto r = runner->call("pLmdInsBiec", a);
+    EXPECT_TRUE(r.error.startsWith("ORA-20944: Enregistrement sans la version chargee de la ligne de ")) << r.error.toStdString();
+    EXPECT_EQ(version().value(0).toLongLong(), avant);
+    a.insert("versionchaine", QStringLiteral("%1$%2$%3$$").arg(idipl[0]).arg(version().value(1).toLongLong()).arg(avant));
+    const auto ok = runner->call("pLmdInsBiec", a);
+    ASSERT_TRUE(ok.ok) << ok.error.toStdString();
+    EXPECT_EQ(version().value(0).toLongLong(), avant + 1);
 }
 
 TEST_P(BilanEcProceduresTest, AStudentSaveAlsoWritesTheMarksAndTheJuryPoints)

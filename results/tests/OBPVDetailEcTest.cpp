@@ -241,6 +241,34 @@ TEST_F(OBPVDetailEcTest, ASaveOverAnotherUsersRowOrAfterTheLockWasTakenOverWrite
     EXPECT_EQ(lignes("SELECT IMRSEM_VERSION FROM VREL_INSCRIPTION_SEMESTRE ORDER BY IDIPL_NUMERO"), (QList<QVariantList>{{2}, {3}, {2}}));
 }
 
+// A student the grid did not load (of a diploma the track takes over) is written with the version
+// the detail read him with: once another user has changed him since, the save is refused naming him.
+TEST_F(OBPVDetailEcTest, AStudentTheGridDidNotLoadIsSavedWithTheVersionTheDetailReadHimWith)
+{
+    const QString stockees = "SELECT IDIPL_NUMERO, IMREC_SESSION1, IMREC_ABSENCE1 FROM VREL_INSCRIPTION_EC ORDER BY IDIPL_NUMERO";
+    const QList<QVariantList> avant = lignes(stockees);
+    QVariantMap grille = versions(0, 0, 0);
+    grille.remove(QString::number(idipl[1]));
+    ouvrir(1, 1, {{"Versions", grille}});
+    detail->calculerButton()->click();
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_VERSION = 1 WHERE IDIPL_NUMERO = ?", {idipl[1]});
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    alerts.expect("ERREUR...", "Les résultats de BERNARD Jean (9101) ont été modifiés par un autre utilisateur depuis leur chargement : rechargez le P.V.");
+    detail->sauverMatrice();
+    alerts.verify();
+    EXPECT_EQ(lignes(stockees), avant);
+    alerts.expect("Confirmation", {}, AlertAnswer::Alternate);
+    detail->quitterMatrice();
+
+    // Read again, he is saved with the others.
+    ouvrir(1, 1, {{"Versions", grille}});
+    detail->calculerButton()->click();
+    enregistrer();
+    alerts.verify();
+    EXPECT_NE(lignes(stockees), avant);
+    EXPECT_EQ(lignes("SELECT IMRSEM_VERSION FROM VREL_INSCRIPTION_SEMESTRE ORDER BY IDIPL_NUMERO"), (QList<QVariantList>{{1}, {2}, {1}}));
+}
+
 // The right may be taken back while the detail is open: both ways of saving check it then.
 TEST_F(OBPVDetailEcTest, WithoutTheResultsRightNothingIsSaved)
 {
