@@ -1,7 +1,9 @@
 #include "OMaquetteEcDescriptif.h"
 
+
 #include "ControlHelpers.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "database/curriculum/MaquetteCalculs.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -528,8 +530,13 @@ void OMaquetteEcDescriptif::modifierConstante()
     myPrimaryKey = ec->valueForKey(QStringLiteral("mecKey"));
     QVariantMap args = argumentsElement();
     args.insert(QStringLiteral("meckey"), myPrimaryKey);
-    if (!ecrire(QStringLiteral("pLmdUpdMec"), args))
+    // The element as loaded: refused once another user has saved it since.
+    args.insert(QStringLiteral("mecversion"), ec->valueForKey(QStringLiteral("mecVersion")).toLongLong());
+    if (!ecrire(QStringLiteral("pLmdUpdMec"), args)) {
+        if (refusPourVersion(bus()->myExecutedProcResult()))
+            app()->mettreAJourLesAutresModules(kTableEc); // what is stored, in place of what was loaded
         return;
+    }
     // Their hours may have been read before the change: read them again.
     for (const auto& lien : eod(Activites)->displayedObjects())
         invaliderActivite(lien);

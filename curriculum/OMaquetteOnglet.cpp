@@ -2,6 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/Browser.h"
@@ -543,7 +544,12 @@ bool OMaquetteOnglet::executerProcedure(int liste, const Procedure& procedure)
     QVariantMap dico;
     for (int i = 0; i < myKeysArray.size(); ++i)
         dico.insert(myKeysArray[i], myObjectsArray[i]);
-    return bus()->executerProcedure(procedure.nom, dico);
+    if (bus()->executerProcedure(procedure.nom, dico))
+        return true;
+    // Another user saved the row since it was loaded: every window shows it as now stored.
+    if (refusPourVersion(bus()->myExecutedProcResult()))
+        app()->mettreAJourLesAutresModules(listes_[size_t(liste)].table);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -50,7 +50,12 @@ OMaquetteUeDescriptif::OMaquetteUeDescriptif(OMaquetteUe* fenetre) : OMaquetteOn
     ue.ajouter = Procedure{QStringLiteral("pLmdInsMue"), QList<Argument>{Argument::cle(QStringLiteral("muekey")),
                                                                           Argument::combo(QStringLiteral("fdomcode"), kDomaine)}
                                                              + valeursUe};
-    ue.modifier = Procedure{QStringLiteral("pLmdUpdMue"), QList<Argument>{Argument::cle(QStringLiteral("muekey"))} + valeursUe};
+    // The unit as loaded: refused once another user has saved it since.
+    ue.modifier = Procedure{QStringLiteral("pLmdUpdMue"), QList<Argument>{Argument::cle(QStringLiteral("muekey"))} + valeursUe
+                                                              + QList<Argument>{Argument::calcule(QStringLiteral("mueversion"), [this] {
+                                                                    const orm::RecordPtr u = eod(Unites)->selectedObject();
+                                                                    return QVariant(u ? u->valueForKey(QStringLiteral("mueVersion")).toLongLong() : 0);
+                                                                })}};
     ue.supprimer = Procedure{QStringLiteral("pLmdDelMue"), {Argument::cle(QStringLiteral("muekey"))}};
     ue.droit = [this] { return aDroitPourMaquette(); };
     ajouterListe(ue);

@@ -2,6 +2,7 @@
 // of groups and equivalent hours that the windows and the database share.
 #include "ElementsFixture.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/curriculum/MaquetteCalculs.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
@@ -46,7 +47,7 @@ public:
         db->insertRow("VrelExamenElement", {{"eeltCode", "EX1"}, {"eeltLibelle", "Ecrit"}, {"eeltValidite", "O"}});
         runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
     }
-    database::CallOutcome appel(const QString& nom, const QVariantMap& args) { return runner->call(nom, args); }
+    database::CallOutcome appel(const QString& nom, const QVariantMap& args) { return runner->call(nom, testing_support::avecVersions(*db, nom, args)); }
     QVariant scalaire(const QString& sql, const QVariantList& binds = {})
     {
         const auto r = db->rows(sql, binds);

@@ -343,6 +343,29 @@ TEST_F(DescriptifTest, ChangingAnElementAsksForANewDisciplineAndChecksItsFormula
     EXPECT_EQ(ligne("oconstTLibelle")->text(), "Algorithmique");
 }
 
+// An element another user saved since the window loaded it: the change is refused in words and
+// writes nothing; the window shows it as stored and saves on from it.
+TEST_F(DescriptifTest, AnElementAnotherUserSavedSinceItWasLoadedIsRefused)
+{
+    db->exec("UPDATE VREL_MAQUETTE_EC SET MEC_LIBELLE = 'Par un autre', MEC_VERSION = 2 WHERE MEC_KEY = ?", {e.inf101});
+    ligne("oconstTLibelle")->setText("Algorithmique");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : INF101 ?", ui::AlertAnswer::Other);
+    alerts.expect("ERREUR...", QString::fromUtf8("L'E.C. INF101 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez puis enregistrez de nouveau."));
+    descriptif->modifierConstante();
+    alerts.verify();
+    EXPECT_EQ(scalaire("SELECT MEC_LIBELLE FROM VREL_MAQUETTE_EC WHERE MEC_KEY = ?", {e.inf101}).toString(), "Par un autre");
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(ligne("oconstTLibelle")->text(), "Par un autre") << "shown as stored";
+    for (const char* libelle : {"Algorithmique", "Algorithmes"}) {
+        ligne("oconstTLibelle")->setText(libelle);
+        alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : INF101 ?", ui::AlertAnswer::Other);
+        descriptif->modifierConstante();
+        alerts.verify();
+        EXPECT_EQ(scalaire("SELECT MEC_LIBELLE FROM VREL_MAQUETTE_EC WHERE MEC_KEY = ?", {e.inf101}).toString(), libelle);
+    }
+}
+
 TEST_F(DescriptifTest, DeletingAnElementAndTheDatabasesRefusal)
 {
     fenetre->oconstTBV()->selectRow(2, false);

@@ -206,6 +206,34 @@ TEST_F(UeDescriptifTest, ChangingAUnitKeepsItsDomain)
     alerts.verify();
 }
 
+// Two users on one unit: once another has saved it since this window loaded it, the change is
+// refused in words and writes nothing; the window shows the unit as stored and saves on from it.
+TEST_F(UeDescriptifTest, AUnitAnotherUserSavedSinceItWasLoadedIsRefused)
+{
+    demarrer();
+    montrerUnite(1);
+    db->exec("UPDATE VREL_MAQUETTE_UE SET MUE_LIBELLE = 'Par un autre', MUE_VERSION = 4 WHERE MUE_KEY = ?", {ue1});
+    champ("oconstTLibelle")->setText("Algebre lineaire");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : UE1 ?", AlertAnswer::Other);
+    alerts.expect("ERREUR...", QString::fromUtf8("L'U.E. UE1 a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez puis enregistrez de nouveau."));
+    cliquer("oconstBModifier");
+    alerts.verify();
+    EXPECT_EQ(scalaire("SELECT MUE_LIBELLE FROM VREL_MAQUETTE_UE WHERE MUE_KEY = ?", {ue1}).toString(), "Par un autre");
+    EXPECT_TRUE(audits().isEmpty());
+    // Shown as stored, it saves on, twice in a row.
+    montrerUnite(1);
+    EXPECT_EQ(champ("oconstTLibelle")->text(), "Par un autre");
+    for (const char* libelle : {"Algebre lineaire", "Algebre"}) {
+        champ("oconstTLibelle")->setText(libelle);
+        alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : UE1 ?", AlertAnswer::Other);
+        cliquer("oconstBModifier");
+        alerts.verify();
+        EXPECT_EQ(scalaire("SELECT MUE_LIBELLE FROM VREL_MAQUETTE_UE WHERE MUE_KEY = ?", {ue1}).toString(), libelle);
+        montrerUnite(1);
+    }
+}
+
 TEST_F(UeDescriptifTest, DeletingAUnitThatHoldsElementsIsRefusedByTheDatabase)
 {
     demarrer();

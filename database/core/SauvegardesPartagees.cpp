@@ -72,6 +72,10 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         // The jury constants of a unit's and an element's placement.
         {"pLmdUpdMrepartitionUebilan", "VrelMaquetteRepartitionUe", "mrueversion"},
         {"pLmdUpdMrepartitionEcbilan", "VrelMaquetteRepartitionEc", "mrecversion"},
+        // A unit and an element of the curriculum: their forms, and the jury constants above,
+        // which write their points and formulas.
+        {"pLmdUpdMue", "VrelMaquetteUe", "mueversion"},
+        {"pLmdUpdMec", "VrelMaquetteEc", "mecversion"},
         // A mention floor of a speciality and year.
         {"pLmdUpdMmention", "VrelMaquetteMention", "mmenversion"},
         // The compensation rules of a semester block, or of the track's level.
@@ -137,6 +141,57 @@ bool avancerVersion(database::ProcedureContext& c, const QString& entite, const 
     }
     return c.exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3").arg(c.table(entite), colonne, conditions.join(QStringLiteral(" AND "))), binds)
            > 0;
+}
+
+void avancerSauf(database::ProcedureContext& c, const QString& entite, const QString& version, const QVariantMap& egal, const QString& sauf,
+                 const QVariant& valeurSauf)
+{
+    const orm::Entity& e = c.model().entityOrThrow(entite);
+    const QString colonne = e.attribute(version)->column;
+    QStringList conditions;
+    QVariantList binds;
+    for (auto i = egal.cbegin(); i != egal.cend(); ++i) {
+        conditions << e.attribute(i.key())->column + QStringLiteral(" = ?");
+        binds << i.value();
+    }
+    if (!sauf.isEmpty()) {
+        conditions << e.attribute(sauf)->column + QStringLiteral(" <> ?");
+        binds << valeurSauf;
+    }
+    c.exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3").arg(c.table(entite), colonne, conditions.join(QStringLiteral(" AND "))), binds);
+}
+
+namespace {
+
+void avancerLaMaquette(database::ProcedureContext& c, const QString& entite, const QString& cle, const QVariant& valeur, const QString& version,
+                       const QString& code, int refus, const QString& texte, const QString& placements, const QString& versionPlacement)
+{
+    if (!avancerVersion(c, entite, version, {{cle, valeur}}, c.argument(version.toLower()))) {
+        const orm::Entity& e = c.model().entityOrThrow(entite);
+        const auto r = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(e.attribute(code)->column, c.table(entite), e.attribute(cle)->column), {valeur});
+        if (r.isEmpty())
+            database::noDataFound(e.table);
+        c.refuse(refus, texte.arg(foundation::displayText(r.first().value(0))));
+    }
+    avancerSauf(c, placements, versionPlacement, {{cle, valeur}});
+}
+
+} // namespace
+
+void avancerLUnite(database::ProcedureContext& c, const QVariant& mueKey)
+{
+    avancerLaMaquette(c, QStringLiteral("VrelMaquetteUe"), QStringLiteral("mueKey"), mueKey, QStringLiteral("mueVersion"), QStringLiteral("mueCode"), 20969,
+                      QStringLiteral("L'U.E. %1 a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                     "Rechargez puis enregistrez de nouveau."),
+                      QStringLiteral("VrelMaquetteRepartitionUe"), QStringLiteral("mrueVersion"));
+}
+
+void avancerLElement(database::ProcedureContext& c, const QVariant& mecKey)
+{
+    avancerLaMaquette(c, QStringLiteral("VrelMaquetteEc"), QStringLiteral("mecKey"), mecKey, QStringLiteral("mecVersion"), QStringLiteral("mecCode"), 20972,
+                      QStringLiteral("L'E.C. %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                     "Rechargez puis enregistrez de nouveau."),
+                      QStringLiteral("VrelMaquetteRepartitionEc"), QStringLiteral("mrecVersion"));
 }
 
 void avancerVersionDuSiege(database::ProcedureContext& c, qlonglong siege, qlonglong chargee)

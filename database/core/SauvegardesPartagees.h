@@ -46,6 +46,17 @@ private:
 // moved: the caller names what changed, or that the row is gone.
 bool avancerVersion(database::ProcedureContext& c, const QString& entite, const QString& version, const QVariantMap& cle, const QVariant& chargee);
 
+// Moves on unchecked the version of every row of `entite` whose attributes match `egal`, but the
+// one whose `sauf` attribute has the value `valeurSauf` (the row the save checked itself).
+void avancerSauf(database::ProcedureContext& c, const QString& entite, const QString& version, const QVariantMap& egal,
+                 const QString& sauf = QString(), const QVariant& valeurSauf = QVariant());
+
+// A unit's or an element's own save (its form): its version as loaded moved on, or refused naming
+// its code (ORA-20969 for a unit, ORA-20972 for an element); then the jury constants of each of its
+// placements, which write its points, move on unchecked.
+void avancerLUnite(database::ProcedureContext& c, const QVariant& mueKey);
+void avancerLElement(database::ProcedureContext& c, const QVariant& mecKey);
+
 // Refuses the listed procedures called without what their window loaded, before they run.
 void exigerLesVersionsChargees(database::ProcedureRegistry& r);
 

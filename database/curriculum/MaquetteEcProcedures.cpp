@@ -1,5 +1,6 @@
 // The procedures of the elements and their activities.
 #include "database/core/ElementsExamen.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "database/curriculum/MaquetteCalculs.h"
 #include "database/core/Schema.h"
 
@@ -155,6 +156,7 @@ void registerMaquetteEcProcedures(database::ProcedureRegistry& r)
         // An emptied code field keeps the element's code.
         if (c.isEmpty(QStringLiteral("meccode")))
             v.remove(QStringLiteral("mecCode"));
+        avancerLElement(c, c.argument(QStringLiteral("meckey")));
         if (c.update(QStringLiteral("VrelMaquetteEc"), v, {{QStringLiteral("mecKey"), c.argument(QStringLiteral("meckey"))}}) == 0)
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_EC"));
         suivreFormules(c, c.argument(QStringLiteral("meckey")));

@@ -79,6 +79,7 @@ void registerMaquetteUeProcedures(database::ProcedureRegistry& r)
     r.add(QStringLiteral("pLmdUpdMue"), [](ProcedureContext& c) {
         const QList<int> liste = semestres(c);
         const QVariant cle = c.argument(QStringLiteral("muekey"));
+        avancerLUnite(c, cle);
         if (c.update(kUe, valeursUe(c), {{QStringLiteral("mueKey"), cle}}) == 0)
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_UE"));
         ecrireSemestres(c, cle, liste);

@@ -174,6 +174,11 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
         exigerUneLigne(c.update(QStringLiteral("VrelMaquetteUe"), {{QStringLiteral("muePoints"), c.argument(QStringLiteral("muepoints"))}},
                                 {{QStringLiteral("mueKey"), c.argument(QStringLiteral("muekey"))}}),
                        c, "VrelMaquetteUe");
+        // The unit's points: its form and the constants of its other placements, loaded before,
+        // save them no more.
+        avancerSauf(c, QStringLiteral("VrelMaquetteUe"), QStringLiteral("mueVersion"), {{QStringLiteral("mueKey"), c.argument(QStringLiteral("muekey"))}});
+        avancerSauf(c, QStringLiteral("VrelMaquetteRepartitionUe"), QStringLiteral("mrueVersion"), {{QStringLiteral("mueKey"), c.argument(QStringLiteral("muekey"))}},
+                    QStringLiteral("mrueKey"), c.argument(QStringLiteral("mruekey")));
     });
 
     r.add(QStringLiteral("pLmdUpdMrepartitionEcbilan"), [](ProcedureContext& c) {
@@ -198,6 +203,10 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
                                  {QStringLiteral("mecSession2"), c.argument(QStringLiteral("mecsession2"))}},
                                 {{QStringLiteral("mecKey"), element}}),
                        c, "VrelMaquetteEc");
+        // The element's points and formulas: the same for its form and its other placements.
+        avancerSauf(c, QStringLiteral("VrelMaquetteEc"), QStringLiteral("mecVersion"), {{QStringLiteral("mecKey"), element}});
+        avancerSauf(c, QStringLiteral("VrelMaquetteRepartitionEc"), QStringLiteral("mrecVersion"), {{QStringLiteral("mecKey"), element}},
+                    QStringLiteral("mrecKey"), c.argument(QStringLiteral("mreckey")));
         // The examination elements the formulas use become the element's, with no duration yet.
         suivreElementsExamen(c, element, annee, c.text(QStringLiteral("mecelements")));
     });

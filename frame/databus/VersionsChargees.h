@@ -99,5 +99,6 @@ inline bool refusPourVersion(const QVariantMap& resultat)
     return code == QLatin1String("ORA-20942") || code == QLatin1String("ORA-20943") || code == QLatin1String("ORA-20944")
         || code == QLatin1String("ORA-20945") || code == QLatin1String("ORA-20946")
         || code == QLatin1String("ORA-20947") || code == QLatin1String("ORA-20948") || code == QLatin1String("ORA-20949")
-        || code == QLatin1String("ORA-20967") || code == QLatin1String("ORA-20968");
+        || code == QLatin1String("ORA-20967") || code == QLatin1String("ORA-20968") || code == QLatin1String("ORA-20969")
+        || code == QLatin1String("ORA-20972");
 }

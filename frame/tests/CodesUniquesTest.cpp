@@ -5,6 +5,7 @@
 #include "FacultyFixture.h"
 #include "KVADataBusOC.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/core/Schema.h"
 #include "ui/ScriptedAlerts.h"
 
@@ -104,7 +105,8 @@ TEST_P(CodesUniquesTest, ASecondRowWithACodeAlreadyHeldIsRefusedWithOra00001)
             continue;
         }
         alerts.expect("ERREUR...");
-        EXPECT_FALSE(bus.executerProcedure(c.procedure, c.arguments));
+        // A renaming sends the version its window loaded, as the forms do.
+        EXPECT_FALSE(bus.executerProcedure(c.procedure, testing_support::avecVersions(*db, c.procedure, c.arguments)));
         ASSERT_FALSE(alerts.seen().isEmpty());
         EXPECT_EQ(bus.myExecutedProcResult().value("Erreur").toString(), "ORA-00001");
         EXPECT_TRUE(alerts.seen().last().message.startsWith("cette valeur existe déjà")) << alerts.seen().last().message.toStdString();

@@ -106,6 +106,8 @@ inline QVariantMap avecVersions(database::Database& db, const QString& procedure
             QStringList cle;
         };
         for (const Constantes& u : {Constantes{"VrelMaquetteSemestre", "MSEM_VERSION", {"MSEM_KEY=msemkey"}},
+                                    Constantes{"VrelMaquetteUe", "MUE_VERSION", {"MUE_KEY=muekey"}},
+                                    Constantes{"VrelMaquetteEc", "MEC_VERSION", {"MEC_KEY=meckey"}},
                                     Constantes{"VrelMaquetteRepartitionUe", "MRUE_VERSION", {"MRUE_KEY=mruekey"}},
                                     Constantes{"VrelMaquetteRepartitionEc", "MREC_VERSION", {"MREC_KEY=mreckey"}},
                                     Constantes{"VrelMaquetteMention", "MMEN_VERSION", {"FSPN_KEY=fspnkey", "CMEN_KEY=cmenkey", "FANN_KEY=fannkey"}},

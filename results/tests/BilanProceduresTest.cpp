@@ -157,6 +157,21 @@ TEST_P(BilanProceduresTest, EachListedSaveOfJuryConstantsRefusesTheSecondOfTwoTh
               .arg(faculty.speLicenceInfo)
               .arg(mentionAB.toLongLong()),
           QStringLiteral("ORA-20967: Le plancher de la mention %1 a été modifié par un autre utilisateur").arg(codeAB)}},
+        // The unit's and the element's own forms (the points).
+        {"pLmdUpdMue",
+         {[&](const char* points) {
+              return QVariantMap{{"muekey", ue1}, {"muecode", "UE1"}, {"muelibelle", "Unite"}, {"muehoraireetu", ""}, {"muepoints", points},
+                                 {"muesemestres", "1$$"}, {"fannkey", 2025}};
+          },
+          QStringLiteral("SELECT MUE_POINTS FROM VREL_MAQUETTE_UE WHERE MUE_KEY = %1").arg(ue1),
+          QString::fromUtf8("ORA-20969: L'U.E. UE1 a été modifiée par un autre utilisateur")}},
+        {"pLmdUpdMec",
+         {[&](const char* points) {
+              return QVariantMap{{"meckey", ec1}, {"meccode", "EC1"}, {"meclibelle", "Element"}, {"mecpoints", points}, {"mecsession1", ""},
+                                 {"mecsession2", ""}, {"mecelements", "$"}, {"fannkey", 2025}};
+          },
+          QStringLiteral("SELECT MEC_POINTS FROM VREL_MAQUETTE_EC WHERE MEC_KEY = %1").arg(ec1),
+          QString::fromUtf8("ORA-20972: L'E.C. EC1 a été modifié par un autre utilisateur")}},
         {"pLmdUpdMcompensation", {regleDuNiveau, regleStockee, regleRefusee}},
         {"pLmdUpdMcompensationTC", {regleDuNiveau, regleStockee, regleRefusee}},
         {"pLmdDelMcompensation", {regleDuNiveau, regleStockee, regleRefusee, "pLmdUpdMcompensation"}},
@@ -166,7 +181,8 @@ TEST_P(BilanProceduresTest, EachListedSaveOfJuryConstantsRefusesTheSecondOfTwoTh
     for (const auto& liste : orvanel::sauvegardesPartagees()) {
         const QString entite = QLatin1String(liste.entite);
         if (entite != QLatin1String("VrelMaquetteSemestre") && !entite.startsWith(QLatin1String("VrelMaquetteRepartition"))
-            && entite != QLatin1String("VrelMaquetteMention") && entite != QLatin1String("VrelMaquetteCompensation"))
+            && entite != QLatin1String("VrelMaquetteMention") && entite != QLatin1String("VrelMaquetteCompensation")
+            && entite != QLatin1String("VrelMaquetteUe") && entite != QLatin1String("VrelMaquetteEc"))
             continue;
         SCOPED_TRACE(liste.procedure);
         const auto s = sauvegardes.find(QLatin1String(liste.procedure));
@@ -189,7 +205,59 @@ TEST_P(BilanProceduresTest, EachListedSaveOfJuryConstantsRefusesTheSecondOfTwoTh
         EXPECT_TRUE(runner->call(liste.procedure, second).error.startsWith("ORA-20944"));
         ++vus;
     }
-    EXPECT_EQ(vus, 8);
+    EXPECT_EQ(vus, 10);
+}
+
+// A unit's points and an element's points and formulas are written by their own forms and by the
+// jury constants of each of their placements: a save on either side refuses what the other side
+// loaded before it.
+TEST_P(BilanProceduresTest, TheUnitsPointsOrTheElementsFormulasSavedOnOneSideRefuseWhatTheOtherLoadedBefore)
+{
+    const QVariant mrec = lignes("SELECT MREC_KEY FROM VREL_MAQUETTE_REPARTITION_EC WHERE MEC_KEY = ?", {ec1}).value(0).value(0);
+    const auto forme = [&](const char* points) {
+        return testing_support::avecVersions(*db, "pLmdUpdMue",
+                                             {{"muekey", ue1}, {"muecode", "UE1"}, {"muelibelle", "Unite"}, {"muehoraireetu", ""}, {"muepoints", points},
+                                              {"muesemestres", "1$$"}, {"fannkey", 2025}});
+    };
+    const auto constantes = [&](const char* points) {
+        return testing_support::avecVersions(*db, "pLmdUpdMrepartitionUebilan",
+                                             {{"mruekey", mrueUe1}, {"muekey", ue1}, {"mruecoefficient", "3"}, {"mruebase", "20"},
+                                              {"mrueobtention", "10"}, {"mrueelimination", ""}, {"mruecomptabilisable", 1}, {"mruebonifiable", 0},
+                                              {"muepoints", points}, {"fannkey", 2025}});
+    };
+    const QString points = QStringLiteral("SELECT MUE_POINTS FROM VREL_MAQUETTE_UE WHERE MUE_KEY = %1").arg(ue1);
+    // The form loaded, then the constants saved: the form's save is refused.
+    QVariantMap chargee = forme("5");
+    appeler("pLmdUpdMrepartitionUebilan", constantes("7"));
+    EXPECT_TRUE(runner->call("pLmdUpdMue", chargee).error.startsWith("ORA-20969")) << "the unit's form";
+    EXPECT_EQ(lignes(points).value(0).value(0).toDouble(), 7.0);
+    // The constants loaded, then the form saved: the constants' save is refused.
+    chargee = constantes("4");
+    appeler("pLmdUpdMue", forme("6"));
+    EXPECT_TRUE(runner->call("pLmdUpdMrepartitionUebilan", chargee).error.startsWith("ORA-20948")) << "the unit's constants";
+    EXPECT_EQ(lignes(points).value(0).value(0).toDouble(), 6.0);
+
+    // The same for an element's formulas.
+    const auto formeEc = [&](const char* formule) {
+        return testing_support::avecVersions(*db, "pLmdUpdMec",
+                                             {{"meckey", ec1}, {"meccode", "EC1"}, {"meclibelle", "Element"}, {"mecpoints", "3"}, {"mecsession1", formule},
+                                              {"mecsession2", ""}, {"mecelements", "$"}, {"fannkey", 2025}});
+    };
+    const auto constantesEc = [&](const char* formule) {
+        return testing_support::avecVersions(*db, "pLmdUpdMrepartitionEcbilan",
+                                             {{"mreckey", mrec}, {"meckey", ec1}, {"mreccoefficient", "2"}, {"mrecbase", "20"}, {"mrecobtention", "10"},
+                                              {"mrecelimination", ""}, {"mreccomptabilisable", 1}, {"mrecbonifiable", 0}, {"mecpoints", "3"},
+                                              {"mecsession1", formule}, {"mecsession2", ""}, {"mecelements", "$"}, {"fannkey", 2025}});
+    };
+    const QString formule = QStringLiteral("SELECT MEC_SESSION1 FROM VREL_MAQUETTE_EC WHERE MEC_KEY = %1").arg(ec1);
+    chargee = formeEc("");
+    appeler("pLmdUpdMrepartitionEcbilan", constantesEc("EX1"));
+    EXPECT_TRUE(runner->call("pLmdUpdMec", chargee).error.startsWith("ORA-20972")) << "the element's form";
+    EXPECT_EQ(lignes(formule).value(0).value(0).toString(), "EX1");
+    chargee = constantesEc("EX1");
+    appeler("pLmdUpdMec", formeEc(""));
+    EXPECT_TRUE(runner->call("pLmdUpdMrepartitionEcbilan", chargee).error.startsWith("ORA-20949")) << "the element's constants";
+    EXPECT_EQ(lignes(formule).value(0).value(0).toString(), "");
 }
 
 // A change of a placement by the curriculum moves its version on: jury constants loaded before
