@@ -98,7 +98,7 @@ void ODPVMatrice::brancherSauvegarde()
 bool ODPVMatrice::aDroitBilan() const
 {
     Superviseur* s = Superviseur::superviseur();
-    if (s && s->aDroitPourAction(QStringLiteral("ddipBilan")))
+    if (s && s->aDroitPourEcrire(QStringLiteral("VrelBilanTitre"), QStringLiteral("results")))
         return true;
     ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits !"), QStringLiteral("OK"));
     return false;

@@ -656,6 +656,17 @@ bool Superviseur::aDroitPourAction(const QString& flag) const
     return d->valueForKeyPath(QStringLiteral("toVrelDroitDiplome.") + flag).toString() == QLatin1String("A");
 }
 
+bool Superviseur::aDroitPourEcrire(const QString& entite, const QString& groupe) const
+{
+    const orm::Entity* e = dataBus_ ? dataBus_->dataBusModel().entity(entite) : nullptr;
+    if (!e)
+        return false;
+    for (const orm::EntityGuard& g : e->guards)
+        if (g.kind == orm::EntityGuard::Kind::Right && !g.addOnly && g.writesGroup(groupe) && aDroitPourAction(g.right))
+            return true;
+    return false;
+}
+
 bool Superviseur::aDroitPourSaisieUe()
 {
     if (localSaisieUe_ != QLatin1String("OUI"))

@@ -126,6 +126,10 @@ public:
     bool aDroitPourC2I() const { return localC2I_; }
     bool aDroitPourSupplement() const { return localSupplement_; }
     bool aDroitPourAction(const QString& flag) const;
+    // Whether the declaration of who writes what lets the user write the column group `groupe`
+    // of the entity's rows on the chosen diploma year: one of the rights it names for that group.
+    // The windows check it when a write runs; the server checks the rows themselves.
+    bool aDroitPourEcrire(const QString& entite, const QString& groupe = QStringLiteral("row")) const;
     bool aDroitPourSaisieUe();
     bool aDroitPourExamen(qlonglong persId) const { return toUtilAgent_ && toUtilAgent_->verifierIdentite(persId); }
     UtilAgent* toUtilAgent() const { return toUtilAgent_.get(); }

@@ -190,7 +190,7 @@ bool OBilanConstanteCompensation::verifierOrdreDesPlanchers(const orm::RecordPtr
 
 bool OBilanConstanteCompensation::peutEcrire()
 {
-    if (app() && app()->aDroitPourAction(QStringLiteral("ddipBilan")))
+    if (app() && app()->aDroitPourEcrire(QStringLiteral("VrelMaquetteCompensation")))
         return true;
     refuserLecture();
     return false;

@@ -300,7 +300,7 @@ bool OBilanConstanteDescriptif::verifierConstantes()
 
 bool OBilanConstanteDescriptif::peutEcrire()
 {
-    if (app() && (app()->aDroitPourAction(QStringLiteral("ddipMaquettes")) || app()->aDroitPourAction(QStringLiteral("ddipBilan"))))
+    if (app() && app()->aDroitPourEcrire(QStringLiteral("VrelMaquetteRepartitionUe"), QStringLiteral("constantes")))
         return true;
     refuserLecture();
     return false;

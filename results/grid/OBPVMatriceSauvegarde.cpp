@@ -50,7 +50,7 @@ void OBPVMatrice::brancherSauvegarde()
 bool OBPVMatrice::aDroitJury() const
 {
     Superviseur* s = Superviseur::superviseur();
-    if (s && s->aDroitPourAction(QStringLiteral("ddipBilan")))
+    if (s && s->aDroitPourEcrire(QStringLiteral("VrelInscriptionSemestre"), QStringLiteral("results")))
         return true;
     ui::Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits !"), QStringLiteral("OK"));
     return false;

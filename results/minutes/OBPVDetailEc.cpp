@@ -722,7 +722,7 @@ bool OBPVDetailEc::executerProcedureSauverBilanEc(const QString& session, const 
 
 bool OBPVDetailEc::aDroitDeSauver()
 {
-    if (app()->aDroitPourAction(QStringLiteral("ddipBilan")))
+    if (app()->aDroitPourEcrire(QStringLiteral("VrelInscriptionEc"), QStringLiteral("results")))
         return true;
     Alert::run(QStringLiteral("Impossible ..."), QStringLiteral("Vous n'avez pas les droits !"), QStringLiteral("OK"));
     return false;

@@ -16,6 +16,38 @@ public:
     void choisirUe(const QString& code) { ConstantesFixture::choisirUe(descriptif().ueEOD(), descriptif().ueTBV(), code); }
 };
 
+// The windows' check of a write comes from the declaration of who writes what: for each group of
+// columns, exactly the rights that the windows writing it require, one right held at a time.
+TEST_F(OBilanConstanteDescriptifTest, TheRightToWriteAGroupIsTheOneTheDeclarationGives)
+{
+    choisir(1);
+    const orm::RecordPtr droits = app->diplomeReference()->valueForKey("toVrelDroitDiplome").value<orm::RecordPtr>();
+    ASSERT_TRUE(droits);
+    const QStringList tous{"ddipIpedagogiques", "ddipExamens", "ddipBilan", "ddipMaquettes"};
+    struct Cas {
+        const char* entite;
+        const char* groupe;
+        QStringList droits; // those that let it be written
+    };
+    for (const Cas& c : {Cas{"VrelMaquetteSemestre", "constantes", {"ddipMaquettes", "ddipBilan"}},
+                         Cas{"VrelMaquetteRepartitionUe", "constantes", {"ddipMaquettes", "ddipBilan"}},
+                         Cas{"VrelMaquetteRepartitionUe", "row", {"ddipMaquettes"}},
+                         Cas{"VrelMaquetteUe", "constantes", {"ddipMaquettes", "ddipBilan"}},
+                         Cas{"VrelMaquetteCompensation", "row", {"ddipBilan"}},
+                         Cas{"VrelInscriptionSemestre", "results", {"ddipBilan"}},
+                         Cas{"VrelInscriptionEc", "results", {"ddipBilan"}},
+                         Cas{"VrelInscriptionEc", "exemption", {"ddipIpedagogiques", "ddipBilan"}},
+                         Cas{"VrelInscriptionExamen", "notes", {"ddipExamens", "ddipBilan"}},
+                         Cas{"VrelBilanTitre", "results", {"ddipBilan"}},
+                         Cas{"VrelInscriptionC2I", "results", {}},
+                         Cas{"VrelInconnue", "row", {}}})
+        for (const QString& seul : tous) {
+            for (const QString& d : tous)
+                droits->takeValueForKey(d == seul ? "A" : "N", d);
+            EXPECT_EQ(app->aDroitPourEcrire(c.entite, c.groupe), c.droits.contains(seul)) << c.entite << " " << c.groupe << " with " << seul.toStdString();
+        }
+}
+
 TEST_F(OBilanConstanteDescriptifTest, ThePanelShowsTheConstants)
 {
     ouvrir();
