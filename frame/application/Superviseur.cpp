@@ -10,6 +10,7 @@
 #include "ui_Superviseur.h"
 
 #include <QCloseEvent>
+#include <QHash>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -661,9 +662,19 @@ bool Superviseur::aDroitPourEcrire(const QString& entite, const QString& groupe)
     const orm::Entity* e = dataBus_ ? dataBus_->dataBusModel().entity(entite) : nullptr;
     if (!e)
         return false;
-    for (const orm::EntityGuard& g : e->guards)
-        if (g.kind == orm::EntityGuard::Kind::Right && !g.addOnly && g.writesGroup(groupe) && aDroitPourAction(g.right))
+    // The lists of logins of the parameters, as read at the start.
+    const QHash<QString, bool> parametres{{QStringLiteral("VREL_HABILITATION"), localHabilitation_},
+                                          {QStringLiteral("VREL_MORVA_VAE"), localVae_},
+                                          {QStringLiteral("VREL_C2I"), localC2I_},
+                                          {QStringLiteral("VREL_SUPPLEMENT"), localSupplement_},
+                                          {QStringLiteral("VREL_MORVA_AUTORISATION"), localMorva_}};
+    for (const orm::EntityGuard& g : e->guards) {
+        if (g.addOnly || !g.writesGroup(groupe))
+            continue;
+        if ((g.kind == orm::EntityGuard::Kind::Right && aDroitPourAction(g.right))
+            || (g.kind == orm::EntityGuard::Kind::Parameter && parametres.value(g.right)))
             return true;
+    }
     return false;
 }
 

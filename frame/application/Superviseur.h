@@ -127,7 +127,8 @@ public:
     bool aDroitPourSupplement() const { return localSupplement_; }
     bool aDroitPourAction(const QString& flag) const;
     // Whether the declaration of who writes what lets the user write the column group `groupe`
-    // of the entity's rows on the chosen diploma year: one of the rights it names for that group.
+    // of the entity's rows on the chosen diploma year: one of the rights it names for that group,
+    // or a parameter whose list holds the user.
     // The windows check it when a write runs; the server checks the rows themselves.
     bool aDroitPourEcrire(const QString& entite, const QString& groupe = QStringLiteral("row")) const;
     bool aDroitPourSaisieUe();

@@ -39,13 +39,18 @@ TEST_F(OBilanConstanteDescriptifTest, TheRightToWriteAGroupIsTheOneTheDeclaratio
                          Cas{"VrelInscriptionEc", "exemption", {"ddipIpedagogiques", "ddipBilan"}},
                          Cas{"VrelInscriptionExamen", "notes", {"ddipExamens", "ddipBilan"}},
                          Cas{"VrelBilanTitre", "results", {"ddipBilan"}},
-                         Cas{"VrelInscriptionC2I", "results", {}},
                          Cas{"VrelInconnue", "row", {}}})
         for (const QString& seul : tous) {
             for (const QString& d : tous)
                 droits->takeValueForKey(d == seul ? "A" : "N", d);
             EXPECT_EQ(app->aDroitPourEcrire(c.entite, c.groupe), c.droits.contains(seul)) << c.entite << " " << c.groupe << " with " << seul.toStdString();
         }
+    // The C2I's results: its parameter's list of logins, whatever the diploma's rights.
+    for (const QString& d : tous)
+        droits->takeValueForKey("N", d);
+    ASSERT_TRUE(app->aDroitPourC2I());
+    EXPECT_TRUE(app->aDroitPourEcrire("VrelInscriptionC2I", "results"));
+    EXPECT_FALSE(app->aDroitPourEcrire("VrelInscriptionSemestre", "results"));
 }
 
 TEST_F(OBilanConstanteDescriptifTest, ThePanelShowsTheConstants)
