@@ -125,40 +125,53 @@ void exigerLesVersionsChargees(database::ProcedureRegistry& r)
     }
 }
 
+namespace {
+
+// Moves the version of the rows of `entite` that match every condition ("COLUMN op ?" with its
+// value) on one; answers how many moved.
+int avancerOu(database::ProcedureContext& c, const QString& entite, const QString& colonne, const QStringList& conditions, const QVariantList& binds)
+{
+    return c.exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3").arg(c.table(entite), colonne, conditions.join(QStringLiteral(" AND "))),
+                  binds);
+}
+
+// "COLUMN = ?" for each attribute of `egal`, its value among the binds.
+QStringList egalites(const orm::Entity& e, const QVariantMap& egal, QVariantList& binds)
+{
+    QStringList conditions;
+    for (auto i = egal.cbegin(); i != egal.cend(); ++i) {
+        conditions << e.attribute(i.key())->column + QStringLiteral(" = ?");
+        binds << i.value();
+    }
+    return conditions;
+}
+
+} // namespace
+
 bool avancerVersion(database::ProcedureContext& c, const QString& entite, const QString& version, const QVariantMap& cle, const QVariant& chargee)
 {
     const orm::Entity& e = c.model().entityOrThrow(entite);
     const QString colonne = e.attribute(version)->column;
-    QStringList conditions;
     QVariantList binds;
-    for (auto i = cle.cbegin(); i != cle.cend(); ++i) {
-        conditions << e.attribute(i.key())->column + QStringLiteral(" = ?");
-        binds << i.value();
-    }
+    QStringList conditions = egalites(e, cle, binds);
     if (chargee.isValid() && !chargee.isNull()) {
         conditions << QStringLiteral("COALESCE(%1, 0) = ?").arg(colonne);
         binds << chargee.toLongLong();
     }
-    return c.exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3").arg(c.table(entite), colonne, conditions.join(QStringLiteral(" AND "))), binds)
-           > 0;
+    return avancerOu(c, entite, colonne, conditions, binds) > 0;
 }
 
 void avancerSauf(database::ProcedureContext& c, const QString& entite, const QString& version, const QVariantMap& egal, const QString& sauf,
                  const QVariant& valeurSauf)
 {
     const orm::Entity& e = c.model().entityOrThrow(entite);
-    const QString colonne = e.attribute(version)->column;
-    QStringList conditions;
     QVariantList binds;
-    for (auto i = egal.cbegin(); i != egal.cend(); ++i) {
-        conditions << e.attribute(i.key())->column + QStringLiteral(" = ?");
-        binds << i.value();
-    }
+    QStringList conditions = egalites(e, egal, binds);
     if (!sauf.isEmpty()) {
         conditions << e.attribute(sauf)->column + QStringLiteral(" <> ?");
         binds << valeurSauf;
     }
-    c.exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3").arg(c.table(entite), colonne, conditions.join(QStringLiteral(" AND "))), binds);
+    avancerOu(c, entite, e.attribute(version)->column, conditions, binds);
 }
 
 namespace {

@@ -75,6 +75,18 @@ public:
         EXPECT_EQ(tout(), avant) << nom.toStdString();
     }
 
+    // Alice's own coefficient, scale and justification of a registration (prefix "imrue", ...).
+    QVariantMap propres(const char* cle, qlonglong valeur, const char* prefixe, const QVariant& base) const
+    {
+        return QVariantMap{{"idiplnumero", i.alice},
+                           {cle, valeur},
+                           {"msemordre", 1},
+                           {QString(prefixe) + "coefficient", "1,5"},
+                           {QString(prefixe) + "notebase", base},
+                           {QString(prefixe) + "obtention", "Releve"},
+                           {"fannkey", i.annee}};
+    }
+
     std::unique_ptr<database::Database> db;
     testing_support::Inscriptions i;
     std::unique_ptr<database::ProcedureRunner> runner;
@@ -288,15 +300,6 @@ TEST_P(ProceduresInscriptions, AnExemptionOfAResultTheJuryValidatedIsRefused)
 
 TEST_P(ProceduresInscriptions, TheStudentsOwnScaleBoundsHisMarks)
 {
-    const auto propres = [&](const char* cle, qlonglong valeur, const char* prefixe, const QVariant& base) {
-        return QVariantMap{{"idiplnumero", i.alice},
-                           {cle, valeur},
-                           {"msemordre", 1},
-                           {QString(prefixe) + "coefficient", "1,5"},
-                           {QString(prefixe) + "notebase", base},
-                           {QString(prefixe) + "obtention", "Releve"},
-                           {"fannkey", i.annee}};
-    };
     // EC-A1's mark is 14: a scale of 10 would leave it outside.
     attendre("pLmdUpdIecc", propres("mreckey", i.mrecK1, "imrec", 10), "Note hors bareme");
     attendre("pLmdUpdIux", propres("mruxkey", i.aliceUeX, "imrux", 10), "Note hors bareme");
@@ -565,15 +568,6 @@ TEST_P(ProceduresInscriptions, OneElementALaCarteFindsItsUnitOfTheParityAndComes
 // is refused too.
 TEST_P(ProceduresInscriptions, EachListedRegistrationSaveRefusesTheSecondOfTwoThatLoadedIt)
 {
-    const auto propres = [&](const char* cle, qlonglong valeur, const char* prefixe, int base) {
-        return QVariantMap{{"idiplnumero", i.alice},
-                           {cle, valeur},
-                           {"msemordre", 1},
-                           {QString(prefixe) + "coefficient", "1,5"},
-                           {QString(prefixe) + "notebase", base},
-                           {QString(prefixe) + "obtention", "Releve"},
-                           {"fannkey", i.annee}};
-    };
     const QVariantMap alice1{{"idiplnumero", i.alice}, {"msemordre", 1}, {"fannkey", i.annee}};
     const auto avec = [](QVariantMap m, const QVariantMap& plus) {
         m.insert(plus);
