@@ -743,6 +743,12 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
         r.add(S(nom), [suite = *r.find(S(nom))](ProcedureContext& c) {
             ecrireSousLesVersions(c, {exige(c, "idiplnumero").toLongLong()}, exige(c, "fannkey").toLongLong(), parite(c), [&] { suite(c); });
         });
+    // An element carried into a registration counts in its jury: the semester registrations it
+    // lands under move on unchecked, so that a jury grid loaded before is refused.
+    r.add(S("pLmdInsIecPatrimoine"), [suite = *r.find(S("pLmdInsIecPatrimoine"))](ProcedureContext& c) {
+        ecrireSousLesVersions(c, {exige(c, "idiplnumeroto").toLongLong()}, exige(c, "fannkey").toLongLong(), parite(c, S("msemordreto")),
+                              [&] { suite(c); }, false);
+    });
     // Baskets add to what the students have, units and elements of either half-year, and load
     // none of it: their semester registrations move on unchecked, so that a jury grid loaded
     // before is refused.

@@ -477,8 +477,12 @@ TEST_P(ProceduresInscriptions, AnEarlierElementIsCarriedOverOnce)
     attendre("pLmdInsIecPatrimoine", bascule(i.alice, i.mrecA2, i.alice), "ORA-20720");   // this year's, code 4
     attendre("pLmdInsIecPatrimoine", bascule(i.alice, i.mrecD1, i.alice), "ORA-20720");   // code 10, but this year's
     attendre("pLmdInsIecPatrimoine", bascule(i.alice2024, i.mrec2024, 999999), "ORA-20704");
+    const QString versions = QString("SELECT MRSEM_KEY, COALESCE(IMRSEM_VERSION, 0) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = %1 ORDER BY 1").arg(i.alice);
+    EXPECT_EQ(lignes(versions), (QStringList{QString("%1|0").arg(i.mrsem1), QString("%1|0").arg(i.mrsem2)}));
     attendre("pLmdInsIecPatrimoine", bascule(i.alice2024, i.mrec2024, i.alice), "");
     EXPECT_EQ(lignes(temoin), QStringList{"+"});
+    // Her semester of the parity it lands in moves on: a jury grid loaded before saves her no more.
+    EXPECT_EQ(lignes(versions), (QStringList{QString("%1|1").arg(i.mrsem1), QString("%1|0").arg(i.mrsem2)}));
     EXPECT_EQ(lignes("SELECT FANN_KEY, IDIPL_NUMERO_TO, FSPN_KEY_TO, MSEM_ORDRE_TO, FANN_KEY_TO FROM VREL_INSCRIPTION_EC_PATRIMOINE"),
               QStringList{QString("2024|%1|%2|1|2025").arg(i.alice).arg(i.fspnKey)});
     attendre("pLmdInsIecPatrimoine", bascule(i.alice2024, i.mrec2024, i.alice), "Cet E.C. est DEJA TRAITE !");

@@ -175,6 +175,38 @@ TEST_F(OIPedagogiqueParcoursTest, AStudentRefusedInABulkRegistrationLeavesNothin
     alerts.verify();
 }
 
+// A bulk registration with a student another user changed since the grid read him: nobody is
+// registered, he is named, and the grid shows what is stored; then it registers everyone.
+TEST_F(OIPedagogiqueParcoursTest, ABulkRegistrationWithAStudentAnotherUserChangedIsRefusedAndShowsWhatIsStored)
+{
+    demarrer();
+    db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", carla}, {"mrsemKey", m.mrsemB1}, {"fannKey", 2025}});
+    OIPedagogiqueParcours* g = parcours();
+    g->ouvrirButton()->click();
+    // Meanwhile another user registers Denis to track A and changes Carla's semester.
+    db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", denis}, {"mrsemKey", m.mrsemA1}, {"fannKey", 2025}});
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_VERSION = 3 WHERE IDIPL_NUMERO = ?", {carla});
+    const QString question = "Voulez-vous VRAIMENT inscrire tous les etudiants au PARCOURS : Parcours A ?";
+    alerts.expect("CONFIRMATION", question, AlertAnswer::Alternate);
+    alerts.expect("ERREUR...");
+    g->inscrireButton()->click();
+    alerts.verify();
+    ASSERT_EQ(alerts.seen().size(), 2);
+    EXPECT_TRUE(alerts.seen()[1].message.contains("CHARLIE Carla")) << alerts.seen()[1].message.toStdString();
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_SEMESTRE WHERE MRSEM_KEY = ?", {m.mrsemA1}), 1);
+    EXPECT_TRUE(audits->isEmpty());
+    // Shown as stored: Denis registered by the other user.
+    EXPECT_EQ(g->etat(3, 0), 1);
+    EXPECT_EQ(g->compteur(0), 1);
+
+    alerts.expect("CONFIRMATION", question, AlertAnswer::Alternate);
+    g->inscrireButton()->click();
+    alerts.verify();
+    for (qlonglong e : {anne, boris, carla, denis})
+        EXPECT_TRUE(inscritAuSemestre(e, m.mrsemA1)) << e;
+    EXPECT_EQ(g->compteur(0), 4);
+}
+
 TEST_F(OIPedagogiqueParcoursTest, UpdatingATrackNeedsAColumnAndPassesOverItsEmptyRows)
 {
     demarrer();
