@@ -6,9 +6,17 @@
 #include <QHash>
 #include <QSet>
 
-#include <optional>
-
 namespace orvanel {
+
+namespace {
+
+[[noreturn]] void refuserSansChaine(database::ProcedureContext& c, qlonglong idipl)
+{
+    c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez puis enregistrez de nouveau.")
+                        .arg(nomEtNumero(c, idipl)));
+}
+
+} // namespace
 
 QList<qlonglong> semestresInscrits(database::ProcedureContext& c, qlonglong idipl)
 {
@@ -52,12 +60,8 @@ void avancerVersionsDesSemestres(database::ProcedureContext& c, const QMap<qlong
                 avancer(e.key(), mrsem, QVariant());
         return;
     }
-    const auto refuser = [&](qlonglong idipl, int code, const QString& texte) {
-        c.refuse(code, texte.arg(nomEtNumero(c, idipl)));
-    };
-    const QString sansVersion = QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez puis enregistrez de nouveau.");
     if (c.isEmpty(QStringLiteral("versionchaine")))
-        refuser(parEtudiant.isEmpty() ? 0 : parEtudiant.firstKey(), 20944, sansVersion);
+        refuserSansChaine(c, parEtudiant.isEmpty() ? 0 : parEtudiant.firstKey());
     const QString table = c.table(QStringLiteral("VrelInscriptionSemestre"));
     QHash<QPair<qlonglong, qlonglong>, qlonglong> versions;
     const auto items = lireChaine(c, c.text(QStringLiteral("versionchaine")), 3, 20945, QStringLiteral("Chaine mal formee : versionchaine"));
@@ -70,11 +74,10 @@ void avancerVersionsDesSemestres(database::ProcedureContext& c, const QMap<qlong
             if (c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table), {e.key(), mrsem}).isEmpty())
                 continue;
             if (!versions.contains({e.key(), mrsem}))
-                refuser(e.key(), 20944, sansVersion);
+                refuserSansChaine(c, e.key());
             if (!avancer(e.key(), mrsem, versions.value({e.key(), mrsem})))
-                refuser(e.key(), 20942,
-                        (change.isEmpty() ? QStringLiteral("Les résultats de %1 ont été modifiés") : change)
-                            + QStringLiteral(" par un autre utilisateur depuis leur chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau."));
+                c.refuse(20942, (change.isEmpty() ? QStringLiteral("Les résultats de %1 ont été modifiés") : change).arg(nomEtNumero(c, e.key()))
+                                    + QStringLiteral(" par un autre utilisateur depuis leur chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau."));
             avances.insert({e.key(), mrsem});
         }
     // The chain given back as the window now holds it, so that it saves on from there.
@@ -85,40 +88,39 @@ void avancerVersionsDesSemestres(database::ProcedureContext& c, const QMap<qlong
 }
 
 void ecrireSousLesVersions(database::ProcedureContext& c, const QList<qlonglong>& etudiants, qlonglong fannKey, qlonglong parite,
-                           const std::function<void()>& ecrire, bool charges)
+                           const std::function<void()>& ecrire)
 {
-    // A negative parity: both half-years.
-    const auto semestres = [&](qlonglong idipl) {
-        return parite < 0 ? semestresDeParite(c, idipl, fannKey, 0) + semestresDeParite(c, idipl, fannKey, 1)
-                          : semestresDeParite(c, idipl, fannKey, parite);
-    };
     QMap<qlonglong, QList<qlonglong>> avant;
     for (const qlonglong idipl : etudiants)
-        avant.insert(idipl, semestres(idipl));
-    {
-        // A save that loaded none of them moves them on as a file does: unchecked.
-        std::optional<Imbrication> sansChargement;
-        if (!charges)
-            sansChargement.emplace(Imbrication::Appel);
-        avancerVersionsDesSemestres(c, avant, QStringLiteral("Les inscriptions de %1 ont été modifiées"));
-    }
+        avant.insert(idipl, semestresDeParite(c, idipl, fannKey, parite));
+    avancerVersionsDesSemestres(c, avant, QStringLiteral("Les inscriptions de %1 ont été modifiées"));
     {
         const Imbrication sous(Imbrication::Sauvegarde);
         ecrire();
     }
-    if (!charges || Imbrication::sousUneSauvegarde() || Imbrication::appelImbrique())
+    if (Imbrication::sousUneSauvegarde() || Imbrication::appelImbrique())
         return;
     // The semester registrations this save made: the window had none to load.
     QString rendue = c.outputs().value(QStringLiteral("versionchaine")).toString();
     rendue.chop(1);
     const QString table = c.table(QStringLiteral("VrelInscriptionSemestre"));
     for (const qlonglong idipl : etudiants)
-        for (const qlonglong mrsem : semestres(idipl))
+        for (const qlonglong mrsem : semestresDeParite(c, idipl, fannKey, parite))
             if (!avant.value(idipl).contains(mrsem))
                 rendue += QStringLiteral("%1$%2$%3$").arg(idipl).arg(mrsem).arg(
                     c.scalar(QStringLiteral("SELECT COALESCE(IMRSEM_VERSION, 0) FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table), {idipl, mrsem})
                         .toLongLong());
     c.setOutput(QStringLiteral("versionchaine"), rendue + QLatin1Char('$'));
+}
+
+void avancerSansControle(database::ProcedureContext& c, const QList<qlonglong>& etudiants, qlonglong fannKey, qlonglong parite)
+{
+    if (Imbrication::sousUneSauvegarde())
+        return;
+    for (const qlonglong idipl : etudiants)
+        for (const qlonglong mrsem : parite < 0 ? semestresInscrits(c, idipl) : semestresDeParite(c, idipl, fannKey, parite))
+            avancerVersion(c, QStringLiteral("VrelInscriptionSemestre"), QStringLiteral("imrsemVersion"),
+                           {{QStringLiteral("idiplNumero"), idipl}, {QStringLiteral("mrsemKey"), mrsem}}, QVariant());
 }
 
 } // namespace orvanel

@@ -26,12 +26,16 @@ void avancerVersionsDesSemestres(database::ProcedureContext& c, qlonglong idipl,
 void avancerVersionsDesSemestres(database::ProcedureContext& c, const QMap<qlonglong, QList<qlonglong>>& parEtudiant,
                                  const QString& change = QString());
 
-// A registration save: the student's semester registrations of the half-year `parite` (of the
-// whole year when negative), for each student of `etudiants`, move on from the versions the window loaded, before `ecrire` runs; the semester
-// registrations the save makes are given back in versionchaine with their version, so that the
-// window saves on from there. A save that loaded none of them (`charges` false) moves them on
-// unchecked.
+// A registration save: the student's semester registrations of the half-year `parite`, for each
+// student of `etudiants`, move on from the versions the window loaded, before `ecrire` runs; the
+// semester registrations the save makes are given back in versionchaine with their version, so
+// that the window saves on from there.
 void ecrireSousLesVersions(database::ProcedureContext& c, const QList<qlonglong>& etudiants, qlonglong fannKey, qlonglong parite,
-                           const std::function<void()>& ecrire, bool charges = true);
+                           const std::function<void()>& ecrire);
+
+// A save that loaded none of them (a file, baskets that only add): the students' semester
+// registrations of the half-year `parite` (of the whole year when negative) move on unchecked, so
+// that a window that loaded them before is refused.
+void avancerSansControle(database::ProcedureContext& c, const QList<qlonglong>& etudiants, qlonglong fannKey, qlonglong parite);
 
 } // namespace orvanel

@@ -262,12 +262,8 @@ void registerInscriptionsGrillesProcedures(database::ProcedureRegistry& r)
     // half-year, and gives back those it makes.
     for (const char* nom : {"pLmdInsIsemestre", "pLmdInsIecSpecial"})
         r.add(QLatin1String(nom), [suite = *r.find(QLatin1String(nom))](ProcedureContext& c) {
-            QList<qlonglong> etudiants;
-            if (c.isEmpty(QStringLiteral("idiplchaine")))
-                etudiants << c.integer(QStringLiteral("idiplnumero"));
-            else
-                for (const QString& e : c.text(QStringLiteral("idiplchaine")).split(QLatin1Char('$'), Qt::SkipEmptyParts))
-                    etudiants << e.toLongLong();
+            const QList<qlonglong> etudiants = c.isEmpty(QStringLiteral("idiplchaine")) ? QList<qlonglong>{c.integer(QStringLiteral("idiplnumero"))}
+                                                                                         : etudiantsDeChaine(c, c.text(QStringLiteral("idiplchaine")));
             ecrireSousLesVersions(c, etudiants, c.integer(QStringLiteral("fannkey")), parite(c), [&] { suite(c); });
         });
 }

@@ -403,6 +403,12 @@ void inscrireIueCarte(ProcedureContext& c)
     const auto ues = chaine("mruechaine", 2), ecs = chaine("mrecchaine", 3), etudiants = chaine("idiplchaine", 1);
     if (etudiants.isEmpty() || (ues.isEmpty() && ecs.isEmpty()))
         c.refuse(20783, QStringLiteral("Il n'y a rien dans la selection !"));
+    // Baskets add to what the students have and load none of it: their semester registrations
+    // move on unchecked, so that a jury grid loaded before is refused.
+    QList<qlonglong> numeros;
+    for (const auto& e : etudiants)
+        numeros << e.first();
+    avancerSansControle(c, numeros, annee.toLongLong(), -1);
     for (const auto& item : ues + ecs)
         if (item.last() < 1)
             c.refuse(20703, QStringLiteral("Semestre invalide"));
@@ -589,6 +595,9 @@ void basculerPatrimoine(ProcedureContext& c)
         c.refuse(20707, sansEc);
     if (avant.value(1).toLongLong() != 10 || avant.value(0).toLongLong() >= annee.toLongLong())
         c.refuse(20720, QStringLiteral("Cet E.C. n'est pas un acquis d'une annee anterieure"));
+    // The carried element counts in the jury of the registration it lands in: the semester it
+    // lands under moves on unchecked, so that a jury grid loaded before is refused.
+    avancerSansControle(c, {vers.toLongLong()}, annee.toLongLong(), parite(c, S("msemordreto")));
     const QString etudiants = QStringLiteral("SELECT ETUD_NUMERO FROM %1 WHERE IDIPL_NUMERO = ?").arg(c.table(S("VrelInscriptionEtudiant")));
     const QVariant etudiant = c.scalar(etudiants, {vers});
     if (foundation::isEmptyValue(etudiant))
@@ -743,21 +752,6 @@ void registerInscriptionsProcedures(database::ProcedureRegistry& r)
         r.add(S(nom), [suite = *r.find(S(nom))](ProcedureContext& c) {
             ecrireSousLesVersions(c, {exige(c, "idiplnumero").toLongLong()}, exige(c, "fannkey").toLongLong(), parite(c), [&] { suite(c); });
         });
-    // An element carried into a registration counts in its jury: the semester registrations it
-    // lands under move on unchecked, so that a jury grid loaded before is refused.
-    r.add(S("pLmdInsIecPatrimoine"), [suite = *r.find(S("pLmdInsIecPatrimoine"))](ProcedureContext& c) {
-        ecrireSousLesVersions(c, {exige(c, "idiplnumeroto").toLongLong()}, exige(c, "fannkey").toLongLong(), parite(c, S("msemordreto")),
-                              [&] { suite(c); }, false);
-    });
-    // Baskets add to what the students have, units and elements of either half-year, and load
-    // none of it: their semester registrations move on unchecked, so that a jury grid loaded
-    // before is refused.
-    r.add(S("pLmdInsIueCarte"), [suite = *r.find(S("pLmdInsIueCarte"))](ProcedureContext& c) {
-        QList<qlonglong> etudiants;
-        for (const QString& e : c.text(S("idiplchaine")).split(QLatin1Char('$'), Qt::SkipEmptyParts))
-            etudiants << e.toLongLong();
-        ecrireSousLesVersions(c, etudiants, exige(c, "fannkey").toLongLong(), -1, [&] { suite(c); }, false);
-    });
 }
 
 } // namespace orvanel

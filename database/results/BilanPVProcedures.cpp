@@ -1,5 +1,4 @@
 #include "database/core/DroitsAnnee.h"
-#include "database/core/NomEtudiant.h"
 #include "database/core/SauvegardesPartagees.h"
 #include "database/core/VersionsSemestres.h"
 #include "database/core/Schema.h"
@@ -148,8 +147,7 @@ void sauverBilanEc(database::ProcedureContext& c, bool detail)
     for (const QList<Ligne>* lignes : {&ecs, &elts})
         for (const Ligne& l : *lignes)
             if (!versionnes.contains(l.cle) && !semestresDeParite(c, l.cle, fannKey, parite).isEmpty())
-                c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee de la ligne de %1 : rechargez puis enregistrez de nouveau.")
-                                    .arg(nomEtNumero(c, l.cle)));
+                refuserSansVersion(c, l.cle);
     const QString ec = c.table(QStringLiteral("VrelInscriptionEc"));
     for (const Ligne& l : ecs) {
         QString sql = QStringLiteral("UPDATE %1 SET IMREC_SESSION%2 = ?, IMREC_ABSENCE%2 = ?").arg(ec).arg(session);

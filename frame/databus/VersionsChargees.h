@@ -6,7 +6,6 @@
 #include "access/Record.h"
 
 #include <QHash>
-
 #include <QList>
 #include <QString>
 #include <QVariantMap>
