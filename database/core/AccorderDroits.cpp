@@ -53,6 +53,10 @@ LectureDemande lireDemandeDroits(const QStringList& args)
                 erreur(QStringLiteral("option inconnue : %1").arg(args[i]));
             else if (args.count(args[i]) > 1 && args.indexOf(args[i]) < i)
                 erreur(QStringLiteral("option donnée deux fois : %1").arg(args[i]));
+        } else if (!args[i - 1].startsWith(QLatin1String("--"))) {
+            // "--grant jean dupont", "--rights bilan, examens": a word no option takes is refused,
+            // not dropped.
+            erreur(QStringLiteral("mot en trop : %1 (les droits se séparent par des virgules, sans espace)").arg(args[i]));
         }
     auto valeur = [&](const char* option, bool requise) -> QString {
         const QString o = QLatin1String(option);
@@ -65,7 +69,8 @@ LectureDemande lireDemandeDroits(const QStringList& args)
     // A login is stored and later typed in the login panel: a plain name only.
     static const QRegularExpression simple(QStringLiteral("^[a-z0-9][a-z0-9._-]{0,49}$"));
     const QString login = valeur("--grant", true).toLower();
-    if (!login.isEmpty() && !simple.match(login).hasMatch())
+    // The server keeps names starting with "pg_" for its own roles.
+    if (!login.isEmpty() && (!simple.match(login).hasMatch() || login.startsWith(QLatin1String("pg_"))))
         erreur(QStringLiteral("login non valable : %1").arg(login));
     l.demande.login = login;
 
@@ -241,7 +246,7 @@ BilanDroits accorderDroits(database::Database& db, const DemandeDroits& d)
         db.commitTransaction();
     } catch (const database::DatabaseError& e) {
         db.rollbackTransaction();
-        b.erreurs << e.text();
+        b.erreurs << texteDeLEchec(e.text());
         b.lignes.clear();
         b.loginCree = false;
         b.accordes = b.modifies = 0;
@@ -258,7 +263,7 @@ int runGrant(const QStringList& args, QTextStream& messages, database::Database&
         try {
             b = accorderDroits(db, l.demande);
         } catch (const database::DatabaseError& e) {
-            b.erreurs << e.text();
+            b.erreurs << texteDeLEchec(e.text());
         }
     }
     if (!b.erreurs.isEmpty()) {

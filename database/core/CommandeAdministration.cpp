@@ -18,6 +18,15 @@ QString argumentApres(const QStringList& args, const QString& option)
     return args[i + 1].trimmed();
 }
 
+QString texteDeLEchec(const QString& erreur)
+{
+    if (erreur.contains(QLatin1String("ORA-20100")) || erreur.contains(QLatin1String("permission denied"))
+        || erreur.contains(QLatin1String("must have CREATEROLE")))
+        return QStringLiteral("le login de --url n'a pas le droit d'écrire ce que la commande écrit : "
+                              "elle se lance comme propriétaire de la base (--url postgresql://PROPRIÉTAIRE@HÔTE/BASE)");
+    return erreur;
+}
+
 QString adresseEmbarquee()
 {
     // The same file as the program's own first start makes.

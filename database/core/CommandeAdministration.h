@@ -14,6 +14,10 @@ namespace orvanel {
 // followed by another option.
 QString argumentApres(const QStringList& args, const QString& option);
 
+// The text of a command's failure: the server's refusal of a login that is not the database's
+// owner said in words, any other text as it stands.
+QString texteDeLEchec(const QString& erreur);
+
 // The address of the embedded database the program opens in the user's data folder.
 QString adresseEmbarquee();
 

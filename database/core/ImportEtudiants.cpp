@@ -840,7 +840,7 @@ BilanImport importerEtudiants(database::Database& db, QIODevice& fichier, const 
             progression(2, 100);
     } catch (const database::DatabaseError& e) {
         db.rollbackTransaction();
-        b.erreurs << e.text();
+        b.erreurs << texteDeLEchec(e.text());
         b.erreursEnTout = int(b.erreurs.size());
         b.creees = b.modifiees = b.inchangees = b.dossiersCrees = b.dossiersModifies = 0;
     }
@@ -893,7 +893,7 @@ int runImportStudents(const QStringList& args, QTextStream& messages, database::
     try {
         b = importerEtudiants(db, fichier, chemin, progression);
     } catch (const database::DatabaseError& e) {
-        b.erreurs << e.text();
+        b.erreurs << texteDeLEchec(e.text());
         b.erreursEnTout = 1;
     }
     if (!b.erreurs.isEmpty()) {

@@ -27,7 +27,8 @@ QString tableDe(const Entity& e) { return e.nameSpace + QLatin1Char('.') + e.tab
 bool loginValable(const QString& login)
 {
     static const QRegularExpression plain(QStringLiteral("^[a-z0-9][a-z0-9._-]{0,49}$"));
-    return plain.match(login).hasMatch();
+    // The server keeps names starting with "pg_" for its own roles.
+    return plain.match(login).hasMatch() && !login.startsWith(QLatin1String("pg_"));
 }
 
 // The values a key path reaches from a row, as SQL. `test` is the membership to append to an
@@ -41,14 +42,15 @@ struct Chemin {
     QString valeur; // the value reached, as SQL (within `corps` when the path has hops)
     QString corps;  // "FROM ... WHERE ..." of the hops; empty for a column of the row itself
     QStringList cles; // the row's columns the path starts from
+    QStringList alias; // the alias of each hop's row, in order
 };
 
-Chemin cheminDe(const Model& model, const Entity& depart, const QString& chemin, const QString& ligne)
+Chemin cheminDe(const Model& model, const Entity& depart, const QString& chemin, const QString& ligne, const EntityGuard* garde = nullptr)
 {
     const QStringList pas = chemin.split(QLatin1Char('.'));
     const Entity* e = &depart;
     QString prefixe = ligne;
-    QStringList from, where, cles;
+    QStringList from, where, cles, aliases;
     bool plusieurs = false;
     for (int i = 0; i < pas.size() - 1; ++i) {
         const orm::Relationship* r = e->relationship(pas[i]);
@@ -71,12 +73,17 @@ Chemin cheminDe(const Model& model, const Entity& depart, const QString& chemin,
             from << QStringLiteral("JOIN %1 %2 ON %3").arg(tableDe(d), alias, conditions.join(QStringLiteral(" AND ")));
         }
         prefixe = alias + QLatin1Char('.');
+        aliases << alias;
         e = &d;
     }
     const orm::Attribute* a = e->attribute(pas.last());
     if (!a)
         throw orm::ModelError(QStringLiteral("guard path %1 of %2: no attribute %3").arg(chemin, depart.name, pas.last()).toStdString());
+    // Only the rows the path's end is restricted to (a responsible person of type "R").
+    if (garde && !garde->whereColumn.isEmpty())
+        where << QStringLiteral("%1%2 = %3").arg(prefixe, e->attribute(garde->whereColumn)->column, litteral(garde->whereValue));
     Chemin c;
+    c.alias = aliases;
     c.valeur = prefixe + a->column;
     if (from.isEmpty()) {
         c.test = QStringLiteral(" = ") + prefixe + a->column;
@@ -90,6 +97,41 @@ Chemin cheminDe(const Model& model, const Entity& depart, const QString& chemin,
     if (plusieurs)
         c.vide = QStringLiteral("NOT EXISTS (SELECT 1 %1)").arg(corps);
     return c;
+}
+
+// The value a path (year=, level=, semester=) reaches from a row, as SQL: a hop it shares with the
+// guard's own path is the same related row (its alias within the guard's `corps`); otherwise a
+// subquery through to-one hops.
+QString valeurDuChemin(const Model& model, const Entity& e, const QString& chemin, const QString& ligne, const QString& cheminGarde, const Chemin& garde)
+{
+    const QStringList pas = chemin.split(QLatin1Char('.'));
+    if (pas.size() == 1)
+        return ligne + e.attribute(pas.first())->column;
+    const QStringList pasGarde = cheminGarde.split(QLatin1Char('.'));
+    const int sauts = int(pas.size()) - 1;
+    if (sauts < pasGarde.size() && pas.mid(0, sauts) == pasGarde.mid(0, sauts) && sauts <= garde.alias.size()) {
+        const Entity* x = &e;
+        for (int i = 0; i < sauts; ++i)
+            x = &model.entityOrThrow(x->relationship(pas[i])->destination);
+        return garde.alias[sauts - 1] + QLatin1Char('.') + x->attribute(pas.last())->column;
+    }
+    const Chemin c = cheminDe(model, e, chemin, ligne);
+    return QStringLiteral("(SELECT %1 %2 LIMIT 1)").arg(c.valeur, c.corps);
+}
+
+// The diploma years of a speciality `fspn` (SQL) a guard reaches: of the row's year and level
+// where the guard says which.
+QString anneesDeLaSpecialite(const Model& model, const Entity& e, const EntityGuard& g, const QString& ligne, const Chemin& c, const QString& fspn)
+{
+    QString annees = QStringLiteral("SELECT h.FHAB_KEY FROM %1 h WHERE h.FSPN_KEY = %2")
+                         .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelFormationHabilitation"))), fspn);
+    if (!g.year.isEmpty())
+        annees += QStringLiteral(" AND h.FANN_KEY = %1").arg(valeurDuChemin(model, e, g.year, ligne, g.path, c));
+    if (!g.level.isEmpty())
+        annees += QStringLiteral(" AND h.FHAB_NIVEAU = %1").arg(valeurDuChemin(model, e, g.level, ligne, g.path, c));
+    if (!g.semester.isEmpty())
+        annees += QStringLiteral(" AND h.FHAB_NIVEAU = (%1 + 1) / 2").arg(valeurDuChemin(model, e, g.semester, ligne, g.path, c));
+    return annees;
 }
 
 QString droitsDuLogin(const Model& model)
@@ -112,8 +154,10 @@ QString rangeeSansAnnee(const Model& model, const Entity& e, const QString& lign
 
 QString conditionDesTextes(const Model& model, const Entity& e, const EntityGuard& g, const QString& ligne);
 
-// True when the current user may write a row by one guard.
-QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard& g, const QString& ligne)
+// True when the current user may write a row by one guard. With `sansAnneeOuvert`, a row whose
+// path reaches no diploma year passes (what a registration names besides its student: nothing
+// to check when it is no diploma year's).
+QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard& g, const QString& ligne, bool sansAnneeOuvert = false)
 {
     switch (g.kind) {
     case EntityGuard::Kind::Read:
@@ -126,7 +170,7 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
             .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))), cheminDe(model, e, g.path, ligne).test);
     case EntityGuard::Kind::Person:
         return QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE lower(c.CPT_LOGIN) = session_user AND c.PERS_ID%2)")
-            .arg(tableDe(model.entityOrThrow(QStringLiteral("PalstCompte"))), cheminDe(model, e, g.path, ligne).test);
+            .arg(tableDe(model.entityOrThrow(QStringLiteral("PalstCompte"))), cheminDe(model, e, g.path, ligne, &g).test);
     case EntityGuard::Kind::Parameter:
         return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.PARAM_KEY = %2 AND lower(p.PARAM_VALUE) = session_user)")
             .arg(tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(g.right));
@@ -141,43 +185,66 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
         throw orm::ModelError(QStringLiteral("guard of %1: no right %2").arg(e.name, g.right).toStdString());
     if (g.path == QLatin1String("anywhere"))
         return QStringLiteral("EXISTS (SELECT 1 %1 AND dd.%2 = 'A')").arg(droitsDuLogin(model), drapeau->column);
-    const Chemin c = cheminDe(model, e, g.path, ligne);
+    const Chemin c = cheminDe(model, e, g.path, ligne, &g);
     const QString fin = g.path.section(QLatin1Char('.'), -1);
     const QString droitLogin = droitsDuLogin(model);
     const QString accorde = QStringLiteral("dd.%1 = 'A'").arg(drapeau->column);
     const QString habilitations = tableDe(model.entityOrThrow(QStringLiteral("VrelFormationHabilitation")));
     // What lets a login write a row that no diploma year owns yet.
-    const QString sansAnnee = QStringLiteral("(%1)").arg(rangeeSansAnnee(model, e, ligne));
+    const QString sansAnnee = sansAnneeOuvert ? QStringLiteral("true") : QStringLiteral("(%1)").arg(rangeeSansAnnee(model, e, ligne));
     if (g.every && (fin == QLatin1String("fspnKey") || fin == QLatin1String("fhabKey")) && !c.corps.isEmpty()) {
         // Every diploma year reached: none of them without the right.
         const QString annees = fin == QLatin1String("fhabKey") ? QStringLiteral("dd.FHAB_KEY = %1").arg(c.valeur)
-                                                               : QStringLiteral("dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %1 h WHERE h.FSPN_KEY = %2)").arg(habilitations, c.valeur);
+                                                               : QStringLiteral("dd.FHAB_KEY IN (%1)").arg(anneesDeLaSpecialite(model, e, g, ligne, c, c.valeur));
         return QStringLiteral("(NOT (%1) AND NOT EXISTS (SELECT 1 %2 AND NOT EXISTS (SELECT 1 %3 AND %4 AND %5))) OR ((%1) AND %6)")
             .arg(c.vide == QLatin1String("false") ? QStringLiteral("NOT EXISTS (SELECT 1 %1)").arg(c.corps) : c.vide, c.corps, droitLogin, accorde, annees, sansAnnee);
     }
-    if (g.every)
-        throw orm::ModelError(QStringLiteral("guard path %1 of %2: every needs hops to a speciality or a diploma year").arg(g.path, e.name).toStdString());
+    const bool itemPartage = fin == QLatin1String("mecKey") || fin == QLatin1String("mueKey");
+    if (g.every && !itemPartage)
+        throw orm::ModelError(QStringLiteral("guard path %1 of %2: every needs hops to a speciality or a diploma year, or a unit or an element").arg(g.path, e.name).toStdString());
     QString condition;
     if (fin == QLatin1String("fhabKey"))
         condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FHAB_KEY%3)").arg(droitLogin, accorde, c.test);
     else if (fin == QLatin1String("fannKey"))
         condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FANN_KEY%3)").arg(droitLogin, accorde, c.test);
-    else if (fin == QLatin1String("fspnKey"))
+    else if (fin == QLatin1String("fspnKey") && g.year.isEmpty() && g.level.isEmpty() && g.semester.isEmpty())
         condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %3 h WHERE h.FSPN_KEY%4))")
                         .arg(droitLogin, accorde, habilitations, c.test);
-    else if (fin == QLatin1String("mecKey") || fin == QLatin1String("mueKey")) {
-        // An element or a unit: the diploma years whose tracks use it.
+    else if (fin == QLatin1String("fspnKey") && c.corps.isEmpty())
+        condition = QStringLiteral("EXISTS (SELECT 1 %1 AND %2 AND dd.FHAB_KEY IN (%3))").arg(droitLogin, accorde, anneesDeLaSpecialite(model, e, g, ligne, c, c.valeur));
+    else if (fin == QLatin1String("fspnKey"))
+        // Through the related rows, each with its own year and level.
+        condition = QStringLiteral("EXISTS (SELECT 1 %1 AND EXISTS (SELECT 1 %2 AND %3 AND dd.FHAB_KEY IN (%4)))")
+                        .arg(c.corps, droitLogin, accorde, anneesDeLaSpecialite(model, e, g, ligne, c, c.valeur));
+    else if (itemPartage) {
+        // An element or a unit: the diploma years whose tracks use it; with "every", all of them.
         const Entity& recherche = model.entityOrThrow(fin == QLatin1String("mecKey") ? QStringLiteral("VVrelRechercheEc") : QStringLiteral("VVrelRechercheUe"));
         const QString colonne = fin == QLatin1String("mecKey") ? QStringLiteral("MEC_KEY") : QStringLiteral("MUE_KEY");
-        condition = QStringLiteral("(NOT EXISTS (SELECT 1 FROM %1 r WHERE r.%2%3 AND r.FSPN_KEY > 0) AND %7) OR EXISTS (SELECT 1 %4 AND %5 AND "
-                                   "dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %1 r JOIN %6 h ON h.FSPN_KEY = r.FSPN_KEY AND h.FHAB_NIVEAU = "
-                                   "r.FHAB_NIVEAU AND h.FANN_KEY = r.FANN_KEY WHERE r.%2%3))")
-                        .arg(tableDe(recherche), colonne, c.test, droitLogin, accorde, habilitations, sansAnnee);
+        const QString aucune = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 r WHERE r.%2%3 AND r.FSPN_KEY > 0)").arg(tableDe(recherche), colonne, c.test);
+        if (g.every)
+            condition = QStringLiteral("(%1 AND %2) OR (NOT %1 AND NOT EXISTS (SELECT 1 FROM %3 r WHERE r.%4%5 AND r.FSPN_KEY > 0 AND NOT EXISTS "
+                                       "(SELECT 1 %6 AND %7 AND dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %8 h WHERE h.FSPN_KEY = r.FSPN_KEY AND "
+                                       "h.FHAB_NIVEAU = r.FHAB_NIVEAU AND h.FANN_KEY = r.FANN_KEY))))")
+                            .arg(aucune, sansAnnee, tableDe(recherche), colonne, c.test, droitLogin, accorde, habilitations);
+        else
+            condition = QStringLiteral("(%1 AND %7) OR EXISTS (SELECT 1 %4 AND %5 AND "
+                                       "dd.FHAB_KEY IN (SELECT h.FHAB_KEY FROM %2 r JOIN %6 h ON h.FSPN_KEY = r.FSPN_KEY AND h.FHAB_NIVEAU = "
+                                       "r.FHAB_NIVEAU AND h.FANN_KEY = r.FANN_KEY WHERE r.%3))")
+                            .arg(aucune, tableDe(recherche), colonne + c.test, droitLogin, accorde, habilitations, sansAnnee);
     } else {
         throw orm::ModelError(QStringLiteral("guard path %1 of %2 does not reach a diploma year").arg(g.path, e.name).toStdString());
     }
     // A to-many hop that reaches nothing yet (a block before its first track): a row of no diploma year.
-    return c.vide == QLatin1String("false") ? condition : QStringLiteral("((%1) AND %2) OR %3").arg(c.vide, sansAnnee, condition);
+    if (c.vide != QLatin1String("false"))
+        condition = QStringLiteral("((%1) AND %2) OR %3").arg(c.vide, sansAnnee, condition);
+    if (g.also.isEmpty())
+        return condition;
+    // The same right on what the row names besides (the track or the unit of a registration).
+    EntityGuard aussi;
+    aussi.kind = EntityGuard::Kind::Right;
+    aussi.right = g.right;
+    aussi.path = g.also;
+    return QStringLiteral("(%1) AND (%2)").arg(condition, conditionDeGarde(model, e, aussi, ligne, true));
 }
 
 // A text: some row that names its number, and that the user may write by one of its own guards.
@@ -295,38 +362,93 @@ QString groupeDeLExemption(const Entity& e) { return e.exemptionCode.isEmpty() ?
 QString exigenceDeLaGarde(const Entity& e, const EntityGuard& g, const QString& groupe, Operation op)
 {
     if (g.addOnly) {
+        if (!g.writesGroup(groupe))
+            return {};
         if (op == Operation::Ajout)
             return QStringLiteral("true");
         return op == Operation::Modification ? remplissageSeul(e) : QString();
     }
-    const QString exemption = groupeDeLExemption(e);
+    QStringList et;
+    if (!g.moves.isEmpty()) {
+        // A row moved to another student, or deleted: nothing added, nothing else changed.
+        if (op == Operation::Ajout || groupe != QLatin1String("row"))
+            return {};
+        if (op == Operation::Modification)
+            for (const auto& a : e.attributes)
+                if (!g.moves.contains(a.name))
+                    et << QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(a.column);
+    }
+    const QString exemption = g.exempts ? groupeDeLExemption(e) : QString();
     // A result carried over from an earlier year: its code, its state set.
-    const bool reporte = g.limited() && !g.writesGroup(groupe) && e.carriedCode > 0 && g.writesGroup(exemption) && groupe != QLatin1String("row");
+    const bool reporte = g.exempts && !g.writesGroup(groupe) && e.carriedCode > 0 && g.writesGroup(exemption) && groupe != QLatin1String("row");
     if (!g.writesGroup(groupe) && !reporte)
         return {};
-    if (!g.limited())
-        return QStringLiteral("true");
-    QStringList et;
     const QString nouveau = QStringLiteral("NEW."), ancien = QStringLiteral("OLD.");
     if (reporte)
         et << QStringLiteral("COALESCE(NEW.%1, 0) = %2").arg(colonne(e, e.exemptionCode)).arg(e.carriedCode) << valide(e, nouveau);
-    // No limited write of what a validated row holds, nor its deletion; a carried result may be carried again.
-    if (op != Operation::Ajout && !e.validated.isEmpty() && (groupe != QLatin1String("row") || op == Operation::Suppression)) {
+    // Nothing written of what a validated row holds, nor its deletion; a carried result may be carried again.
+    if (g.unvalidated && op != Operation::Ajout && !e.validated.isEmpty() && (groupe != QLatin1String("row") || op == Operation::Suppression)) {
         QString ouvert = QStringLiteral("NOT %1").arg(valide(e, ancien));
-        if (e.carriedCode > 0 && op == Operation::Modification)
+        if (e.carriedCode > 0 && op == Operation::Modification && g.exempts)
             ouvert = QStringLiteral("(%1 OR COALESCE(OLD.%2, 0) = %3)").arg(ouvert, colonne(e, e.exemptionCode)).arg(e.carriedCode);
         et << ouvert;
     }
     if (!reporte && !exemption.isEmpty() && groupe == exemption && op != Operation::Suppression) {
         QString code = codeDExemption(e, nouveau);
+        // What the exemption alone writes: its marks and mention, the code aside.
+        QStringList videe, memes;
+        for (const QString& a : attributsDuGroupe(e, exemption))
+            if (a != e.exemptionCode && !e.exemptionFree.contains(a)) {
+                videe << vide(*e.attribute(a), nouveau);
+                memes << QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(colonne(e, a));
+            }
+        const auto tous = [](const QStringList& l) { return l.isEmpty() ? QStringLiteral("true") : l.join(QStringLiteral(" AND ")); };
         if (op == Operation::Modification)
-            code = QStringLiteral("(%1 OR %2)").arg(code, codeDExemption(e, ancien));
+            // A code cleared takes the exemption's marks and mention with it; the free columns
+            // change without a code.
+            code = QStringLiteral("(%1 OR (%2 AND %3) OR (NOT %2 AND NOT %1 AND %4))").arg(code, codeDExemption(e, ancien), tous(videe), tous(memes));
+        else if (!e.exemptionFree.isEmpty())
+            code = QStringLiteral("(%1 OR %2)").arg(code, tous(videe));
         et << code;
     }
     return et.isEmpty() ? QStringLiteral("true") : et.join(QStringLiteral(" AND "));
 }
 
 QString controle(const Model& model);
+
+// The reopenings of the transactions in progress, written by the server alone: what a unit's or a
+// semester's reopening stands on.
+QString tableDesReouvertures(const Model& model)
+{
+    return model.entityOrThrow(QStringLiteral("VrelDroitLogin")).nameSpace + QStringLiteral(".orvanel_reouvertures");
+}
+
+// Whether another entity's reopening stands on this one's.
+bool reouvertureSuivie(const Model& model, const Entity& e)
+{
+    for (const QString& nom : model.entityNames())
+        if (model.entityOrThrow(nom).reopenAfter == e.name)
+            return true;
+    return false;
+}
+
+// What the server writes itself, whatever a checked statement says: the stamped columns, and the
+// versions, which only move on by one from what was stored (a new row starts with none).
+QString tamponsDuServeur(const Model& model, const Entity& e, const QString& indent)
+{
+    QString corps;
+    const QString login = QStringLiteral("COALESCE((SELECT dl.DLOG_LOGIN FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = session_user ORDER BY dl.DLOG_KEY LIMIT 1), session_user)")
+                              .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
+    for (const auto& [attribut, quoi] : e.stamps) {
+        const QString valeur = quoi == QLatin1String("login") ? login : quoi == QLatin1String("pid") ? QStringLiteral("pg_backend_pid()") : QStringLiteral("LOCALTIMESTAMP");
+        corps += QStringLiteral("%1IF TG_OP <> 'DELETE' THEN\n%1  NEW.%2 := %3;\n%1END IF;\n").arg(indent, colonne(e, attribut), valeur);
+    }
+    for (const QString& v : e.versions)
+        corps += QStringLiteral("%1IF TG_OP = 'INSERT' THEN\n%1  NEW.%2 := NULL;\n%1ELSIF TG_OP = 'UPDATE' AND NEW.%2 IS DISTINCT FROM OLD.%2 THEN\n"
+                                "%1  NEW.%2 := COALESCE(OLD.%2, 0) + 1;\n%1END IF;\n")
+                     .arg(indent, colonne(e, v));
+    return corps;
+}
 
 // The guards' trigger function body: for every group a write fills, changes or empties, one guard
 // that writes it lets it through; each guard's right is read once, only when needed.
@@ -350,11 +472,16 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
         const QString apres = conditionDeGarde(model, e, g, QStringLiteral("NEW."));
         if (avant == apres)
             return avant;
+        // The row stays where it was (every column its paths start from unchanged): the old row's
+        // right is enough.
         QStringList memes;
         if (g.kind == EntityGuard::Kind::Right || g.kind == EntityGuard::Kind::Own || g.kind == EntityGuard::Kind::Person)
             if (g.path != QLatin1String("anywhere"))
-                for (const QString& cle : cheminDe(model, e, g.path, QStringLiteral("OLD.")).cles)
-                    memes << QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(cle);
+                for (const QString& chemin : {g.path, g.year, g.level, g.semester, g.also})
+                    if (!chemin.isEmpty())
+                        for (const QString& cle : cheminDe(model, e, chemin, QStringLiteral("OLD.")).cles)
+                            if (!memes.contains(QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(cle)))
+                                memes << QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(cle);
         return memes.isEmpty() ? QStringLiteral("(%1) AND (%2)").arg(avant, apres)
                                : QStringLiteral("(%1) AND ((%2) OR (%3))").arg(avant, memes.join(QStringLiteral(" AND ")), apres);
     };
@@ -403,6 +530,7 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
     }
     if (!e.author.isEmpty())
         corps += QStringLiteral("    IF TG_OP <> 'DELETE' THEN\n      NEW.%1 := %2;\n    END IF;\n").arg(colonne(e, e.author), cleDeLaSession);
+    corps += tamponsDuServeur(model, e, QStringLiteral("    "));
     corps += QStringLiteral("    IF TG_OP = 'INSERT' THEN\n");
     corps += verifier(QStringLiteral("row"), Operation::Ajout, QStringLiteral("      "));
     for (const QString& groupe : groupesDe(e).mid(1))
@@ -426,6 +554,15 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
         QString condition = QStringLiteral("OLD.%1 = 1 AND NEW.%1 = 0 AND %2").arg(r, autres.join(QStringLiteral(" AND ")));
         if (!e.exemptionCode.isEmpty())
             condition += QStringLiteral(" AND NOT (%1)").arg(codeDExemption(e, QStringLiteral("OLD.")));
+        if (!e.reopenAfter.isEmpty()) {
+            // Only with a row it stands on, reopened by this very transaction.
+            const Entity& avant = model.entityOrThrow(e.reopenAfter);
+            QStringList memes;
+            for (const QString& a : e.reopenAfterColumns)
+                memes << QStringLiteral("r.LIGNE ->> %1 = NEW.%2::text").arg(litteral(avant.attribute(a)->column.toLower()), colonne(e, a));
+            condition += QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 r WHERE r.XACT = pg_current_xact_id() AND r.ENTITE = %2 AND %3)")
+                             .arg(tableDesReouvertures(model), litteral(avant.table), memes.join(QStringLiteral(" AND ")));
+        }
         corps += QStringLiteral("      IF %1 THEN\n%2      ELSE\n%3      END IF;\n")
                      .arg(condition, verifier(QStringLiteral("row"), Operation::Modification, QStringLiteral("        ")),
                           groupesChanges(QStringLiteral("        ")));
@@ -502,7 +639,21 @@ QStringList instructionsDeGarde(const Model& model, const Entity& e, const QStri
     for (const char* p : {"lecture", "ajout", "modification", "suppression"})
         sql << QStringLiteral("DROP POLICY IF EXISTS orvanel_%1 ON %2").arg(QLatin1String(p), table);
     sql << QStringLiteral("DROP TRIGGER IF EXISTS orvanel_garde ON %1").arg(table)
-        << QStringLiteral("DROP TRIGGER IF EXISTS orvanel_journal ON %1").arg(table);
+        << QStringLiteral("DROP TRIGGER IF EXISTS orvanel_journal ON %1").arg(table)
+        << QStringLiteral("DROP TRIGGER IF EXISTS orvanel_reouverture ON %1").arg(table);
+    if (reouvertureSuivie(model, e)) {
+        // A reopening is noted by the server, as the table's owner, for the rest of its transaction;
+        // the notes of finished transactions go.
+        const QString reouvertures = tableDesReouvertures(model);
+        sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER %2 AS $orvanel$\nBEGIN\n"
+                              "  DELETE FROM %3 WHERE XACT <> pg_current_xact_id() AND pg_xact_status(XACT) IS DISTINCT FROM 'in progress';\n"
+                              "  INSERT INTO %3 (XACT, ENTITE, LIGNE) VALUES (pg_current_xact_id(), %4, row_to_json(NEW));\n"
+                              "  RETURN NULL;\nEND\n$orvanel$")
+                   .arg(fonctionDe(e, "reouverture"), QLatin1String(kCheminSur), reouvertures, litteral(e.table))
+            << QStringLiteral("REVOKE ALL ON FUNCTION %1() FROM PUBLIC").arg(fonctionDe(e, "reouverture"))
+            << QStringLiteral("CREATE TRIGGER orvanel_reouverture AFTER UPDATE ON %1 FOR EACH ROW WHEN (OLD.%2 = 1 AND NEW.%2 = 0) EXECUTE FUNCTION %3()")
+                   .arg(table, colonne(e, e.reopen), fonctionDe(e, "reouverture"));
+    }
     if (!ecritureOuverte(e)) {
         sql << QStringLiteral("ALTER TABLE %1 DISABLE ROW LEVEL SECURITY").arg(table);
         return sql;
@@ -520,6 +671,8 @@ QStringList instructionsDeGarde(const Model& model, const Entity& e, const QStri
             corps += QStringLiteral("  IF %1 THEN\n    NEW.%2 := (SELECT dl.DLOG_KEY FROM %3 dl WHERE lower(dl.DLOG_LOGIN) = "
                                     "session_user ORDER BY dl.DLOG_KEY LIMIT 1);\n  END IF;\n")
                          .arg(controle(model), login->column, tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
+        if (!e.stamps.isEmpty())
+            corps += QStringLiteral("  IF %1 THEN\n%2  END IF;\n").arg(controle(model), tamponsDuServeur(model, e, QStringLiteral("    ")));
         corps += QStringLiteral("  RETURN NEW;\nEND");
         sql << QStringLiteral("CREATE POLICY orvanel_ajout ON %1 FOR INSERT TO %2 WITH CHECK (true)").arg(table, g)
             << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %2 AS $orvanel$\n%3\n$orvanel$")
@@ -610,6 +763,10 @@ void preparerDroitsServeur(database::Database& proprietaire)
         proprietaire.exec(QStringLiteral("DROP TRIGGER IF EXISTS orvanel_createur ON %1").arg(habilitations));
         proprietaire.exec(QStringLiteral("CREATE TRIGGER orvanel_createur AFTER INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION %2.orvanel_droits_createur()")
                               .arg(habilitations, nsDroits));
+        const QString reouvertures = tableDesReouvertures(model);
+        proprietaire.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (XACT xid8 NOT NULL, ENTITE text NOT NULL, LIGNE json NOT NULL)").arg(reouvertures));
+        proprietaire.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(reouvertures));
+        proprietaire.exec(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(reouvertures, g));
         for (const QString& nom : model.entityNames()) {
             const Entity& e = model.entityOrThrow(nom);
             if (!e.isView)

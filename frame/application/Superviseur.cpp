@@ -669,7 +669,8 @@ bool Superviseur::aDroitPourEcrire(const QString& entite, const QString& groupe)
                                           {QStringLiteral("VREL_SUPPLEMENT"), localSupplement_},
                                           {QStringLiteral("VREL_MORVA_AUTORISATION"), localMorva_}};
     for (const orm::EntityGuard& g : e->guards) {
-        if (g.addOnly || !g.writesGroup(groupe))
+        // A guard that only moves a student's rows (identification) writes nothing a window saves.
+        if (g.addOnly || !g.moves.isEmpty() || !g.writesGroup(groupe))
             continue;
         if ((g.kind == orm::EntityGuard::Kind::Right && aDroitPourAction(g.right))
             || (g.kind == orm::EntityGuard::Kind::Parameter && parametres.value(g.right)))

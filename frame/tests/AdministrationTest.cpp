@@ -402,6 +402,10 @@ TEST_P(Droits, UneDemandeFautiveNEcritRien)
     } cas[] = {
         {{"jdupont", "--diploma", "LINF", "--level", "1", "--rights", "bilan,voler"}, "droit inconnu : voler"},
         {{"j dupont", "--diploma", "LINF", "--rights", "bilan"}, "login non valable"},
+        {{"pg_nouveau", "--diploma", "LINF", "--rights", "bilan"}, "login non valable : pg_nouveau"},
+        // A word no option takes, as a shell splits it: refused, not dropped.
+        {{"jean", "dupont", "--diploma", "LINF", "--rights", "bilan"}, "mot en trop : dupont"},
+        {{"jdupont", "--diploma", "LINF", "--rights", "ddipBilan,", "Examens"}, "mot en trop : Examens"},
         {{"jdupont", "--level", "1", "--rights", "bilan"}, "--diploma sans valeur"},
         {{"jdupont", "--diploma", "LINF", "--level", "x", "--rights", "bilan"}, "niveau non valable : x"},
         {{"jdupont", "--diploma", "LINF", "--rights"}, "--rights sans valeur"},

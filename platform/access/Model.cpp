@@ -13,6 +13,24 @@ const Attribute* Entity::attribute(const QString& n) const
 
 int Entity::attributeIndex(const QString& n) const { return byName.value(n, -1); }
 
+QString EntityGuard::options() const
+{
+    QStringList o;
+    if (!writes.isEmpty())
+        o << QStringLiteral("writes=") + writes.join(QLatin1Char(','));
+    if (!moves.isEmpty())
+        o << QStringLiteral("moves=") + moves.join(QLatin1Char(','));
+    for (const auto& [drapeau, nom] : {std::pair{addOnly, "add"}, std::pair{every, "every"}, std::pair{exempts, "exempts"}, std::pair{unvalidated, "unvalidated"}})
+        if (drapeau)
+            o << QLatin1String(nom);
+    for (const auto& [valeur, nom] : {std::pair{year, "year="}, std::pair{level, "level="}, std::pair{semester, "semester="}, std::pair{also, "also="}})
+        if (!valeur.isEmpty())
+            o << QLatin1String(nom) + valeur;
+    if (!whereColumn.isEmpty())
+        o << QStringLiteral("where=%1=%2").arg(whereColumn, whereValue);
+    return o.join(QLatin1Char(' '));
+}
+
 QString Entity::groupOf(const QString& a) const
 {
     for (const auto& g : columnGroups)
@@ -26,7 +44,7 @@ QStringList Entity::resultAttributes() const
     QStringList all;
     for (const auto& g : columnGroups)
         for (const auto& a : g.attributes)
-            if (a != exemptionCode && !a.endsWith(QLatin1String("Version")))
+            if (a != exemptionCode && !a.endsWith(QLatin1String("Version")) && !registrationGroups.contains(g.name))
                 all << a;
     return all;
 }
@@ -191,9 +209,33 @@ void Model::validate() const
                 throw ModelError(QStringLiteral("%1: entity %2: unknown validated column %3").arg(e->origin, e->name, a).toStdString());
         if (!e->reopen.isEmpty() && (!e->attribute(e->reopen) || !e->validated.contains(e->reopen)))
             throw ModelError(QStringLiteral("%1: entity %2: the reopened column %3 must be a validated one").arg(e->origin, e->name, e->reopen).toStdString());
+        if (!e->reopenAfter.isEmpty()) {
+            const Entity* avant = entity(e->reopenAfter);
+            if (!avant || avant->reopen.isEmpty())
+                throw ModelError(QStringLiteral("%1: entity %2: reopen after %3, which reopens nothing").arg(e->origin, e->name, e->reopenAfter).toStdString());
+            for (const auto& a : e->reopenAfterColumns)
+                if (!e->attribute(a) || !avant->attribute(a))
+                    throw ModelError(QStringLiteral("%1: entity %2: reopen after %3: no column %4 in both").arg(e->origin, e->name, e->reopenAfter, a).toStdString());
+        }
+        for (const auto& nom : e->registrationGroups) {
+            bool connu = false;
+            for (const auto& group : e->columnGroups)
+                connu = connu || group.name == nom;
+            if (!connu)
+                throw ModelError(QStringLiteral("%1: entity %2: registration names no group %3").arg(e->origin, e->name, nom).toStdString());
+        }
+        for (const auto& a : e->versions)
+            if (!e->attribute(a) || e->attribute(a)->type != AttributeType::Integer)
+                throw ModelError(QStringLiteral("%1: entity %2: a version %3 must be an int column").arg(e->origin, e->name, a).toStdString());
+        for (const auto& s : e->stamps)
+            if (!e->attribute(s.first))
+                throw ModelError(QStringLiteral("%1: entity %2: unknown stamped column %3").arg(e->origin, e->name, s.first).toStdString());
         for (const auto& a : e->completes)
             if (!e->attribute(a))
                 throw ModelError(QStringLiteral("%1: unknown completed column %2").arg(e->name, a).toStdString());
+        for (const auto& a : e->exemptionFree)
+            if (!e->attribute(a) || e->groupOf(a) != e->groupOf(e->exemptionCode))
+                throw ModelError(QStringLiteral("%1: entity %2: a free column %3 of the exemption's group").arg(e->origin, e->name, a).toStdString());
         if (!e->exemptionCode.isEmpty() && !e->attribute(e->exemptionCode))
             throw ModelError(QStringLiteral("%1: unknown exemption column %2").arg(e->name, e->exemptionCode).toStdString());
     }
@@ -256,6 +298,40 @@ void Model::validateGuard(const Entity& e, const EntityGuard& g) const
     }
     if (g.every && g.kind != Kind::Right)
         fail(QStringLiteral("every goes with a right"));
+    for (const auto& m : g.moves)
+        if (!e.attribute(m))
+            fail(QStringLiteral("moves an unknown column ") + m);
+    if ((!g.year.isEmpty() || !g.level.isEmpty() || !g.semester.isEmpty())
+        && (g.kind != Kind::Right || !g.path.endsWith(QLatin1String("fspnKey"))))
+        fail(QStringLiteral("year=, level= and semester= go with a right on a speciality (fspnKey)"));
+    if (!g.also.isEmpty()) {
+        if (g.kind != Kind::Right || g.every || g.path == QLatin1String("anywhere"))
+            fail(QStringLiteral("also= goes with a right on one diploma year's row"));
+        static const QStringList fins{QStringLiteral("fhabKey"), QStringLiteral("fspnKey"), QStringLiteral("mecKey"), QStringLiteral("mueKey")};
+        if (!fins.contains(g.also.section(QLatin1Char('.'), -1)))
+            fail(QStringLiteral("also= needs a path to fhabKey, fspnKey, mecKey or mueKey, not ") + g.also);
+    }
+    for (const QString& p : {g.year, g.level, g.semester, g.also}) {
+        if (p.isEmpty())
+            continue;
+        const QString why = guardPathEnd(e, p);
+        if (!why.isEmpty())
+            fail(why);
+    }
+    if (!g.whereColumn.isEmpty()) {
+        if (g.kind != Kind::Right && g.kind != Kind::Person && g.kind != Kind::Own)
+            fail(QStringLiteral("where= goes with a path"));
+        const QStringList hops = g.path.split(QLatin1Char('.'));
+        if (hops.size() < 2)
+            fail(QStringLiteral("where= needs a path with a hop"));
+        const Entity* fin = &e;
+        for (int i = 0; fin && i + 1 < hops.size(); ++i) {
+            const Relationship* r = fin->relationship(hops[i]);
+            fin = r ? entity(r->destination) : nullptr;
+        }
+        if (!fin || !fin->attribute(g.whereColumn))
+            fail(QStringLiteral("where= names no column of the path's end: ") + g.whereColumn);
+    }
     if (g.kind == Kind::Read || g.kind == Kind::Audit || g.kind == Kind::Any || g.kind == Kind::Parameter)
         return;
     if (g.kind == Kind::Texts) {
@@ -367,16 +443,40 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
         fail(QStringLiteral("unknown guard ") + kind);
     if (w.size() < 3)
         fail(QStringLiteral("guard needs: read, audit, any, own PATH, person PATH, parameter KEY or a ddip flag and a PATH, then [add] [every] [writes=G,H]"));
+    const auto chemin = [&](const QString& option, const QString& prefixe, QString& dans) {
+        if (!option.startsWith(prefixe) || option.size() == prefixe.size())
+            return false;
+        dans = option.mid(prefixe.size());
+        if (!pathRe.match(dans).hasMatch())
+            fail(QStringLiteral("bad guard path ") + option);
+        return true;
+    };
     for (const QString& option : w.mid(3)) {
         if (option == QLatin1String("add"))
             g.addOnly = true;
         else if (option == QLatin1String("every"))
             g.every = true;
+        else if (option == QLatin1String("exempts"))
+            g.exempts = true;
+        else if (option == QLatin1String("unvalidated"))
+            g.unvalidated = true;
         else if (option.startsWith(QLatin1String("writes=")) && option.size() > 7)
             g.writes = option.mid(7).split(QLatin1Char(','));
-        else
+        else if (option.startsWith(QLatin1String("moves=")) && option.size() > 6)
+            g.moves = option.mid(6).split(QLatin1Char(','));
+        else if (chemin(option, QStringLiteral("year="), g.year) || chemin(option, QStringLiteral("level="), g.level)
+                 || chemin(option, QStringLiteral("semester="), g.semester) || chemin(option, QStringLiteral("also="), g.also))
+            continue;
+        else if (option.startsWith(QLatin1String("where=")) && option.count(QLatin1Char('=')) == 2) {
+            g.whereColumn = option.section(QLatin1Char('='), 1, 1);
+            g.whereValue = option.section(QLatin1Char('='), 2);
+            if (g.whereColumn.isEmpty() || g.whereValue.isEmpty())
+                fail(QStringLiteral("guard option where=COL=VALUE, not ") + option);
+        } else
             fail(QStringLiteral("unknown guard option ") + option);
     }
+    if (!g.level.isEmpty() && !g.semester.isEmpty())
+        fail(QStringLiteral("a guard takes level= or semester=, not both"));
     if (kind == QLatin1String("parameter")) {
         if (!keyRe.match(w[2]).hasMatch())
             fail(QStringLiteral("bad parameter key ") + w[2]);
@@ -410,15 +510,21 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
 //     toVrelYs ->> VrelY a=b                   to-many relationship
 //     unique a b / index a b                   unique: no two rows with the same values (nulls aside)
 //     sql                                      views: the SELECT follows, indented deeper
-//     guard ddipBilan toVrelX.fhabKey [writes=G,H] [every] [add]   tables: who may write the rows (see EntityGuard)
+//     guard ddipBilan toVrelX.fhabKey [writes=G,H] [moves=a,b] [every] [add] [exempts] [unvalidated] [also=P]
+//           [year=P] [level=P|semester=P] [where=COL=V]   tables: who may write the rows (see EntityGuard)
 //     columns G a b:registered                 a group of columns, written by the guards that name it (ColumnGroup)
-//     exemption a [carried=N]                  the row's exemption code, and that of a carried-over result
+//     exemption a [carried=N] [free=b,c]       the row's exemption code, that of a carried-over result, and
+//                                              the columns of its group written without a code
 //     author a [while=p]                       the writer's login key, set by the server from the session
 //                                              (with while=p: the row stays his while process p runs)
 //     texts a b                                columns naming a multilingual text by its number
 //     guard texts a                            texts: written through the rows that name their number a
 //     validated a b                            the row holds a validated result when one is not empty
-//     reopen a                                 a validated column a limited guard may put back from 1 to 0
+//     reopen a [after=E:b,c]                   a validated column a limited guard may put back from 1 to 0
+//                                              (with after=: in the transaction that reopened a row of E with the same b, c)
+//     registration G                           groups of registration data, not results
+//     version a b                              versions only the server moves
+//     stamp a=login b=pid c=now                columns the server fills from the session
 //     completes a b                            columns an add-only guard ("guard ... add") may fill
 //   procedure pLmdInsX insert|update|delete Entity      declared: arguments "name in|out|key attribute"
 //   procedure pLmdX logic / function fLmdX              with logic: arguments "name in|out|inout type"
@@ -553,21 +659,52 @@ void Model::loadText(const QString& text, const QString& origin)
                 entity->texts << w.mid(1);
                 continue;
             }
-            if (w[0] == QLatin1String("reopen") && w.size() == 2 && !entity->isView) {
+            if (w[0] == QLatin1String("registration") && w.size() >= 2 && !entity->isView) {
+                entity->registrationGroups << w.mid(1);
+                continue;
+            }
+            if (w[0] == QLatin1String("version") && w.size() >= 2 && !entity->isView) {
+                entity->versions << w.mid(1);
+                continue;
+            }
+            if (w[0] == QLatin1String("stamp") && w.size() >= 2 && !entity->isView) {
+                for (const QString& mot : w.mid(1)) {
+                    const QString quoi = mot.section(QLatin1Char('='), 1);
+                    if (mot.count(QLatin1Char('=')) != 1 || mot.startsWith(QLatin1Char('='))
+                        || !QStringList{QStringLiteral("login"), QStringLiteral("pid"), QStringLiteral("now")}.contains(quoi))
+                        fail(QStringLiteral("entity %1: stamp COL=login|pid|now, not %2").arg(entity->name, mot));
+                    entity->stamps << qMakePair(mot.section(QLatin1Char('='), 0, 0), quoi);
+                }
+                continue;
+            }
+            if (w[0] == QLatin1String("reopen") && (w.size() == 2 || w.size() == 3) && !entity->isView) {
                 entity->reopen = w[1];
+                if (w.size() == 3) {
+                    const QString apres = w[2].mid(6);
+                    if (!w[2].startsWith(QLatin1String("after=")) || apres.count(QLatin1Char(':')) != 1 || apres.endsWith(QLatin1Char(':')))
+                        fail(QStringLiteral("entity %1: reopen COL takes nothing more but after=ENTITY:a,b").arg(entity->name));
+                    entity->reopenAfter = apres.section(QLatin1Char(':'), 0, 0);
+                    entity->reopenAfterColumns = apres.section(QLatin1Char(':'), 1).split(QLatin1Char(','));
+                }
                 continue;
             }
             if (w[0] == QLatin1String("completes") && w.size() >= 2 && !entity->isView) {
                 entity->completes << w.mid(1);
                 continue;
             }
-            if (w[0] == QLatin1String("exemption") && (w.size() == 2 || w.size() == 3) && !entity->isView) {
+            if (w[0] == QLatin1String("exemption") && w.size() >= 2 && w.size() <= 4 && !entity->isView) {
                 entity->exemptionCode = w[1];
-                if (w.size() == 3) {
+                for (const QString& option : w.mid(2)) {
                     bool ok = false;
-                    entity->carriedCode = w[2].startsWith(QLatin1String("carried=")) ? w[2].mid(8).toInt(&ok) : 0;
-                    if (!ok || entity->carriedCode <= 0)
-                        fail(QStringLiteral("entity %1: exemption COL takes nothing more but carried=N").arg(entity->name));
+                    if (option.startsWith(QLatin1String("carried="))) {
+                        entity->carriedCode = option.mid(8).toInt(&ok);
+                        ok = ok && entity->carriedCode > 0;
+                    } else if (option.startsWith(QLatin1String("free=")) && option.size() > 5) {
+                        entity->exemptionFree = option.mid(5).split(QLatin1Char(','));
+                        ok = true;
+                    }
+                    if (!ok)
+                        fail(QStringLiteral("entity %1: exemption COL takes nothing more but carried=N and free=a,b").arg(entity->name));
                 }
                 continue;
             }

@@ -3,6 +3,7 @@
 // stored procedures with their arguments. It is data, read from model files.
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -72,12 +73,32 @@ struct EntityGuard {
     // a diploma year of the row's year, and the database's creator; for Own and Person, nobody.
     QString path;
     // "writes=G,H": the column groups the guard writes (the group "row" included); without it,
-    // every group. A guard so limited writes a group holding the entity's exemption code only
-    // with a code set (before or after the change), and changes it, or deletes the row, only
-    // while the row holds no validated result ("validated" line).
+    // every group.
     QStringList writes;
-    // "every": the right on every diploma year the path reaches (a shared block).
+    // "exempts": the exemption's rules. The guard writes the group holding the entity's exemption
+    // code only with a code set (before or after the change), and a code cleared takes the
+    // group's values with it; with the carried code it writes the carried result.
+    bool exempts = false;
+    // "unvalidated": the guard changes what a row holding a validated result ("validated" line)
+    // holds, or deletes that row, never.
+    bool unvalidated = false;
+    // "every": the right on every diploma year the path reaches (a shared block, unit or element).
     bool every = false;
+    // For a path to a speciality (fspnKey): which of its diploma years. "year=PATH" the academic
+    // year; "level=PATH" the level, or "semester=PATH" a semester's number (level (n + 1) / 2).
+    // PATHs start at the entity; a hop they share with the guard's path is the same related row.
+    QString year;
+    QString level;
+    QString semester;
+    // "moves=a,b": the guard adds no row and changes no column but these, which say whose row it
+    // is (identification moves a student's rows onto another registration); it deletes rows.
+    QStringList moves;
+    // "also=PATH": the same right on the diploma years PATH reaches too (the track or the unit a
+    // registration names, besides the student's own diploma year).
+    QString also;
+    // "where=COL=VALUE": the row the path ends in has VALUE in COL (a responsible person "R").
+    QString whereColumn;
+    QString whereValue;
     // "add": the right adds rows, never changes or deletes them (but for filling the entity's
     // "completes" columns while they are empty). A Right's PATH may be "anywhere": the flag on any
     // diploma year.
@@ -85,6 +106,8 @@ struct EntityGuard {
     QString origin; // "file:line" of the declaration, for errors found once the whole model is read
 
     bool limited() const { return !writes.isEmpty(); }
+    // The options that change what the guard writes, for the schema's fingerprint.
+    QString options() const;
     bool writesGroup(const QString& group) const { return writes.isEmpty() || writes.contains(group); }
 };
 
@@ -112,11 +135,27 @@ struct Entity {
     // The code of a result carried over from an earlier year: with it, a limited guard that
     // writes the exemption's group also writes the carried result, its state set (validated).
     int carriedCode = 0;
+    // "free=a,b": columns of the exemption's group written without a code (the justification of
+    // the student's own scale or coefficient); a code cleared leaves them.
+    QStringList exemptionFree;
     QStringList validated;           // "validated COL ...": the row holds a validated result when one is not empty
     // "reopen COL": a limited guard may put COL from 1 back to 0, and change nothing else (a
     // result of session 1 given up for session 2).
     QString reopen;
+    // "reopen COL after=ENTITY:a,b": only in the transaction that reopened a row of ENTITY with
+    // the same a and b (a unit's or a semester's result given up with one of its elements').
+    QString reopenAfter;
+    QStringList reopenAfterColumns;
     QStringList completes;           // "completes COL ...": columns an add-only guard may fill once
+    // "registration GROUP ...": groups that say how a row is registered (a seat's place), not
+    // what it holds: no result of the row.
+    QStringList registrationGroups;
+    // "version COL ...": versions of the row that only the server moves: on a shared database a
+    // statement that changes one moves it on by one from what was stored, whatever it says.
+    QStringList versions;
+    // "stamp COL=WHAT ...": columns the server fills from the session on a shared database, whatever
+    // the statement says: login (the login's name), pid (its server process), now (the time).
+    QList<QPair<QString, QString>> stamps;
     // "author COL": the login key of who writes the row; on a shared database the server sets it
     // from the session, whatever the statement says.
     QString author;

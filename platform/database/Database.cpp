@@ -1194,7 +1194,17 @@ QString schemaFingerprint(const orm::Model& model)
             out << '\n';
         }
         for (const auto& g : e.guards)
-            out << "  guard " << int(g.kind) << ' ' << g.right << ' ' << g.path << '\n';
+            out << "  guard " << int(g.kind) << ' ' << g.right << ' ' << g.path << (g.options().isEmpty() ? QString() : QLatin1Char(' ') + g.options()) << '\n';
+        if (!e.exemptionFree.isEmpty())
+            out << "  exemption free " << e.exemptionFree.join(QLatin1Char(',')) << '\n';
+        if (!e.reopenAfter.isEmpty())
+            out << "  reopen " << e.reopen << " after " << e.reopenAfter << ':' << e.reopenAfterColumns.join(QLatin1Char(',')) << '\n';
+        if (!e.registrationGroups.isEmpty())
+            out << "  registration " << e.registrationGroups.join(QLatin1Char(' ')) << '\n';
+        if (!e.versions.isEmpty())
+            out << "  version " << e.versions.join(QLatin1Char(' ')) << '\n';
+        for (const auto& s : e.stamps)
+            out << "  stamp " << s.first << '=' << s.second << '\n';
     }
     out.flush();
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());

@@ -2,8 +2,8 @@
 // group of columns of the registrations, the seats and the curriculum, a login holding only the
 // right that writes it, a login holding every other right, and a login holding that right on
 // another diploma only; then the roads seen to slip past a right.
-#include "MaquetteBilan.h"
-#include "SessionServeur.h"
+#include "BaseDroitsServeur.h"
+#include "LignesDeTables.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
 #include "database/core/RolesServeur.h"
@@ -11,7 +11,6 @@
 #include "foundation/Value.h"
 
 #include <QThread>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -27,18 +26,13 @@ const QStringList kDroits = {QStringLiteral("ddipIpedagogiques"), QStringLiteral
 
 bool refuse(const QString& erreur) { return erreur.contains(kRefus); }
 
-class DeclarationDroitsServeurTest : public ::testing::Test, public MaquetteBilan {
+class DeclarationDroitsServeurTest : public BaseDroitsServeur {
 protected:
     void SetUp() override
     {
-        if (!testing_support::postgresAvailable())
-            GTEST_SKIP() << "no PostgreSQL server configured";
-        jeton = QUuid::createUuid().toString(QUuid::Id128).left(6);
-        reglages = *database::settingsFromAddress(testing_support::emptyPostgresAddress(orvanel::standardModel()), qEnvironmentVariable("PGPASSWORD"));
-        proprietaire = std::make_unique<database::Database>(reglages, orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*proprietaire, QStringLiteral("tous") + jeton);
-        charger(*proprietaire, faculty);
-        orvanel::preparerDroitsServeur(*proprietaire);
+        BaseDroitsServeur::SetUp();
+        if (IsSkipped())
+            return;
         const int an = faculty.anneeCourante;
         // The mathematics licence shares the computing licence's semester block 1.
         const qlonglong parcoursMath = proprietaire->insertRow("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceMath}, {"mparCode", "MAT"},
@@ -85,22 +79,8 @@ protected:
     // A login of the application with those rights on those diploma years of the current year.
     void creerLogin(const QString& sorte, const QString& droit, const std::map<qlonglong, QStringList>& droits)
     {
-        const QString login = (sorte + droit.mid(4, 3) + jeton).toLower();
-        const QVariant cle = proprietaire->insertRow("VrelDroitLogin", {{"dlogLogin", login}, {"dlogValide", "O"}});
-        for (const auto& [hab, accordes] : droits) {
-            QVariantMap ligne{{"dlogKey", cle}, {"fannKey", faculty.anneeCourante}, {"fhabKey", hab}};
-            for (const QString& d : kDroits + QStringList{QStringLiteral("ddipComplements"), QStringLiteral("ddipCharges"), QStringLiteral("ddipStatistiques")})
-                ligne.insert(d, accordes.contains(d) ? "A" : "N");
-            proprietaire->insertRow("VrelDroitDiplome", ligne);
-        }
-        orvanel::creerLoginServeur(*proprietaire, login);
-        QByteArray motDePasse = ("mdp-" + login).toUtf8();
-        orvanel::definirMotDePasseServeur(*proprietaire, login, motDePasse);
-        sessions[sorte + droit] = std::make_unique<Session>(reglages, login, "mdp-" + login);
-        ASSERT_TRUE(sessions[sorte + droit]->ouverte()) << sessions[sorte + droit]->erreur().toStdString();
+        BaseDroitsServeur::creerLogin(sorte + droit, (sorte + droit.mid(4, 3) + jeton).toLower(), droits);
     }
-
-    Session& s(const QString& nom) { return *sessions.at(nom); }
 
     // The login's own connection to the program's procedures, as the program holds it.
     std::unique_ptr<database::Database> connexion(const QString& sorte, const QString& droit = {})
@@ -116,12 +96,7 @@ protected:
             .value(0).value(0).toLongLong();
     }
 
-    QString jeton;
-    database::ConnectionSettings reglages;
-    std::unique_ptr<database::Database> proprietaire;
-    testing_support::Faculty faculty;
     qlonglong idipl = 0, idiplValide = 0, mrec = 0, eent = 0, ieent = 0, ecSeul = 0, eentSeul = 0;
-    std::map<QString, std::unique_ptr<Session>> sessions;
 };
 
 // A row of the computing licence in each table the walk tries, by its key.
@@ -187,8 +162,10 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueGroupeDeColonnesSEcritParLesDroitsQue
             for (const QString& droit : kDroits) {
                 // Declared: a guard that writes the group with this right on this diploma year.
                 bool declare = false, partout = false;
+                // A guard that only moves a student's rows writes no group but the columns that move it.
+                const auto ecrit = [&](const orm::EntityGuard& g) { return g.moves.isEmpty() ? g.writesGroup(groupe) : g.moves.contains(attribut); };
                 for (const auto& g : e.guards)
-                    if (g.kind == orm::EntityGuard::Kind::Right && g.right == droit && g.writesGroup(groupe)) {
+                    if (g.kind == orm::EntityGuard::Kind::Right && g.right == droit && ecrit(g)) {
                         declare = true;
                         partout = partout || g.path.endsWith(QLatin1String("mecKey")) || g.path.endsWith(QLatin1String("fannKey"));
                     }
@@ -198,7 +175,7 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueGroupeDeColonnesSEcritParLesDroitsQue
                 EXPECT_EQ(!refuse(s("autre" + droit).essayer({changer})), declare && partout) << quoi.toStdString() << " autre";
                 bool parUnAutre = false;
                 for (const auto& g : e.guards)
-                    parUnAutre = parUnAutre || (g.kind == orm::EntityGuard::Kind::Right && g.right != droit && g.writesGroup(groupe));
+                    parUnAutre = parUnAutre || (g.kind == orm::EntityGuard::Kind::Right && g.right != droit && ecrit(g));
                 EXPECT_EQ(!refuse(s("sauf" + droit).essayer({changer})), parUnAutre) << quoi.toStdString() << " sauf";
                 ++essais;
             }
@@ -208,13 +185,18 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueGroupeDeColonnesSEcritParLesDroitsQue
         const QString copier = QStringLiteral("INSERT INTO %1 SELECT * FROM %1 WHERE %2 = %3").arg(table, colonneCle).arg(cle);
         const QString supprimer = QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(table, colonneCle).arg(cle);
         for (const QString& droit : kDroits) {
-            bool ecritLaLigne = false;
-            for (const auto& g : e.guards)
-                ecritLaLigne = ecritLaLigne || (g.kind == orm::EntityGuard::Kind::Right && g.right == droit && g.writesGroup(QStringLiteral("row")));
+            bool ecritLaLigne = false, deplace = false;
+            for (const auto& g : e.guards) {
+                ecritLaLigne = ecritLaLigne || (g.kind == orm::EntityGuard::Kind::Right && g.right == droit && g.moves.isEmpty() && g.writesGroup(QStringLiteral("row")));
+                deplace = deplace || (g.kind == orm::EntityGuard::Kind::Right && g.right == droit && !g.moves.isEmpty());
+            }
             // The seat holds its mark: made and deleted only by those who write marks.
             const bool marque = nom == QLatin1String("VrelInscriptionExamen") && droit == QLatin1String("ddipIpedagogiques");
-            EXPECT_EQ(!refuse(s("seul" + droit).essayer({copier})), ecritLaLigne && !marque) << nom.toStdString() << " copie " << droit.toStdString();
-            EXPECT_EQ(!refuse(s("seul" + droit).essayer({supprimer})), ecritLaLigne && !marque) << nom.toStdString() << " suppression " << droit.toStdString();
+            // Who the student is comes with the administrative registration, which no login makes.
+            const bool civil = nom == QLatin1String("VrelInscriptionEtudiant");
+            EXPECT_EQ(!refuse(s("seul" + droit).essayer({copier})), ecritLaLigne && !marque && !civil) << nom.toStdString() << " copie " << droit.toStdString();
+            // A guard that moves rows deletes them too, but for a seat holding its mark.
+            EXPECT_EQ(!refuse(s("seul" + droit).essayer({supprimer})), (ecritLaLigne || deplace) && !marque) << nom.toStdString() << " suppression " << droit.toStdString();
         }
         EXPECT_TRUE(refuse(s("aucun").essayer({copier})));
         EXPECT_TRUE(refuse(s("aucun").essayer({supprimer})));
@@ -248,14 +230,15 @@ TEST_F(DeclarationDroitsServeurTest, LesDetoursVusSontFermes)
         {"exemption sur un semestre valide", "seulddipIpedagogiques", {sem("IMRSEM_DISPENSE = 4, IMRSEM_SESSION1 = 17", idiplValide)}, false},
         {"ligne validee supprimee", "seulddipIpedagogiques", {QStringLiteral("DELETE FROM vrelarite.VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = %1").arg(idiplValide)}, false},
         {"ligne ouverte supprimee", "seulddipIpedagogiques", {QStringLiteral("DELETE FROM vrelarite.VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = %1").arg(idipl)}, true},
-        // A result of session 1 given up: the state alone, back from 1 to 0.
-        {"session 1 rendue", "seulddipIpedagogiques", {sem("IMRSEM_ETAT = 0", idiplValide)}, true},
+        // A semester's result of session 1 is given up only with one of its elements'.
+        {"session 1 rendue sans element", "seulddipIpedagogiques", {sem("IMRSEM_ETAT = 0", idiplValide)}, false},
         {"session 1 rendue avec sa note", "seulddipIpedagogiques", {sem("IMRSEM_ETAT = 0, IMRSEM_SESSION1 = 9", idiplValide)}, false},
         {"la jury change un semestre valide", "seulddipBilan", {sem("IMRSEM_SESSION1 = 15", idiplValide)}, true},
         // A seat's mark is the examinations' or the jury's.
         {"note d'un siege", "seulddipIpedagogiques", {siege.arg("IEENT_NOTE_DEFINITIVE = 19").arg(ieent)}, false},
         {"siege supprime avec sa note", "seulddipIpedagogiques", {QStringLiteral("DELETE FROM vrelarite.VREL_INSCRIPTION_EXAMEN WHERE IEENT_KEY = %1").arg(ieent)}, false},
-        {"place d'un siege", "seulddipIpedagogiques", {siege.arg("IEENT_RANG = 3").arg(ieent)}, true},
+        {"place d'un siege", "seulddipIpedagogiques", {siege.arg("IEENT_RANG = 3").arg(ieent)}, false},
+        {"place d'un siege par les examens", "seulddipExamens", {siege.arg("IEENT_RANG = 3").arg(ieent)}, true},
         {"note par les examens", "seulddipExamens", {siege.arg("IEENT_NOTE_DEFINITIVE = 19").arg(ieent)}, true},
         {"note par la jury", "seulddipBilan", {siege.arg("IEENT_NOTE_DEFINITIVE = 19").arg(ieent)}, true},
         // The diploma-level result is the prior experience's.
@@ -264,7 +247,8 @@ TEST_F(DeclarationDroitsServeurTest, LesDetoursVusSontFermes)
          {QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_ETUDIANT SET IETUD_MOYENNE1 = 18, IETUD_DISPENSE = 4 WHERE IDIPL_NUMERO = %1").arg(idipl)},
          false},
         {"code de resultat", "seulddipIpedagogiques", {QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_ETUDIANT SET RES_CODE = 'D' WHERE IDIPL_NUMERO = %1").arg(idipl)}, false},
-        {"nom corrige", "seulddipIpedagogiques", {QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_ETUDIANT SET ADR_PRENOM = 'Jeanne' WHERE IDIPL_NUMERO = %1").arg(idipl)}, true},
+        // Who the student is: the administrative registrations'.
+        {"nom corrige", "seulddipIpedagogiques", {QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_ETUDIANT SET ADR_PRENOM = 'Jeanne' WHERE IDIPL_NUMERO = %1").arg(idipl)}, false},
         // A row no diploma year owns: the curriculum right of the year, nobody else.
         {"element sans parcours", "aucun", {QStringLiteral("UPDATE vrelarite.VREL_MAQUETTE_EC SET MEC_POINTS = 60 WHERE MEC_KEY = %1").arg(ecSeul)}, false},
         {"element sans parcours, examens", "seulddipExamens", {QStringLiteral("UPDATE vrelarite.VREL_MAQUETTE_EC SET MEC_POINTS = 60 WHERE MEC_KEY = %1").arg(ecSeul)}, false},
@@ -290,7 +274,9 @@ TEST_F(DeclarationDroitsServeurTest, LesDetoursVusSontFermes)
         {"bloc partage, reglages, les deux licences", "deux", {QStringLiteral("UPDATE vrelarite.VREL_MAQUETTE_SEMESTRE SET MSEM_NOTE_OBTENTION = 8 WHERE MSEM_KEY = %1").arg(s1)}, true},
         {"bloc a soi", "seulddipMaquettes", {QStringLiteral("UPDATE vrelarite.VREL_MAQUETTE_SEMESTRE SET MSEM_LIBELLE = 'S2' WHERE MSEM_KEY = %1").arg(s2)}, true},
         {"le jury ne deplace pas une unite", "seulddipBilan", {QStringLiteral("UPDATE vrelarite.VREL_MAQUETTE_SEMESTRE SET MSEM_LIBELLE = 'S2 bis' WHERE MSEM_KEY = %1").arg(s2)}, false},
-        {"credits d'un element par le jury", "seulddipBilan", {QStringLiteral("UPDATE vrelarite.VREL_MAQUETTE_EC SET MEC_POINTS = 4 WHERE MEC_KEY = %1").arg(ec1)}, true},
+        // The element sits in the block both licences share: their two juries.
+        {"credits d'un element par un jury", "seulddipBilan", {QStringLiteral("UPDATE vrelarite.VREL_MAQUETTE_EC SET MEC_POINTS = 4 WHERE MEC_KEY = %1").arg(ec1)}, false},
+        {"credits d'un element par les deux jurys", "deux", {QStringLiteral("UPDATE vrelarite.VREL_MAQUETTE_EC SET MEC_POINTS = 4 WHERE MEC_KEY = %1").arg(ec1)}, true},
         {"code d'un element par le jury", "seulddipBilan", {QStringLiteral("UPDATE vrelarite.VREL_MAQUETTE_EC SET MEC_CODE = 'AUTRE' WHERE MEC_KEY = %1").arg(ec1)}, false},
     };
     for (const Cas& c : cas) {
@@ -443,150 +429,9 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueTableSEcritParLesDroitsQueLaDeclarati
         autres.removeAll(droit);
         creerLogin(QStringLiteral("hors"), droit, {{faculty.habLicenceInfo1, autres}});
     }
-    // The computing licence's own block 2: its unit, an element placed in it and its examination.
-    const qlonglong mrueUe3 = proprietaire->rows("SELECT MRUE_KEY FROM vrelarite.VREL_MAQUETTE_REPARTITION_UE WHERE MUE_KEY = ?", {ue3}).value(0).value(0).toLongLong();
-    const qlonglong ecS2 = proprietaire->insertRow("VrelMaquetteEc", {{"fannKey", an}, {"mecCode", "ECS2"}, {"mecPoints", 3}}).toLongLong();
-    const qlonglong mrecS2 = proprietaire->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ue3}, {"mecKey", ecS2}, {"fannKey", an}, {"mrecCoefficient", 1}}).toLongLong();
-    const qlonglong eentS2 = proprietaire->insertRow("VrelExamenEntete", {{"mecKey", ecS2}, {"fannKey", an}, {"eentSemestre", 2}, {"eentSession", 1},
-                                                                          {"eentLibelle", "Ecrit"}, {"eentNoteBase", 20}})
-                                 .toLongLong();
-    ASSERT_GT(mrueUe3, 0);
-    std::map<QString, QVariantMap> connus = {
-        {"VrelFormationAnnee", {{"fannKey", an}}},
-        {"VrelFormationSpecialisation", {{"fspnKey", faculty.speLicenceInfo}}},
-        {"VrelFormationHabilitation", {{"fhabKey", faculty.habLicenceInfo1}}},
-        {"VrelMaquetteParcours", {{"mparKey", general}}},
-        {"VrelMaquetteSemestre", {{"msemKey", s2}}},
-        {"VrelMaquetteRepartitionSem", {{"mrsemKey", mrs2}}},
-        {"VrelMaquetteUe", {{"mueKey", ue3}}},
-        {"VrelMaquetteRepartitionUe", {{"mrueKey", mrueUe3}}},
-        {"VrelMaquetteEc", {{"mecKey", ecS2}}},
-        {"VrelMaquetteRepartitionEc", {{"mrecKey", mrecS2}}},
-        {"VrelExamenEntete", {{"eentKey", eentS2}}},
-        {"VrelInscriptionEtudiant", {{"idiplNumero", idipl}}},
-        {"VrelDroitLogin", {{"dlogKey", cleDe("deux")}}},
-        {"VrelFormationDiplome", {{"fdipCode", "LINF"}}},
-        {"PalstPersonne", {{"persId", faculty.persDurand}}},
-    };
-    proprietaire->exec("UPDATE vrelarite.VREL_FORMATION_DIPLOME SET FDIP_CODE_SISE = 'SISEINF' WHERE FDIP_CODE = 'LINF'");
-    // A column named as a known row's key names that row.
-    QVariantMap parNom;
-    for (const auto& [entite, cle] : connus)
-        parNom.insert(cle);
-
-    // A row's values by attribute, found by its key.
-    const auto lire = [&](const QString& nom, const QVariantMap& cle) {
-        const orm::Entity& e = model.entityOrThrow(nom);
-        QStringList colonnes, conditions;
-        QVariantList valeurs;
-        for (const auto& a : e.attributes)
-            colonnes << a.column;
-        for (auto it = cle.begin(); it != cle.end(); ++it) {
-            conditions << e.attribute(it.key())->column + QStringLiteral(" = ?");
-            valeurs << it.value();
-        }
-        if (cle.isEmpty())
-            return QVariantMap{};
-        const auto l = proprietaire->rows(QStringLiteral("SELECT %1 FROM %2.%3 WHERE %4 LIMIT 1")
-                                              .arg(colonnes.join(", "), e.nameSpace, e.table, conditions.join(" AND ")),
-                                          valeurs);
-        QVariantMap ligne;
-        for (int i = 0; i < int(e.attributes.size()) && !l.isEmpty(); ++i)
-            ligne.insert(e.attributes[i].name, l.first().value(i));
-        return ligne;
-    };
-    int compteur = 700;
-    const auto defaut = [&](const orm::Attribute& a) -> QVariant {
-        switch (a.type) {
-        case orm::AttributeType::Integer:
-            return compteur++;
-        case orm::AttributeType::Decimal:
-            return 1;
-        case orm::AttributeType::Date:
-            return QDate(an, 10, 1);
-        case orm::AttributeType::DateTime:
-            return QDateTime(QDate(an, 10, 1), QTime(9, 0));
-        case orm::AttributeType::Data:
-            return QByteArray("x");
-        default:
-            return a.primaryKey ? QString::number(compteur++).right(qMax(1, a.width)) : QStringLiteral("x");
-        }
-    };
-    // A new row of the entity, its parents the known rows or new ones; its key.
-    std::function<QVariantMap(const QString&, QVariantMap, int)> creer = [&](const QString& nom, QVariantMap ligne, int profondeur) -> QVariantMap {
-        const orm::Entity& e = model.entityOrThrow(nom);
-        for (const auto& r : e.relationships) {
-            const orm::Entity* d = model.entity(r.destination);
-            if (r.toMany || !d || d->isView || profondeur > 4)
-                continue;
-            bool fait = true;
-            for (const auto& j : r.joins)
-                fait = fait && ligne.contains(j.sourceAttribute);
-            if (fait)
-                continue;
-            const QVariantMap cle = connus.count(r.destination) ? connus.at(r.destination) : creer(r.destination, {}, profondeur + 1);
-            if (cle.isEmpty())
-                continue;
-            const QVariantMap parent = lire(r.destination, cle);
-            for (const auto& j : r.joins)
-                if (!ligne.contains(j.sourceAttribute))
-                    ligne.insert(j.sourceAttribute, parent.value(j.destinationAttribute));
-        }
-        // A row reaching a known one through a to-many relationship names it.
-        for (const auto& r : e.relationships)
-            if (r.toMany && connus.count(r.destination)) {
-                const QVariantMap connu = lire(r.destination, connus.at(r.destination));
-                for (const auto& j : r.joins)
-                    if (!ligne.contains(j.sourceAttribute) && !e.attribute(j.sourceAttribute)->generated)
-                        ligne.insert(j.sourceAttribute, connu.value(j.destinationAttribute));
-            }
-        for (const auto& a : e.attributes)
-            if (!ligne.contains(a.name) && !a.generated && parNom.contains(a.name))
-                ligne.insert(a.name, parNom.value(a.name));
-        for (const auto& a : e.attributes)
-            if (!ligne.contains(a.name) && !a.generated && (a.primaryKey || !a.allowsNull))
-                ligne.insert(a.name, defaut(a));
-        QVariant genere;
-        try {
-            genere = proprietaire->insertRow(nom, ligne);
-        } catch (const std::exception& x) {
-            ADD_FAILURE() << nom.toStdString() << " : " << x.what();
-            return {};
-        }
-        QVariantMap cle;
-        for (const auto* k : e.primaryKeys())
-            cle.insert(k->name, k->generated ? genere : ligne.value(k->name));
-        return cle;
-    };
-    // The rows a guard's path reaches through a to-many hop, made so that the row is the
-    // computing licence's.
-    const auto rattacher = [&](const QString& nom, const QVariantMap& cle, const QString& chemin) {
-        QString courante = nom;
-        QVariantMap ligne = lire(nom, cle);
-        const QStringList pas = chemin.split('.');
-        for (int i = 0; i + 1 < pas.size() && !ligne.isEmpty(); ++i) {
-            const orm::Relationship* r = model.entityOrThrow(courante).relationship(pas[i]);
-            QVariantMap suivante;
-            if (r->toMany) {
-                QVariantMap enfant;
-                for (const auto& j : r->joins)
-                    enfant.insert(j.destinationAttribute, ligne.value(j.sourceAttribute));
-                // A related row already there serves; else one is made.
-                suivante = lire(r->destination, enfant);
-                if (suivante.isEmpty()) {
-                    const QVariantMap cleEnfant = creer(r->destination, enfant, 0);
-                    suivante = cleEnfant.isEmpty() ? QVariantMap{} : lire(r->destination, cleEnfant);
-                }
-            } else {
-                QVariantMap cleParent;
-                for (const auto& j : r->joins)
-                    cleParent.insert(j.destinationAttribute, ligne.value(j.sourceAttribute));
-                suivante = lire(r->destination, cleParent);
-            }
-            courante = r->destination;
-            ligne = suivante;
-        }
-    };
+    const Bloc2 b = bloc2();
+    const std::map<QString, QVariantMap> connus = BaseDroitsServeur::connus(b, idipl, cleDe("deux"), faculty.persDurand);
+    LignesDeTables lignes(*proprietaire, an, connus, valeursDuNiveau1());
 
     int essais = 0;
     for (const QString& nom : model.entityNames()) {
@@ -598,29 +443,18 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueTableSEcritParLesDroitsQueLaDeclarati
         if (e.isView || !parUnDroit || !e.exemptionCode.isEmpty() || !e.validated.isEmpty() || nom == QLatin1String("VrelInscriptionExamen"))
             continue;
         SCOPED_TRACE(nom.toStdString());
-        const QVariantMap cle = connus.count(nom) ? connus.at(nom) : creer(nom, {}, 0);
+        const QVariantMap cle = lignes.ligneDe(nom);
         if (cle.isEmpty())
             continue;
-        if (!connus.count(nom))
-            for (const auto& g : e.guards)
-                if (g.kind == orm::EntityGuard::Kind::Right && g.path.contains('.'))
-                    rattacher(nom, cle, g.path);
-        const QVariantMap ligne = lire(nom, cle);
+        const QVariantMap ligne = lignes.lire(nom, cle);
         const QString table = e.nameSpace + QLatin1Char('.') + e.table;
-        QStringList ou;
-        for (auto it = cle.begin(); it != cle.end(); ++it)
-            ou << QStringLiteral("%1 = %2").arg(e.attribute(it.key())->column,
-                                                 e.attribute(it.key())->type == orm::AttributeType::Text ? QStringLiteral("'%1'").arg(it.value().toString())
-                                                                                                          : it.value().toString());
-        const QString where = ou.join(QStringLiteral(" AND "));
-        QStringList jointures;
-        for (const auto& r : e.relationships)
-            for (const auto& j : r.joins)
-                jointures << j.sourceAttribute;
+        const QString where = lignes.ou(nom, cle);
+        const QStringList jointures = lignes.jointures(nom);
         // Who writes a group: by a right the login holds, on any diploma year or only on those the row reaches.
         const auto ecrit = [&](const QStringList& tenus, const QString& groupe, bool ailleurs, bool ajout, const QString& attribut) {
             for (const auto& g : e.guards) {
-                if (g.kind != orm::EntityGuard::Kind::Right || !tenus.contains(g.right) || !g.writesGroup(groupe))
+                // A guard that only moves a student's rows writes no group.
+                if (g.kind != orm::EntityGuard::Kind::Right || !tenus.contains(g.right) || !g.moves.isEmpty() || !g.writesGroup(groupe))
                     continue;
                 if (ailleurs && g.path != QLatin1String("anywhere") && !g.path.endsWith(QLatin1String("fannKey")))
                     continue;
@@ -645,7 +479,7 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueTableSEcritParLesDroitsQueLaDeclarati
                     remplis << groupe;
                 // Not a column that names the row's place (its year, its speciality, its element).
                 if (attribut.isEmpty() && e.groupOf(a.name) == groupe && !a.primaryKey && !jointures.contains(a.name) && !e.texts.contains(a.name)
-                    && !parNom.contains(a.name)
+                    && !lignes.nommeUnConnu(a.name)
                     && a.name != e.author && a.type != orm::AttributeType::Date && a.type != orm::AttributeType::DateTime && a.type != orm::AttributeType::Data)
                     attribut = a.name;
             }
@@ -674,7 +508,11 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueTableSEcritParLesDroitsQueLaDeclarati
             for (const QString& groupe : remplis)
                 copie = copie && ecrit({droit}, groupe, false, true, QString());
             EXPECT_EQ(!refuse(s("seul" + droit).essayer({copier})), copie) << "copie " << droit.toStdString();
-            EXPECT_EQ(!refuse(s("seul" + droit).essayer({supprimer})), ecrit({droit}, QStringLiteral("row"), false, false, QString()))
+            // It deletes them.
+            bool deplace = false;
+            for (const auto& g : e.guards)
+                deplace = deplace || (g.kind == orm::EntityGuard::Kind::Right && g.right == droit && !g.moves.isEmpty());
+            EXPECT_EQ(!refuse(s("seul" + droit).essayer({supprimer})), deplace || ecrit({droit}, QStringLiteral("row"), false, false, QString()))
                 << "suppression " << droit.toStdString();
         }
         EXPECT_TRUE(refuse(s("aucun").essayer({copier})));

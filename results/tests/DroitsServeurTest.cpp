@@ -362,8 +362,8 @@ TEST_F(DroitsServeurTest, LesTablesPartageesSuiventLesDroitsDeLeursFenetres)
                                QStringLiteral("UPDATE palst.PALST_PERSONNE SET PERS_LIBELLE = 'RENOMME'"), individu, texte, erreur})
         EXPECT_TRUE(s.executer(sql).contains(kJuryRefus)) << sql.toStdString() << " : " << s.executer(sql).toStdString();
 
-    // The curriculum right adds an individual through the pickers' procedure, and the texts of
-    // its tracks; a text no row names is nobody's.
+    // The curriculum right adds an individual through the pickers' procedure, but not the texts of
+    // its tracks, which are the texts right's; a text no row names is nobody's.
     const qlonglong parcours = proprietaire->insertRow("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceInfo}, {"mparCode", "TXT"},
                                                                                 {"mparLibelle", "Textes"}, {"mparValidite", "O"}})
                                    .toLongLong();
@@ -379,8 +379,12 @@ TEST_F(DroitsServeurTest, LesTablesPartageesSuiventLesDroitsDeLeursFenetres)
         EXPECT_TRUE(cree.ok) << cree.error.toStdString();
         const auto textes = runner.call("pLmdUpdMcomplementPar", {{"mparkey", parcours}, {"fannkey", faculty.anneeCourante}, {"cpays", "FR"},
                                                                   {"clangue", "fr"}, {"mparobjectifs", "Objectifs"}});
-        EXPECT_TRUE(textes.ok) << textes.error.toStdString();
+        EXPECT_TRUE(textes.error.contains(kJuryRefus)) << textes.error.toStdString();
     }
+    database::ProcedureRunner owner(*proprietaire, orvanel::standardProcedures());
+    ASSERT_TRUE(owner.call("pLmdUpdMcomplementPar", {{"mparkey", parcours}, {"fannkey", faculty.anneeCourante}, {"cpays", "FR"},
+                                                      {"clangue", "fr"}, {"mparobjectifs", "Objectifs"}})
+                    .ok);
     EXPECT_EQ(testing_support::rowsAsText(*proprietaire, "SELECT p.PERS_LIBELLE, i.PRENOM FROM palst.PALST_PERSONNE p "
                                                          "JOIN palst.PALST_INDIVIDU i ON i.NO_INDIVIDU = p.PERS_ORDRE WHERE i.PERS_ID = p.PERS_ID"),
               QStringList{"LEBLANC|Paul"});
@@ -388,7 +392,7 @@ TEST_F(DroitsServeurTest, LesTablesPartageesSuiventLesDroitsDeLeursFenetres)
     const qlonglong numero =
         proprietaire->rows("SELECT MPAR_OBJECTIFS FROM vrelarite.VREL_MAQUETTE_COMPLEMENT_PAR WHERE MPAR_KEY = ?", {parcours}).value(0).value(0).toLongLong();
     ASSERT_GT(numero, 0);
-    EXPECT_EQ(l.executer(QStringLiteral("UPDATE palst.PALST_TEXTE_MULTILINGUE SET TMU_TEXTE = 'Buts' WHERE TMU_ORDRE = %1").arg(numero)), "");
+    EXPECT_TRUE(l.executer(QStringLiteral("UPDATE palst.PALST_TEXTE_MULTILINGUE SET TMU_TEXTE = 'Buts' WHERE TMU_ORDRE = %1").arg(numero)).contains(kJuryRefus));
     EXPECT_EQ(j.executer(erreur), "");
     // Nobody deletes or renames a person.
     for (Session* session : {&l, &j}) {

@@ -36,7 +36,8 @@ TEST_F(OBilanConstanteDescriptifTest, TheRightToWriteAGroupIsTheOneTheDeclaratio
                          Cas{"VrelMaquetteCompensation", "row", {"ddipBilan"}},
                          Cas{"VrelInscriptionSemestre", "results", {"ddipBilan"}},
                          Cas{"VrelInscriptionEc", "results", {"ddipBilan"}},
-                         Cas{"VrelInscriptionEc", "exemption", {"ddipIpedagogiques", "ddipBilan"}},
+                         // A kept element: the prior experience's list, which the user is on, exempts none.
+                         Cas{"VrelInscriptionEcConserve", "exemption", {"ddipIpedagogiques", "ddipBilan"}},
                          Cas{"VrelInscriptionExamen", "notes", {"ddipExamens", "ddipBilan"}},
                          Cas{"VrelBilanTitre", "results", {"ddipBilan"}},
                          Cas{"VrelInconnue", "row", {}}})
