@@ -140,6 +140,13 @@ QString droitsDuLogin(const Model& model)
         .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitDiplome"))), tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
 }
 
+// The database's creator.
+QString createur(const Model& model)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.PARAM_KEY = %2 AND lower(p.PARAM_VALUE) = session_user)")
+        .arg(tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(parametreProprietaire()));
+}
+
 // A row that no diploma year owns yet (an element no track uses, a block before its first track):
 // the curriculum right on a diploma year of the row's year (of any year when the row names none),
 // or the database's creator.
@@ -147,9 +154,7 @@ QString rangeeSansAnnee(const Model& model, const Entity& e, const QString& lign
 {
     const orm::Attribute* annee = e.attribute(QStringLiteral("fannKey"));
     const QString surLAnnee = annee ? QStringLiteral(" AND dd.FANN_KEY = %1%2").arg(ligne, annee->column) : QString();
-    return QStringLiteral("EXISTS (SELECT 1 %1 AND dd.DDIP_MAQUETTES = 'A'%2) OR EXISTS (SELECT 1 FROM %3 p WHERE p.PARAM_KEY = %4 "
-                          "AND lower(p.PARAM_VALUE) = session_user)")
-        .arg(droitsDuLogin(model), surLAnnee, tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(parametreProprietaire()));
+    return QStringLiteral("EXISTS (SELECT 1 %1 AND dd.DDIP_MAQUETTES = 'A'%2) OR %3").arg(droitsDuLogin(model), surLAnnee, createur(model));
 }
 
 QString conditionDesTextes(const Model& model, const Entity& e, const EntityGuard& g, const QString& ligne);
@@ -191,7 +196,9 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
     const QString accorde = QStringLiteral("dd.%1 = 'A'").arg(drapeau->column);
     const QString habilitations = tableDe(model.entityOrThrow(QStringLiteral("VrelFormationHabilitation")));
     // What lets a login write a row that no diploma year owns yet.
-    const QString sansAnnee = sansAnneeOuvert ? QStringLiteral("true") : QStringLiteral("(%1)").arg(rangeeSansAnnee(model, e, ligne));
+    const QString sansAnnee = sansAnneeOuvert ? QStringLiteral("true")
+                              : g.placed      ? QStringLiteral("(%1)").arg(createur(model))
+                                              : QStringLiteral("(%1)").arg(rangeeSansAnnee(model, e, ligne));
     if (g.every && (fin == QLatin1String("fspnKey") || fin == QLatin1String("fhabKey")) && !c.corps.isEmpty()) {
         // Every diploma year reached: none of them without the right.
         const QString annees = fin == QLatin1String("fhabKey") ? QStringLiteral("dd.FHAB_KEY = %1").arg(c.valeur)

@@ -20,7 +20,8 @@ QString EntityGuard::options() const
         o << QStringLiteral("writes=") + writes.join(QLatin1Char(','));
     if (!moves.isEmpty())
         o << QStringLiteral("moves=") + moves.join(QLatin1Char(','));
-    for (const auto& [drapeau, nom] : {std::pair{addOnly, "add"}, std::pair{every, "every"}, std::pair{exempts, "exempts"}, std::pair{unvalidated, "unvalidated"}})
+    for (const auto& [drapeau, nom] : {std::pair{addOnly, "add"}, std::pair{every, "every"}, std::pair{exempts, "exempts"}, std::pair{unvalidated, "unvalidated"},
+                                       std::pair{placed, "placed"}})
         if (drapeau)
             o << QLatin1String(nom);
     for (const auto& [valeur, nom] : {std::pair{year, "year="}, std::pair{level, "level="}, std::pair{semester, "semester="}, std::pair{also, "also="}})
@@ -296,8 +297,8 @@ void Model::validateGuard(const Entity& e, const EntityGuard& g) const
         if (!known)
             fail(QStringLiteral("writes an unknown group ") + w);
     }
-    if (g.every && g.kind != Kind::Right)
-        fail(QStringLiteral("every goes with a right"));
+    if ((g.every || g.placed) && g.kind != Kind::Right)
+        fail(QStringLiteral("every and placed go with a right"));
     for (const auto& m : g.moves)
         if (!e.attribute(m))
             fail(QStringLiteral("moves an unknown column ") + m);
@@ -458,6 +459,8 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
             g.every = true;
         else if (option == QLatin1String("exempts"))
             g.exempts = true;
+        else if (option == QLatin1String("placed"))
+            g.placed = true;
         else if (option == QLatin1String("unvalidated"))
             g.unvalidated = true;
         else if (option.startsWith(QLatin1String("writes=")) && option.size() > 7)
@@ -510,7 +513,7 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
 //     toVrelYs ->> VrelY a=b                   to-many relationship
 //     unique a b / index a b                   unique: no two rows with the same values (nulls aside)
 //     sql                                      views: the SELECT follows, indented deeper
-//     guard ddipBilan toVrelX.fhabKey [writes=G,H] [moves=a,b] [every] [add] [exempts] [unvalidated] [also=P]
+//     guard ddipBilan toVrelX.fhabKey [writes=G,H] [moves=a,b] [every] [placed] [add] [exempts] [unvalidated] [also=P]
 //           [year=P] [level=P|semester=P] [where=COL=V]   tables: who may write the rows (see EntityGuard)
 //     columns G a b:registered                 a group of columns, written by the guards that name it (ColumnGroup)
 //     exemption a [carried=N] [free=b,c]       the row's exemption code, that of a carried-over result, and

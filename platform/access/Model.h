@@ -84,6 +84,9 @@ struct EntityGuard {
     bool unvalidated = false;
     // "every": the right on every diploma year the path reaches (a shared block, unit or element).
     bool every = false;
+    // "placed": a row whose path reaches no diploma year (an element no track uses) is nobody's
+    // but the database's creator's, not the curriculum right's.
+    bool placed = false;
     // For a path to a speciality (fspnKey): which of its diploma years. "year=PATH" the academic
     // year; "level=PATH" the level, or "semester=PATH" a semester's number (level (n + 1) / 2).
     // PATHs start at the entity; a hop they share with the guard's path is the same related row.

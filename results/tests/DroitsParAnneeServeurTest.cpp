@@ -65,6 +65,20 @@ protected:
                                                         {"fannKey", an}})
                      .toLongLong();
 
+        // An examination of EC2, which no track uses, and of an element of the mathematics licence
+        // alone, each with a marked seat.
+        const auto siegeNote = [&](qlonglong mec, const char* libelle) {
+            const qlonglong examen = proprietaire->insertRow("VrelExamenEntete", {{"mecKey", mec}, {"fannKey", an}, {"eentSemestre", 1}, {"eentSession", 1},
+                                                                                  {"eentLibelle", libelle}, {"eentNoteBase", 20}})
+                                         .toLongLong();
+            return proprietaire->insertRow("VrelInscriptionExamen", {{"eentKey", examen}, {"idiplNumero", idipl}, {"etudNumero", 42}, {"ieentValidite", "O"},
+                                                                     {"ieentNote", 10}, {"ieentNoteDefinitive", 10}})
+                .toLongLong();
+        };
+        ieentSansParcours = siegeNote(ecAutre, "Sans parcours");
+        const qlonglong ecMath = proprietaire->insertRow("VrelMaquetteEc", {{"fannKey", an}, {"mecCode", "ECM"}, {"mecPoints", 3}}).toLongLong();
+        mrecMathSeul = proprietaire->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ueMath}, {"mecKey", ecMath}, {"fannKey", an}, {"mrecCoefficient", 1}}).toLongLong();
+        ieentMath = siegeNote(ecMath, "Maths");
         // Persons: the examination's and UE1's responsible, and a member of UE1's team.
         proprietaire->insertRow("PalstPersonne", {{"persId", kResponsable}, {"persLibelle", "RESPONSABLE"}});
         proprietaire->insertRow("PalstPersonne", {{"persId", kEquipier}, {"persLibelle", "EQUIPIER"}});
@@ -101,7 +115,7 @@ protected:
 
     static constexpr qlonglong kResponsable = 5001, kEquipier = 5002;
     int an = 0;
-    qlonglong s3 = 0, mrs3 = 0, mrsMath = 0, ecAutre = 0, mrecInfo2 = 0, ueMath = 0, mrecMath = 0, mrecInfo = 0, idipl = 0, idiplValide = 0, idipl2 = 0, titre2 = 0, eent = 0, ieent = 0;
+    qlonglong s3 = 0, mrs3 = 0, mrsMath = 0, ecAutre = 0, mrecInfo2 = 0, ieentSansParcours = 0, mrecMathSeul = 0, ieentMath = 0, ueMath = 0, mrecMath = 0, mrecInfo = 0, idipl = 0, idiplValide = 0, idipl2 = 0, titre2 = 0, eent = 0, ieent = 0;
 };
 
 struct Cas {
@@ -213,6 +227,13 @@ TEST_F(DroitsParAnneeServeurTest, ChaqueDroitSurSaPropreAnneeDeDiplome)
         {"note d'element d'examen sans exemption", "ins", {elt("IEREL_MOYENNE = 20")}, false},
         {"note d'element d'examen avec exemption", "ins", {elt("IEREL_DISPENSE = 3, IEREL_MOYENNE = 20")}, true},
         {"note d'element d'examen, jury", "bil", {elt("IEREL_MOYENNE = 13")}, true},
+        // The marks of an element no track uses are nobody's, even once another diploma's placement is gone.
+        {"note d'un element sans parcours, droit sur la maquette", "mat",
+         {QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_EXAMEN SET IEENT_NOTE = 20 WHERE IEENT_KEY = %1").arg(ieentSansParcours)}, false},
+        {"placement de LMAT retire, puis ses notes", "mat",
+         {QStringLiteral("DELETE FROM vrelarite.VREL_MAQUETTE_REPARTITION_EC WHERE MREC_KEY = %1").arg(mrecMathSeul),
+          QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_EXAMEN SET IEENT_NOTE = 20 WHERE IEENT_KEY = %1").arg(ieentMath)},
+         false},
         // Where a seat is and whether it counts are the examinations right's.
         {"anonymat d'un siege, inscriptions", "ins", {siege("IEENT_ANONYMAT = 'A17'")}, false},
         {"place d'un siege, inscriptions", "ins", {siege("IEENT_PLACE = 3")}, false},
