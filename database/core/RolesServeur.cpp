@@ -16,6 +16,9 @@ using orm::Model;
 
 namespace {
 
+// The guards are generated SQL (trigger bodies, which take no bound value): they hold only the
+// model's names and the program's own constants, the latter quoted by litteral().
+
 // The refusal the windows give, raised by the server for a row the user may not write.
 const char* const kRefus = "Vous n''avez pas les droits !";
 
@@ -140,12 +143,15 @@ QString droitsDuLogin(const Model& model)
         .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitDiplome"))), tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))));
 }
 
-// The database's creator.
-QString createur(const Model& model)
+// The session's login is on the parameter's list of logins.
+QString surLaListe(const Model& model, const QString& parametre)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.PARAM_KEY = %2 AND lower(p.PARAM_VALUE) = session_user)")
-        .arg(tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(parametreProprietaire()));
+        .arg(tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(parametre));
 }
+
+// The database's creator.
+QString createur(const Model& model) { return surLaListe(model, parametreProprietaire()); }
 
 // A row that no diploma year owns yet (an element no track uses, a block before its first track):
 // the curriculum right on a diploma year of the row's year (of any year when the row names none),
@@ -172,13 +178,12 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
         return QStringLiteral("true");
     case EntityGuard::Kind::Own:
         return QStringLiteral("EXISTS (SELECT 1 FROM %1 dl WHERE lower(dl.DLOG_LOGIN) = session_user AND dl.DLOG_KEY%2)")
-            .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))), cheminDe(model, e, g.path, ligne).test);
+            .arg(tableDe(model.entityOrThrow(QStringLiteral("VrelDroitLogin"))), cheminDe(model, e, g.path, ligne, &g).test);
     case EntityGuard::Kind::Person:
         return QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE lower(c.CPT_LOGIN) = session_user AND c.PERS_ID%2)")
             .arg(tableDe(model.entityOrThrow(QStringLiteral("PalstCompte"))), cheminDe(model, e, g.path, ligne, &g).test);
     case EntityGuard::Kind::Parameter:
-        return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.PARAM_KEY = %2 AND lower(p.PARAM_VALUE) = session_user)")
-            .arg(tableDe(model.entityOrThrow(QStringLiteral("Parametres"))), litteral(g.right));
+        return surLaListe(model, g.right);
     case EntityGuard::Kind::Texts:
         return conditionDesTextes(model, e, g, ligne);
     case EntityGuard::Kind::Right:
