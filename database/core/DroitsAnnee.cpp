@@ -3,6 +3,9 @@
 #include "access/Model.h"
 #include "foundation/Value.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace orvanel {
 
 namespace {
@@ -26,11 +29,22 @@ void verifier(database::ProcedureContext& c, const QString& droit, const QString
 
 } // namespace
 
-void verifierDroitAnnee(database::ProcedureContext& c, const char* colonneDroit, const QVariant& fspnKey, const QVariant& fannKey,
-                        const QVariant& niveau)
+void verifierEcriture(database::ProcedureContext& c, const QString& entite, const QVariantMap& ligne, const QString& groupe)
 {
-    verifier(c, QStringLiteral("dd.%1 = 'A'").arg(QLatin1String(colonneDroit)), QStringLiteral("h.FSPN_KEY = ? AND h.FANN_KEY = ? AND h.FHAB_NIVEAU = ?"),
-             {fspnKey, fannKey, niveau});
+    if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
+        return;
+    const orm::Entity& e = c.model().entityOrThrow(entite);
+    QJsonObject json;
+    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
+        json.insert(e.attribute(it.key())->column.toLower(), QJsonValue::fromVariant(it.value()));
+    const QString fonction = QStringLiteral("%1.orvanel_droit_%2").arg(e.nameSpace, e.table.toLower());
+    // A database whose rights were never prepared has no guards either: its owner's alone.
+    if (!c.scalar(QStringLiteral("SELECT to_regprocedure(?) IS NOT NULL"), {fonction + QStringLiteral("(text,jsonb)")}).toBool())
+        return;
+    const QVariant permis = c.scalar(QStringLiteral("SELECT %1(?, CAST(? AS jsonb))").arg(fonction),
+                                     {groupe, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))});
+    if (!permis.toBool())
+        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));
 }
 
 void verifierLectureAnnee(database::ProcedureContext& c, const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau)
@@ -41,11 +55,6 @@ void verifierLectureAnnee(database::ProcedureContext& c, const QVariant& fspnKey
         colonnes << QStringLiteral("dd.%1 = 'A'").arg(QLatin1String(col));
     verifier(c, colonnes.join(QLatin1String(" OR ")), QStringLiteral("h.FSPN_KEY = ? AND h.FANN_KEY = ? AND h.FHAB_NIVEAU = ?"),
              {fspnKey, fannKey, niveau});
-}
-
-void verifierDroitSurUneAnnee(database::ProcedureContext& c, const char* colonneDroit, const QVariant& fannKey)
-{
-    verifier(c, QStringLiteral("dd.%1 = 'A'").arg(QLatin1String(colonneDroit)), QStringLiteral("dd.FANN_KEY = ?"), {fannKey});
 }
 
 void verifierLoginDuParametre(database::ProcedureContext& c, const char* paramKey, const QString& message)
@@ -74,17 +83,5 @@ QVariant cleDuLogin(database::ProcedureContext& c, const QVariant& envoyee)
     return foundation::isEmptyValue(session) ? envoyee : session;
 }
 
-void verifierDroitExamen(database::ProcedureContext& c, const char* colonneDroit, const QVariant& eentKey)
-{
-    verifier(c, QStringLiteral("dd.%1 = 'A'").arg(QLatin1String(colonneDroit)),
-             QStringLiteral("EXISTS (SELECT 1 FROM %1 t JOIN %2 re ON re.MEC_KEY = t.MEC_KEY AND re.FANN_KEY = t.FANN_KEY "
-                            "JOIN %3 ru ON ru.MUE_KEY = re.MUE_KEY AND ru.FANN_KEY = re.FANN_KEY "
-                            "JOIN %4 rs ON rs.MSEM_KEY = ru.MSEM_KEY AND rs.FANN_KEY = ru.FANN_KEY JOIN %5 p ON p.MPAR_KEY = rs.MPAR_KEY "
-                            "JOIN %6 s ON s.MSEM_KEY = rs.MSEM_KEY WHERE t.EENT_KEY = ? AND t.FANN_KEY = h.FANN_KEY AND p.FSPN_KEY = h.FSPN_KEY "
-                            "AND (s.MSEM_ORDRE + 1) / 2 = h.FHAB_NIVEAU AND s.MSEM_ORDRE % 2 = t.EENT_SEMESTRE)")
-                 .arg(c.table("VrelExamenEntete"), c.table("VrelMaquetteRepartitionEc"), c.table("VrelMaquetteRepartitionUe"),
-                      c.table("VrelMaquetteRepartitionSem"), c.table("VrelMaquetteParcours"), c.table("VrelMaquetteSemestre")),
-             {eentKey});
-}
 
 } // namespace orvanel

@@ -5,17 +5,15 @@
 #include "database/Procedures.h"
 
 #include <QVariant>
+#include <QVariantMap>
 
 namespace orvanel {
 
-// Refuses with "ORA-20100: Vous n'avez pas les droits !" when the login lacks the right (the
-// column of VrelDroitDiplome, DDIP_BILAN...) on the speciality's level for the year.
-void verifierDroitAnnee(database::ProcedureContext& c, const char* colonneDroit, const QVariant& fspnKey, const QVariant& fannKey,
-                        const QVariant& niveau);
-
-// The same right held on any diploma year of the year (a survey belongs to a year, not to one
-// diploma year).
-void verifierDroitSurUneAnnee(database::ProcedureContext& c, const char* colonneDroit, const QVariant& fannKey);
+// The table's own answer to "may this session write this group of this row", generated from the
+// declaration as the table's guards are (the row given by its attributes, on its own diploma
+// year): refuses with "ORA-20100: Vous n'avez pas les droits !" before anything is written. The
+// embedded file's one user, who holds every right, and the owner pass.
+void verifierEcriture(database::ProcedureContext& c, const QString& entite, const QVariantMap& ligne, const QString& groupe = QStringLiteral("row"));
 
 // Any right held on the diploma year: what lets a login read its curriculum and print it.
 void verifierLectureAnnee(database::ProcedureContext& c, const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau);
@@ -23,9 +21,6 @@ void verifierLectureAnnee(database::ProcedureContext& c, const QVariant& fspnKey
 // with "ORA-20100: <message>" when the login is another one.
 void verifierLoginDuParametre(database::ProcedureContext& c, const char* paramKey, const QString& message);
 
-// The same right held on a diploma year whose tracks hold the examination's element in a semester
-// of its parity (an examination belongs to an element, which diploma years share).
-void verifierDroitExamen(database::ProcedureContext& c, const char* colonneDroit, const QVariant& eentKey);
 
 // The key of the session's own login on the shared server; empty on the embedded file and for the
 // owner, who is no login.

@@ -1,5 +1,6 @@
 #include "database/core/RolesServeur.h"
 #include "database/core/DroitsProprietaire.h"
+#include "database/core/PorteursInscription.h"
 
 #include <QRegularExpression>
 
@@ -26,6 +27,8 @@ const char* const kRefus = "Vous n''avez pas les droits !";
 QString litteral(const QString& texte) { return QLatin1Char('\'') + QString(texte).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
 QString tableDe(const Entity& e) { return e.nameSpace + QLatin1Char('.') + e.table; }
+
+QString colonne(const Entity& e, const QString& attribut) { return e.attribute(attribut)->column; }
 
 bool loginValable(const QString& login)
 {
@@ -249,6 +252,21 @@ QString conditionDeGarde(const Model& model, const Entity& e, const EntityGuard&
     // A to-many hop that reaches nothing yet (a block before its first track): a row of no diploma year.
     if (c.vide != QLatin1String("false"))
         condition = QStringLiteral("((%1) AND %2) OR %3").arg(c.vide, sansAnnee, condition);
+    if (g.substitution) {
+        // The jury of a diploma year that takes the student's over holds the row too.
+        const Entity& inscriptions = model.entityOrThrow(QStringLiteral("VrelInscriptionEtudiant"));
+        const Entity& substitutions = model.entityOrThrow(QStringLiteral("VrelMaquetteSubstitution"));
+        const auto i = [&](const char* a) { return colonne(inscriptions, QLatin1String(a)); };
+        const auto s = [&](const char* a) { return colonne(substitutions, QLatin1String(a)); };
+        const orm::Relationship* r = e.relationship(g.path.section(QLatin1Char('.'), 0, 0));
+        condition = QStringLiteral("(%1) OR EXISTS (SELECT 1 FROM %2 i JOIN %3 s ON s.%4 = i.%5 AND s.%6 = i.%7 AND s.%8 = i.%9 "
+                                   "JOIN %10 h ON h.FSPN_KEY = s.%11 AND h.FHAB_NIVEAU = s.%12 AND h.FANN_KEY = s.%4 "
+                                   "WHERE i.%13 = %14%15 AND EXISTS (SELECT 1 %16 AND %17 AND dd.FHAB_KEY = h.FHAB_KEY))")
+                        .arg(condition, tableDe(inscriptions), tableDe(substitutions), s("fannKey"), i("fannKey"), s("fspnKeyFrom"), i("fspnKey"),
+                             s("fhabNiveauFrom"), i("idiplAnneeSuivie"))
+                        .arg(habilitations, s("fspnKeyTo"), s("fhabNiveauTo"), i("idiplNumero"), ligne, colonne(e, r->joins.first().sourceAttribute),
+                             droitLogin, accorde);
+    }
     if (g.also.isEmpty())
         return condition;
     // The same right on what the row names besides (the track or the unit of a registration).
@@ -294,7 +312,6 @@ QString vide(const orm::Attribute& a, const QString& ligne)
     }
 }
 
-QString colonne(const Entity& e, const QString& attribut) { return e.attribute(attribut)->column; }
 
 QString codeDExemption(const Entity& e, const QString& ligne)
 {
@@ -328,18 +345,39 @@ QString groupeChange(const Entity& e, const QString& groupe)
     return ou.isEmpty() ? QStringLiteral("false") : ou.join(QStringLiteral(" OR "));
 }
 
-// True (SQL) when a new row fills the group, but for what its maker registers with it.
-QString groupeRempli(const Entity& e, const QString& groupe)
+// The value a column registered from the curriculum should hold on the row (SQL).
+QString valeurDeLaMaquette(const Model& model, const Entity& e, const QString& chemin)
 {
-    QStringList registered;
+    return valeurDuChemin(model, e, chemin, QStringLiteral("NEW."), QString(), Chemin{});
+}
+
+// True (SQL) when a new row fills the group, but for what its maker registers with it (and, for
+// a column registered from the curriculum, with the curriculum's value).
+QString groupeRempli(const Model& model, const Entity& e, const QString& groupe)
+{
+    const orm::ColumnGroup* g = nullptr;
     for (const auto& c : e.columnGroups)
         if (c.name == groupe)
-            registered = c.registered;
+            g = &c;
     QStringList ou;
-    for (const QString& a : attributsDuGroupe(e, groupe))
-        if (!registered.contains(a))
+    for (const QString& a : attributsDuGroupe(e, groupe)) {
+        if (!g || !g->registered.contains(a))
             ou << QStringLiteral("NOT (%1)").arg(vide(*e.attribute(a), QStringLiteral("NEW.")));
+        else if (g->registeredFrom.contains(a))
+            ou << QStringLiteral("(NEW.%1 IS NOT NULL AND NEW.%1 IS DISTINCT FROM %2)").arg(colonne(e, a), valeurDeLaMaquette(model, e, g->registeredFrom.value(a)));
+    }
     return ou.isEmpty() ? QStringLiteral("false") : ou.join(QStringLiteral(" OR "));
+}
+
+// A carried result's credits: at most the curriculum's (SQL, "true" when none is declared).
+QString creditsReportes(const Model& model, const Entity& e, const QString& groupe)
+{
+    QStringList et;
+    for (const auto& c : e.columnGroups)
+        if (c.name == groupe)
+            for (auto it = c.registeredFrom.cbegin(); it != c.registeredFrom.cend(); ++it)
+                et << QStringLiteral("COALESCE(NEW.%1, 0) <= COALESCE(%2, 0)").arg(colonne(e, it.key()), valeurDeLaMaquette(model, e, it.value()));
+    return et.isEmpty() ? QStringLiteral("true") : et.join(QStringLiteral(" AND "));
 }
 
 QString valide(const Entity& e, const QString& ligne)
@@ -366,12 +404,27 @@ QString remplissageSeul(const Entity& e)
 
 enum class Operation { Ajout, Modification, Suppression };
 
+// The columns that place a row (its to-one links) besides the registration it carries, which
+// identification alone moves.
+QStringList colonnesQuiPlacent(const Entity& e)
+{
+    const QStringList porteurs = porteursDInscription(e);
+    QStringList colonnes;
+    for (const auto& r : e.relationships)
+        if (!r.toMany)
+            for (const auto& j : r.joins)
+                if (const orm::Attribute* a = e.attribute(j.sourceAttribute))
+                    if (e.groupOf(a->name) == QLatin1String("row") && !porteurs.contains(a->name) && !colonnes.contains(a->column))
+                        colonnes << a->column;
+    return colonnes;
+}
+
 // The group of the exemption code, written by a limited guard only with a code set.
 QString groupeDeLExemption(const Entity& e) { return e.exemptionCode.isEmpty() ? QString() : e.groupOf(e.exemptionCode); }
 
 // What a guard needs besides its right to write a group by an operation (SQL), or an empty text
 // when it does not write the group at all.
-QString exigenceDeLaGarde(const Entity& e, const EntityGuard& g, const QString& groupe, Operation op)
+QString exigenceDeLaGarde(const Model& model, const Entity& e, const EntityGuard& g, const QString& groupe, Operation op)
 {
     if (g.addOnly) {
         if (!g.writesGroup(groupe))
@@ -396,14 +449,35 @@ QString exigenceDeLaGarde(const Entity& e, const EntityGuard& g, const QString& 
     if (!g.writesGroup(groupe) && !reporte)
         return {};
     const QString nouveau = QStringLiteral("NEW."), ancien = QStringLiteral("OLD.");
-    if (reporte)
-        et << QStringLiteral("COALESCE(NEW.%1, 0) = %2").arg(colonne(e, e.exemptionCode)).arg(e.carriedCode) << valide(e, nouveau);
+    if (reporte) {
+        // Carried with its code, state set and credits within the curriculum's; or given back
+        // whole, the code cleared with all it carried.
+        const QString code = colonne(e, e.exemptionCode);
+        QString porte = QStringLiteral("(COALESCE(NEW.%1, 0) = %2 AND %3 AND %4)").arg(code).arg(e.carriedCode).arg(valide(e, nouveau), creditsReportes(model, e, groupe));
+        if (op == Operation::Modification)
+            porte = QStringLiteral("(%1 OR (COALESCE(OLD.%2, 0) = %3 AND COALESCE(NEW.%2, 0) <> %3 AND NOT %4 AND NOT (%5)))")
+                        .arg(porte, code)
+                        .arg(e.carriedCode)
+                        .arg(valide(e, nouveau), groupeRempli(model, e, groupe));
+        et << porte;
+    }
     // Nothing written of what a validated row holds, nor its deletion; a carried result may be carried again.
-    if (g.unvalidated && op != Operation::Ajout && !e.validated.isEmpty() && (groupe != QLatin1String("row") || op == Operation::Suppression)) {
+    if (g.unvalidated && op != Operation::Ajout && !e.validated.isEmpty()) {
         QString ouvert = QStringLiteral("NOT %1").arg(valide(e, ancien));
-        if (e.carriedCode > 0 && op == Operation::Modification && g.exempts)
-            ouvert = QStringLiteral("(%1 OR COALESCE(OLD.%2, 0) = %3)").arg(ouvert, colonne(e, e.exemptionCode)).arg(e.carriedCode);
-        et << ouvert;
+        // A validated row stays where it is; only the registration it carries moves.
+        if (groupe == QLatin1String("row") && op == Operation::Modification) {
+            QStringList memes;
+            for (const QString& c : colonnesQuiPlacent(e))
+                memes << QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(c);
+            ouvert = memes.isEmpty() ? QString() : QStringLiteral("(%1 OR (%2))").arg(ouvert, memes.join(QStringLiteral(" AND ")));
+        } else if (e.carriedCode > 0 && op == Operation::Modification && g.exempts)
+            // A carried result may be carried again, or given back with its state.
+            ouvert = QStringLiteral("(%1 OR (COALESCE(OLD.%2, 0) = %3 AND (COALESCE(NEW.%2, 0) = %3 OR NOT %4)))")
+                         .arg(ouvert, colonne(e, e.exemptionCode))
+                         .arg(e.carriedCode)
+                         .arg(valide(e, nouveau));
+        if (!ouvert.isEmpty())
+            et << ouvert;
     }
     if (!reporte && !exemption.isEmpty() && groupe == exemption && op != Operation::Suppression) {
         QString code = codeDExemption(e, nouveau);
@@ -500,7 +574,7 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
     const auto verifier = [&](const QString& groupe, Operation op, const QString& indent) {
         QString corps = indent + QStringLiteral("ok := false;\n");
         for (int i = 0; i < gardes.size(); ++i) {
-            const QString exigence = exigenceDeLaGarde(e, *gardes[i], groupe, op);
+            const QString exigence = exigenceDeLaGarde(model, e, *gardes[i], groupe, op);
             if (exigence.isEmpty() || exigence == QLatin1String("false"))
                 continue;
             const QString v = QStringLiteral("g%1").arg(i + 1);
@@ -523,6 +597,21 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
         corps += QStringLiteral("    IF TG_OP <> 'INSERT' AND OLD.%1 IS DISTINCT FROM %2 AND OLD.%3 IS NOT NULL "
                                 "AND EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a WHERE a.pid = OLD.%3) THEN\n      %4\n    END IF;\n")
                      .arg(colonne(e, e.author), cleDeLaSession, colonne(e, e.authorWhile), refus);
+    if (const QStringList porteurs = porteursDInscription(e); !porteurs.isEmpty()) {
+        // A row leaves the registration it carries only as identification moves it: from an
+        // unidentified registration onto a known one of the same diploma year. Any other move
+        // would hand one student another's results.
+        const Entity& inscriptions = model.entityOrThrow(QStringLiteral("VrelInscriptionEtudiant"));
+        const auto ci = [&](const char* a) { return colonne(inscriptions, QLatin1String(a)); };
+        QStringList deplacements;
+        for (const QString& p : porteurs)
+            deplacements << QStringLiteral("(OLD.%1 IS NOT NULL AND NEW.%1 IS DISTINCT FROM OLD.%1 AND NOT EXISTS (SELECT 1 FROM %2 o JOIN %2 n "
+                                           "ON n.%3 = o.%3 AND n.%4 = o.%4 AND n.%5 = o.%5 WHERE o.%6 = OLD.%1 AND n.%6 = NEW.%1 "
+                                           "AND trim(o.%7) = '9' AND COALESCE(trim(n.%7), '') <> '9'))")
+                                .arg(colonne(e, p), tableDe(inscriptions), ci("fannKey"), ci("fspnKey"), ci("idiplAnneeSuivie"), ci("idiplNumero"),
+                                     ci("idiplTypeInscription"));
+        corps += QStringLiteral("    IF TG_OP = 'UPDATE' AND (%1) THEN\n      %2\n    END IF;\n").arg(deplacements.join(QStringLiteral(" OR ")), refus);
+    }
     if (!e.texts.isEmpty()) {
         // A row names a new text only: the number of an existing one would bring that text within its reach.
         const Entity* textes = nullptr;
@@ -546,7 +635,7 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
     corps += QStringLiteral("    IF TG_OP = 'INSERT' THEN\n");
     corps += verifier(QStringLiteral("row"), Operation::Ajout, QStringLiteral("      "));
     for (const QString& groupe : groupesDe(e).mid(1))
-        corps += QStringLiteral("      IF %1 THEN\n%2      END IF;\n").arg(groupeRempli(e, groupe), verifier(groupe, Operation::Ajout, QStringLiteral("        ")));
+        corps += QStringLiteral("      IF %1 THEN\n%2      END IF;\n").arg(groupeRempli(model, e, groupe), verifier(groupe, Operation::Ajout, QStringLiteral("        ")));
     corps += QStringLiteral("    ELSIF TG_OP = 'UPDATE' THEN\n");
     const auto groupesChanges = [&](const QString& indent) {
         QString groupes;
@@ -632,6 +721,33 @@ QString roleDesUtilisateurs(database::Database& proprietaire)
     return base.left(50) + QStringLiteral("_utilisateurs");
 }
 
+// The body of the table's one answer to "may this session write this group of this row" (the
+// row as JSON, columns in lower case), on the row's own diploma year: the guards the trigger asks
+// for a new row filling that group. The procedures ask it before they write.
+QString corpsDuDroit(const Model& model, const Entity& e)
+{
+    QList<const EntityGuard*> gardes;
+    for (const auto& g : e.guards)
+        if (g.kind != EntityGuard::Kind::Read)
+            gardes << &g;
+    QString cas;
+    for (const QString& groupe : groupesDe(e)) {
+        QStringList ou;
+        for (const EntityGuard* g : gardes) {
+            const QString exigence = exigenceDeLaGarde(model, e, *g, groupe, Operation::Ajout);
+            if (exigence.isEmpty() || exigence == QLatin1String("false"))
+                continue;
+            ou << QStringLiteral("((%1) AND (%2))").arg(QString(exigence).replace(QStringLiteral("NEW."), QStringLiteral("nouvelle.")),
+                                                        conditionDeGarde(model, e, *g, QStringLiteral("nouvelle.")));
+        }
+        cas += QStringLiteral("    WHEN %1 THEN RETURN COALESCE(%2, false);\n")
+                   .arg(litteral(groupe), ou.isEmpty() ? QStringLiteral("false") : ou.join(QStringLiteral(" OR ")));
+    }
+    return QStringLiteral("DECLARE\n  nouvelle %1%ROWTYPE;\nBEGIN\n  IF NOT %2 THEN\n    RETURN true;\n  END IF;\n"
+                          "  nouvelle := jsonb_populate_record(NULL::%1, ligne);\n  CASE groupe\n%3    ELSE RETURN false;\n  END CASE;\nEND")
+        .arg(tableDe(e), controle(model), cas);
+}
+
 QStringList instructionsDeGarde(const Model& model, const Entity& e, const QString& groupe)
 {
     const QString table = tableDe(e);
@@ -705,7 +821,9 @@ QStringList instructionsDeGarde(const Model& model, const Entity& e, const QStri
         << QStringLiteral("CREATE POLICY orvanel_modification ON %1 FOR UPDATE TO %2 USING (true) WITH CHECK (true)").arg(table, g)
         << QStringLiteral("CREATE POLICY orvanel_suppression ON %1 FOR DELETE TO %2 USING (true)").arg(table, g);
     const QString refus = QStringLiteral("RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'ORA-20100: %1 (' || %2 || ')';").arg(QLatin1String(kRefus), nom);
-    sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %2 %3 AS $orvanel$\n%4\n$orvanel$")
+    sql << QStringLiteral("CREATE OR REPLACE FUNCTION %1(groupe text, ligne jsonb) RETURNS boolean LANGUAGE plpgsql STABLE %2 %3 AS $orvanel$\n%4\n$orvanel$")
+               .arg(fonctionDe(e, "droit"), QLatin1String(kCheminSur), QLatin1String(kPlansGeneriques), corpsDuDroit(model, e))
+        << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql %2 %3 AS $orvanel$\n%4\n$orvanel$")
                .arg(fonctionDe(e, "garde"), QLatin1String(kCheminSur), QLatin1String(kPlansGeneriques), corpsDuGardien(model, e, refus))
         << QStringLiteral("CREATE TRIGGER orvanel_garde BEFORE INSERT OR UPDATE OR DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()")
                .arg(table, fonctionDe(e, "garde"))

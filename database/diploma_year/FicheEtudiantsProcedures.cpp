@@ -1,3 +1,4 @@
+#include "database/core/PorteursInscription.h"
 #include "database/core/Schema.h"
 
 #include <QStringList>
@@ -38,17 +39,10 @@ QList<ColonneInscription> colonnesInscription(const orm::Model& modele)
         if (!tableDuProgramme(e))
             continue;
         const auto cles = e.primaryKeys();
-        QStringList porteurs; // attribute names
-        for (const auto& a : e.attributes)
-            if (a.column == QLatin1String("IDIPL_NUMERO") || a.column.startsWith(QLatin1String("IDIPL_NUMERO_")))
-                porteurs << a.name;
-        for (const auto& r : e.relationships)
-            if (!r.toMany && r.destination == QLatin1String("VrelInscriptionEtudiant") && r.joins.size() == 1
-                && r.joins.first().destinationAttribute == QLatin1String("idiplNumero") && !porteurs.contains(r.joins.first().sourceAttribute))
-                porteurs << r.joins.first().sourceAttribute;
+        const QStringList porteurs = porteursDInscription(e);
         for (const QString& porteur : porteurs) {
             const orm::Attribute* a = e.attribute(porteur);
-            if (!a || e.name == QLatin1String("VrelInscriptionEtudiant"))
+            if (!a)
                 continue;
             ColonneInscription ci{e.name, a->column, {}};
             // A table keyed by the registration number alone holds one row at most per registration.

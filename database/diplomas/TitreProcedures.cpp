@@ -29,7 +29,8 @@ constexpr int kCreditsSemestre = 30;
 // The jury's right on the diploma year, checked as the call runs.
 void verifierDroitBilan(ProcedureContext& c, const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau)
 {
-    verifierDroitAnnee(c, "DDIP_BILAN", fspnKey, fannKey, niveau);
+    verifierEcriture(c, QStringLiteral("VrelInscriptionTitre"),
+                     {{QStringLiteral("fspnKey"), fspnKey}, {QStringLiteral("fannKey"), fannKey}, {QStringLiteral("idiplAnneeSuivie"), niveau}});
 }
 
 struct Inscription {

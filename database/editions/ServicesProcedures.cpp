@@ -81,7 +81,6 @@ void registerServicesProcedures(database::ProcedureRegistry& r)
     r.add(QStringLiteral("pLmdUpdMprevisionnelAp"), [](ProcedureContext& c) {
         if (c.isEmpty(QStringLiteral("persid")) || c.isEmpty(QStringLiteral("fannkey")))
             c.refuse(20330, QStringLiteral("Personne ou annee manquante"));
-        verifierDroitSurUneAnnee(c, "DDIP_CHARGES", c.argument(QStringLiteral("fannkey")));
         c.update(QStringLiteral("VrelMaquettePrevisionnelAp"), {{QStringLiteral("mpapEdition"), QDate::currentDate()}},
                  {{QStringLiteral("persId"), c.argument(QStringLiteral("persid"))},
                   {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}});

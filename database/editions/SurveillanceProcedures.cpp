@@ -23,7 +23,7 @@ Surveillance lire(ProcedureContext& c)
         c.refuse(20811, QStringLiteral("Examen inconnu"));
     if (c.isEmpty(QStringLiteral("persid")))
         c.refuse(20812, QStringLiteral("Surveillant inconnu"));
-    verifierDroitExamen(c, "DDIP_EXAMENS", s.examen);
+    verifierEcriture(c, QStringLiteral("VrelExamenSurveillant"), {{QStringLiteral("eentKey"), s.examen}, {QStringLiteral("persId"), s.personne}});
     return s;
 }
 

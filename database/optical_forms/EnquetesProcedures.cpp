@@ -18,10 +18,11 @@ constexpr int kQuestions = 60;
 
 bool vide(const QVariant& v) { return foundation::isEmptyValue(v); }
 
-// The examinations right of the year, as the call runs: a survey is a year's, so the login must
-// hold that right on one of the year's diploma years. The embedded file's single user, and the
-// owner, hold every right.
-void verifierDroit(ProcedureContext& c, const QVariant& annee) { orvanel::verifierDroitSurUneAnnee(c, "DDIP_EXAMENS", annee); }
+// What a survey of the year's own guards answer, as the call runs (a survey is a year's).
+void verifierDroit(ProcedureContext& c, const QVariant& annee)
+{
+    orvanel::verifierEcriture(c, QStringLiteral("VrelEnqueteEntete"), {{QStringLiteral("fannKey"), annee}});
+}
 
 // The valid survey of the key, on a year whose right the login holds.
 void enqueteValide(ProcedureContext& c, const QVariant& cle)

@@ -19,22 +19,15 @@ using database::ProcedureContext;
 // Anonymous numbers count down from here: they keep to six digits, as the bar code's field does.
 constexpr qlonglong kPremierAnonyme = 999999;
 
-// On the shared server a login acts for itself only, with the registrations right on the diploma
-// year (a speciality's level of the year; with no level, any diploma year of that year). The
-// owner is not a login; the embedded file serves one user, who holds every right.
-void verifierDroit(ProcedureContext& c, const QVariant& dlogKey, const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau)
+// On the shared server a login prints its own sheets only. The owner is not a login; the
+// embedded file serves one user.
+void verifierProprietaire(ProcedureContext& c, const QVariant& dlogKey)
 {
     if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
         return;
-    if (dlogKey.isValid()) {
-        const auto moi = c.rows(QStringLiteral("SELECT DLOG_KEY FROM %1 WHERE lower(DLOG_LOGIN) = session_user").arg(c.table("VrelDroitLogin")));
-        if (!moi.isEmpty() && moi.first().value(0).toLongLong() != dlogKey.toLongLong())
-            c.refuse(20651, QStringLiteral("Les feuilles d'un autre utilisateur ne sont pas les votres !"));
-    }
-    if (fspnKey.isValid())
-        verifierDroitAnnee(c, "DDIP_IPEDAGOGIQUES", fspnKey, fannKey, niveau);
-    else
-        verifierDroitSurUneAnnee(c, "DDIP_IPEDAGOGIQUES", fannKey);
+    const auto moi = c.rows(QStringLiteral("SELECT DLOG_KEY FROM %1 WHERE lower(DLOG_LOGIN) = session_user").arg(c.table("VrelDroitLogin")));
+    if (!moi.isEmpty() && moi.first().value(0).toLongLong() != dlogKey.toLongLong())
+        c.refuse(20651, QStringLiteral("Les feuilles d'un autre utilisateur ne sont pas les votres !"));
 }
 
 void insererFeuilles(ProcedureContext& c)
@@ -44,13 +37,15 @@ void insererFeuilles(ProcedureContext& c)
             c.refuse(20650, QStringLiteral("Feuilles sans masque, utilisateur, annee, specialite, niveau ou semestre"));
     const qlonglong ment = c.integer("mentkey"), dlog = c.integer("dlogkey"), annee = c.integer("fannkey"), fspn = c.integer("fspnkey"),
                     niveau = c.integer("idiplannee"), semestre = c.integer("msemordre");
-    verifierDroit(c, dlog, fspn, annee, niveau);
+    verifierProprietaire(c, dlog);
     const auto masque = c.rows(QStringLiteral("SELECT FANN_KEY, FSPN_KEY, MSEM_ORDRE FROM %1 WHERE MENT_KEY = ?").arg(c.table("VrelMasqueEntete")), {ment});
     if (masque.isEmpty())
         c.refuse(20652, QStringLiteral("Masque inconnu : %1").arg(ment));
     if (masque.first().value(0).toLongLong() != annee || masque.first().value(1).toLongLong() != fspn ||
         masque.first().value(2).toLongLong() != semestre)
         c.refuse(20653, QStringLiteral("Le masque %1 n'est pas celui de ce diplome et de ce semestre").arg(ment));
+    // The mask's prints are written as its own guards answer.
+    verifierEcriture(c, QStringLiteral("VrelMasqueEdition"), {{QStringLiteral("mentKey"), ment}});
 
     const auto items = lireChaine(c, c.text("idiplchaine"), 1, 20654, QStringLiteral("Chaine des etudiants incorrecte"));
     struct Etudiant {
@@ -110,7 +105,7 @@ void recupererAnonymes(ProcedureContext& c)
     const qlonglong annee = c.integer("fannkey"), pas = c.integer("pas");
     if (pas < 0)
         c.refuse(20656, QStringLiteral("Nombre de feuilles anonymes negatif : %1").arg(pas));
-    verifierDroit(c, QVariant(), QVariant(), annee, QVariant());
+    verifierEcriture(c, QStringLiteral("VrelMasqueAnonyme"), {{QStringLiteral("fannKey"), annee}});
     const QString compteurs = c.table("VrelMasqueAnonyme");
     qlonglong premier = kPremierAnonyme;
     if (c.exec(QStringLiteral("UPDATE %1 SET MANO_DERNIER = MANO_DERNIER WHERE FANN_KEY = ?").arg(compteurs), {annee}) > 0)

@@ -24,10 +24,11 @@ bool vide(const QVariant& v) { return foundation::isEmptyValue(v); }
 
 int niveauDuSemestre(const QVariant& semestre) { return (semestre.toInt() + 1) / 2; }
 
-// The registrations right on the diploma year of a semester, as the call runs.
+// What a mask of that semester's own guards answer, as the call runs.
 void verifierDroit(ProcedureContext& c, const QVariant& fspn, const QVariant& annee, const QVariant& semestre)
 {
-    verifierDroitAnnee(c, "DDIP_IPEDAGOGIQUES", fspn, annee, niveauDuSemestre(semestre));
+    verifierEcriture(c, QStringLiteral("VrelMasqueEntete"),
+                     {{QStringLiteral("fspnKey"), fspn}, {QStringLiteral("fannKey"), annee}, {QStringLiteral("msemOrdre"), semestre}});
 }
 
 // The valid mask of the key, on a diploma year whose right the login holds; refused when it is

@@ -21,7 +21,7 @@ QString EntityGuard::options() const
     if (!moves.isEmpty())
         o << QStringLiteral("moves=") + moves.join(QLatin1Char(','));
     for (const auto& [drapeau, nom] : {std::pair{addOnly, "add"}, std::pair{every, "every"}, std::pair{exempts, "exempts"}, std::pair{unvalidated, "unvalidated"},
-                                       std::pair{placed, "placed"}})
+                                       std::pair{placed, "placed"}, std::pair{substitution, "substitution"}})
         if (drapeau)
             o << QLatin1String(nom);
     for (const auto& [valeur, nom] : {std::pair{year, "year="}, std::pair{level, "level="}, std::pair{semester, "semester="}, std::pair{also, "also="}})
@@ -188,6 +188,9 @@ void Model::validate() const
         for (const auto& group : e->columnGroups) {
             if (group.name == QLatin1String("row"))
                 throw ModelError(QStringLiteral("%1: entity %2: the group row is made of the columns no group names").arg(e->origin, e->name).toStdString());
+            for (auto it = group.registeredFrom.cbegin(); it != group.registeredFrom.cend(); ++it)
+                if (const QString why = guardPathEnd(*e, it.value()); !why.isEmpty())
+                    throw ModelError(QStringLiteral("%1: entity %2: column %3: %4").arg(e->origin, e->name, it.key(), why).toStdString());
             for (const auto& a : group.attributes) {
                 if (!e->attribute(a))
                     throw ModelError(QStringLiteral("%1: entity %2: unknown column %3 in the group %4").arg(e->origin, e->name, a, group.name).toStdString());
@@ -297,8 +300,10 @@ void Model::validateGuard(const Entity& e, const EntityGuard& g) const
         if (!known)
             fail(QStringLiteral("writes an unknown group ") + w);
     }
-    if ((g.every || g.placed) && g.kind != Kind::Right)
-        fail(QStringLiteral("every and placed go with a right"));
+    if ((g.every || g.placed || g.substitution) && g.kind != Kind::Right)
+        fail(QStringLiteral("every, placed and substitution go with a right"));
+    if (g.substitution && !g.path.startsWith(QLatin1String("toVrelInscriptionEtudiant.")))
+        fail(QStringLiteral("substitution needs a path through the registration (toVrelInscriptionEtudiant)"));
     for (const auto& m : g.moves)
         if (!e.attribute(m))
             fail(QStringLiteral("moves an unknown column ") + m);
@@ -461,6 +466,8 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
             g.exempts = true;
         else if (option == QLatin1String("placed"))
             g.placed = true;
+        else if (option == QLatin1String("substitution"))
+            g.substitution = true;
         else if (option == QLatin1String("unvalidated"))
             g.unvalidated = true;
         else if (option.startsWith(QLatin1String("writes=")) && option.size() > 7)
@@ -636,6 +643,10 @@ void Model::loadText(const QString& text, const QString& origin)
                     group.attributes << parts.first();
                     if (parts.size() == 2 && parts[1] == QLatin1String("registered"))
                         group.registered << parts.first();
+                    else if (parts.size() == 2 && parts[1].startsWith(QLatin1String("registered=")) && parts[1].size() > 11) {
+                        group.registered << parts.first();
+                        group.registeredFrom.insert(parts.first(), parts[1].mid(11));
+                    }
                     else if (parts.size() != 1)
                         fail(QStringLiteral("entity %1: unknown column option %2").arg(entity->name, mot));
                 }

@@ -3,6 +3,7 @@
 // stored procedures with their arguments. It is data, read from model files.
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,9 @@ struct EntityGuard {
     bool unvalidated = false;
     // "every": the right on every diploma year the path reaches (a shared block, unit or element).
     bool every = false;
+    // "substitution": the right on a diploma year that takes the row's student's diploma year over
+    // (a substitution record of the year) holds too; the path starts with the registration.
+    bool substitution = false;
     // "placed": a row whose path reaches no diploma year (an element no track uses) is nobody's
     // but the database's creator's, not the curriculum right's.
     bool placed = false;
@@ -120,6 +124,9 @@ struct ColumnGroup {
     QStringList attributes;
     // ":registered": filled when the row is made, by whoever makes it (the curriculum's credits).
     QStringList registered;
+    // ":registered=PATH": filled so only with the value PATH reaches from the row (the curriculum's
+    // credits); another value is written by the group's guards alone.
+    QMap<QString, QString> registeredFrom;
 };
 
 struct Entity {

@@ -1195,6 +1195,9 @@ QString schemaFingerprint(const orm::Model& model)
         }
         for (const auto& g : e.guards)
             out << "  guard " << int(g.kind) << ' ' << g.right << ' ' << g.path << (g.options().isEmpty() ? QString() : QLatin1Char(' ') + g.options()) << '\n';
+        for (const auto& group : e.columnGroups)
+            for (auto it = group.registeredFrom.cbegin(); it != group.registeredFrom.cend(); ++it)
+                out << "  registered " << it.key() << '=' << it.value() << '\n';
         if (!e.exemptionFree.isEmpty())
             out << "  exemption free " << e.exemptionFree.join(QLatin1Char(',')) << '\n';
         if (!e.reopenAfter.isEmpty())

@@ -6,6 +6,7 @@
 #include "LignesDeTables.h"
 #include "TestBackends.h"
 #include "database/Procedures.h"
+#include "OracleDroits.h"
 #include "database/core/RolesServeur.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
@@ -167,7 +168,8 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueGroupeDeColonnesSEcritParLesDroitsQue
                 for (const auto& g : e.guards)
                     if (g.kind == orm::EntityGuard::Kind::Right && g.right == droit && ecrit(g)) {
                         declare = true;
-                        partout = partout || g.path.endsWith(QLatin1String("mecKey")) || g.path.endsWith(QLatin1String("fannKey"));
+                        // The faculty's year has LMAT 1 take LINF 1 over: its jury saves LINF 1's students.
+                        partout = partout || g.path.endsWith(QLatin1String("mecKey")) || g.path.endsWith(QLatin1String("fannKey")) || g.substitution;
                     }
                 const QString quoi = QStringLiteral("%1.%2 (%3)").arg(nom, groupe, droit);
                 // The registrations' rows name the diploma year; an element's seat, every diploma year using it.
@@ -523,9 +525,9 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueTableSEcritParLesDroitsQueLaDeclarati
 
 // Every procedure of the model, called as a login with no right and as a login with each single
 // right, with the keys of the computing licence (held) and of the mathematics licence (held by
-// none of them): what changed, seen from a fingerprint of every table, is what the declaration
-// lets that login write. Deletions come last, so that the other procedures find rows to work on.
-TEST_F(DeclarationDroitsServeurTest, ChaqueProcedureNEcritQueCeQueLaDeclarationPermet)
+// none of them): what changed, seen from a fingerprint of every table, is what the table of
+// expected answers, written by hand, lets that login write. Deletions come last, so that the other procedures find rows to work on.
+TEST_F(DeclarationDroitsServeurTest, ChaqueProcedureNEcritQueCeQueLesDroitsAttendusPermettent)
 {
     const orm::Model& model = *orvanel::standardModel();
     const int an = faculty.anneeCourante;
@@ -615,6 +617,7 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueProcedureNEcritQueCeQueLaDeclarationP
                                groupe == QLatin1String("row") || pleins.isEmpty() ? QString() : pleins.join(QStringLiteral(" OR ")));
             }
         }
+        parties << QStringLiteral("SELECT '%1@n', count(*)::text FROM %1").arg(t);
         const QStringList colonnes = administrateur.lignes(QStringLiteral("SELECT lower(column_name) FROM information_schema.columns WHERE table_schema || '.' || "
                                                                           "lower(table_name) = '%1'").arg(t));
         if (colonnes.contains("fspn_key"))
@@ -630,37 +633,36 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueProcedureNEcritQueCeQueLaDeclarationP
         return m;
     };
 
-    // What a login holding those rights may write in a group of a table's columns, and there on
-    // the mathematics licence (any group).
-    const auto permis = [&](const QString& table, const QString& groupe, const QStringList& tenus, bool maths) {
+    // What the table of expected answers lets the login write in a group of a table's columns by
+    // one of the operations the change may be (a row more: an addition; a row less: a deletion;
+    // otherwise a change, maybe of a key), or a difference on purpose; with the mathematics
+    // licence's keys, on another diploma than its own.
+    const auto permis = [&](const QString& table, const QString& groupe, const droits_attendus::Qui& q, const QStringList& operations) {
         const QString nom = entites.value(table);
         if (nom.isEmpty())
             return false;
+        // A version is moved by the server's save, and a row of the login's own (its lock, its
+        // preferences, its exports) names the login the server stamps.
         const orm::Entity& e = model.entityOrThrow(nom);
-        const QString exemption = e.exemptionCode.isEmpty() ? QString() : e.groupOf(e.exemptionCode);
-        for (const auto& g : e.guards) {
-            switch (g.kind) {
-            case orm::EntityGuard::Kind::Audit:
-            case orm::EntityGuard::Kind::Any:
-            case orm::EntityGuard::Kind::Own:
+        bool versions = groupe != QLatin1String("row");
+        for (const auto& a : e.attributes)
+            versions = versions && (e.groupOf(a.name) != groupe || e.versions.contains(a.name));
+        if (versions)
+            return true;
+        const droits_attendus::Ligne* l = droits_attendus::ligne(nom, groupe);
+        const droits_attendus::Ligne* rangee = droits_attendus::ligne(nom, QStringLiteral("row"));
+        for (const QString& op : operations) {
+            const char* jetons = !l ? nullptr
+                                 : op == QLatin1String("ajout")        ? l->ajout
+                                 : op == QLatin1String("modification") ? l->modification
+                                 : op == QLatin1String("cle")          ? (rangee ? rangee->cle : nullptr)
+                                                                       : (rangee ? rangee->suppression : nullptr);
+            if (jetons && QString::fromLatin1(jetons).split(QLatin1Char(' ')).contains(QStringLiteral("own")))
                 return true;
-            case orm::EntityGuard::Kind::Right: {
-                // A limited right that writes the exemption also carries a result over.
-                const bool groupeEcrit = maths || g.writesGroup(groupe) || (g.limited() && e.carriedCode > 0 && g.writesGroup(exemption));
-                if (tenus.contains(g.right) && groupeEcrit && (!maths || g.path == QLatin1String("anywhere") || g.path.endsWith(QLatin1String("fannKey"))))
-                    return true;
-                break;
-            }
-            case orm::EntityGuard::Kind::Texts:
-                if (!maths)
-                    for (const QString& autre : model.entityNames())
-                        for (const auto& gx : model.entityOrThrow(autre).guards)
-                            if (!model.entityOrThrow(autre).texts.isEmpty() && gx.kind == orm::EntityGuard::Kind::Right && tenus.contains(gx.right))
-                                return true;
-                break;
-            default:
-                break;
-            }
+            if (jetons && droits_attendus::attendu(QLatin1String(jetons), q, op == QLatin1String("ajout")).value_or(true))
+                return true;
+            if (droits_attendus::ecartVoulu(nom + QLatin1Char('.') + groupe, op == QLatin1String("cle") ? QStringLiteral("modification") : op, q.nom))
+                return true;
         }
         return false;
     };
@@ -678,6 +680,7 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueProcedureNEcritQueCeQueLaDeclarationP
     for (const QString& nom : procedures) {
         for (const QString& login : logins) {
             const QStringList tenus = login == QLatin1String("aucun") ? QStringList{} : QStringList{login.mid(4)};
+            const QString qui = login == QLatin1String("aucun") ? login : login.mid(4);
             const qlonglong dlog = login == QLatin1String("aucun") ? cleDe("aucun") : cleDe("seul", login.mid(4));
             for (const bool tenu : {true, false}) {
                 database::ProcedureRunner runner(*connexions.at(login), orvanel::standardProcedures());
@@ -697,11 +700,16 @@ TEST_F(DeclarationDroitsServeurTest, ChaqueProcedureNEcritQueCeQueLaDeclarationP
                 ++acceptes;
                 const QMap<QString, QString> apres = empreinte();
                 for (auto it = apres.begin(); it != apres.end(); ++it) {
-                    if (avant.value(it.key()) == it.value())
+                    if (avant.value(it.key()) == it.value() || it.key().endsWith(QLatin1String("@n")))
                         continue;
                     const bool maths = it.key().endsWith(QLatin1String("#maths"));
                     const QString table = it.key().section(QLatin1Char('#'), 0, 0).section(QLatin1Char('@'), 0, 0);
-                    EXPECT_TRUE(permis(table, it.key().section(QLatin1Char('@'), 1), tenus, maths))
+                    const int avantN = avant.value(table + QStringLiteral("@n")).toInt(), apresN = apres.value(table + QStringLiteral("@n")).toInt();
+                    const QStringList operations = apresN > avantN   ? QStringList{QStringLiteral("ajout"), QStringLiteral("modification")}
+                                                   : apresN < avantN ? QStringList{QStringLiteral("suppression"), QStringLiteral("modification")}
+                                                                     : QStringList{QStringLiteral("modification"), QStringLiteral("cle")};
+                    const droits_attendus::Qui q{qui, tenus, maths || !tenu ? QStringLiteral("autre") : QStringLiteral("ici"), {}, {}};
+                    EXPECT_TRUE(permis(table, maths ? QStringLiteral("row") : it.key().section(QLatin1Char('@'), 1), q, operations))
                         << nom.toStdString() << " comme " << login.toStdString() << (tenu ? " (cles tenues)" : " (cles des maths)")
                         << " a change " << it.key().toStdString();
                 }

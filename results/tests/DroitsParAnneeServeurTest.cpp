@@ -2,6 +2,9 @@
 // Own would: a right held in another year, at another level or on the other diploma of a shared
 // Row; persons responsible or only team members; what the server writes itself.
 #include "BaseDroitsServeur.h"
+#include "VersionsEnregistrees.h"
+#include "database/Procedures.h"
+#include "database/core/Schema.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +276,93 @@ TEST_F(DroitsParAnneeServeurTest, ChaqueDroitSurSaPropreAnneeDeDiplome)
         else
             EXPECT_TRUE(erreur.contains(kRefus)) << c.quoi << " : " << erreur.toStdString();
     }
+}
+
+// A row keeps the student it carries, and results come from the jury or the curriculum: a row is
+// moved onto another registration only as identification moves it, a carried result's credits
+// are at most the curriculum's and it is given back whole. The jury of a diploma year that takes
+// another over by substitution saves that year's students.
+TEST_F(DroitsParAnneeServeurTest, LesResultatsRestentALEtudiantEtViennentDuJuryOuDeLaMaquette)
+{
+    // A student unidentified in LINF 1 with a semester row of his own, and a student of LMAT 1,
+    // which LINF 1 takes over by substitution.
+    const qlonglong inconnu = proprietaire->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 90}, {"fannKey", an}, {"adrNom", "INCONNU"}, {"fspnKey", faculty.speLicenceInfo},
+                                                                                  {"idiplAnneeSuivie", 1}, {"idiplTypeInscription", "9"}})
+                                  .toLongLong();
+    proprietaire->insertRow("VrelInscriptionSemestre", {{"idiplNumero", inconnu}, {"mrsemKey", mrs2}, {"fannKey", an}, {"imrsemSession1", 13}});
+    const qlonglong idiplMath = proprietaire->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 91}, {"fannKey", an}, {"adrNom", "MATHS"},
+                                                                                    {"fspnKey", faculty.speLicenceMath}, {"idiplAnneeSuivie", 1}})
+                                    .toLongLong();
+    proprietaire->insertRow("VrelInscriptionSemestre", {{"idiplNumero", idiplMath}, {"mrsemKey", mrsMath}, {"fannKey", an}});
+    const QString sem = QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_SEMESTRE SET %1 WHERE IDIPL_NUMERO = %2");
+    const QString ue = QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_UE SET %1 WHERE IDIPL_NUMERO = %2").arg("%1", QString::number(idipl));
+    const QString ueNouvelle = QStringLiteral("INSERT INTO vrelarite.VREL_INSCRIPTION_UE (IDIPL_NUMERO, MRUE_KEY, FANN_KEY, IMRUE_SEMESTRE, IMRUE_POINTS) VALUES (%1, %2, %3, 1, %4)")
+                                   .arg(idipl)
+                                   .arg(mrueUe1)
+                                   .arg(an);
+    const QString sansUe = QStringLiteral("DELETE FROM vrelarite.VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = %1").arg(idipl);
+    const QString siege = QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_EXAMEN SET %1 WHERE IEENT_KEY = %2").arg("%1", QString::number(ieent));
+    const QList<Cas> cas = {
+        // The registration a row carries.
+        {"semestre d'un autre pris apres suppression du sien", "ins",
+         {QStringLiteral("DELETE FROM vrelarite.VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = %1").arg(idipl),
+          sem.arg(QStringLiteral("IDIPL_NUMERO = %1").arg(idipl)).arg(idiplValide)},
+         false},
+        {"element d'un autre pris apres suppression du sien", "ins",
+         {QStringLiteral("DELETE FROM vrelarite.VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = %1").arg(idipl),
+          QStringLiteral("UPDATE vrelarite.VREL_INSCRIPTION_EC SET IDIPL_NUMERO = %1 WHERE IDIPL_NUMERO = %2").arg(idipl).arg(idiplValide)},
+         false},
+        {"siege note donne a un autre", "ins", {siege.arg(QStringLiteral("IDIPL_NUMERO = %1, ETUD_NUMERO = 43").arg(idiplValide))}, false},
+        {"siege note donne a un autre, examens", "exa", {siege.arg(QStringLiteral("IDIPL_NUMERO = %1, ETUD_NUMERO = 43").arg(idiplValide))}, false},
+        {"siege note deplace dans un examen de LMAT", "exa",
+         {siege.arg(QStringLiteral("EENT_KEY = (SELECT EENT_KEY FROM vrelarite.VREL_INSCRIPTION_EXAMEN WHERE IEENT_KEY = %1)").arg(ieentMath))}, false},
+        {"semestre valide deplace sur un autre semestre", "ins", {sem.arg(QStringLiteral("MRSEM_KEY = %1").arg(mrs2)).arg(idiplValide)}, false},
+        {"semestre d'un inconnu rendu a l'etudiant identifie", "ins", {sem.arg(QStringLiteral("IDIPL_NUMERO = %1").arg(idipl)).arg(inconnu)}, true},
+        {"semestre d'un inconnu donne a un etudiant du niveau 2", "ins", {sem.arg(QStringLiteral("IDIPL_NUMERO = %1").arg(idipl2)).arg(inconnu)}, false},
+        // Credits: the curriculum's when the row is made, the jury's after.
+        {"unite inscrite avec 60 credits", "ins", {sansUe, ueNouvelle.arg(60)}, false},
+        {"unite inscrite avec ses 6 credits", "ins", {sansUe, ueNouvelle.arg(6)}, true},
+        {"unite inscrite avec 60 credits, jury", "bil", {ue.arg("IMRUE_POINTS = 60")}, true},
+        {"resultat reporte de 30 credits", "ins", {ue.arg("IMRUE_DISPENSE = 12, IMRUE_SESSION1 = 20, IMRUE_ETAT = 1, IMRUE_POINTS = 30")}, false},
+        {"resultat reporte de ses credits", "ins", {ue.arg("IMRUE_DISPENSE = 12, IMRUE_SESSION1 = 14, IMRUE_ETAT = 1, IMRUE_POINTS = 6")}, true},
+        {"resultat reporte puis son code retire", "ins",
+         {ue.arg("IMRUE_DISPENSE = 12, IMRUE_SESSION1 = 14, IMRUE_ETAT = 1, IMRUE_POINTS = 6"), ue.arg("IMRUE_DISPENSE = 0, IMRUE_SESSION1 = NULL")}, false},
+        {"resultat reporte rendu entier", "ins",
+         {ue.arg("IMRUE_DISPENSE = 12, IMRUE_SESSION1 = 14, IMRUE_ETAT = 1, IMRUE_POINTS = 6"),
+          ue.arg("IMRUE_DISPENSE = 0, IMRUE_SESSION1 = NULL, IMRUE_ETAT = 0")},
+         true},
+        // The jury of the diploma year that takes LMAT 1 over, once the substitution is recorded.
+        {"semestre de LMAT, jury de LINF sans substitution", "bil", {sem.arg("IMRSEM_SESSION2 = 12").arg(idiplMath)}, false},
+        {"semestre de LMAT, jury de LINF qui reprend LMAT", "bil", {sem.arg("IMRSEM_SESSION2 = 12").arg(idiplMath)}, true},
+        {"semestre de LMAT, jury de LINF 2 qui ne reprend rien", "bil2", {sem.arg("IMRSEM_SESSION2 = 12").arg(idiplMath)}, false},
+    };
+    for (const Cas& c : cas) {
+        if (QLatin1String(c.quoi).contains(QLatin1String("qui reprend")))
+            proprietaire->insertRow("VrelMaquetteSubstitution", {{"fannKey", an}, {"fspnKeyFrom", faculty.speLicenceMath}, {"fhabNiveauFrom", 1},
+                                                                 {"mrsemKeyFrom", mrsMath}, {"fspnKeyTo", faculty.speLicenceInfo}, {"fhabNiveauTo", 1},
+                                                                 {"mrsemKeyTo", mrs1}});
+        const QString erreur = s(QLatin1String(c.login)).essayer(c.instructions);
+        if (c.accepte)
+            EXPECT_EQ(erreur, "") << c.quoi;
+        else
+            EXPECT_TRUE(erreur.contains(kRefus)) << c.quoi << " : " << erreur.toStdString();
+    }
+
+    // The taking-over jury's save, as its grid sends it, on its own connection.
+    database::ConnectionSettings r = reglages;
+    r.user = ("bil" + jeton).toLower();
+    r.password = "mdp-" + r.user;
+    database::Database jury(r, orvanel::standardModel(), {}, database::SchemaMode::Expect);
+    database::ProcedureRunner runner(jury, orvanel::standardProcedures());
+    const auto sauve = runner.call("pLmdInsBpv", testing_support::avecVersions(*proprietaire, "pLmdInsBpv",
+                                                                               {{"bilsession", 1},
+                                                                                {"isemchaine", QStringLiteral("%1$%2$30$0$2$12,5$1$$0$$").arg(idiplMath).arg(mrsMath)},
+                                                                                {"iuechaine", ""},
+                                                                                {"iecchaine", ""},
+                                                                                {"icochaine", ""},
+                                                                                {"fannkey", an}}));
+    EXPECT_TRUE(sauve.ok) << sauve.error.toStdString();
+    EXPECT_EQ(valeur("SELECT IMRSEM_SESSION1 FROM vrelarite.VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idiplMath}).toDouble(), 12.5);
 }
 
 // What the server writes whatever the statement says: a version moves on by one from what was
