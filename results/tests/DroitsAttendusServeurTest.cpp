@@ -167,6 +167,9 @@ void DroitsAttendusServeurTest::marcher(int quart)
         // A copy of the row: refused by its key once the guards let it through; those who add a
         // row filling each of the groups it fills.
         remplis.removeDuplicates();
+        bool audit = false;
+        for (const auto& g : e.guards)
+            audit = audit || g.kind == orm::EntityGuard::Kind::Audit;
         QStringList ajout;
         for (const QString& groupe : remplis)
             if (parGroupe.count(groupe))
@@ -182,6 +185,16 @@ void DroitsAttendusServeurTest::marcher(int quart)
             ++essais;
             if (!incertain && tous == refuse(erreur))
                 differences[QStringLiteral("%1.row ajout %2").arg(nom, q.nom).toStdString()] = tous;
+            // The table's own answer, which the procedures ask, says what its trigger does for the
+            // row (the audit, only added to, has none; a row's texts and live locks are the trigger's).
+            if (audit)
+                continue;
+            const bool reponse =
+                sessions.at(q.nom)->valeur(QStringLiteral("SELECT %1.orvanel_droit_%2('row', to_jsonb(x)) FROM %3 x WHERE %4").arg(e.nameSpace, e.table.toLower(), table, where)).toBool();
+            if (!refuse(erreur))
+                EXPECT_TRUE(reponse) << "the table's answer refuses what its trigger lets through: " << nom.toStdString() << " " << q.nom.toStdString();
+            else if (remplis == QStringList{QStringLiteral("row")} && e.texts.isEmpty() && e.authorWhile.isEmpty())
+                EXPECT_FALSE(reponse) << "the table's answer lets through what its trigger refuses: " << nom.toStdString() << " " << q.nom.toStdString();
         }
         // The row moved onto another known student of the same diploma year: no window does it
         // (identification moves an unidentified registration's rows only).
