@@ -291,6 +291,7 @@ void Fiche2::selectionnerRepart(qlonglong parcours, qlonglong semestre, qlonglon
             put("oconstTBase", "mrueNoteBase");
             put("oconstTElimination", "mrueNoteElimination");
             myRueKey = r->valueForKey(QStringLiteral("mrueKey")).toLongLong();
+            myRueVersion = r->valueForKey(QStringLiteral("mrueVersion")).toLongLong();
             myRueParcours = parcours;
         }
     }
@@ -380,7 +381,13 @@ bool Fiche2::executerProcedureAjouter()
 // The placement changes in its own block: the track it was chosen under, whatever the combo shows now.
 bool Fiche2::executerProcedureModifier()
 {
-    return app().superDataBus()->executerProcedure(QStringLiteral("pLmdUpdMrepartitionUe"), arguments(myRueKey, myRueParcours));
+    QVariantMap a = arguments(myRueKey, myRueParcours);
+    a.insert(QStringLiteral("mrueversion"), myRueVersion);
+    if (!app().superDataBus()->executerProcedure(QStringLiteral("pLmdUpdMrepartitionUe"), a))
+        return false;
+    // Saved: the placement is one version further on.
+    ++myRueVersion;
+    return true;
 }
 bool Fiche2::executerProcedureSupprimer()
 {

@@ -79,6 +79,7 @@ public:
     QVariant myKey = 0, myYear = 0, myLevel = 0;
     int mySemestre = 0;
     qlonglong myUeKey = 0, myRueKey = 0;
+    qlonglong myRueVersion = 0; // the placement as loaded
     // The track under which the chosen placement was picked in the tree: the one sent with a change.
     qlonglong myRueParcours = 0;
     QString myCode, myParcours;

@@ -495,7 +495,13 @@ bool Fiche3::executerProcedureModifier()
     for (auto [arg, attr] : {std::pair{"eentkey", "eentKey"}, {"meckey", "mecKey"}, {"eeltcode", "eeltCode"},
                              {"eentsemestre", "eentSemestre"}, {"fannkey", "fannKey"}})
         a.insert(QLatin1String(arg), r->valueForKey(QLatin1String(attr)));
-    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdEentete"), a);
+    // The header as loaded: what another user saved since is not written over.
+    const qlonglong version = r->valueForKey(QStringLiteral("eentVersion")).toLongLong();
+    a.insert(QStringLiteral("eentversion"), version);
+    if (!app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdEentete"), a))
+        return false;
+    r->takeValueForKey(version + 1, QStringLiteral("eentVersion"));
+    return true;
 }
 
 bool Fiche3::executerProcedureSupprimer()

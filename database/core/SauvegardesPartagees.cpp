@@ -69,8 +69,13 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdInsIc2I", "VrelInscriptionC2I", "versionchaine"},
         // The jury constants of a semester block.
         {"pLmdUpdMsemestre", "VrelMaquetteSemestre", "msemversion"},
+        {"pLmdUpdMsemestreTC", "VrelMaquetteSemestre", "msemversion"},
         // The jury constants of a unit's and an element's placement.
         {"pLmdUpdMrepartitionUebilan", "VrelMaquetteRepartitionUe", "mrueversion"},
+        // A unit's placement in the semesters tab (its order, coefficient and marks).
+        {"pLmdUpdMrepartitionUe", "VrelMaquetteRepartitionUe", "mrueversion"},
+        // An element's placement in the unit's form.
+        {"pLmdUpdMrepartitionEc", "VrelMaquetteRepartitionEc", "mrecversion"},
         {"pLmdUpdMrepartitionEcbilan", "VrelMaquetteRepartitionEc", "mrecversion"},
         // A unit and an element of the curriculum: their forms, and the jury constants above,
         // which write their points and formulas.
@@ -83,6 +88,8 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdDelMcompensation", "VrelMaquetteCompensation", "mcomversion"},
         {"pLmdUpdMcompensationTC", "VrelMaquetteCompensation", "mcomversion"},
         {"pLmdDelMcompensationTC", "VrelMaquetteCompensation", "mcomversion"},
+        // An examination's header.
+        {"pLmdUpdEentete", "VrelExamenEntete", "eentversion"},
         // Examination marks: the examination's marks sheet, the minutes' examination detail and
         // the marks file import.
         {"pLmdUpdIexamen", "VrelInscriptionExamen", "ieentversion"},
@@ -159,6 +166,17 @@ bool avancerVersion(database::ProcedureContext& c, const QString& entite, const 
         binds << chargee.toLongLong();
     }
     return avancerOu(c, entite, colonne, conditions, binds) > 0;
+}
+
+void avancerVersionDuPlacement(database::ProcedureContext& c, const QString& entite, const QString& version, const QString& cle, const QVariant& placement,
+                               int code, const QString& texte, const QString& codeSql)
+{
+    if (avancerVersion(c, entite, version, {{cle, placement}}, c.argument(version.toLower())))
+        return;
+    const auto r = c.rows(codeSql, {placement});
+    if (r.isEmpty())
+        database::noDataFound(c.model().entityOrThrow(entite).table);
+    c.refuse(code, texte.arg(foundation::displayText(r.first().value(0))));
 }
 
 void avancerSauf(database::ProcedureContext& c, const QString& entite, const QString& version, const QVariantMap& egal, const QString& sauf,

@@ -51,6 +51,13 @@ bool avancerVersion(database::ProcedureContext& c, const QString& entite, const 
 void avancerSauf(database::ProcedureContext& c, const QString& entite, const QString& version, const QVariantMap& egal,
                  const QString& sauf = QString(), const QVariant& valeurSauf = QVariant());
 
+// A placement's version (attribute `version` of `entite`, argument of the same name in lower
+// case) moved on when it is still as its window loaded it; otherwise the save is refused before
+// anything is written, with `code` and `texte`, whose "%1" is the unit's or element's code that
+// `codeSql` reads from the placement's key.
+void avancerVersionDuPlacement(database::ProcedureContext& c, const QString& entite, const QString& version, const QString& cle, const QVariant& placement,
+                               int code, const QString& texte, const QString& codeSql);
+
 // A unit's or an element's own save (its form): its version as loaded moved on, or refused naming
 // its code (ORA-20969 for a unit, ORA-20972 for an element); then the jury constants of each of its
 // placements, which write its points, move on unchecked.

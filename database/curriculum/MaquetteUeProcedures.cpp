@@ -95,9 +95,15 @@ void registerMaquetteUeProcedures(database::ProcedureRegistry& r)
 
     r.add(QStringLiteral("pLmdUpdMrepartitionEc"), [](ProcedureContext& c) {
         const QVariant mrec = c.argument(QStringLiteral("mreckey"));
+        // As the unit's form loaded it: the jury constants saved since are not put back, and the
+        // constants window that loaded it before saves it no more.
+        avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteRepartitionEc"), QStringLiteral("mrecVersion"), QStringLiteral("mrecKey"), mrec, 20422,
+                                  QStringLiteral("Le placement de l'E.C. %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est "
+                                                 "enregistré. Rechargez puis enregistrez de nouveau."),
+                                  QStringLiteral("SELECT e.MEC_CODE FROM %1 re JOIN %2 e ON e.MEC_KEY = re.MEC_KEY WHERE re.MREC_KEY = ?")
+                                      .arg(c.table("VrelMaquetteRepartitionEc"), c.table("VrelMaquetteEc")));
         if (c.update(QStringLiteral("VrelMaquetteRepartitionEc"), valeursPlacementEc(c), {{QStringLiteral("mrecKey"), mrec}}) == 0)
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_EC"));
-        avancerVersion(c, QStringLiteral("VrelMaquetteRepartitionEc"), QStringLiteral("mrecVersion"), {{QStringLiteral("mrecKey"), mrec}}, QVariant());
     });
 
     r.add(QStringLiteral("pLmdInsMrepartitionEc"), [](ProcedureContext& c) {

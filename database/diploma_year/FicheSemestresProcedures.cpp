@@ -192,9 +192,14 @@ void registerFicheSemestresProcedures(database::ProcedureRegistry& r)
         exigerDroitsSurLeBloc(c, bloc, placement.first().value(2));
         if (placement.first().value(1).toLongLong() != c.argument(QStringLiteral("muekey")).toLongLong())
             exigerSansInscrits(c, mrue, 20417, QStringLiteral("changer l'U.E."));
+        // As the tab loaded it: the jury constants saved since are not put back. The jury
+        // constants window that loaded the placement before saves it no more.
+        avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteRepartitionUe"), QStringLiteral("mrueVersion"), QStringLiteral("mrueKey"), mrue, 20421,
+                                  QStringLiteral("Le placement de l'U.E. %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est "
+                                                 "enregistré. Rechargez puis enregistrez de nouveau."),
+                                  QStringLiteral("SELECT u.MUE_CODE FROM %1 ru JOIN %2 u ON u.MUE_KEY = ru.MUE_KEY WHERE ru.MRUE_KEY = ?")
+                                      .arg(c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteUe")));
         c.update(QStringLiteral("VrelMaquetteRepartitionUe"), valeurs(c, bloc), {{QStringLiteral("mrueKey"), c.argument(QStringLiteral("mruekey"))}});
-        // The jury constants window that loaded the placement before saves it no more.
-        avancerVersion(c, QStringLiteral("VrelMaquetteRepartitionUe"), QStringLiteral("mrueVersion"), {{QStringLiteral("mrueKey"), mrue}}, QVariant());
     });
     // A placement of a shared block goes for every track that uses it: the user needs the
     // curriculum right on each of their diploma years.

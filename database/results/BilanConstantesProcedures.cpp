@@ -55,6 +55,11 @@ QVariantMap valeursCompensation(ProcedureContext& c)
             {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}};
 }
 
+// A placement's constants changed since its window loaded them: "%1" what (the unit, the
+// element), "%2" its code.
+const QString kConstantesModifiees = QStringLiteral("Les constantes %1 %2 ont été modifiées par un autre utilisateur depuis leur chargement : rien n'est "
+                                                    "enregistré. Rechargez puis enregistrez de nouveau.");
+
 void exigerUneLigne(int n, ProcedureContext& c, const char* entity);
 
 // The block's version moved on when it is still `chargee` as loaded (unchecked without one);
@@ -72,20 +77,6 @@ void avancerVersionDuBloc(ProcedureContext& c, const QVariant& bloc, const QVari
                         .arg(foundation::displayText(r.first().value(0)), foundation::displayText(bloc)));
 }
 
-// The placement's version moved on when it is still as loaded; otherwise the save is refused,
-// naming the unit or element by its code, before anything is written.
-void avancerVersionDuPlacement(ProcedureContext& c, const QString& entite, const QString& version, const QString& cle, const QVariant& placement,
-                               int code, const QString& quoi, const QString& codeSql)
-{
-    if (avancerVersion(c, entite, version, {{cle, placement}}, c.argument(version.toLower())))
-        return;
-    const auto r = c.rows(codeSql, {placement});
-    if (r.isEmpty())
-        database::noDataFound(c.model().entityOrThrow(entite).table);
-    c.refuse(code, QStringLiteral("Les constantes %1 %2 ont été modifiées par un autre utilisateur depuis leur chargement : rien n'est enregistré. "
-                                  "Rechargez puis enregistrez de nouveau.")
-                       .arg(quoi, foundation::displayText(r.first().value(0))));
-}
 
 void exigerUneLigne(int n, ProcedureContext& c, const char* entity)
 {
@@ -131,11 +122,13 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
     });
     r.add(QStringLiteral("pLmdUpdMsemestreTC"), [](ProcedureContext& c) {
         const int niveau = int((c.integer(QStringLiteral("msemordre")) + 1) / 2);
+        // The block shown as its window loaded it, moved on; the other semester's block moves on
+        // too, so that a window that loaded it saves it no more.
+        const QVariant montre = c.argument(QStringLiteral("msemkey"));
+        avancerVersionDuBloc(c, montre, c.integer(QStringLiteral("msemversion")));
         for (const QVariant& bloc : blocsDuNiveau(c, niveau)) {
             c.update(QStringLiteral("VrelMaquetteSemestre"), valeursSemestre(c), {{QStringLiteral("msemKey"), bloc}});
-            // The other semester's block moves on too, so that a window that loaded it saves it
-            // no more; the block shown is checked by its own save.
-            if (bloc.toLongLong() != c.argument(QStringLiteral("msemkey")).toLongLong())
+            if (bloc.toLongLong() != montre.toLongLong())
                 avancerVersionDuBloc(c, bloc, QVariant());
         }
     });
@@ -159,7 +152,7 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
 
     r.add(QStringLiteral("pLmdUpdMrepartitionUebilan"), [](ProcedureContext& c) {
         avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteRepartitionUe"), QStringLiteral("mrueVersion"), QStringLiteral("mrueKey"),
-                                  c.argument(QStringLiteral("mruekey")), 20948, QStringLiteral("de l'U.E."),
+                                  c.argument(QStringLiteral("mruekey")), 20948, kConstantesModifiees.arg(QStringLiteral("de l'U.E.")),
                                   QStringLiteral("SELECT u.MUE_CODE FROM %1 ru JOIN %2 u ON u.MUE_KEY = ru.MUE_KEY WHERE ru.MRUE_KEY = ?")
                                       .arg(c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteUe")));
         exigerUneLigne(c.update(QStringLiteral("VrelMaquetteRepartitionUe"),
@@ -185,7 +178,7 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
         const QVariant element = c.argument(QStringLiteral("meckey"));
         const QVariant annee = c.argument(QStringLiteral("fannkey"));
         avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteRepartitionEc"), QStringLiteral("mrecVersion"), QStringLiteral("mrecKey"),
-                                  c.argument(QStringLiteral("mreckey")), 20949, QStringLiteral("de l'E.C."),
+                                  c.argument(QStringLiteral("mreckey")), 20949, kConstantesModifiees.arg(QStringLiteral("de l'E.C.")),
                                   QStringLiteral("SELECT e.MEC_CODE FROM %1 re JOIN %2 e ON e.MEC_KEY = re.MEC_KEY WHERE re.MREC_KEY = ?")
                                       .arg(c.table("VrelMaquetteRepartitionEc"), c.table("VrelMaquetteEc")));
         exigerUneLigne(c.update(QStringLiteral("VrelMaquetteRepartitionEc"),

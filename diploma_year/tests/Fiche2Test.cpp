@@ -302,6 +302,7 @@ TEST_F(Fiche2Test, AnotherDiplomaHasABlockOfItsOwnForTheSameSemester)
     QVariantMap change = placement;
     change["mruekey"] = bus->myExecutedProcResult().value("mruekey");
     change["mruecoefficient"] = 7;
+    change["mrueversion"] = 0; // as just made
     ASSERT_TRUE(bus->executerProcedure("pLmdUpdMrepartitionUe", change));
     EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE", QStringLiteral("MSEM_KEY = %1").arg(sem3)), 1);
     EXPECT_EQ(compte("VREL_MAQUETTE_REPARTITION_UE", QStringLiteral("MSEM_KEY = %1 AND MRUE_COEFFICIENT = 2").arg(sem3)), 1);

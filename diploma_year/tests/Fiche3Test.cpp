@@ -10,6 +10,7 @@
 #include "Diplomes.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
@@ -192,6 +193,32 @@ TEST_F(Fiche3Test, ChangingIsGuardedByTheProcessingState)
     EXPECT_EQ(entetes()[1][1], "Terminal bis");
     EXPECT_EQ(entetes()[1][3].toInt(), 4) << "the state shown is never stored";
     EXPECT_EQ(audits().last(), (QVariantList{"MODIFIER", "VREL_EXAMEN_ENTETE", QString::number(examenRecupere)}));
+}
+
+// Two users on the same header: the second save, from a tab loaded before the first one's, is
+// refused naming the examination, and the date the first one set stays.
+TEST_F(Fiche3Test, AHeaderLoadedBeforeAnotherUsersSaveIsRefused)
+{
+    choisirLicence1();
+    choisirExamen(1); // "Terminal", state 4
+    // Another user moves the examination to another morning, through the same save.
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET EENT_DATE_DEBUT = ?, EENT_VERSION = COALESCE(EENT_VERSION, 0) + 1 WHERE EENT_KEY = ?",
+             {QDateTime(QDate(2026, 1, 14), QTime(8, 0)), examenRecupere});
+    tab().oconstTLibelle->setText("Terminal bis");
+    alerts.expect("CONFIRMATION", "Vous etes VRAIMENT sur ?", AlertAnswer::Alternate);
+    alerts.expect("ERREUR...", QString::fromUtf8("« Terminal » a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez puis enregistrez de nouveau."));
+    tab().modifierConstante();
+    EXPECT_EQ(entetes()[1][1], "Terminal");
+    EXPECT_EQ(db->rows("SELECT EENT_DATE_DEBUT FROM VREL_EXAMEN_ENTETE WHERE EENT_KEY = ?", {examenRecupere}).value(0).value(0).toDateTime(),
+              QDateTime(QDate(2026, 1, 14), QTime(8, 0)));
+
+    // Loaded again, it saves.
+    choisirExamen(1);
+    tab().oconstTLibelle->setText("Terminal bis");
+    alerts.expect("CONFIRMATION", "Vous etes VRAIMENT sur ?", AlertAnswer::Alternate);
+    tab().modifierConstante();
+    EXPECT_EQ(entetes()[1][1], "Terminal bis");
 }
 
 TEST_F(Fiche3Test, DeletingAsksFirstAndRefreshesTheExaminationsOfTheElement)

@@ -111,6 +111,39 @@ int ProcedureContext::remove(const QString& entity, const QVariantMap& key)
     return exec(QStringLiteral("DELETE FROM %1.%2 WHERE %3").arg(db_.qualifierFor(e.nameSpace), e.table, where), binds);
 }
 
+namespace {
+
+// One statement reads and moves the version on, so that a row another save has just moved is
+// read again once that save commits; a row moved since the window loaded it is refused, named by
+// its label, before anything is written.
+void avancerSiChargee(ProcedureContext& ctx, const orm::Entity& e, const QVariantMap& key, const QString& versionArg)
+{
+    if (ctx.isEmpty(versionArg))
+        ctx.refuse(20944, QStringLiteral("Enregistrement sans la version chargee (%1) : rechargez puis enregistrez de nouveau.").arg(versionArg));
+    const QString colonne = e.attribute(e.versions.first())->column;
+    const QString table = QStringLiteral("%1.%2").arg(ctx.database().qualifierFor(e.nameSpace), e.table);
+    QVariantList binds;
+    const QString where = whereClause(e, key, ctx.database().dialect(), binds);
+    if (ctx.exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3 AND COALESCE(%2, 0) = ?").arg(table, colonne, where),
+                 binds + QVariantList{ctx.integer(versionArg)})
+        > 0)
+        return;
+    QString libelle;
+    for (const auto& a : e.attributes)
+        if (libelle.isEmpty() && a.name.endsWith(QLatin1String("Libelle")))
+            libelle = a.column;
+    QVariantList memes;
+    const QString ou = whereClause(e, key, ctx.database().dialect(), memes);
+    const auto r = ctx.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(libelle.isEmpty() ? QStringLiteral("1") : libelle, table, ou), memes);
+    if (r.isEmpty())
+        noDataFound(e.table);
+    ctx.refuse(20973, QStringLiteral("%1 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                     "Rechargez puis enregistrez de nouveau.")
+                          .arg(libelle.isEmpty() ? e.table : QStringLiteral("« %1 »").arg(foundation::displayText(r.first().value(0)))));
+}
+
+} // namespace
+
 void ProcedureRunner::runDeclared(ProcedureContext& ctx)
 {
     const auto& p = ctx.procedure();
@@ -122,9 +155,14 @@ void ProcedureRunner::runDeclared(ProcedureContext& ctx)
         return m;
     }();
     const auto& e = ctx.model().entityOrThrow(p.entity);
-    QString generatedArg;
+    QString generatedArg, versionArg;
     for (const auto& a : p.arguments) {
         const auto* attr = e.attribute(a.attribute);
+        // The row's version as the window loaded it: checked and moved on below, not written.
+        if (p.kind != ProcedureKind::Insert && e.versions.contains(a.attribute)) {
+            versionArg = a.name;
+            continue;
+        }
         if (p.kind == ProcedureKind::Insert) {
             if (a.mode == ArgumentMode::Out && attr->generated) {
                 generatedArg = a.name;
@@ -147,10 +185,13 @@ void ProcedureRunner::runDeclared(ProcedureContext& ctx)
                 ctx.setOutput(a.name, given.value(a.name));
         return;
     }
+    if (!versionArg.isEmpty())
+        avancerSiChargee(ctx, e, key, versionArg);
     n = p.kind == ProcedureKind::Update ? ctx.update(p.entity, values, key) : ctx.remove(p.entity, key);
     if (n == 0)
         noDataFound(e.table);
 }
+
 
 CallOutcome ProcedureRunner::call(const QString& name, const QVariantMap& arguments)
 {

@@ -98,8 +98,8 @@ inline QVariantMap avecVersions(database::Database& db, const QString& procedure
         if (procedure == QLatin1String(s.procedure) && !arguments.contains(QLatin1String(s.argument))
             && QLatin1String(s.entite) == QLatin1String("VrelInscriptionC2I"))
             avecVersionsC2I(db, procedure, arguments);
-        // A row of the constants: a semester block, a unit's or an element's placement, a mention
-        // floor, a compensation rule ("COLUMN=argument" of each key).
+        // A row of the constants: a semester block, a unit's or an element's placement, an
+        // examination's header, a mention floor, a compensation rule ("COLUMN=argument" of each key).
         struct Constantes {
             const char* entite;
             const char* version;
@@ -110,6 +110,7 @@ inline QVariantMap avecVersions(database::Database& db, const QString& procedure
                                     Constantes{"VrelMaquetteEc", "MEC_VERSION", {"MEC_KEY=meckey"}},
                                     Constantes{"VrelMaquetteRepartitionUe", "MRUE_VERSION", {"MRUE_KEY=mruekey"}},
                                     Constantes{"VrelMaquetteRepartitionEc", "MREC_VERSION", {"MREC_KEY=mreckey"}},
+                                    Constantes{"VrelExamenEntete", "EENT_VERSION", {"EENT_KEY=eentkey"}},
                                     Constantes{"VrelMaquetteMention", "MMEN_VERSION", {"FSPN_KEY=fspnkey", "CMEN_KEY=cmenkey", "FANN_KEY=fannkey"}},
                                     Constantes{"VrelMaquetteCompensation", "MCOM_VERSION",
                                                {"MSEM_KEY=msemkey", procedure.startsWith(QLatin1String("pLmdUpd")) ? "MCOM_NIVEAU=oldniveau" : "MCOM_NIVEAU=mcomniveau"}}}) {

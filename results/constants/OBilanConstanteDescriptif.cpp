@@ -326,18 +326,20 @@ void OBilanConstanteDescriptif::modifierConstanteSemestre()
                         {QStringLiteral("msembonifiable"), codeEntier(outlet<QComboBox>(QStringLiteral("oconstTSemBonifiable")))},
                         {QStringLiteral("fannkey"), annee()}};
     QList<QPair<QString, QVariantMap>> appels;
+    qlonglong version = r->valueForKey(QStringLiteral("msemVersion")).toLongLong();
     // Deliberated once a year over both semesters: the constants go to both semesters of the
-    // level, with this one, in one transaction.
+    // level, with this one, in one transaction; the first call moves the block on.
     if (!myDelibBool && !myPositionBool) {
         QVariantMap tc = valeurs;
         tc.insert(QStringLiteral("mparkey"), r->valueForKey(QStringLiteral("mparKey")));
         tc.insert(QStringLiteral("msemordre"), r->valueForKey(QStringLiteral("msemOrdre")));
         tc.insert(QStringLiteral("msemkey"), myPrimaryKey);
+        tc.insert(QStringLiteral("msemversion"), version++);
         appels << qMakePair(QStringLiteral("pLmdUpdMsemestreTC"), tc);
     }
     valeurs.insert(QStringLiteral("msemkey"), myPrimaryKey);
     // The block as loaded: a save made since by another user is not written over.
-    valeurs.insert(QStringLiteral("msemversion"), r->valueForKey(QStringLiteral("msemVersion")).toLongLong());
+    valeurs.insert(QStringLiteral("msemversion"), version);
     appels << qMakePair(QStringLiteral("pLmdUpdMsemestre"), valeurs);
     if (!bus()->executerProcedures(appels)) {
         if (refusPourVersion(bus()->myExecutedProcResult()))
@@ -345,7 +347,7 @@ void OBilanConstanteDescriptif::modifierConstanteSemestre()
         return;
     }
     // Saved: the block is one version further on.
-    r->takeValueForKey(r->valueForKey(QStringLiteral("msemVersion")).toLongLong() + 1, QStringLiteral("msemVersion"));
+    r->takeValueForKey(version + 1, QStringLiteral("msemVersion"));
     ecrireFait(chaine(myPrimaryKey), kSemestre, QStringLiteral("MODIFIER"));
 }
 

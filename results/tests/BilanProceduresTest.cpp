@@ -134,6 +134,31 @@ TEST_P(BilanProceduresTest, EachListedSaveOfJuryConstantsRefusesTheSecondOfTwoTh
           },
           QStringLiteral("SELECT MSEM_NOTE_OBTENTION FROM VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = %1").arg(s1),
           QStringLiteral("ORA-20947: Les constantes du semestre 1 (bloc %1) ont été modifiées par un autre utilisateur").arg(s1)}},
+        {"pLmdUpdMsemestreTC",
+         {[&](const char* obtention) {
+              return QVariantMap{{"mparkey", general}, {"msemkey", s1}, {"msemordre", 1}, {"msemcontrainte", 0}, {"msempoints", "30"}, {"msembase", "20"},
+                                 {"msemobtention", obtention}, {"msemelimination", ""}, {"msembonifiable", 0}, {"fannkey", 2025}};
+          },
+          QStringLiteral("SELECT MSEM_NOTE_OBTENTION FROM VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = %1").arg(s1),
+          QStringLiteral("ORA-20947: Les constantes du semestre 1 (bloc %1) ont été modifiées par un autre utilisateur").arg(s1)}},
+        // The placements' own forms: the units in the semesters tab, the elements in the unit's form.
+        {"pLmdUpdMrepartitionUe",
+         {[&](const char* obtention) {
+              return QVariantMap{{"mruekey", mrueUe1}, {"mparkey", general}, {"msemordre", 1}, {"muekey", ue1}, {"mrueordre", "1"},
+                                 {"mruecoefficient", "2"}, {"mruebase", "20"}, {"mrueobtention", obtention}, {"mrueelimination", ""},
+                                 {"fannkey", 2025}, {"dlogkey", faculty.agent}};
+          },
+          QStringLiteral("SELECT MRUE_NOTE_OBTENTION FROM VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = %1").arg(mrueUe1),
+          "ORA-20421: Le placement de l'U.E. UE1 a été modifié par un autre utilisateur"}},
+        {"pLmdUpdMrepartitionEc",
+         {[&](const char* obtention) {
+              const auto r = lignes("SELECT MUE_KEY, MREC_ORDRE, MTEC_CODE, MREC_NIVEAU FROM VREL_MAQUETTE_REPARTITION_EC WHERE MREC_KEY = ?", {mrec}).value(0);
+              return QVariantMap{{"mreckey", mrec}, {"muekey", r.value(0)}, {"meckey", ec1}, {"mrecordre", r.value(1)}, {"mteccode", r.value(2)},
+                                 {"mrecniveau", r.value(3)}, {"mreccoefficient", "2"}, {"mrecbase", "20"}, {"mrecobtention", obtention},
+                                 {"mrecelimination", ""}};
+          },
+          QStringLiteral("SELECT MREC_NOTE_OBTENTION FROM VREL_MAQUETTE_REPARTITION_EC WHERE MREC_KEY = %1").arg(mrec.toLongLong()),
+          "ORA-20422: Le placement de l'E.C. EC1 a été modifié par un autre utilisateur"}},
         {"pLmdUpdMrepartitionUebilan",
          {[&](const char* obtention) {
               return QVariantMap{{"mruekey", mrueUe1}, {"muekey", ue1}, {"mruecoefficient", "3"}, {"mruebase", "20"}, {"mrueobtention", obtention},
@@ -205,7 +230,7 @@ TEST_P(BilanProceduresTest, EachListedSaveOfJuryConstantsRefusesTheSecondOfTwoTh
         EXPECT_TRUE(runner->call(liste.procedure, second).error.startsWith("ORA-20944"));
         ++vus;
     }
-    EXPECT_EQ(vus, 10);
+    EXPECT_EQ(vus, 13);
 }
 
 // A unit's points and an element's points and formulas are written by their own forms and by the
@@ -294,6 +319,7 @@ TEST_P(BilanProceduresTest, SemesterConstantsOfOneBlockOrOfTheTrackLevel)
     // The track's two semesters of the level, not another track's block.
     QVariantMap tc = valeurs;
     tc.insert("mparkey", general);
+    tc.insert("msemkey", s2);
     tc.insert("msemordre", 2);
     tc.insert("msemobtention", "12");
     appeler("pLmdUpdMsemestreTC", tc);

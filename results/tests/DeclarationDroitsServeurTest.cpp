@@ -5,6 +5,7 @@
 #include "BaseDroitsServeur.h"
 #include "LignesDeTables.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
 #include "OracleDroits.h"
 #include "database/core/RolesServeur.h"
@@ -402,6 +403,7 @@ TEST_F(DeclarationDroitsServeurTest, UnBlocPartageSeChangeAvecLeDroitSurChaqueDi
     database::ProcedureRunner a(*seul, orvanel::standardProcedures());
     QVariantMap emprunte = placement;
     emprunte.insert("dlogkey", cleDe("deux")); // the key of a login that holds both
+    emprunte = testing_support::avecVersions(*proprietaire, "pLmdUpdMrepartitionUe", emprunte);
     const auto refus = a.call("pLmdUpdMrepartitionUe", emprunte);
     EXPECT_FALSE(refus.ok);
     EXPECT_TRUE(refus.error.contains("LMAT")) << refus.error.toStdString();

@@ -3,6 +3,8 @@
 #include "TestBackends.h"
 #include "database/core/Schema.h"
 
+#include "VersionsEnregistrees.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,16 +183,16 @@ TEST_P(SharedBlocksTest, AChangeSentWithAnotherTrackIsRefused)
 {
     QVariantMap change{{"mruekey", ue1B}, {"mparkey", m},          {"msemordre", 1}, {"muekey", ue1},
                        {"mrueordre", "2"}, {"mruecoefficient", 3}, {"fannkey", 2025}, {"dlogkey", faculty.agent}};
-    refuse(runner->call("pLmdUpdMrepartitionUe", change), "ORA-20405");
+    refuse(runner->call("pLmdUpdMrepartitionUe", testing_support::avecVersions(*db, "pLmdUpdMrepartitionUe", change)), "ORA-20405");
     const qlonglong c = db->insertRow("VrelMaquetteParcours", {{"fspnKey", faculty.speLicenceInfo}, {"mparCode", "PC"}}).toLongLong();
     change["mparkey"] = c;
-    refuse(runner->call("pLmdUpdMrepartitionUe", change), "ORA-20405");
+    refuse(runner->call("pLmdUpdMrepartitionUe", testing_support::avecVersions(*db, "pLmdUpdMrepartitionUe", change)), "ORA-20405");
     EXPECT_EQ(blocDe(c), 0) << "no block made for the wrong track";
     EXPECT_EQ(placementDe(blocB, ue1), ue1B) << "T and U keep UE1";
 
     // Through either track that shares the block, the change is made for both.
     change["mparkey"] = u;
-    ASSERT_TRUE(runner->call("pLmdUpdMrepartitionUe", change).ok);
+    ASSERT_TRUE(runner->call("pLmdUpdMrepartitionUe", testing_support::avecVersions(*db, "pLmdUpdMrepartitionUe", change)).ok);
     EXPECT_EQ(db->rows(q("SELECT MSEM_KEY, MRUE_ORDRE FROM %1.VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = ?"), {ue1B}),
               (QList<QVariantList>{{blocB, 2}}));
 }
@@ -226,7 +228,7 @@ TEST_P(SharedBlocksTest, AChangeOrAnAdditionNeedsTheRightOnEveryDiplomaSharingTh
         QVariantMap a = r.arguments;
         if (r.dlog.isValid())
             a.insert("dlogkey", r.dlog);
-        const auto o = runner->call(r.procedure, a);
+        const auto o = runner->call(r.procedure, testing_support::avecVersions(*db, r.procedure, a));
         refuse(o, r.code);
         EXPECT_TRUE(o.error.contains(QLatin1String(r.texte))) << r.cas << ": " << o.error.toStdString();
     }
@@ -238,14 +240,14 @@ TEST_P(SharedBlocksTest, AChangeOrAnAdditionNeedsTheRightOnEveryDiplomaSharingTh
     inscrire(m, ue2S, 2001);
     QVariantMap autorise = change;
     autorise.insert("dlogkey", faculty.agent);
-    const auto inscrits = runner->call("pLmdUpdMrepartitionUe", autorise);
+    const auto inscrits = runner->call("pLmdUpdMrepartitionUe", testing_support::avecVersions(*db, "pLmdUpdMrepartitionUe", autorise));
     refuse(inscrits, "ORA-20417");
     EXPECT_TRUE(inscrits.error.contains("1 etudiant(s)")) << inscrits.error.toStdString();
     const auto suppression = runner->call("pLmdDelMrepartitionUe", {{"mruekey", ue2S}, {"dlogkey", faculty.agent}});
     refuse(suppression, "ORA-20418");
     EXPECT_FALSE(suppression.error.contains("02292")) << suppression.error.toStdString();
     autorise.insert("muekey", ue2);
-    ASSERT_TRUE(runner->call("pLmdUpdMrepartitionUe", autorise).ok);
+    ASSERT_TRUE(runner->call("pLmdUpdMrepartitionUe", testing_support::avecVersions(*db, "pLmdUpdMrepartitionUe", autorise)).ok);
     EXPECT_EQ(db->rows(q("SELECT MUE_KEY, MRUE_COEFFICIENT FROM %1.VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = ?"), {ue2S}).value(0).value(1).toDouble(), 7);
     autorise = ajout;
     autorise.insert("dlogkey", faculty.agent);
@@ -267,7 +269,7 @@ TEST_P(SharedBlocksTest, APlacementAnyRegistrationNamesIsNeitherMovedNorRemoved)
     const qlonglong ue3 = db->insertRow("VrelMaquetteUe", {{"fannKey", 2025}, {"mueCode", "UE3"}}).toLongLong();
     const QVariantMap change{{"mruekey", ue2S}, {"muekey", ue3},          {"mparkey", m},       {"msemordre", 1},
                              {"mrueordre", "1"}, {"mruecoefficient", 7}, {"fannkey", 2025}, {"dlogkey", faculty.agent}};
-    const auto deplace = runner->call("pLmdUpdMrepartitionUe", change);
+    const auto deplace = runner->call("pLmdUpdMrepartitionUe", testing_support::avecVersions(*db, "pLmdUpdMrepartitionUe", change));
     refuse(deplace, "ORA-20417");
     EXPECT_TRUE(deplace.error.contains("1 etudiant(s) inscrit(s) a cette U.E. dans ce semestre, dont GARDE")) << deplace.error.toStdString();
     refuse(runner->call("pLmdDelMrepartitionUe", {{"mruekey", ue2S}, {"dlogkey", faculty.agent}}), "ORA-20418");
