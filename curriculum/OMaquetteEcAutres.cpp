@@ -34,6 +34,7 @@ OMaquetteEcAutres::OMaquetteEcAutres(QObject* parent, orm::DisplayGroup* element
     durees.champs = {{QStringLiteral("oconstDureeTF"), QString(), QStringLiteral("VrelExamenRepartitionElt.erelDuree")}};
     durees.modifier = Procedure{QStringLiteral("pLmdUpdErepartitionEduree"),
                                 {Argument::portee(QStringLiteral("meckey")), Argument::ligne(QStringLiteral("eeltcode"), QStringLiteral("eeltCode")),
+                                 Argument::version(QStringLiteral("erelversion"), QStringLiteral("erelVersion")),
                                  Argument::entier(QStringLiteral("erelduree"), QStringLiteral("oconstDureeTF")),
                                  Argument::annee(QStringLiteral("fannkey"))}};
     durees.messageSelection = kRien;

@@ -524,6 +524,10 @@ QVariant OMaquetteOnglet::valeurArgument(int liste, const Argument& a) const
         const orm::RecordPtr r = eod(liste)->selectedObject();
         return r ? r->valueForKeyPath(a.quoi) : foundation::null();
     }
+    case Argument::Source::Version: {
+        const orm::RecordPtr r = eod(liste)->selectedObject();
+        return r ? QVariant(r->valueForKey(a.quoi).toLongLong()) : foundation::null();
+    }
     case Argument::Source::Constante: return a.constante;
     case Argument::Source::Calcule: return a.calcul ? a.calcul() : foundation::null();
     }

@@ -46,6 +46,7 @@ public:
             CleParent, // the key of the selected row of the list's parent list (the scope for a main list)
             Annee,     // the reference year
             Ligne,     // an attribute of the list's selected row
+            Version,   // the selected row's version as loaded (0 when it has none yet)
             Constante, // the value given
             Calcule,   // computed by the tab
         };
@@ -65,6 +66,7 @@ public:
         static Argument cleParent(const QString& nom) { return {nom, Source::CleParent, {}, {}, {}}; }
         static Argument annee(const QString& nom) { return {nom, Source::Annee, {}, {}, {}}; }
         static Argument ligne(const QString& nom, const QString& keyPath) { return {nom, Source::Ligne, keyPath, {}, {}}; }
+        static Argument version(const QString& nom, const QString& attribut) { return {nom, Source::Version, attribut, {}, {}}; }
         static Argument valeur(const QString& nom, const QVariant& v) { return {nom, Source::Constante, {}, v, {}}; }
         static Argument calcule(const QString& nom, std::function<QVariant()> f) { return {nom, Source::Calcule, {}, {}, std::move(f)}; }
     };

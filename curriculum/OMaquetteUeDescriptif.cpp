@@ -10,8 +10,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
-
-#include <memory>
 #include <QPushButton>
 
 namespace {
@@ -110,19 +108,15 @@ OMaquetteUeDescriptif::OMaquetteUeDescriptif(OMaquetteUe* fenetre) : OMaquetteOn
         Argument::decimal(QStringLiteral("mrecelimination"), QStringLiteral("orepartTElimination"))};
     rep.ajouter = Procedure{QStringLiteral("pLmdInsMrepartitionEc"), QList<Argument>{Argument::cle(QStringLiteral("mreckey"))} + valeursRep
                                                                          + QList<Argument>{Argument::annee(QStringLiteral("fannkey"))}};
-    // With the placement's version as the list loaded it (none yet: 0): the jury constants saved
-    // since are not put back.
-    const auto indiceRep = std::make_shared<int>(-1);
-    const Argument versionRep = Argument::calcule(QStringLiteral("mrecversion"), [this, indiceRep] {
-        const orm::RecordPtr r = *indiceRep >= 0 ? eod(*indiceRep)->selectedObject() : orm::RecordPtr();
-        return r ? QVariant(r->valueForKey(QStringLiteral("mrecVersion")).toLongLong()) : foundation::null();
-    });
-    rep.modifier = Procedure{QStringLiteral("pLmdUpdMrepartitionEc"), QList<Argument>{Argument::cle(QStringLiteral("mreckey")), versionRep} + valeursRep};
+    // With the placement's version as the list loaded it: the jury constants saved since are not
+    // put back.
+    rep.modifier = Procedure{QStringLiteral("pLmdUpdMrepartitionEc"), QList<Argument>{Argument::cle(QStringLiteral("mreckey")), Argument::version(QStringLiteral("mrecversion"), QStringLiteral("mrecVersion"))}
+                                 + valeursRep};
     // The placement removed is the one selected, whatever element the finder shows.
     rep.supprimer = Procedure{QStringLiteral("pLmdDelMrepartitionEc"),
                               {Argument::cle(QStringLiteral("mreckey")), Argument::ligne(QStringLiteral("meckey"), QStringLiteral("mecKey"))}};
     rep.droit = [this] { return aDroitPourMaquette(); };
-    *indiceRep = ajouterListe(rep);
+    ajouterListe(rep);
 
     Combo type;
     type.outlet = kType;

@@ -376,6 +376,14 @@ void OConstantePanneau::modifierConstante()
         return;
     args->insert(d_.argumentCle, myPrimaryKey_);
     completerArguments(*args, Operation::Modification, row);
+    // The row as loaded, where the table keeps a version: what another user saved since is not
+    // written over.
+    const orm::Model& modele = bus()->dataBusModel();
+    if (const orm::Procedure* p = modele.procedure(d_.procedureModifier))
+        if (const orm::Entity* e = modele.entity(d_.entite))
+            for (const auto& a : p->arguments)
+                if (e->versions.contains(a.attribute))
+                    args->insert(a.name, row->valueForKey(a.attribute).toLongLong());
     myArguments_ = *args;
     if (!executerProcedureModifier())
         return;

@@ -70,6 +70,9 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         // The jury constants of a semester block.
         {"pLmdUpdMsemestre", "VrelMaquetteSemestre", "msemversion"},
         {"pLmdUpdMsemestreTC", "VrelMaquetteSemestre", "msemversion"},
+        // How absences count for an examination element of a speciality's semester: its rows as
+        // the jury constants show them together.
+        {"pLmdUpdErepartitionElt", "VVrelMaquetteElt", "erelversion"},
         // The jury constants of a unit's and an element's placement.
         {"pLmdUpdMrepartitionUebilan", "VrelMaquetteRepartitionUe", "mrueversion"},
         // A unit's placement in the semesters tab (its order, coefficient and marks).
@@ -88,8 +91,11 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdDelMcompensation", "VrelMaquetteCompensation", "mcomversion"},
         {"pLmdUpdMcompensationTC", "VrelMaquetteCompensation", "mcomversion"},
         {"pLmdDelMcompensationTC", "VrelMaquetteCompensation", "mcomversion"},
-        // An examination's header.
+        // An examination's header, an examination element's duration in the element's form and
+        // its label in the reference tables.
         {"pLmdUpdEentete", "VrelExamenEntete", "eentversion"},
+        {"pLmdUpdErepartitionEduree", "VrelExamenRepartitionElt", "erelversion"},
+        {"pLmdUpdEelement", "VrelExamenElement", "eeltversion"},
         // Examination marks: the examination's marks sheet, the minutes' examination detail and
         // the marks file import.
         {"pLmdUpdIexamen", "VrelInscriptionExamen", "ieentversion"},

@@ -134,20 +134,30 @@ void registerBilanConstantesProcedures(database::ProcedureRegistry& r)
     });
 
     r.add(QStringLiteral("pLmdUpdErepartitionElt"), [](ProcedureContext& c) {
-        const int n = c.exec(QStringLiteral("UPDATE %1 SET EREL_ABSENT = ?, EREL_JUSTIFIE = ? WHERE EELT_CODE = ? AND FANN_KEY = ? AND MEC_KEY IN ("
-                                            "SELECT re.MEC_KEY FROM %2 rs JOIN %3 p ON p.MPAR_KEY = rs.MPAR_KEY "
-                                            "JOIN %4 s ON s.MSEM_KEY = rs.MSEM_KEY "
-                                            "JOIN %5 ru ON ru.MSEM_KEY = rs.MSEM_KEY AND ru.FANN_KEY = rs.FANN_KEY "
-                                            "JOIN %6 re ON re.MUE_KEY = ru.MUE_KEY AND re.FANN_KEY = ru.FANN_KEY "
-                                            "WHERE p.FSPN_KEY = ? AND s.MSEM_ORDRE = ? AND rs.FANN_KEY = ?)")
-                                 .arg(c.table("VrelExamenRepartitionElt"), c.table("VrelMaquetteRepartitionSem"),
-                                      c.table("VrelMaquetteParcours"), c.table("VrelMaquetteSemestre"),
-                                      c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteRepartitionEc")),
-                             {c.argument(QStringLiteral("erelabsent")), c.argument(QStringLiteral("ereljustifie")),
-                              c.argument(QStringLiteral("eeltcode")), c.argument(QStringLiteral("fannkey")),
-                              c.argument(QStringLiteral("fspnkey")), c.argument(QStringLiteral("msemordre")),
-                              c.argument(QStringLiteral("fannkey"))});
+        // The rows of the examination element under the speciality's semester, moved on with the
+        // change; their summed versions, read after, are those the window loaded moved on by one
+        // each, or another user saved in between.
+        const QString rangees = QStringLiteral("EELT_CODE = ? AND FANN_KEY = ? AND MEC_KEY IN ("
+                                               "SELECT re.MEC_KEY FROM %1 rs JOIN %2 p ON p.MPAR_KEY = rs.MPAR_KEY "
+                                               "JOIN %3 s ON s.MSEM_KEY = rs.MSEM_KEY "
+                                               "JOIN %4 ru ON ru.MSEM_KEY = rs.MSEM_KEY AND ru.FANN_KEY = rs.FANN_KEY "
+                                               "JOIN %5 re ON re.MUE_KEY = ru.MUE_KEY AND re.FANN_KEY = ru.FANN_KEY "
+                                               "WHERE p.FSPN_KEY = ? AND s.MSEM_ORDRE = ? AND rs.FANN_KEY = ?)")
+                                    .arg(c.table("VrelMaquetteRepartitionSem"), c.table("VrelMaquetteParcours"), c.table("VrelMaquetteSemestre"),
+                                         c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteRepartitionEc"));
+        const QVariantList cles{c.argument(QStringLiteral("eeltcode")), c.argument(QStringLiteral("fannkey")), c.argument(QStringLiteral("fspnkey")),
+                                c.argument(QStringLiteral("msemordre")), c.argument(QStringLiteral("fannkey"))};
+        const QString table = c.table("VrelExamenRepartitionElt");
+        const int n = c.exec(QStringLiteral("UPDATE %1 SET EREL_ABSENT = ?, EREL_JUSTIFIE = ?, EREL_VERSION = COALESCE(EREL_VERSION, 0) + 1 WHERE %2")
+                                 .arg(table, rangees),
+                             QVariantList{c.argument(QStringLiteral("erelabsent")), c.argument(QStringLiteral("ereljustifie"))} + cles);
         exigerUneLigne(n, c, "VrelExamenRepartitionElt");
+        const qlonglong versions =
+            c.scalar(QStringLiteral("SELECT SUM(COALESCE(EREL_VERSION, 0)) FROM %1 WHERE %2").arg(table, rangees), cles).toLongLong();
+        if (versions != c.integer(QStringLiteral("erelversion")) + n)
+            c.refuse(20974, QStringLiteral("Les absences de l'élément d'examen %1 ont été modifiées par un autre utilisateur depuis leur chargement : "
+                                           "rien n'est enregistré. Rechargez puis enregistrez de nouveau.")
+                                .arg(c.text(QStringLiteral("eeltcode"))));
     });
 
     r.add(QStringLiteral("pLmdUpdMrepartitionUebilan"), [](ProcedureContext& c) {

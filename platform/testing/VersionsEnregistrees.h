@@ -111,6 +111,10 @@ inline QVariantMap avecVersions(database::Database& db, const QString& procedure
                                     Constantes{"VrelMaquetteRepartitionUe", "MRUE_VERSION", {"MRUE_KEY=mruekey"}},
                                     Constantes{"VrelMaquetteRepartitionEc", "MREC_VERSION", {"MREC_KEY=mreckey"}},
                                     Constantes{"VrelExamenEntete", "EENT_VERSION", {"EENT_KEY=eentkey"}},
+                                    Constantes{"VrelExamenRepartitionElt", "EREL_VERSION", {"MEC_KEY=meckey", "EELT_CODE=eeltcode", "FANN_KEY=fannkey"}},
+                                    Constantes{"VrelExamenElement", "EELT_VERSION", {"EELT_CODE=eeltcode"}},
+                                    Constantes{"VVrelMaquetteElt", "EREL_VERSION",
+                                               {"FSPN_KEY=fspnkey", "MSEM_ORDRE=msemordre", "FANN_KEY=fannkey", "EELT_CODE=eeltcode"}},
                                     Constantes{"VrelMaquetteMention", "MMEN_VERSION", {"FSPN_KEY=fspnkey", "CMEN_KEY=cmenkey", "FANN_KEY=fannkey"}},
                                     Constantes{"VrelMaquetteCompensation", "MCOM_VERSION",
                                                {"MSEM_KEY=msemkey", procedure.startsWith(QLatin1String("pLmdUpd")) ? "MCOM_NIVEAU=oldniveau" : "MCOM_NIVEAU=mcomniveau"}}}) {
@@ -122,8 +126,11 @@ inline QVariantMap avecVersions(database::Database& db, const QString& procedure
                 egalites << k.section(QLatin1Char('='), 0, 0) + QStringLiteral(" = ?");
                 binds << arguments.value(k.section(QLatin1Char('='), 1));
             }
+            // An SQLite connection's views are its own temporary ones, named bare.
+            const orm::Entity& lue = db.model().entityOrThrow(QLatin1String(u.entite));
+            const QString table = lue.isView && db.dialect() == orm::SqlDialect::SQLite ? lue.table : db.tableFor(QLatin1String(u.entite));
             arguments.insert(QLatin1String(s.argument), db.rows(QStringLiteral("SELECT COALESCE(%1, 0) FROM %2 WHERE %3")
-                                                                    .arg(QLatin1String(u.version), db.tableFor(QLatin1String(u.entite)),
+                                                                    .arg(QLatin1String(u.version), table,
                                                                          egalites.join(QStringLiteral(" AND "))),
                                                                 binds)
                                                             .value(0)

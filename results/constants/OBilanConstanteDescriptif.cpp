@@ -365,6 +365,8 @@ void OBilanConstanteDescriptif::modifierConstanteElt()
         return;
     if (!bus()->executerProcedure(QStringLiteral("pLmdUpdErepartitionElt"),
                                   {{QStringLiteral("eeltcode"), myCode},
+                                   // As loaded: what another user saved since is not written over.
+                                   {QStringLiteral("erelversion"), r->valueForKey(QStringLiteral("erelVersion")).toLongLong()},
                                    {QStringLiteral("fspnkey"), myKey},
                                    {QStringLiteral("msemordre"), mySemestre},
                                    {QStringLiteral("erelabsent"), code(outlet<QComboBox>(QStringLiteral("oeltTAbsent")))},

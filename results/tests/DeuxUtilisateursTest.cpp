@@ -35,14 +35,6 @@ const std::map<QString, const char*> kSansChargement = {
     {"pLmdInsOrvaReleve", "a login's own export rows"},
 };
 
-// Saves seen to give a row to the last writer that carry no version yet: each still fails its
-// case here once it is checked, so that the list only shrinks.
-const std::map<QString, const char*> kAFermer = {
-    {"pLmdUpdErepartitionElt", "how absences count for an examination element: no version on the examination elements yet"},
-    {"pLmdUpdErepartitionEduree", "an examination element's duration: no version on the examination elements yet"},
-    {"pLmdUpdEelement", "an examination element's label: no version on it yet"},
-};
-
 class DeuxUtilisateursTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
 protected:
     void SetUp() override
@@ -202,10 +194,6 @@ TEST_P(DeuxUtilisateursTest, UneSauvegardeChargeeAvantUneAutreEstRefusee)
         const auto ensuite = empreinte();
         if (kSansChargement.count(nom)) {
             sansChargementVues << nom;
-            continue;
-        }
-        if (kAFermer.count(nom)) {
-            EXPECT_TRUE(second.ok) << nom.toStdString() << " is checked now: take it out of the list of saves to close";
             continue;
         }
         if (second.ok) {
