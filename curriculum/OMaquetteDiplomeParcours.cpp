@@ -61,7 +61,8 @@ OMaquetteDiplomeParcours::OMaquetteDiplomeParcours(QObject* parent) : OMaquetteO
                                      Argument::combo(QStringLiteral("fvoccode"), QStringLiteral("oconstTVocation"))};
     parcours.ajouter = Procedure{QStringLiteral("pLmdInsMparcours"), QList<Argument>{Argument::cle(QStringLiteral("mparkey"))} + valeurs};
     parcours.modifier = Procedure{QStringLiteral("pLmdUpdMparcours"),
-                                  QList<Argument>{Argument::cle(QStringLiteral("mparkey"))} + valeurs
+                                  QList<Argument>{Argument::cle(QStringLiteral("mparkey")), Argument::version(QStringLiteral("mparversion"), QStringLiteral("mparVersion"))}
+                                      + valeurs
                                       + QList<Argument>{Argument::combo(QStringLiteral("mparvalidite"), QStringLiteral("oconstTType"))}};
     parcours.supprimer = Procedure{QStringLiteral("pLmdDelMparcours"), {Argument::cle(QStringLiteral("mparkey"))}};
     parcours.enGras = [](const orm::RecordPtr& r) { return r->valueForKey(QStringLiteral("mparValidite")).toString() == QLatin1String("O"); };

@@ -50,7 +50,9 @@ OMaquetteUeAilleurs::OMaquetteUeAilleurs(QObject* parent) : OMaquetteOnglet(pare
                                      Argument::calcule(QStringLiteral("clockey"), [this] { return QVariant(myClocKey); }),
                                      Argument::annee(QStringLiteral("fannkey"))};
     unites.ajouter = Procedure{QStringLiteral("pLmdInsMux"), QList<Argument>{Argument::cle(QStringLiteral("muxkey"))} + valeurs};
-    unites.modifier = Procedure{QStringLiteral("pLmdUpdMux"), QList<Argument>{Argument::cle(QStringLiteral("muxkey"))} + valeurs};
+    unites.modifier = Procedure{QStringLiteral("pLmdUpdMux"),
+                                QList<Argument>{Argument::cle(QStringLiteral("muxkey")), Argument::version(QStringLiteral("muxversion"), QStringLiteral("muxVersion"))}
+                                    + valeurs};
     unites.supprimer = Procedure{QStringLiteral("pLmdDelMux"), {Argument::cle(QStringLiteral("muxkey"))}};
     unites.enGras = toujoursEnGras;
     unites.droit = droit;

@@ -96,6 +96,9 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdUpdEentete", "VrelExamenEntete", "eentversion"},
         {"pLmdUpdErepartitionEduree", "VrelExamenRepartitionElt", "erelversion"},
         {"pLmdUpdEelement", "VrelExamenElement", "eeltversion"},
+        // A track's form, a unit's elsewhere.
+        {"pLmdUpdMparcours", "VrelMaquetteParcours", "mparversion"},
+        {"pLmdUpdMux", "VrelMaquetteUeX", "muxversion"},
         // Examination marks: the examination's marks sheet, the minutes' examination detail and
         // the marks file import.
         {"pLmdUpdIexamen", "VrelInscriptionExamen", "ieentversion"},

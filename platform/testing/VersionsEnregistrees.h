@@ -113,6 +113,8 @@ inline QVariantMap avecVersions(database::Database& db, const QString& procedure
                                     Constantes{"VrelExamenEntete", "EENT_VERSION", {"EENT_KEY=eentkey"}},
                                     Constantes{"VrelExamenRepartitionElt", "EREL_VERSION", {"MEC_KEY=meckey", "EELT_CODE=eeltcode", "FANN_KEY=fannkey"}},
                                     Constantes{"VrelExamenElement", "EELT_VERSION", {"EELT_CODE=eeltcode"}},
+                                    Constantes{"VrelMaquetteParcours", "MPAR_VERSION", {"MPAR_KEY=mparkey"}},
+                                    Constantes{"VrelMaquetteUeX", "MUX_VERSION", {"MUX_KEY=muxkey"}},
                                     Constantes{"VVrelMaquetteElt", "EREL_VERSION",
                                                {"FSPN_KEY=fspnkey", "MSEM_ORDRE=msemordre", "FANN_KEY=fannkey", "EELT_CODE=eeltcode"}},
                                     Constantes{"VrelMaquetteMention", "MMEN_VERSION", {"FSPN_KEY=fspnkey", "CMEN_KEY=cmenkey", "FANN_KEY=fannkey"}},
