@@ -220,8 +220,7 @@ void DroitsAttendusServeurTest::marcher(int quart)
             bool vue = false;
             for (const auto& [d, permis] : differences) {
                 const QString x = QString::fromStdString(d);
-                vue = vue || (x.section(QLatin1Char(' '), 0, 0) == e.entiteGroupe && x.section(QLatin1Char(' '), 1, 1) == operation
-                              && (e.login == QLatin1String("*") || x.section(QLatin1Char(' '), 2) == e.login));
+                vue = vue || (x.section(QLatin1Char(' '), 1, 1) == operation && e.couvre(x.section(QLatin1Char(' '), 0, 0), operation, x.section(QLatin1Char(' '), 2)));
             }
             EXPECT_TRUE(vue) << "no longer differs: " << e.entiteGroupe.toStdString() << " " << operation.toStdString() << " " << e.login.toStdString();
         }

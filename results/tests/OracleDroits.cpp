@@ -8,7 +8,7 @@ namespace {
 // server lets through, or the reverse, with why.
 struct Ecart {
     const char* entite;
-    const char* groupe;
+    const char* groupes;    // one group, or several apart by spaces
     const char* operations; // among "ajout", "modification", "suppression"
     const char* login;
     const char* pourquoi;
@@ -55,20 +55,13 @@ const Ecart kEcarts[] = {
     {"VrelInscriptionEcRemplace", "row", "modification suppression", "ddipIpedagogiques", "the registration sheet changes or gives back the replacement of an element"},
     {"VrelTraitementErreur", "row", "suppression", "ddipIpedagogiques", "a transcript's errors are added as it is made, never taken back by a login"},
     // The small faculty's year has LMAT 1 take LINF 1 over: its jury deliberates LINF 1's students.
-    {"VrelInscriptionSemestre", "exemption", "modification", "autre", kSubstitution},
-    {"VrelInscriptionSemestre", "results", "modification", "autre", kSubstitution},
-    {"VrelInscriptionUe", "exemption", "modification", "autre", kSubstitution},
-    {"VrelInscriptionUe", "results", "modification", "autre", kSubstitution},
-    {"VrelInscriptionUeConserve", "exemption", "modification", "autre", kSubstitution},
-    {"VrelInscriptionUeConserve", "results", "modification", "autre", kSubstitution},
-    {"VrelInscriptionUeX", "exemption", "modification", "autre", kSubstitution},
-    {"VrelInscriptionUeX", "results", "modification", "autre", kSubstitution},
-    {"VrelInscriptionEc", "exemption", "modification", "autre", kSubstitution},
-    {"VrelInscriptionEc", "results", "modification", "autre", kSubstitution},
-    {"VrelInscriptionEcConserve", "exemption", "modification", "autre", kSubstitution},
-    {"VrelInscriptionEcConserve", "results", "modification", "autre", kSubstitution},
-    {"VrelInscriptionEcCarte", "exemption", "modification", "autre", kSubstitution},
-    {"VrelInscriptionEcCarte", "results", "modification", "autre", kSubstitution},
+    {"VrelInscriptionSemestre", "exemption results", "modification", "autre", kSubstitution},
+    {"VrelInscriptionUe", "exemption results", "modification", "autre", kSubstitution},
+    {"VrelInscriptionUeConserve", "exemption results", "modification", "autre", kSubstitution},
+    {"VrelInscriptionUeX", "exemption results", "modification", "autre", kSubstitution},
+    {"VrelInscriptionEc", "exemption results", "modification", "autre", kSubstitution},
+    {"VrelInscriptionEcConserve", "exemption results", "modification", "autre", kSubstitution},
+    {"VrelInscriptionEcCarte", "exemption results", "modification", "autre", kSubstitution},
     {"VrelInscriptionCompensation", "row", "ajout modification suppression", "autre", kSubstitution},
     {"VrelInscriptionCompensation", "results", "modification", "autre", kSubstitution},
     // Operations no window offers, on rows whose right the login holds.
@@ -160,23 +153,27 @@ const Ligne* ligne(const QString& entite, const QString& groupe)
     return nullptr;
 }
 
-bool ecartVoulu(const QString& entiteGroupe, const QString& operation, const QString& login)
+bool EcartVoulu::couvre(const QString& entiteGroupeVu, const QString& operation, const QString& loginVu) const
 {
-    for (const Ecart& e : kEcarts)
-        if (entiteGroupe == QStringLiteral("%1.%2").arg(QLatin1String(e.entite), QLatin1String(e.groupe))
-            && QString::fromLatin1(e.operations).split(QLatin1Char(' ')).contains(operation)
-            && (QLatin1String(e.login) == QLatin1String("*") || login == QLatin1String(e.login)))
-            return true;
-    return false;
+    return entiteGroupeVu == entiteGroupe && operations.contains(operation) && (login == QLatin1String("*") || loginVu == login);
 }
 
 QList<EcartVoulu> ecartsVoulus()
 {
     QList<EcartVoulu> l;
     for (const Ecart& e : kEcarts)
-        l << EcartVoulu{QStringLiteral("%1.%2").arg(QLatin1String(e.entite), QLatin1String(e.groupe)), QString::fromLatin1(e.operations).split(QLatin1Char(' ')),
-                        QLatin1String(e.login)};
+        for (const QString& groupe : QString::fromLatin1(e.groupes).split(QLatin1Char(' ')))
+            l << EcartVoulu{QStringLiteral("%1.%2").arg(QLatin1String(e.entite), groupe), QString::fromLatin1(e.operations).split(QLatin1Char(' ')),
+                            QLatin1String(e.login)};
     return l;
+}
+
+bool ecartVoulu(const QString& entiteGroupe, const QString& operation, const QString& login)
+{
+    for (const EcartVoulu& e : ecartsVoulus())
+        if (e.couvre(entiteGroupe, operation, login))
+            return true;
+    return false;
 }
 
 } // namespace droits_attendus

@@ -36,6 +36,8 @@ struct EcartVoulu {
     QString entiteGroupe;
     QStringList operations;
     QString login;
+    // Whether it stands for what the server did to "entity.group" by that operation and login.
+    bool couvre(const QString& entiteGroupeVu, const QString& operation, const QString& loginVu) const;
 };
 QList<EcartVoulu> ecartsVoulus();
 
