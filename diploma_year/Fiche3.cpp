@@ -508,7 +508,8 @@ bool Fiche3::executerProcedureSupprimer()
 {
     return app()->superDataBus()->executerProcedure(
         QStringLiteral("pLmdDelEentete"), {{QStringLiteral("eentkey"), examen()->valueForKey(QStringLiteral("eentKey"))},
-                                           {QStringLiteral("onforce"), QStringLiteral("N")}});
+                                           {QStringLiteral("onforce"), QStringLiteral("N")},
+                                           {QStringLiteral("eentversion"), examen()->valueForKey(QStringLiteral("eentVersion")).toLongLong()}});
 }
 
 bool Fiche3::refuserSansDroit()

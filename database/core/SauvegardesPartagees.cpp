@@ -94,6 +94,7 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         // An examination's header, an examination element's duration in the element's form and
         // its label in the reference tables.
         {"pLmdUpdEentete", "VrelExamenEntete", "eentversion"},
+        {"pLmdDelEentete", "VrelExamenEntete", "eentversion"},
         {"pLmdUpdErepartitionEduree", "VrelExamenRepartitionElt", "erelversion"},
         {"pLmdUpdEelement", "VrelExamenElement", "eeltversion"},
         // A track's form, a unit's elsewhere.

@@ -65,8 +65,15 @@ void avancerVersionsDesSemestres(database::ProcedureContext& c, const QMap<qlong
     const QString table = c.table(QStringLiteral("VrelInscriptionSemestre"));
     QHash<QPair<qlonglong, qlonglong>, qlonglong> versions;
     const auto items = lireChaine(c, c.text(QStringLiteral("versionchaine")), 3, 20945, QStringLiteral("Chaine mal formee : versionchaine"));
-    for (const auto& i : items)
+    for (const auto& i : items) {
         versions.insert({i.value(0), i.value(1)}, i.value(2));
+        // A semester registration the window loaded and another user removed since.
+        if (parEtudiant.contains(i.value(0)) &&
+            c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(table), {i.value(0), i.value(1)}).isEmpty())
+            c.refuse(20942, QStringLiteral("L'inscription au semestre de %1 a été retirée par un autre utilisateur depuis son chargement : rien n'est "
+                                           "enregistré. Rechargez puis enregistrez de nouveau.")
+                                .arg(nomEtNumero(c, i.value(0))));
+    }
     QSet<QPair<qlonglong, qlonglong>> avances;
     for (auto e = parEtudiant.cbegin(); e != parEtudiant.cend(); ++e)
         for (const qlonglong mrsem : e.value()) {

@@ -41,6 +41,8 @@ Entete enteteDe(ProcedureContext& c, const QVariant& eent)
 void changerEtat(ProcedureContext& c, const QVariant& eent, int etat)
 {
     c.update(kHeaders, {{QStringLiteral("eentTraite"), etat}}, {{QStringLiteral("eentKey"), eent}});
+    // A tab loaded in the state before saves the header no more.
+    avancerVersion(c, kHeaders, QStringLiteral("eentVersion"), {{QStringLiteral("eentKey"), eent}}, QVariant());
 }
 
 // Makes the anonymity again from the seats as they are: the free spare seats are replaced by the

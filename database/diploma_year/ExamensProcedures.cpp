@@ -25,6 +25,24 @@ std::optional<foundation::Decimal> baseDe(ProcedureContext& c, const QVariant& e
     return foundation::Decimal::fromVariant(rows.first().value(0));
 }
 
+// The processing state as stored: what the tab loaded may be older than the anonymity, the print
+// of labels or the marks read back. The header is changed, and its room booked, only before the
+// anonymity or once the marks are back (a room, before the marks only).
+void refuserSelonEtatStocke(ProcedureContext& c, const QVariant& eentKey, bool reservation)
+{
+    const auto rows = c.rows(QStringLiteral("SELECT COALESCE(EENT_TRAITE, 0) FROM %1 WHERE EENT_KEY = ?").arg(c.table(QStringLiteral("VrelExamenEntete"))),
+                             {eentKey});
+    if (rows.isEmpty())
+        database::noDataFound(QStringLiteral("VREL_EXAMEN_ENTETE"));
+    const int etat = rows.first().value(0).toInt();
+    if (etat == 2)
+        c.refuse(20877, QStringLiteral("ANONYMAT DEJA GENERE ! L'examen ne peut plus etre modifie : rechargez-le."));
+    if (etat == 3)
+        c.refuse(20877, QStringLiteral("ETIQUETTES (ou Feuilles QCM) DEJA EDITEES ! L'examen ne peut plus etre modifie : rechargez-le."));
+    if (etat == 4 && reservation)
+        c.refuse(20877, QStringLiteral("Les NOTES ont ete RECUPEREES !"));
+}
+
 // A mark as typed: digits with an optional decimal part ("," or "."), from 0 to the base. No sign,
 // no exponent: what a mark cell may hold and nothing else.
 std::optional<foundation::Decimal> noteLue(const QString& texte, const std::optional<foundation::Decimal>& base)
@@ -154,7 +172,13 @@ void registerExamensProcedures(database::ProcedureRegistry& r)
         c.setOutput(QStringLiteral("eentkey"), key);
     });
     // onforce is kept for the callers; the seats, marks included, go with their header.
+    r.addCheck(QStringLiteral("pLmdUpdEentete"), [](ProcedureContext& c) { refuserSelonEtatStocke(c, c.argument(QStringLiteral("eentkey")), false); });
+    // The header as the tab loaded it: once its marks were read back since, the user is asked
+    // again about them before they go.
     r.add(QStringLiteral("pLmdDelEentete"), [](ProcedureContext& c) {
+        avancerVersionDuPlacement(c, QStringLiteral("VrelExamenEntete"), QStringLiteral("eentVersion"), QStringLiteral("eentKey"), c.argument(QStringLiteral("eentkey")),
+                                  20973, QStringLiteral("L'examen « %1 » a été modifié par un autre utilisateur depuis son chargement : rien n'est supprimé. Rechargez-le."),
+                                  QStringLiteral("SELECT EENT_LIBELLE FROM %1 WHERE EENT_KEY = ?").arg(c.table(QStringLiteral("VrelExamenEntete"))));
         c.remove(kSeats, {{QStringLiteral("eentKey"), c.argument(QStringLiteral("eentkey"))}});
         if (c.remove(QStringLiteral("VrelExamenEntete"), {{QStringLiteral("eentKey"), c.argument(QStringLiteral("eentkey"))}}) == 0)
             database::noDataFound(QStringLiteral("VREL_EXAMEN_ENTETE"));
@@ -214,7 +238,7 @@ void registerExamensProcedures(database::ProcedureRegistry& r)
 
     r.add(QStringLiteral("pLmdUpdIexamenSalle"), [](ProcedureContext& c) {
         const QVariant eent = c.argument(QStringLiteral("eentkey"));
-        baseDe(c, eent);
+        refuserSelonEtatStocke(c, eent, true);
         const QVariant salle = c.argument(QStringLiteral("salnumero"));
         if (foundation::isEmptyValue(salle) ||
             c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SAL_NUMERO = ?").arg(c.table(QStringLiteral("PalstSalles"))), {salle}).toInt() == 0)

@@ -1,6 +1,7 @@
 #include "database/core/DroitsAnnee.h"
 #include "database/core/SauvegardesPartagees.h"
 #include "database/core/VersionsSemestres.h"
+#include "database/core/NomEtudiant.h"
 #include "database/core/Schema.h"
 #include "database/core/VerrouPV.h"
 
@@ -124,13 +125,14 @@ void sauverBilanEc(database::ProcedureContext& c, bool detail)
     const auto sessions = itemsDeChaine(c, QStringLiteral("imrecchaine"), 3);
     const auto elements = itemsDeChaine(c, QStringLiteral("ierelchaine"), 4);
     const auto formules = itemsDeChaine(c, QStringLiteral("imfochaine"), 2);
-    const auto examens = detail ? itemsDeChaine(c, QStringLiteral("ieentchaine"), 4) : QList<QStringList>{};
+    const auto examens = detail ? itemsDeChaine(c, QStringLiteral("ieentchaine"), 5) : QList<QStringList>{};
     const QVariant jury = detail ? note(c, c.text(QStringLiteral("imrecjury"))) : QVariant();
     struct Ligne {
         qlonglong cle;
         int absence;
         QVariant note;
         QString code;
+        qlonglong version = 0; // a seat's, as the detail loaded it
     };
     QList<Ligne> ecs, elts, exas;
     for (const auto& i : sessions)
@@ -138,7 +140,7 @@ void sauverBilanEc(database::ProcedureContext& c, bool detail)
     for (const auto& i : elements)
         elts << Ligne{entier(c, i[1]), absence(c, i[2], 2), note(c, i[3]), i[0]};
     for (const auto& i : examens)
-        exas << Ligne{entier(c, i[1]), absence(c, i[2], 3), note(c, i[3]), QString::number(entier(c, i[0]))};
+        exas << Ligne{entier(c, i[1]), absence(c, i[2], 3), note(c, i[3]), QString::number(entier(c, i[0])), entier(c, i[4])};
 
     // Every student written comes with the version his window loaded (the detail reads those the
     // grid did not load): one without it is refused, unless he has no semester registration of
@@ -165,13 +167,20 @@ void sauverBilanEc(database::ProcedureContext& c, bool detail)
         c.exec(QStringLiteral("UPDATE %1 SET IEREL_MOYENNE = ?, IEREL_ABSENCE = ? WHERE IDIPL_NUMERO = ? AND MEC_KEY = ? AND EELT_CODE = ? AND FANN_KEY = ?")
                    .arg(elt),
                {decimal(l.note), l.absence, l.cle, mecKey, l.code, fannKey});
+    // A seat is written as the detail loaded it: a mark typed on the marks sheet or read from a
+    // file since is refused, naming the student, not put back.
     const QString examen = c.table(QStringLiteral("VrelInscriptionExamen"));
-    for (const Ligne& l : exas)
-        // The seat's version moves on: the examination's window, which loaded it before, saves it no more.
-        c.exec(QStringLiteral("UPDATE %1 SET IEENT_NOTE_DEFINITIVE = ?, IEENT_ABSENCE = ?, IEENT_VERSION = COALESCE(IEENT_VERSION, 0) + 1 "
-                              "WHERE EENT_KEY = ? AND IDIPL_NUMERO = ?")
-                   .arg(examen),
-               {decimal(l.note), l.absence, l.code.toLongLong(), l.cle});
+    for (const Ligne& l : exas) {
+        const QVariant siege =
+            c.scalar(QStringLiteral("SELECT IEENT_KEY FROM %1 WHERE EENT_KEY = ? AND IDIPL_NUMERO = ?").arg(examen), {l.code.toLongLong(), l.cle});
+        if (foundation::isEmptyValue(siege))
+            c.refuse(20943, QStringLiteral("La place de %1 à l'examen a été retirée par un autre utilisateur depuis son chargement : rien n'est "
+                                           "enregistré. Rechargez le P.V.")
+                                .arg(nomEtNumero(c, l.cle)));
+        avancerVersionDuSiege(c, siege.toLongLong(), l.version);
+        c.exec(QStringLiteral("UPDATE %1 SET IEENT_NOTE_DEFINITIVE = ?, IEENT_ABSENCE = ? WHERE IEENT_KEY = ?").arg(examen),
+               {decimal(l.note), l.absence, siege});
+    }
 
     // An empty own formula removes the stored one; the other session's formula stays.
     const QString formule = c.table(QStringLiteral("VrelInscriptionEcFormule"));

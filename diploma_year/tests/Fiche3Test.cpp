@@ -221,6 +221,49 @@ TEST_F(Fiche3Test, AHeaderLoadedBeforeAnotherUsersSaveIsRefused)
     EXPECT_EQ(entetes()[1][1], "Terminal bis");
 }
 
+// The state the tab shows may be older than the anonymity or the marks read back: the header is
+// changed, booked or deleted on the state stored, not on the one loaded.
+TEST_F(Fiche3Test, ATabLoadedBeforeTheAnonymityOrTheMarksActsOnTheStoredState)
+{
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET EENT_TRAITE = 0");
+    db->insertRow("PalstSalles", {{"salNumero", 7}, {"salReservable", "O"}});
+    choisirLicence1();
+    choisirExamen(0); // "Partiel", shown in state 0
+    ASSERT_EQ(tab().oconstTNumero->text(), QString::number(examenAnonyme));
+    // Another user makes its anonymity.
+    ASSERT_TRUE(app->superDataBus()->executerProcedure("pLmdInsEanonymat", {{"eentkey", examenAnonyme}, {"nbenplus", 0}}));
+    tab().oconstTCoefficient->setText("5");
+    alerts.expect("CONFIRMATION", "Vous etes VRAIMENT sur ?", AlertAnswer::Alternate);
+    alerts.expect("ERREUR...", "ANONYMAT DEJA GENERE ! L'examen ne peut plus etre modifie : rechargez-le.");
+    tab().modifierConstante();
+    alerts.verify();
+    EXPECT_EQ(entetes()[0][6].toDouble(), 2.0) << "the coefficient stays";
+
+    // A tab loaded before the marks were read back: the deletion is refused, and once loaded
+    // again the question of the marks is asked.
+    choisirExamen(1); // "Terminal", shown in state 0
+    const qlonglong siege = db->insertRow("VrelInscriptionExamen", {{"eentKey", examenRecupere}, {"ieentValidite", "O"}, {"ieentVersion", 0}}).toLongLong();
+    ASSERT_TRUE(app->superDataBus()->executerProcedure("pLmdUpdIexamenNotes", {{"eentkey", examenRecupere},
+                                                                               {"eentchaine", QStringLiteral("%1$12$$$").arg(siege)},
+                                                                               {"versionchaine", QStringLiteral("%1$0$$").arg(siege)},
+                                                                               {"eentstatus", 0},
+                                                                               {"eentanonyme", 1}}));
+    ASSERT_EQ(entetes()[1][3].toInt(), 4);
+    alerts.expect("ANNULATION", "Confirmez-vous la  suppression de l'Examen selectionne ?", AlertAnswer::Alternate);
+    alerts.expect("ERREUR...", QString::fromUtf8("L'examen « Terminal » a été modifié par un autre utilisateur depuis son chargement : rien n'est supprimé. "
+                                                 "Rechargez-le."));
+    tab().supprimerConstante();
+    alerts.verify();
+    EXPECT_EQ(entetes().size(), 2);
+    choisirExamen(1);
+    alerts.expect("ANNULATION", "Confirmez-vous la  suppression de l'Examen selectionne ?", AlertAnswer::Alternate);
+    alerts.expect("ANNULATION", "Les NOTES ont ete RECUPEREES !\nElles seront SUPPRIMEES avec l'Examen\nConfirmez-vous la SUPPRESSION ?",
+                  AlertAnswer::Alternate);
+    tab().supprimerConstante();
+    alerts.verify();
+    EXPECT_EQ(entetes().size(), 1);
+}
+
 TEST_F(Fiche3Test, DeletingAsksFirstAndRefreshesTheExaminationsOfTheElement)
 {
     choisirLicence1();

@@ -222,10 +222,13 @@ CallOutcome ProcedureRunner::call(const QString& name, const QVariantMap& argume
     const bool own = !db_.inTransaction();
     try {
         db_.beginTransaction();
-        if (f)
+        if (f) {
             (*f)(ctx);
-        else
+        } else {
+            if (const ProcedureFunction* check = registry_.findCheck(name))
+                (*check)(ctx);
             runDeclared(ctx);
+        }
         if (own)
             db_.commitTransaction();
         out.ok = true;

@@ -75,9 +75,18 @@ public:
         return it == functions_.constEnd() ? nullptr : &*it;
     }
     QStringList names() const { return functions_.keys(); }
+    // A rule on the stored rows that a declared insert, update or delete checks first, in its
+    // transaction: a refusal there writes nothing.
+    void addCheck(const QString& name, ProcedureFunction f) { checks_.insert(name, std::move(f)); }
+    const ProcedureFunction* findCheck(const QString& name) const
+    {
+        auto it = checks_.constFind(name);
+        return it == checks_.constEnd() ? nullptr : &*it;
+    }
 
 private:
     QHash<QString, ProcedureFunction> functions_;
+    QHash<QString, ProcedureFunction> checks_;
 };
 
 struct CallOutcome {

@@ -101,12 +101,13 @@ TEST_F(OIPedagogiqueParcoursTest, AClickRegistersAnotherUnregistersAndARefusalIs
     EXPECT_EQ(vus(), QStringList({"AJOUTER VREL_INSCRIPTION_SEMESTRE " + a, "SUPPRIMER VREL_INSCRIPTION_SEMESTRE " + a,
                                   QStringLiteral("AJOUTER VREL_INSCRIPTION_SEMESTRE %1-%2").arg(boris).arg(m.mrsemB1)}));
 
-    // Refused by the database (unregistered elsewhere meanwhile): the cell and its counter come back.
+    // Unregistered by another user since the grid loaded: refused, and the grid loads again.
     db->exec("DELETE FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {denis});
-    alerts.expect("ERREUR...");
+    alerts.expect("ERREUR...", QString::fromUtf8("L'inscription au semestre de DELTA Denis (104) a été retirée par un autre utilisateur depuis son "
+                                                 "chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau."));
     g->cliquer(3, 1);
-    EXPECT_EQ(g->etat(3, 1), 1);
-    EXPECT_EQ(g->compteur(1), 2);
+    EXPECT_EQ(g->etat(3, 1), 0);
+    EXPECT_EQ(g->compteur(1), 1);
     EXPECT_EQ(audits->size(), 3);
     alerts.verify();
 }

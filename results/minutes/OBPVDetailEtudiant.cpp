@@ -209,6 +209,7 @@ void OBPVDetailEtudiant::validerEtape3()
     KVADataBusOC* bus = app()->superDataBus();
     ui::CellMatrix* const choix = form_->choixMatrix;
     const QVariant an = app()->anneeReference();
+    sieges_.clear();
     QString format = QStringLiteral("fannKey = %d and laClef = %d and lUnite = %d and leSemestre = %d and ");
     format += laSession == 2 ? QStringLiteral("laDispense != 1 and laDispense != 3 and laDispense != 8 and laDispense != 9")
                              : QStringLiteral("laDispense != 3 and laDispense != 8 and laDispense != 9");
@@ -248,6 +249,7 @@ void OBPVDetailEtudiant::validerEtape3()
                 // A mark the line has can be typed again.
                 OBPVDetailEc::profiler(*this, choix->cellAt(0, c), entete.tag(), texteDeNote(l->valueForKey(QStringLiteral("laNote")), absence),
                                        resultat, l->valueForKey(QStringLiteral("laClef")), true);
+                sieges_.insert(entete.tag(), {choix->cellAt(0, c).text(), l->valueForKey(QStringLiteral("laVersion")).toLongLong()});
             }
         }
     }
@@ -379,8 +381,10 @@ bool OBPVDetailEtudiant::construireChaines(QString& session, QString& element, Q
                 return false;
             if (entete.tag() == -2)
                 element += texteDe(entete.text()) + QLatin1Char('$') + item;
-            else if (entete.tag() > 0)
-                examen += QString::number(entete.tag()) + QLatin1Char('$') + item;
+            else if (entete.tag() > 0 && sieges_.contains(entete.tag()) && sieges_.value(entete.tag()).texte != choix->cellAt(0, c).text())
+                // Only a seat whose mark was changed here, with the version it was loaded with.
+                examen += QString::number(entete.tag()) + QLatin1Char('$') + item + QString::number(sieges_.value(entete.tag()).version) +
+                          QLatin1Char('$');
         }
     }
     session += QLatin1Char('$');

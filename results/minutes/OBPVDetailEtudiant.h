@@ -81,6 +81,11 @@ private:
     std::unique_ptr<UtilPhoto> toUtilPhoto;
     orm::DisplayGroup examenEOD_;
     QHash<int, QVariant> bases_; // the base of each examination
+    struct SiegeCharge {
+        QString texte;
+        qlonglong version = 0;
+    };
+    QHash<int, SiegeCharge> sieges_; // each examination's seat as loaded: only a mark changed is saved
     bool affiche_ = false;
 
     void poster(const QString& texte, const QString& jury, int final);

@@ -106,10 +106,14 @@ TEST_P(BilanEcProceduresTest, AStudentWrittenWithoutHisVersionIsRefused)
 
 TEST_P(BilanEcProceduresTest, AStudentSaveAlsoWritesTheMarksAndTheJuryPoints)
 {
+    const auto versionDe = [&](const QVariant& examen) {
+        return db->rows("SELECT LA_VERSION FROM V_VREL_BILAN_MATRICE_EXAMEN WHERE LA_CLEF = ? AND L_UNITE = ?", {idipl[2], examen}).value(0).value(0);
+    };
+    const QVariant v1 = versionDe(ex1b), v2 = versionDe(ex2);
     EXPECT_EQ(appeler("pLmdInsBiecDetail", {{"mrecsession", 1},
                                             {"imrecchaine", chaine({idipl[2], 0, "9,5"})},
                                             {"ierelchaine", "$"},
-                                            {"ieentchaine", chaine({ex1b, idipl[2], 0, "11", ex2, idipl[2], 3, "7,5"})},
+                                            {"ieentchaine", chaine({ex1b, idipl[2], 0, "11", v1, ex2, idipl[2], 3, "7,5", v2})},
                                             {"imfochaine", chaine({idipl[2], ""})},
                                             {"imrecjury", "0,5"}}),
               "");
@@ -117,6 +121,24 @@ TEST_P(BilanEcProceduresTest, AStudentSaveAlsoWritesTheMarksAndTheJuryPoints)
               (QList<QVariantList>{{9.5, 0.5}}));
     EXPECT_EQ(lignes("SELECT LA_NOTE, L_ABSENCE FROM V_VREL_BILAN_MATRICE_EXAMEN WHERE LA_CLEF = ? ORDER BY L_UNITE", {idipl[2]}),
               (QList<QVariantList>{{8.0, 0}, {11.0, 0}, {7.5, 3}}));
+
+    // A seat saved from the version loaded before that save: refused naming the student, nothing
+    // of the call written.
+    const QString refus = runner
+                              ->call("pLmdInsBiecDetail", testing_support::avecVersions(*db, "pLmdInsBiecDetail",
+                                                                                        {{"mreckey", mrec},
+                                                                                         {"imrecsemestre", 1},
+                                                                                         {"fannkey", faculty.anneeCourante},
+                                                                                         {"mrecsession", 1},
+                                                                                         {"imrecchaine", chaine({idipl[2], 0, "4"})},
+                                                                                         {"ierelchaine", "$"},
+                                                                                         {"ieentchaine", chaine({ex1b, idipl[2], 0, "16", v1})},
+                                                                                         {"imfochaine", "$"},
+                                                                                         {"imrecjury", ""}}))
+                              .error;
+    EXPECT_TRUE(refus.startsWith("ORA-20943: La note de CARON") && refus.contains("modifiée par un autre utilisateur")) << refus.toStdString();
+    EXPECT_EQ(lignes("SELECT LA_NOTE1 FROM V_VREL_BILAN_MATRICE_EC_PLUS WHERE LA_CLEF = ?", {idipl[2]}), (QList<QVariantList>{{9.5}}));
+    EXPECT_EQ(lignes("SELECT LA_NOTE FROM V_VREL_BILAN_MATRICE_EXAMEN WHERE LA_CLEF = ? AND L_UNITE = ?", {idipl[2], ex1b}), (QList<QVariantList>{{11.0}}));
 }
 
 TEST_P(BilanEcProceduresTest, ChainsAreCheckedBeforeAnythingIsWritten)

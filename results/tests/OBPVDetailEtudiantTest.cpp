@@ -165,6 +165,41 @@ TEST_F(OBPVDetailEtudiantTest, TheDetailSavesTheRowAsTheGridHoldsIt)
     EXPECT_EQ(lignes(caron), (QList<QVariantList>{{10.0}}));
 }
 
+// Marks typed on the marks sheet or read from a file while the detail is open: the detail writes
+// only the seats whose marks it changed, each as it loaded it.
+TEST_F(OBPVDetailEtudiantTest, TheDetailWritesOnlyTheSeatsItChangedAsItLoadedThem)
+{
+    const QString examens = QStringLiteral("SELECT IEENT_NOTE_DEFINITIVE, IEENT_ABSENCE FROM VREL_INSCRIPTION_EXAMEN WHERE IDIPL_NUMERO = %1 ORDER BY EENT_KEY")
+                                .arg(idipl[2]);
+    const auto autreUtilisateur = [&](qlonglong examen, double note) {
+        db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET IEENT_NOTE = ?, IEENT_NOTE_DEFINITIVE = ?, IEENT_ABSENCE = 0, "
+                 "IEENT_VERSION = COALESCE(IEENT_VERSION, 0) + 1 WHERE EENT_KEY = ? AND IDIPL_NUMERO = ?",
+                 {note, note, examen, idipl[2]});
+    };
+    ouvrir(mrec, 2, "");
+    ASSERT_EQ(ligne(), (QStringList{"", "", "", "8", "ABJ", "", "9"}));
+    autreUtilisateur(ex1a, 12);
+    autreUtilisateur(ex2, 16);
+
+    detail->choixMatrix()->cellAt(0, 4).setText("11");
+    detail->calculerLaLigne();
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    detail->sauverDetail();
+    alerts.verify();
+    EXPECT_EQ(lignes(examens), (QList<QVariantList>{{12.0, 0}, {11.0, 0}, {16.0, 0}})) << "the other user's marks stay";
+
+    // The mark the detail changes was saved by another user since: refused naming the student.
+    autreUtilisateur(ex1b, 15);
+    detail->choixMatrix()->cellAt(0, 4).setText("13");
+    detail->calculerLaLigne();
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    alerts.expect("ERREUR...", "La note de CARON Jean (9102) a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                               "Rechargez l'examen.");
+    detail->sauverDetail();
+    alerts.verify();
+    EXPECT_EQ(lignes(examens), (QList<QVariantList>{{12.0, 0}, {15.0, 0}, {16.0, 0}}));
+}
+
 // The right may be taken back while the detail is open: both ways of saving check it then.
 TEST_F(OBPVDetailEtudiantTest, WithoutTheResultsRightNothingIsSaved)
 {
