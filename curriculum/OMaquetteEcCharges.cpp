@@ -417,7 +417,7 @@ void OMaquetteEcCharges::modifierAp()
     const auto heures = [this] { return app()->conversions().recupererDecimal(apUi_->oconstApTValeur->text()); };
     const Procedure changement{QStringLiteral("pLmdUpdMchargesAp"),
                                {Argument::calcule(QStringLiteral("mapkey"), activite), Argument::cleParent(QStringLiteral("persid")),
-                                Argument::calcule(QStringLiteral("mcapvaleur"), heures)}};
+                                Argument::calcule(QStringLiteral("mcapvaleur"), heures), Argument::version(QStringLiteral("mcapversion"), QStringLiteral("mcapVersion"))}};
     if (!ecrireAp(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de  : %1 ?"), changement))
         return;
     fermerAp();

@@ -2,6 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "Superviseur.h"
+#include "database/core/TextesMultilingues.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,7 +24,7 @@ void OMaquetteOngletTextes::decrire(Description d)
                                  : Argument::texte(d_.argumentLibelle, QStringLiteral("oconstTLibelle")));
     for (const Texte& t : d_.textes)
         arguments << Argument::longTexte(t.argument, t.outlet);
-    arguments << Argument::annee(QStringLiteral("fannkey"));
+    arguments << Argument::annee(QStringLiteral("fannkey")) << Argument::calcule(QStringLiteral("textechaine"), [this] { return textesChanges(); });
     complement.modifier = Procedure{d_.procedure, arguments};
     if (d_.cleMouchard)
         complement.cleMouchard = [f = d_.cleMouchard](Operation) { return f(); };
@@ -148,11 +149,35 @@ void OMaquetteOngletTextes::afficherConstantes()
     myPays = codePays();
     myLangue = codeLangue();
     KVAConversions& conv = app()->conversions();
+    charges_.clear();
+    if (auto* libelle = outlet<QLineEdit>(QStringLiteral("oconstTLibelle"))) {
+        const QString stocke = conv.recupererTexteDe(d_.attributLibelle, eod(Traduction), myLangue, myPays);
+        libelle->setText(stocke);
+        charges_.insert(d_.argumentLibelle, {stocke, libelle->text()});
+    }
+    for (const Texte& t : d_.textes)
+        if (auto* vue = outlet<QPlainTextEdit>(t.outlet)) {
+            const QString stocke = conv.recupererTexteDe(t.attribut, eod(Complement), myLangue, myPays);
+            vue->setPlainText(stocke);
+            charges_.insert(t.argument, {stocke, vue->toPlainText()});
+        }
+}
+
+QString OMaquetteOngletTextes::textesChanges() const
+{
+    QString chaine;
+    const auto changer = [&](const QString& argument, const QString& texte) {
+        const auto it = charges_.constFind(argument);
+        const TexteCharge charge = it == charges_.constEnd() ? TexteCharge{} : *it;
+        if (texte != charge.affiche || it == charges_.constEnd())
+            chaine += argument + QLatin1Char('$') + orvanel::empreinteDeTexte(charge.stocke) + QLatin1Char('$');
+    };
     if (auto* libelle = outlet<QLineEdit>(QStringLiteral("oconstTLibelle")))
-        libelle->setText(conv.recupererTexteDe(d_.attributLibelle, eod(Traduction), myLangue, myPays));
+        changer(d_.argumentLibelle, libelle->text());
     for (const Texte& t : d_.textes)
         if (auto* vue = outlet<QPlainTextEdit>(t.outlet))
-            vue->setPlainText(conv.recupererTexteDe(t.attribut, eod(Complement), myLangue, myPays));
+            changer(t.argument, vue->toPlainText());
+    return chaine + QLatin1Char('$');
 }
 
 bool OMaquetteOngletTextes::verifierConstantes()
@@ -186,6 +211,14 @@ void OMaquetteOngletTextes::modifier(int index)
         return;
     if (!verifierConstantes() || !executerProcedure(Complement, *liste(Complement).modifier))
         return;
+    // What is stored now is what was sent.
+    KVAConversions& conv = app()->conversions();
+    if (auto* libelle = outlet<QLineEdit>(QStringLiteral("oconstTLibelle")))
+        charges_.insert(d_.argumentLibelle,
+                        {d_.libelleLong ? conv.recupererLong(libelle->text()) : conv.recupererChaine(libelle->text()), libelle->text()});
+    for (const Texte& t : d_.textes)
+        if (auto* vue = outlet<QPlainTextEdit>(t.outlet))
+            charges_.insert(t.argument, {conv.recupererLong(vue->toPlainText()), vue->toPlainText()});
     apresEcriture(Complement, Operation::Modifier);
     auditer(Complement, Operation::Modifier);
 }

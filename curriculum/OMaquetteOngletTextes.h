@@ -83,5 +83,13 @@ protected:
     QString codeLangue() const;
 
 private:
+    // "argument$fingerprint$" of each text changed since it was shown: a save writes those only,
+    // each refused once another user stored it since.
+    QString textesChanges() const;
+
     Description d_;
+    struct TexteCharge {
+        QString stocke, affiche;
+    };
+    QHash<QString, TexteCharge> charges_; // by argument
 };

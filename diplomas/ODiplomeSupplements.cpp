@@ -1,4 +1,5 @@
 #include "ODiplomeSupplements.h"
+#include "database/core/TextesMultilingues.h"
 
 #include "BandesNotation.h"
 #include "ChoixSupplement.h"
@@ -458,18 +459,22 @@ void ODiplomeSupplements::afficherTextes()
 {
     KVAConversions& conv = app()->conversions();
     chargement_ = true;
+    charges_.clear();
     for (const auto& [attribut, outlet] : textes()) {
         const QString texte = conv.recupererTexteDe(attribut, &supplementEOD_, myLangue, myPays);
         if (QPlainTextEdit* v = texteView(outlet))
             v->setPlainText(texte);
         else if (QLineEdit* f = champ(outlet))
             f->setText(texte);
+        charges_.insert(attribut, {texte, QString()});
     }
     for (int b = 0; b < 5; ++b) {
         QLineEdit* f = champ(bande("oconstTF44", b, 2));
         if (f->text().isEmpty() || f->text() == QLatin1String(" "))
             f->setText(app()->getStringValue(QStringLiteral("VREL_SUPPLEMENT_TABLEAU_%1").arg(QLatin1Char(kBandes[b]))));
     }
+    for (const auto& [attribut, outlet] : textes())
+        charges_[attribut].second = texteSaisi(outlet);
     chargement_ = false;
     modifies_ = false;
     retenirChoix();
@@ -524,8 +529,14 @@ void ODiplomeSupplements::modifierConstante()
         return;
     QVariantMap arguments{{QStringLiteral("fspnkey"), myKey},   {QStringLiteral("fhabniveau"), myLevel}, {QStringLiteral("mparkey"), parcours.toInt()},
                           {QStringLiteral("cpays"), pays},      {QStringLiteral("clangue"), langue},    {QStringLiteral("fannkey"), myYear}};
-    for (const auto& [attribut, outlet] : textes())
+    QString changes;
+    for (const auto& [attribut, outlet] : textes()) {
         arguments.insert(attribut.toLower(), texteSaisi(outlet));
+        const auto charge = charges_.constFind(attribut);
+        if (charge == charges_.constEnd() || charge->second != texteSaisi(outlet))
+            changes += attribut.toLower() + QLatin1Char('$') + orvanel::empreinteDeTexte(charge == charges_.constEnd() ? QString() : charge->first) + QLatin1Char('$');
+    }
+    arguments.insert(QStringLiteral("textechaine"), changes + QLatin1Char('$'));
     // The texts and their audit entry are one transaction.
     const QVariantMap audit{{QStringLiteral("dmoukey"), 0},
                             {QStringLiteral("dlogkey"), app()->agent()},
@@ -536,6 +547,9 @@ void ODiplomeSupplements::modifierConstante()
                             {QStringLiteral("dmouquand"), QDateTime::currentDateTime()}};
     if (!app()->superDataBus()->executerProcedures({{QStringLiteral("pLmdUpdFsupplement"), arguments}, {QStringLiteral("pLmdInsDmouchard"), audit}}))
         return;
+    // What is stored now is what was sent.
+    for (const auto& [attribut, outlet] : textes())
+        charges_.insert(attribut, {texteSaisi(outlet), texteSaisi(outlet)});
     modifies_ = false;
     app()->mettreAJourLesAutresModules(kTable);
 }

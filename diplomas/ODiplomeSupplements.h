@@ -153,6 +153,9 @@ private:
     bool TVSetEnabled_ = true;
     bool modifies_ = false;
     bool chargement_ = false; // texts being shown, not typed
+    // Each text as stored and as shown when read: a save sends only the texts changed since, each
+    // with the fingerprint of what was stored.
+    QHash<QString, QPair<QString, QString>> charges_;
     // The choices the texts shown were read for: a change the user does not confirm goes back to them.
     int parcoursPrecedent_ = -1, paysPrecedent_ = -1, languePrecedente_ = -1;
 

@@ -3,6 +3,7 @@
 // the window checked, and keeps the charges of a member visible.
 #include "ElementsFixture.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/core/Schema.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ public:
         QVariantMap args{{"mapkey", e.apTp}, {"persid", pers}, {"mcapvaleur", heures}};
         if (QLatin1String(procedure) == QLatin1String("pLmdInsMchargesAp"))
             args.insert("fannkey", 2025);
-        return runner->call(procedure, args);
+        return runner->call(procedure, testing_support::avecVersions(*db, procedure, args));
     }
 
     std::unique_ptr<database::Database> db;
@@ -63,6 +64,23 @@ TEST_F(ProceduresCharges, HoursStayWithinWhatNobodyElseHasTaken)
     const auto reste = db->rows("SELECT MAP_RESTE FROM V_VREL_EC_CHARGES_AP WHERE MAP_KEY = ?", {e.apTp});
     ASSERT_EQ(reste.size(), 1);
     EXPECT_DOUBLE_EQ(reste.first().value(0).toDouble(), 0.0);
+}
+
+// Two users on one charge: the panel's save carries the version it loaded.
+TEST_F(ProceduresCharges, AChargeSavedSinceItsPanelLoadedIsRefusedNamingItsTeacher)
+{
+    db->insertRow("PalstPersonne", {{"persId", 8}, {"persLibelle", "DURAND"}, {"persLc", "Anne"}});
+    const QVariantMap charge{{"mapkey", e.apTp}, {"persid", 8}, {"mcapvaleur", 2}, {"mcapversion", 0}};
+    ASSERT_TRUE(runner->call("pLmdUpdMchargesAp", charge).ok);
+    // The other user's panel, loaded at the same version, saves 4 hours.
+    QVariantMap autre = charge;
+    autre["mcapvaleur"] = 4;
+    const auto r = runner->call("pLmdUpdMchargesAp", autre);
+    EXPECT_TRUE(r.error.startsWith(QString::fromUtf8("ORA-20973: La charge de DURAND Anne a été modifiée par un autre utilisateur"))) << r.error.toStdString();
+    EXPECT_EQ(db->rows("SELECT MCAP_VALEUR FROM VREL_MAQUETTE_CHARGES_AP WHERE PERS_ID = 8"), (QList<QVariantList>{{2.0}}));
+    QVariantMap sansVersion = charge;
+    sansVersion.remove("mcapversion");
+    EXPECT_TRUE(runner->call("pLmdUpdMchargesAp", sansVersion).error.startsWith("ORA-20944"));
 }
 
 TEST_F(ProceduresCharges, AMemberWithChargesIsNeitherReplacedNorRemoved)

@@ -167,8 +167,8 @@ TEST_F(TextesTest, SpecialityTextsAreKeptPerCountryAndLanguageUnderOneNumberPerT
     EXPECT_EQ(texte(origine, "FR", "FR"), "Origine");
     EXPECT_EQ(texte(numeros[0][1], "FR", "FR"), "Implication");
     EXPECT_EQ(texte(numeros[0][2], "FR", "FR"), " ");
-    // 32 texts and the label, each under a number of its own.
-    EXPECT_EQ(scalaire("SELECT COUNT(DISTINCT TMU_ORDRE) FROM PALST_TEXTE_MULTILINGUE").toInt(), 33);
+    // The texts changed and the label, each under a number of its own; the others are not written.
+    EXPECT_EQ(scalaire("SELECT COUNT(DISTINCT TMU_ORDRE) FROM PALST_TEXTE_MULTILINGUE").toInt(), 4);
     const QVariant libelle = scalaire("SELECT FDHA_LIBELLE FROM VREL_FORMATION_TRADUCTION WHERE FSPN_KEY = ?", {faculty.speLicenceInfo});
     EXPECT_EQ(texte(libelle, "FR", "FR"), "Informatique");
     EXPECT_EQ(dernierAudit(), (QVariantList{"MODIFIER", "VREL_FORMATION_COMPLEMENT", spe + "-France-Français"}));

@@ -840,7 +840,11 @@ BilanImport importerEtudiants(database::Database& db, QIODevice& fichier, const 
             progression(2, 100);
     } catch (const database::DatabaseError& e) {
         db.rollbackTransaction();
-        b.erreurs << texteDeLEchec(e.text());
+        // Checked before writing, a student found at writing was written since by another import.
+        b.erreurs << (e.text().startsWith(QLatin1String("ORA-00001"))
+                          ? QStringLiteral("un autre import vient d'enregistrer des étudiants de ce fichier : rien de ce fichier n'est enregistré, "
+                                           "relancez l'import")
+                          : texteDeLEchec(e.text()));
         b.erreursEnTout = int(b.erreurs.size());
         b.creees = b.modifiees = b.inchangees = b.dossiersCrees = b.dossiersModifies = 0;
     }

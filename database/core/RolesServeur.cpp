@@ -612,6 +612,15 @@ QString corpsDuGardien(const Model& model, const Entity& e, const QString& refus
                                      ci("idiplTypeInscription"));
         corps += QStringLiteral("    IF TG_OP = 'UPDATE' AND (%1) THEN\n      %2\n    END IF;\n").arg(deplacements.join(QStringLiteral(" OR ")), refus);
     }
+    if (!e.within.isEmpty()) {
+        // Added only within the row it stands on: no result row of a student with no semester.
+        const Entity& dans = model.entityOrThrow(e.within);
+        QStringList memes;
+        for (const QString& a : e.withinColumns)
+            memes << QStringLiteral("w.%1 = NEW.%2").arg(colonne(dans, a), colonne(e, a));
+        corps += QStringLiteral("    IF TG_OP = 'INSERT' AND NOT EXISTS (SELECT 1 FROM %1 w WHERE %2) THEN\n      %3\n    END IF;\n")
+                     .arg(tableDe(dans), memes.join(QStringLiteral(" AND ")), refus);
+    }
     if (!e.texts.isEmpty()) {
         // A row names a new text only: the number of an existing one would bring that text within its reach.
         const Entity* textes = nullptr;

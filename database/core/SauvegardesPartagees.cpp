@@ -95,6 +95,8 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         // its label in the reference tables.
         {"pLmdUpdEentete", "VrelExamenEntete", "eentversion"},
         {"pLmdDelEentete", "VrelExamenEntete", "eentversion"},
+        // A teacher's hours on an activity.
+        {"pLmdUpdMchargesAp", "VrelMaquetteChargesAp", "mcapversion"},
         {"pLmdUpdErepartitionEduree", "VrelExamenRepartitionElt", "erelversion"},
         {"pLmdUpdEelement", "VrelExamenElement", "eeltversion"},
         // A track's form, a unit's elsewhere.

@@ -4,6 +4,7 @@
 // procedures of every item that keeps such texts.
 #include "database/Procedures.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QVariantMap>
@@ -18,5 +19,13 @@ void ecrireTextesMultilingues(database::ProcedureContext& c, const QString& enti
 
 // A number no text holds and no row names: numbers are shared by every item, country and year.
 qlonglong nouveauNumeroDeTexte(database::ProcedureContext& c);
+
+// A save of texts that declares "textechaine" writes only the texts it names there, each as
+// "argument$fingerprint of the text loaded$", closed by one more "$"; a text stored since with
+// another content is refused. The fingerprint of a text (the empty text for none; the spaces
+// around a text do not count).
+QString empreinteDeTexte(const QString& texte);
+bool declareLesTextesChanges(database::ProcedureContext& c);
+QHash<QString, QString> textesChanges(database::ProcedureContext& c);
 
 } // namespace orvanel

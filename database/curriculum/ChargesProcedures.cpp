@@ -1,4 +1,5 @@
 // The procedures of the teaching staff of an element and of their charges on its activities.
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -89,10 +90,19 @@ void registerChargesProcedures(database::ProcedureRegistry& r)
         const QVariant ap = c.argument(QStringLiteral("mapkey"));
         const QVariant pers = c.argument(QStringLiteral("persid"));
         verifierHeures(c, ap, pers);
-        if (c.update(QStringLiteral("VrelMaquetteChargesAp"), {{QStringLiteral("mcapValeur"), c.argument(QStringLiteral("mcapvaleur"))}},
-                     {{QStringLiteral("mapKey"), ap}, {QStringLiteral("persId"), pers}})
-            == 0)
+        // The charge as the panel loaded it: hours another user saved since are not written over.
+        const QVariant charge = c.scalar(QStringLiteral("SELECT MCAP_KEY FROM %1 WHERE MAP_KEY = ? AND PERS_ID = ?").arg(c.table(QStringLiteral("VrelMaquetteChargesAp"))),
+                                         {ap, pers});
+        if (foundation::isEmptyValue(charge))
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_CHARGES_AP"));
+        avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteChargesAp"), QStringLiteral("mcapVersion"), QStringLiteral("mcapKey"), charge, 20973,
+                                  QStringLiteral("La charge de %1 a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez puis enregistrez de nouveau."),
+                                  QStringLiteral("SELECT COALESCE(p.PERS_LIBELLE, '') || ' ' || COALESCE(p.PERS_LC, '') FROM %1 c LEFT JOIN %2 p ON p.PERS_ID = c.PERS_ID "
+                                                 "WHERE c.MCAP_KEY = ?")
+                                      .arg(c.table(QStringLiteral("VrelMaquetteChargesAp")), c.table(QStringLiteral("PalstPersonne"))));
+        c.update(QStringLiteral("VrelMaquetteChargesAp"), {{QStringLiteral("mcapValeur"), c.argument(QStringLiteral("mcapvaleur"))}},
+                 {{QStringLiteral("mcapKey"), charge}});
     });
 }
 

@@ -3,6 +3,8 @@
 
 #include "foundation/Value.h"
 
+#include <QCryptographicHash>
+
 namespace orvanel {
 
 namespace {
@@ -47,6 +49,12 @@ QVariant cleOuNull(ProcedureContext& c, const QString& argument)
 
 } // namespace
 
+QString empreinteDeTexte(const QString& texte)
+{
+    // A text never written, written empty or shown as the blank of an empty field are one.
+    return QString::fromLatin1(QCryptographicHash::hash(texte.trimmed().toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
 qlonglong nouveauNumeroDeTexte(ProcedureContext& c)
 {
     // A number some row names whose texts were all removed stays that row's.
@@ -76,6 +84,10 @@ void ecrireTextesMultilingues(ProcedureContext& c, const QString& entite, const 
     const bool existe = !lignes.isEmpty();
     const QVariant pays = c.argument(QStringLiteral("cpays"));
     const QVariant langue = c.argument(QStringLiteral("clangue"));
+    // The texts the window changed, each with the fingerprint of the text it loaded; the others
+    // are left as they are, whoever wrote them since.
+    const bool filtre = declareLesTextesChanges(c);
+    const QHash<QString, QString> changes = filtre ? textesChanges(c) : QHash<QString, QString>{};
     // The row names its new numbers before their texts are written: on a shared database a text
     // is written through the row that names it.
     QVariantMap valeurs = autres;
@@ -96,8 +108,45 @@ void ecrireTextesMultilingues(ProcedureContext& c, const QString& entite, const 
         ligne.insert(valeurs);
         c.insert(entite, ligne);
     }
-    for (int i = 0; i < textes.size(); ++i)
+    for (int i = 0; i < textes.size(); ++i) {
+        if (filtre) {
+            if (!changes.contains(textes[i].second))
+                continue;
+            const QVariant tenu = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
+                                               .arg(colonne(c, kTextes, QStringLiteral("tmuTexte")), c.table(kTextes), colonne(c, kTextes, QStringLiteral("tmuOrdre")),
+                                                    colonne(c, kTextes, QStringLiteral("cPays")), colonne(c, kTextes, QStringLiteral("cLangue"))),
+                                           {numeros[i], pays, langue});
+            if (empreinteDeTexte(foundation::isEmptyValue(tenu) ? QString() : tenu.toString()) != changes.value(textes[i].second))
+                c.refuse(20973, QStringLiteral("Le texte « %1 » a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                               "Rechargez puis enregistrez de nouveau.")
+                                    .arg(textes[i].first));
+        }
         ecrireTexte(c, numeros[i], pays, langue, c.argument(textes[i].second));
+    }
+}
+
+bool declareLesTextesChanges(ProcedureContext& c)
+{
+    for (const auto& a : c.procedure().arguments)
+        if (a.name == QLatin1String("textechaine"))
+            return true;
+    return false;
+}
+
+QHash<QString, QString> textesChanges(ProcedureContext& c)
+{
+    // Without it the save would write every text as the window showed it.
+    if (c.isEmpty(QStringLiteral("textechaine")))
+        c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee (textechaine) : rechargez puis enregistrez de nouveau."));
+    QHash<QString, QString> out;
+    QStringList champs = c.text(QStringLiteral("textechaine")).split(QLatin1Char('$'));
+    while (!champs.isEmpty() && champs.last().isEmpty())
+        champs.removeLast();
+    if (champs.size() % 2 != 0)
+        c.refuse(20945, QStringLiteral("Chaine mal formee : textechaine"));
+    for (int i = 0; i < champs.size(); i += 2)
+        out.insert(champs[i], champs[i + 1]);
+    return out;
 }
 
 namespace {

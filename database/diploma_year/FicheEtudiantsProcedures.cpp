@@ -285,6 +285,14 @@ void registerFicheEtudiantsProcedures(database::ProcedureRegistry& r)
             c.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?%3").arg(c.table(ci.entite), ci.colonne, restriction),
                    QVariantList{etudNumero, inconnu} + bindsRestriction);
         }
+        // Every row of the known registration may hold what the unidentified one brought: a
+        // window loaded before saves it no more.
+        for (const ColonneInscription& ci : colonnesInscription(c.model())) {
+            const orm::Entity& e = c.model().entityOrThrow(ci.entite);
+            for (const QString& v : e.versions)
+                c.exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3 = ?").arg(c.table(ci.entite), e.attribute(v)->column, ci.colonne),
+                       {idiplNumero});
+        }
     });
 
     r.add(QStringLiteral("pLmdUpdIetudiantSwap"), [](database::ProcedureContext& c) {

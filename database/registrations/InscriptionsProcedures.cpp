@@ -349,12 +349,22 @@ qlonglong etat(ProcedureContext& c)
 
 // --- The procedures --------------------------------------------------------------------------
 
+// A unit or element registration stands on a semester registration of the student: one removed
+// since the sheet loaded leaves nothing to register to.
+void exigerSemestre(ProcedureContext& c, const QVariant& idipl)
+{
+    if (semestresInscrits(c, idipl.toLongLong()).isEmpty())
+        c.refuse(20948, QStringLiteral("%1 n'est inscrit(e) a aucun semestre : rien n'est enregistre. Rechargez sa fiche.")
+                            .arg(nomEtNumero(c, idipl.toLongLong())));
+}
+
 void inscrireIue(ProcedureContext& c)
 {
     const QVariant idipl = exige(c, "idiplnumero"), mrue = exige(c, "mruekey"), annee = exige(c, "fannkey");
     const int par = parite(c);
     exigerEtudiant(c, idipl);
     if (etat(c) == 1) {
+        exigerSemestre(c, idipl);
         inscrireUe(c, idipl, mrue, annee, par, codeDispense(c, "imruedispense"));
         return;
     }
@@ -370,9 +380,10 @@ void inscrireIec(ProcedureContext& c)
     const QVariant idipl = exige(c, "idiplnumero"), mrue = exige(c, "mruekey"), mrec = exige(c, "mreckey"), annee = exige(c, "fannkey");
     const int par = parite(c);
     exigerEtudiant(c, idipl);
-    if (etat(c) == 1)
+    if (etat(c) == 1) {
+        exigerSemestre(c, idipl);
         inscrireEc(c, idipl, mrue, mrec, annee, par, codeDispense(c, "imrecdispense"));
-    else
+    } else
         retirerEc(c, S("VrelInscriptionEc"), idipl, mrec, annee);
 }
 

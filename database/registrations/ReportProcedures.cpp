@@ -2,6 +2,7 @@
 // placements with those of the previous year, their automatic analysis, and the recovery of the
 // students' acquired results with its journal.
 #include "database/core/Schema.h"
+#include "database/core/VersionsSemestres.h"
 
 #include "foundation/Value.h"
 
@@ -265,6 +266,9 @@ void recuperer(ProcedureContext& c, bool elements, bool unSemestre)
 
     const QDateTime maintenant = QDateTime::currentDateTime();
     const QList<Report> sortes = reports(c, elements);
+    // The carry-over loads nothing: the versions of each student it writes move on unchecked, so
+    // that a jury window loaded before does not put its marks back over the carried ones.
+    QList<qlonglong> reprisPour;
     for (const auto& etudiant : etudiants) {
         auto journal = [&](const char* type, int semestre, const QVariant& code, const QVariant& libelle, const QVariant& note, const QVariant& etat,
                            const QString& message) {
@@ -330,12 +334,15 @@ void recuperer(ProcedureContext& c, bool elements, bool unSemestre)
                     c.update(QLatin1String(sorte.inscription), valeurs, {{p.toLower() + QStringLiteral("Key"), courante.value(0)}});
                     noter(note, etat, QStringLiteral("Repris"));
                     ++repris;
+                    if (!reprisPour.contains(etudiant.value(0).toLongLong()))
+                        reprisPour << etudiant.value(0).toLongLong();
                 }
                 bilan << QStringLiteral("%1 %2 repris").arg(repris).arg(QLatin1String(sorte.niveau->libelle));
             }
             journal("SEM", semestre, QString::number(semestre), titre, {}, {}, bilan.join(QStringLiteral(", ")));
         }
     }
+    avancerSansControle(c, reprisPour, d.annee.toLongLong(), -1);
 }
 
 } // namespace

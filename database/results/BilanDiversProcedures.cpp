@@ -1,3 +1,4 @@
+#include "database/core/NomEtudiant.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -36,23 +37,28 @@ QVariantMap ligne(ProcedureContext& c)
 }
 
 // "idiplNumero$mdivKey$" records closed by one more "$".
-QList<QPair<qlonglong, qlonglong>> affectations(ProcedureContext& c, const QString& argument)
+struct Affectation {
+    qlonglong idipl, mdiv, chargee;
+};
+
+QList<Affectation> affectations(ProcedureContext& c, const QString& argument)
 {
     QStringList champs = c.text(argument).split(QLatin1Char('$'));
     if (!champs.isEmpty())
         champs.removeLast();
     if (!champs.isEmpty() && champs.last().isEmpty())
         champs.removeLast();
-    if (champs.size() % 2 != 0)
+    if (champs.size() % 3 != 0)
         c.refuse(20953, QStringLiteral("Chaine mal formee : %1").arg(argument));
-    QList<QPair<qlonglong, qlonglong>> items;
-    for (int i = 0; i < champs.size(); i += 2) {
-        bool ok1 = false, ok2 = false;
+    QList<Affectation> items;
+    for (int i = 0; i < champs.size(); i += 3) {
+        bool ok1 = false, ok2 = false, ok3 = false;
         const qlonglong idipl = champs[i].trimmed().toLongLong(&ok1);
         const qlonglong mdiv = champs[i + 1].trimmed().toLongLong(&ok2);
-        if (!ok1 || !ok2 || idipl <= 0 || mdiv < 0)
+        const qlonglong chargee = champs[i + 2].trimmed().toLongLong(&ok3);
+        if (!ok1 || !ok2 || !ok3 || idipl <= 0 || mdiv < 0 || chargee < 0)
             c.refuse(20953, QStringLiteral("Chaine mal formee : %1").arg(argument));
-        items << qMakePair(idipl, mdiv);
+        items << Affectation{idipl, mdiv, chargee};
     }
     return items;
 }
@@ -93,7 +99,18 @@ void registerBilanDiversProcedures(database::ProcedureRegistry& r)
         const QString semestres = c.table("VrelMaquetteSemestre");
         const QString inscriptions = c.table("VrelInscriptionDivers");
         for (int n = 1; n <= 3; ++n) {
-            for (const auto& [idipl, mdiv] : affectations(c, QStringLiteral("imdivchaine%1").arg(n))) {
+            for (const auto& [idipl, mdiv, chargee] : affectations(c, QStringLiteral("imdivchaine%1").arg(n))) {
+                // The line replaced is the one the grid loaded: another user's since is not undone.
+                const QVariant tenue = c.scalar(QStringLiteral("SELECT MIN(i.MDIV_KEY) FROM %1 i JOIN %2 d ON d.MDIV_KEY = i.MDIV_KEY JOIN %3 s ON "
+                                                               "s.MSEM_KEY = d.MSEM_KEY WHERE i.IDIPL_NUMERO = ? AND d.FANN_KEY = ? AND "
+                                                               "d.MDIV_NIVEAU = ? AND s.MSEM_ORDRE = ?")
+                                                    .arg(inscriptions, lignes, semestres),
+                                                {idipl, annee, n, ordre});
+                if ((foundation::isEmptyValue(tenue) ? 0 : tenue.toLongLong()) != chargee)
+                    c.refuse(20942, QStringLiteral("La ligne de niveau %1 de %2 a été modifiée par un autre utilisateur depuis son chargement : rien "
+                                                   "n'est enregistré. Rechargez puis enregistrez de nouveau.")
+                                        .arg(n)
+                                        .arg(nomEtNumero(c, idipl)));
                 // The student's line of that level on this semester, whatever its block.
                 c.exec(QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = ? AND MDIV_KEY IN (SELECT d.MDIV_KEY FROM %2 d JOIN %3 s ON s.MSEM_KEY = d.MSEM_KEY "
                                       "WHERE d.FANN_KEY = ? AND d.MDIV_NIVEAU = ? AND s.MSEM_ORDRE = ?)")

@@ -4,6 +4,7 @@
 // the helps and the grade bands read answer on both.
 #include "BaseBilan.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "foundation/Value.h"
 #include "ui/ScriptedAlerts.h"
 
@@ -30,6 +31,10 @@ public:
                 a.insert(QStringLiteral("fsup44%1%2").arg(QLatin1Char(b)).arg(i), QString());
         a["fsup21"] = texte21;
         a["fsup44a1"] = bandeA1;
+        // Every rubric changed since what is stored now, as the window sends it.
+        a.insert("textechaine", testing_support::textesCharges(*db, {"VrelFormationSupplement"},
+                                                               {{"fspnKey", faculty.speLicenceInfo}, {"fhabNiveau", 1}, {"mparKey", general}, {"fannKey", an}},
+                                                               pays, langue, a));
         return a;
     }
     QString appeler(const QVariantMap& a, const QString& alerte = {})
@@ -68,6 +73,34 @@ TEST_P(FormationSupplementProceduresTest, TextsKeptPerCountryAndLanguageUnderOne
     EXPECT_EQ(texte("FSUP21", "FR", "FR"), "Licence d'informatique");
     EXPECT_EQ(texte("FSUP21", "GB", "EN"), "Bachelor");
     EXPECT_EQ(texte("FSUP44_A1", "FR", "FR"), "15 - 18");
+}
+
+// Two users on one track's texts: a save writes the rubrics its window changed, each as loaded.
+TEST_P(FormationSupplementProceduresTest, ASaveWritesTheRubricsItChangedAsItLoadedThem)
+{
+    ASSERT_EQ(appeler(arguments("FR", "FR", "Licence")), "");
+    const QVariantMap cle{{"fspnKey", faculty.speLicenceInfo}, {"fhabNiveau", 1}, {"mparKey", general}, {"fannKey", an}};
+    const auto charge = [&](const char* rubrique) {
+        return testing_support::textesCharges(*db, {"VrelFormationSupplement"}, cle, "FR", "FR", {{rubrique, 0}});
+    };
+    // Both windows load; the other user changes the first rubric.
+    const QString premiere = charge("fsup21"), seconde = charge("fsup22");
+    QVariantMap autre = arguments("FR", "FR", "Licence professionnelle");
+    autre["textechaine"] = premiere;
+    ASSERT_EQ(appeler(autre), "");
+    // This window changed the second rubric only: the first stays the other user's.
+    QVariantMap a = arguments("FR", "FR", "Licence");
+    a["fsup22"] = "Trois ans";
+    a["textechaine"] = seconde;
+    EXPECT_EQ(appeler(a), "");
+    EXPECT_EQ(texte("FSUP21", "FR", "FR"), "Licence professionnelle");
+    EXPECT_EQ(texte("FSUP22", "FR", "FR"), "Trois ans");
+    // Changing the first rubric from what it loaded is refused, naming it.
+    a["textechaine"] = premiere;
+    EXPECT_EQ(appeler(a, QString::fromUtf8("Le texte « fsup21 » a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                          "Rechargez puis enregistrez de nouveau.")),
+              "ORA-20973");
+    EXPECT_EQ(texte("FSUP21", "FR", "FR"), "Licence professionnelle");
 }
 
 TEST_P(FormationSupplementProceduresTest, RefusalsWriteNothing)

@@ -189,9 +189,10 @@ TEST_F(ODiplomeSupplementsTest, TextsSavedPerTrackCountryAndLanguageAndReadBack)
     EXPECT_EQ(texte(general, "FSUP21", "FR", "FR"), QString::fromUtf8("Licence Informatique, parcours général"));
     EXPECT_EQ(texte(general, "FSUP81", "FR", "FR"), "Systeme LMD");
     EXPECT_EQ(texte(general, "FSUP44_A1", "FR", "FR"), "16.00 - 18.50");
-    EXPECT_EQ(texte(general, "FSUP44_C2", "FR", "FR"), "30");
-    EXPECT_EQ(texte(general, "FSUP22", "FR", "FR"), " ") << "an empty rubric is saved as one blank";
-    EXPECT_EQ(texte(general, "FSUP44_B1", "FR", "FR"), " ") << "a band shown blank is saved as shown";
+    // Only what was typed is written: another user's rubrics are not written back.
+    EXPECT_EQ(texte(general, "FSUP44_C2", "FR", "FR"), "<none>") << "the parameters' percentage, shown, not typed";
+    EXPECT_EQ(texte(general, "FSUP22", "FR", "FR"), "<none>");
+    EXPECT_EQ(texte(general, "FSUP44_B1", "FR", "FR"), "<none>");
     EXPECT_EQ(audits(), (QList<QVariantList>{{"MODIFIER", "VREL_FORMATION_SUPPLEMENT", QString("%1-%2-%3").arg(faculty.speLicenceInfo).arg(general).arg(an)}}));
     EXPECT_EQ(diffusant->diffusions, QStringList{"VREL_FORMATION_SUPPLEMENT"});
     EXPECT_FALSE(f.textesModifies());

@@ -1,5 +1,6 @@
 // On the shared database, the supplement's rubric texts are saved, and its work rows written, only
 // by the logins listed for the supplement, checked by the procedure as it runs.
+#include "VersionsEnregistrees.h"
 #include "LoginServeur.h"
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
@@ -23,6 +24,10 @@ protected:
     {
         QVariantMap a{{"fspnkey", faculty.speLicenceInfo}, {"fhabniveau", 1}, {"mparkey", general}, {"fannkey", faculty.anneeCourante},
                       {"cpays", "FR"}, {"clangue", "FR"}, {"fsup21", "Licence"}};
+        a.insert("textechaine", testing_support::textesCharges(*proprietaire, {"VrelFormationSupplement"},
+                                                               {{"fspnKey", faculty.speLicenceInfo}, {"fhabNiveau", 1}, {"mparKey", general},
+                                                                {"fannKey", faculty.anneeCourante}},
+                                                               "FR", "FR", a));
         return appeler("pLmdUpdFsupplement", a);
     }
     int lignes() { return proprietaire->rows("SELECT COUNT(*) FROM vrelarite.VREL_FORMATION_SUPPLEMENT").value(0).value(0).toInt(); }

@@ -28,6 +28,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <thread>
 
 namespace {
 
@@ -333,6 +336,30 @@ TEST_P(BaseNeuve, UnNouvelImportMetAJourSansDoublerEtRefuseUnChangementDeDiplome
     EXPECT_TRUE(sortie.contains("rien n'est écrit")) << sortie.toStdString();
     EXPECT_EQ(lignesEcrites(db()), avant);
     EXPECT_EQ(compter(db(), "SELECT COUNT(*) FROM VREL_INSCRIPTION_ETUDIANT WHERE ETUD_NUMERO = 21000009"), 0);
+}
+
+// Two imports at once naming the same new students: the second finds at writing a student the
+// other wrote since its check, says so, and writes nothing.
+TEST_P(BaseNeuve, DeuxImportsALaFoisDesMemesEtudiantsLeSecondNEcritRien)
+{
+    if (GetParam() == "sqlite")
+        GTEST_SKIP() << "the embedded file has one writer at a time";
+    database::Database autre(*database::settingsFromAddress(adresse, qEnvironmentVariable("PGPASSWORD")), orvanel::standardModel());
+    // The other import has written a student's civil file and not committed yet.
+    autre.beginTransaction();
+    autre.exec("INSERT INTO palst.BELVOUX_ETUDIANT (ETUD_NUMERO, NAIS_VILLE) VALUES (21000001, 'Rennes')");
+    QString sortie;
+    int code = -1;
+    std::thread import([&] { code = importer(kFichier, sortie); });
+    // It commits once this import waits on that student.
+    for (int i = 0; i < 200 && compter(db(), "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()") == 0; ++i)
+        QThread::msleep(50);
+    autre.commitTransaction();
+    import.join();
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(sortie.contains(QString::fromUtf8("un autre import vient d'enregistrer des étudiants de ce fichier : rien de ce fichier n'est enregistré")))
+        << sortie.toStdString();
+    EXPECT_EQ(compter(db(), "SELECT COUNT(*) FROM VREL_INSCRIPTION_ETUDIANT WHERE ETUD_NUMERO = 21000002"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, BaseNeuve, ::testing::ValuesIn(testing_support::backends()));

@@ -221,6 +221,14 @@ void Model::validate() const
                 if (!e->attribute(a) || !avant->attribute(a))
                     throw ModelError(QStringLiteral("%1: entity %2: reopen after %3: no column %4 in both").arg(e->origin, e->name, e->reopenAfter, a).toStdString());
         }
+        if (!e->within.isEmpty()) {
+            const Entity* dans = entity(e->within);
+            if (!dans)
+                throw ModelError(QStringLiteral("%1: entity %2: within unknown entity %3").arg(e->origin, e->name, e->within).toStdString());
+            for (const auto& a : e->withinColumns)
+                if (!e->attribute(a) || !dans->attribute(a))
+                    throw ModelError(QStringLiteral("%1: entity %2: within %3: no column %4 in both").arg(e->origin, e->name, e->within, a).toStdString());
+        }
         for (const auto& nom : e->registrationGroups) {
             bool connu = false;
             for (const auto& group : e->columnGroups)
@@ -700,6 +708,13 @@ void Model::loadText(const QString& text, const QString& origin)
                     entity->reopenAfter = apres.section(QLatin1Char(':'), 0, 0);
                     entity->reopenAfterColumns = apres.section(QLatin1Char(':'), 1).split(QLatin1Char(','));
                 }
+                continue;
+            }
+            if (w[0] == QLatin1String("within") && w.size() == 2 && !entity->isView) {
+                if (w[1].count(QLatin1Char(':')) != 1 || w[1].endsWith(QLatin1Char(':')))
+                    fail(QStringLiteral("entity %1: within takes ENTITY:a,b").arg(entity->name));
+                entity->within = w[1].section(QLatin1Char(':'), 0, 0);
+                entity->withinColumns = w[1].section(QLatin1Char(':'), 1).split(QLatin1Char(','));
                 continue;
             }
             if (w[0] == QLatin1String("completes") && w.size() >= 2 && !entity->isView) {

@@ -156,6 +156,10 @@ struct Entity {
     // the same a and b (a unit's or a semester's result given up with one of its elements').
     QString reopenAfter;
     QStringList reopenAfterColumns;
+    // "within ENTITY:a,b": a row is added only where a row of ENTITY holds the same a and b (a
+    // unit's registration within a semester registration of its student).
+    QString within;
+    QStringList withinColumns;
     QStringList completes;           // "completes COL ...": columns an add-only guard may fill once
     // "registration GROUP ...": groups that say how a row is registered (a seat's place), not
     // what it holds: no result of the row.

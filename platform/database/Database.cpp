@@ -1202,6 +1202,8 @@ QString schemaFingerprint(const orm::Model& model)
             out << "  exemption free " << e.exemptionFree.join(QLatin1Char(',')) << '\n';
         if (!e.reopenAfter.isEmpty())
             out << "  reopen " << e.reopen << " after " << e.reopenAfter << ':' << e.reopenAfterColumns.join(QLatin1Char(',')) << '\n';
+        if (!e.within.isEmpty())
+            out << "  within " << e.within << ':' << e.withinColumns.join(QLatin1Char(',')) << '\n';
         if (!e.registrationGroups.isEmpty())
             out << "  registration " << e.registrationGroups.join(QLatin1Char(' ')) << '\n';
         if (!e.versions.isEmpty())

@@ -2,6 +2,7 @@
 // The versions of the rows a save writes, as a window that has just loaded them sends them.
 #include "database/Database.h"
 #include "database/core/SauvegardesPartagees.h"
+#include "database/core/TextesMultilingues.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,45 @@ inline QString versionsDesSieges(database::Database& db, qlonglong eent)
                                      .arg(db.tableFor(QStringLiteral("VrelInscriptionExamen"))),
                                  {eent}))
         chaine += QStringLiteral("%1$%2$").arg(r.value(0).toLongLong()).arg(r.value(1).toLongLong());
+    return chaine + QLatin1Char('$');
+}
+
+// What a texts window sends when every text among `arguments` changed from what is stored now
+// ("argument$fingerprint$...$$"), the texts of the rows of `entites` keyed by `cle`.
+inline QString textesCharges(database::Database& db, const QStringList& entites, const QVariantMap& cle, const QVariant& pays, const QVariant& langue,
+                             const QVariantMap& arguments)
+{
+    const orm::Entity& textes = db.model().entityOrThrow(QStringLiteral("PalstTexteMultilingue"));
+    QString chaine;
+    for (const QString& nom : entites) {
+        const orm::Entity& e = db.model().entityOrThrow(nom);
+        QStringList colonnes, egalites;
+        QVariantList binds;
+        for (const QString& a : e.texts)
+            colonnes << e.attribute(a)->column;
+        for (auto it = cle.cbegin(); it != cle.cend(); ++it) {
+            egalites << e.attribute(it.key())->column + QStringLiteral(" = ?");
+            binds << it.value();
+        }
+        const QVariantList ligne =
+            db.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colonnes.join(QLatin1Char(',')), db.tableFor(nom), egalites.join(QStringLiteral(" AND "))), binds)
+                .value(0);
+        for (int i = 0; i < e.texts.size(); ++i) {
+            const QString argument = e.texts[i].toLower();
+            if (!arguments.contains(argument))
+                continue;
+            const QVariant texte = ligne.value(i).isNull() ? QVariant()
+                                                           : db.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
+                                                                         .arg(textes.attribute(QStringLiteral("tmuTexte"))->column, db.tableFor(textes.name),
+                                                                              textes.attribute(QStringLiteral("tmuOrdre"))->column,
+                                                                              textes.attribute(QStringLiteral("cPays"))->column,
+                                                                              textes.attribute(QStringLiteral("cLangue"))->column),
+                                                                     {ligne.value(i), pays, langue})
+                                                                 .value(0)
+                                                                 .value(0);
+            chaine += argument + QLatin1Char('$') + orvanel::empreinteDeTexte(texte.isNull() ? QString() : texte.toString()) + QLatin1Char('$');
+        }
+    }
     return chaine + QLatin1Char('$');
 }
 
@@ -115,6 +155,7 @@ inline QVariantMap avecVersions(database::Database& db, const QString& procedure
                                     Constantes{"VrelExamenElement", "EELT_VERSION", {"EELT_CODE=eeltcode"}},
                                     Constantes{"VrelMaquetteParcours", "MPAR_VERSION", {"MPAR_KEY=mparkey"}},
                                     Constantes{"VrelMaquetteUeX", "MUX_VERSION", {"MUX_KEY=muxkey"}},
+                                    Constantes{"VrelMaquetteChargesAp", "MCAP_VERSION", {"MAP_KEY=mapkey", "PERS_ID=persid"}},
                                     Constantes{"VVrelMaquetteElt", "EREL_VERSION",
                                                {"FSPN_KEY=fspnkey", "MSEM_ORDRE=msemordre", "FANN_KEY=fannkey", "EELT_CODE=eeltcode"}},
                                     Constantes{"VrelMaquetteMention", "MMEN_VERSION", {"FSPN_KEY=fspnkey", "CMEN_KEY=cmenkey", "FANN_KEY=fannkey"}},

@@ -97,9 +97,10 @@ TEST_P(ElementsExamenProceduresTest, AFormulaThatGainsAnExaminationElementGivesI
         db->exec("DELETE FROM VREL_EXAMEN_ENTETE");
         db->exec("DELETE FROM VREL_INSCRIPTION_ELT");
         db->exec("DELETE FROM VREL_EXAMEN_REPARTITION_ELT");
-        // NOM0 by his track, NOM1 to E1 alone with an exemption that still sits examinations, NOM2
-        // in the other track: E1 is not his.
+        // NOM0 by his track, NOM1 in the other track and to E1 alone with an exemption that still
+        // sits examinations, NOM2 in the other track: E1 is not his.
         ASSERT_TRUE(semestre(etudiants[0], m.mrsemA1).ok);
+        ASSERT_TRUE(semestre(etudiants[1], m.mrsemB1).ok);
         ASSERT_NO_FATAL_FAILURE(appeler("pLmdInsIec", {{"idiplnumero", etudiants[1]}, {"mruekey", m.mrueU1}, {"mreckey", m.mrecE1},
                                                        {"msemordre", 1}, {"imrecdispense", 2}, {"fannkey", 2025}, {"etat", 1}}));
         ASSERT_TRUE(semestre(etudiants[2], m.mrsemB1).ok);

@@ -106,6 +106,13 @@ TEST_P(InscriptionsGrillesProceduresTest, AnElementOutsideTheTrackComesWithItsUn
     const qlonglong e = etudiants[1];
     QVariantMap a{{"idiplnumero", e}, {"mrsemkey", m.mrsemA1}, {"mruekey", m.mrueU2}, {"mreckey", m.mrecE4},
                   {"msemordre", 3},   {"imrecdispense", 9},    {"fannkey", 2025},     {"etat", 1}};
+    // Registered to no semester (another user took it away since the grid loaded): nothing is
+    // written for him.
+    const auto sansSemestre = runner->call("pLmdInsIecSpecial", testing_support::avecVersions(*db, "pLmdInsIecSpecial", a));
+    EXPECT_TRUE(sansSemestre.error.startsWith("ORA-20948: NOM1 Prenom (201) n'est inscrit(e) a aucun semestre")) << sansSemestre.error.toStdString();
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ?", {e}), 0);
+    // In the other track.
+    db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", e}, {"mrsemKey", m.mrsemB1}, {"fannKey", 2025}});
     ASSERT_TRUE(runner->call("pLmdInsIecSpecial", testing_support::avecVersions(*db, "pLmdInsIecSpecial", a)).ok);
     const auto ec = db->rows("SELECT IMREC_SEMESTRE, IMREC_DISPENSE FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?", {e, m.mrecE4});
     ASSERT_EQ(ec.size(), 1);

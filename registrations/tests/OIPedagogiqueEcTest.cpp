@@ -160,6 +160,9 @@ TEST_F(OIPedagogiqueEcTest, TheDefaultExemptionGoesWithARegistrationOnly)
         f(c);
     });
     app->superDataBus()->initDataBusWithModel(db.get(), &registre, app->superDataBus()->dataBusEditingContext());
+    // All four in the other track: registered to a semester, outside this one.
+    for (qlonglong e : {anne, boris, carla, denis})
+        db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", e}, {"mrsemKey", m.mrsemB1}, {"fannKey", 2025}});
 
     OIPedagogiqueEcChoix* g = choix();
     g->ouvrirButton()->click();

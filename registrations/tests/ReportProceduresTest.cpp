@@ -120,9 +120,23 @@ TEST_P(ReportProceduresTest, RecoveryCarriesAcquiredResultsOfOneStudentOrEveryon
     ASSERT_TRUE(appeler("pLmdUpdMreportUe", {{"keynew", i.mrueA}, {"keyold", i.mrue2024}}).ok);
     ASSERT_TRUE(appeler("pLmdUpdMreportEc", {{"keynew", i.mrecA1}, {"keyold", i.mrec2024}}).ok);
 
+    // The students' semester versions: a jury window loaded before a carry-over saves over it no more.
+    const auto versions = [&] {
+        QList<QList<QVariantList>> v;
+        for (qlonglong idipl : {i.alice, i.bruno})
+            v << lignes("SELECT COALESCE(IMRSEM_VERSION, 0) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ? ORDER BY MRSEM_KEY", {idipl});
+        return v;
+    };
+    const auto avant = versions();
+
     // The units only, semester 1, Alice alone.
     ASSERT_TRUE(recuperer("pLmdUpdMreportJournal0S", i.etudAlice, {{"msemordre", 1}}).ok);
     EXPECT_EQ(ue(i.alice, i.mrueA), (QVariantList{12, 1, 6}));
+    const auto apres = versions();
+    ASSERT_EQ(apres[0].size(), 2);
+    for (int s = 0; s < 2; ++s)
+        EXPECT_EQ(apres[0][s][0].toLongLong(), avant[0][s][0].toLongLong() + 1) << "Alice's carried results move her versions";
+    EXPECT_EQ(apres[1], avant[1]) << "nothing carried for Bruno";
     EXPECT_EQ(ec(i.alice, i.mrecA1).value(0).toInt(), 0); // elements not asked for
     EXPECT_EQ(journal(), (QList<QVariantList>{{i.etudAlice, "UE", "UEA", "Repris"},
                                               {i.etudAlice, "UE", "UEB", "Pas d'association"},

@@ -540,19 +540,24 @@ TEST_P(BilanProceduresTest, EachStudentsLineOfALevelIsReplacedByTheChains)
     const QList<qlonglong> idipl{inscrireAuSemestre1(*db, faculty, 31000, "ARNAUD"), inscrireAuSemestre1(*db, faculty, 31001, "BERNARD")};
     const qlonglong stg = d.ligne(s1, 1, "STG"), era = d.ligne(s1, 1, "ERA"), men = d.ligne(s1, 2, "MEN"), autre = d.ligne(s2, 1, "AUTRE");
     const QString a = QString::number(idipl[0]), b = QString::number(idipl[1]);
-    ASSERT_TRUE(d.attribuer(a + "$" + QString::number(stg) + "$" + b + "$0$$", a + "$" + QString::number(men) + "$" + b + "$0$$", a + "$0$" + b + "$0$$").ok);
+    const auto n = [](qlonglong v) { return QString::number(v); };
+    // Each item: the student, the line given, the line the grid loaded (0: none).
+    ASSERT_TRUE(d.attribuer(a + "$" + n(stg) + "$0$" + b + "$0$0$$", a + "$" + n(men) + "$0$$", "$").ok);
     EXPECT_EQ(d.affectations(), (QList<QVariantList>{{idipl[0], 1, 1, "STG"}, {idipl[0], 1, 2, "MEN"}}));
     // Another line of the level replaces the first; 0 takes the level away.
-    ASSERT_TRUE(d.attribuer(a + "$" + QString::number(era) + "$$", a + "$0$$", "$").ok);
+    ASSERT_TRUE(d.attribuer(a + "$" + n(era) + "$" + n(stg) + "$$", a + "$0$" + n(men) + "$$", "$").ok);
     EXPECT_EQ(d.affectations(), (QList<QVariantList>{{idipl[0], 1, 1, "ERA"}}));
 
-    // A line of another level or semester, or a broken chain, is refused and leaves everything as it was.
+    // A line of another level or semester, a broken chain, or a grid loaded before another
+    // user's save is refused and leaves everything as it was.
     const struct {
         QString n1, n2;
         const char* erreur;
-    } refus[] = {{b + "$" + QString::number(era) + "$$", a + "$" + QString::number(stg) + "$$", "ORA-20956"},
-                 {b + "$" + QString::number(autre) + "$$", "$", "ORA-20956"},
-                 {b + "$" + QString::number(era) + "$$", a + "$x$$", "ORA-20953"}};
+    } refus[] = {{b + "$" + n(era) + "$0$$", a + "$" + n(stg) + "$0$$", "ORA-20956"},
+                 {b + "$" + n(autre) + "$0$$", "$", "ORA-20956"},
+                 {b + "$" + n(era) + "$0$$", a + "$x$0$$", "ORA-20953"},
+                 {b + "$" + n(era) + "$$", "$", "ORA-20953"},
+                 {a + "$0$" + n(stg) + "$$", "$", "ORA-20942: La ligne de niveau 1 de ARNAUD"}};
     for (const auto& r : refus) {
         const auto sortie = d.attribuer(r.n1, r.n2, "$");
         EXPECT_FALSE(sortie.ok);

@@ -347,8 +347,11 @@ TEST_F(DeclarationDroitsServeurTest, UnTexteSEcritParLaLigneQuiLeNomme)
 {
     creerLogin(QStringLiteral("seul"), QStringLiteral("ddipComplements"), {{faculty.habLicenceInfo1, {QStringLiteral("ddipComplements")}}});
     const auto complement = [&](qlonglong fspn, const char* texte) {
-        return QVariantMap{{"fspnkey", fspn}, {"fannkey", faculty.anneeCourante}, {"cpays", "FRA"}, {"clangue", "FRA"},
-                           {"fcompolorigine", texte}, {"fdhalibelle", QStringLiteral("Libelle %1").arg(texte)}};
+        QVariantMap a{{"fspnkey", fspn}, {"fannkey", faculty.anneeCourante}, {"cpays", "FRA"}, {"clangue", "FRA"},
+                      {"fcompolorigine", texte}, {"fdhalibelle", QStringLiteral("Libelle %1").arg(texte)}};
+        a.insert("textechaine", testing_support::textesCharges(*proprietaire, {"VrelFormationComplementHabi", "VrelFormationTraductionHabi"},
+                                                               {{"fspnKey", fspn}, {"fannKey", faculty.anneeCourante}}, "FRA", "FRA", a));
+        return a;
     };
     // The mathematics licence's texts, by the owner; the computing licence's by its own login.
     database::ProcedureRunner owner(*proprietaire, orvanel::standardProcedures());

@@ -24,6 +24,12 @@ namespace {
 const std::map<QString, const char*> kSansChargement = {
     {"pLmdInsIsemestreDupliquer", "the bulk duplication registers a whole track's students again"},
     {"pLmdInsEanonymat", "the anonymity numbers are made again from the stored seats, from nothing a window shows"},
+    // The carry-over restates the previous year's acquired results, for one student or a whole
+    // diploma year, from nothing a window loaded.
+    {"pLmdUpdMreportJournal0", "the carry-over of last year's acquired units"},
+    {"pLmdUpdMreportJournal1", "the carry-over of last year's acquired units and elements"},
+    {"pLmdUpdMreportJournal0S", "the carry-over of one semester's acquired units"},
+    {"pLmdUpdMreportJournal1S", "the carry-over of one semester's acquired units and elements"},
     // A login's own rows, which no other user writes: its locks and its exports.
     {"pLmdUpdDlock", "a login's own lock"},
     {"pLmdDelBlock", "the minutes' lock, released by its holder"},

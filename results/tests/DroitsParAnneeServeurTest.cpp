@@ -174,6 +174,19 @@ TEST_F(DroitsParAnneeServeurTest, ChaqueDroitSurSaPropreAnneeDeDiplome)
          {QStringLiteral("INSERT INTO %1 (IDIPL_NUMERO, MREC_KEY, FANN_KEY, MRUE_KEY, IMREC_SEMESTRE) VALUES (%2, %3, %4, %5, 1)")
               .arg(ec).arg(idipl).arg(mrecInfo2).arg(an).arg(mrueUe1)},
          true},
+        // A unit or element registration stands on a semester registration of the student.
+        {"semestre retire, puis un element", "ins",
+         {QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = %2").arg(ec).arg(idipl),
+          QStringLiteral("DELETE FROM vrelarite.VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = %1").arg(idipl),
+          QStringLiteral("DELETE FROM vrelarite.VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = %1").arg(idipl),
+          QStringLiteral("INSERT INTO %1 (IDIPL_NUMERO, MREC_KEY, FANN_KEY, MRUE_KEY, IMREC_SEMESTRE) VALUES (%2, %3, %4, %5, 1)")
+              .arg(ec).arg(idipl).arg(mrecInfo2).arg(an).arg(mrueUe1)},
+         false},
+        {"semestre retire, tout avec lui", "ins",
+         {QStringLiteral("DELETE FROM %1 WHERE IDIPL_NUMERO = %2").arg(ec).arg(idipl),
+          QStringLiteral("DELETE FROM vrelarite.VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = %1").arg(idipl),
+          QStringLiteral("DELETE FROM vrelarite.VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = %1").arg(idipl)},
+         true},
         {"etudiant de LINF inscrit au semestre du parcours de LMAT", "ins",
          {QStringLiteral("INSERT INTO vrelarite.VREL_INSCRIPTION_SEMESTRE (IDIPL_NUMERO, MRSEM_KEY, FANN_KEY) VALUES (%1, %2, %3)").arg(idipl).arg(mrsMath).arg(an)},
          false},

@@ -218,3 +218,27 @@ TEST_F(OBReleveAutreTest, TheListAddsChangesAndDeletesLinesWithTheirAuditAndKeep
     alerts.expect("Impossible ...", "Vous n'avez que des droits de LECTURE !");
     liste().supprimerDivers();
 }
+
+// Two users on one block's lines: a grid saves only the cells it changed, and a cell another user
+// saved since the grid loaded is refused, naming the student.
+TEST_F(OBReleveAutreTest, AGridSavesOnlyItsChangesAndNotOverAnotherUsersSave)
+{
+    grille().ouvrirButton()->click();
+    // Another user gives DUMAS a line once this grid has loaded.
+    db->insertRow("VrelInscriptionDivers", {{"idiplNumero", idipl["DUMAS"]}, {"mdivKey", ligne["ERA"]}});
+    taper(1, 1, "MEN");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?", AlertAnswer::Default);
+    grille().sauverButton()->click();
+    alerts.verify();
+    EXPECT_EQ(affectations(), (QList<QVariantList>{{"ARNAUD", 1, "STG"}, {"BERNARD", 2, "MEN"}, {"DUMAS", 1, "ERA"}}));
+
+    // Another user takes ARNAUD's line away; this grid, which still shows it, changes it.
+    db->exec("DELETE FROM VREL_INSCRIPTION_DIVERS WHERE IDIPL_NUMERO = ?", {idipl["ARNAUD"]});
+    taper(0, 0, "ERA");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?", AlertAnswer::Default);
+    alerts.expect("ERREUR...", QString::fromUtf8("La ligne de niveau 1 de ARNAUD Jean (31001) a été modifiée par un autre utilisateur depuis son "
+                                                 "chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau."));
+    grille().sauverButton()->click();
+    alerts.verify();
+    EXPECT_EQ(affectations(), (QList<QVariantList>{{"BERNARD", 2, "MEN"}, {"DUMAS", 1, "ERA"}}));
+}

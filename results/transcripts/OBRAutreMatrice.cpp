@@ -246,6 +246,10 @@ void OBRAutreMatrice::affecterMatrices()
         cellule.setText(a->valueForKey(QStringLiteral("mdivCode")).toString());
         cellule.setTag(entier(a->valueForKey(QStringLiteral("mdivKey"))));
     }
+    charges_.clear();
+    for (int r = 0; r < m->numberOfRows(); ++r)
+        for (int c = 0; c < 3; ++c)
+            charges_.insert({form_->ligneMatrix->cellAt(r, 0).tag(), c}, m->cellAt(r, c).tag());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -323,8 +327,11 @@ bool OBRAutreMatrice::sauverMatrices()
         const int idipl = form_->ligneMatrix->cellAt(r, 0).tag();
         if (idipl <= 0)
             continue;
-        for (int c = 0; c < 3; ++c)
-            chaines[c] += QStringLiteral("%1$%2$").arg(idipl).arg(form_->choixMatrix->cellAt(r, c).tag());
+        for (int c = 0; c < 3; ++c) {
+            const int avant = charges_.value({idipl, c}), apres = form_->choixMatrix->cellAt(r, c).tag();
+            if (avant != apres)
+                chaines[c] += QStringLiteral("%1$%2$%3$").arg(idipl).arg(apres).arg(avant);
+        }
     }
     for (QString& c : chaines)
         c += QLatin1Char('$');

@@ -78,4 +78,7 @@ private:
     std::unique_ptr<Ui::OBRAutreMatrice> form_;
     QWidget* view_ = nullptr;
     orm::DisplayGroup oconstEOD_, diversEOD_;
+    // The line of each student and level as loaded (0 for none): a save sends only what changed,
+    // with what it replaces.
+    QHash<QPair<int, int>, int> charges_;
 };

@@ -327,6 +327,12 @@ TEST_P(RegistrationFixesTest, IdentificationKeepsTheSeatsAndDeliberationResultsO
                       .arg(r[5].toString());
     EXPECT_EQ(sieges, (QStringList{QStringLiteral("A:martin:%1:O:14:ANO").arg(dossier.etudNumero), QStringLiteral("B:martin:%1:O:12:ANO").arg(dossier.etudNumero)}))
         << "the seats and their marks follow the student, one seat per examination";
+    // A marks window loaded before the identification (the seats at version 0) blanks nothing.
+    const qlonglong siegeA = lignes(QStringLiteral("SELECT IEENT_KEY FROM %1 WHERE EENT_KEY = ?").arg(t("VrelInscriptionExamen")), {a})[0][0].toLongLong();
+    const auto perime = runner->call("pLmdUpdIexamen", {{"ieentkey", siegeA}, {"idiplnumero", dossier.idiplCourant}, {"ieentnote", QVariant()},
+                                                        {"ieentabsence", 0}, {"ieentversion", 0}});
+    EXPECT_TRUE(perime.error.startsWith("ORA-20943")) << perime.error.toStdString();
+    EXPECT_EQ(lignes(QStringLiteral("SELECT IEENT_NOTE_DEFINITIVE FROM %1 WHERE IEENT_KEY = ?").arg(t("VrelInscriptionExamen")), {siegeA})[0][0].toDouble(), 14.0);
 
     QStringList resultats;
     for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, MCOM_NIVEAU, ICOM_NOTE1, ICOM_RESULTAT1 FROM %1 ORDER BY MCOM_NIVEAU").arg(t("VrelInscriptionCompensation"))))
