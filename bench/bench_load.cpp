@@ -1,9 +1,11 @@
 // Fifty staff at once on a shared PostgreSQL database. The database is made with the
 // administration commands (--init-database, --grant, --set-password, --import-students), a
 // faculty is filled (five diplomas of one track each, a semester of six units of four elements,
-// 3,000 students), and fifty clients, each a process with a login and a connection of its own,
-// save jury rows (pLmdInsBpv) and click registration cells (pLmdInsIec), each sending the versions
-// of the student's semester registration as its grid holds them, for a bounded time, and
+// 3,000 students, a written examination seating them), and fifty clients, each a process with a
+// login and a connection of its own, save jury rows (pLmdInsBpv), click registration cells
+// (pLmdInsIec), save seats' marks from the marks sheet (pLmdUpdIexamenSaisie) and a unit's
+// placement from the semesters tab (pLmdUpdMrepartitionUe), each sending the versions of what its
+// window holds, for a bounded time, and
 // the same fifty as the database's owner, whom row-level security lets through (logins, owner,
 // owner, logins). Then the starts:
 // one program start alone, and what each login's start sends to the server sent again by fifty
@@ -235,6 +237,17 @@ void inscrireAuxMaquettes(database::Database& db, const Cles& k)
                            "SELECT ie.IDIPL_NUMERO, re.MEC_KEY, x.EELT_CODE, ie.FANN_KEY, 1, 0 FROM vrelarite.VREL_INSCRIPTION_EC ie "
                            "JOIN vrelarite.VREL_MAQUETTE_REPARTITION_EC re ON re.MREC_KEY = ie.MREC_KEY "
                            "JOIN vrelarite.VREL_EXAMEN_REPARTITION_ELT x ON x.MEC_KEY = re.MEC_KEY AND x.FANN_KEY = ie.FANN_KEY"));
+    // The written examination of each diploma's first jury element, a seat for each of its students.
+    for (const auto& d : k.diplomes) {
+        const QVariant mec = db.rows(QStringLiteral("SELECT MEC_KEY FROM vrelarite.VREL_MAQUETTE_REPARTITION_EC WHERE MREC_KEY = ?"), {d.mrecJury.first()}).value(0).value(0);
+        const QVariant eent = db.insertRow(QStringLiteral("VrelExamenEntete"), {{"mecKey", mec}, {"fannKey", k.annee}, {"eeltCode", "ECRIT"}, {"eentSemestre", 1},
+                                                                              {"eentSession", 1}, {"eentLibelle", "Ecrit"}, {"eentNoteBase", 20},
+                                                                              {"eentCoefficient", 1}, {"eentTraite", 0}, {"eentValidite", "O"}});
+        db.exec(QStringLiteral("INSERT INTO vrelarite.VREL_INSCRIPTION_EXAMEN (EENT_KEY, IDIPL_NUMERO, ETUD_NUMERO, IEENT_NOM, IEENT_VALIDITE) "
+                               "SELECT ?, i.IDIPL_NUMERO, i.ETUD_NUMERO, i.ADR_NOM, 'O' FROM vrelarite.VREL_INSCRIPTION_EC ie "
+                               "JOIN vrelarite.VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = ie.IDIPL_NUMERO WHERE ie.MREC_KEY = ?"),
+                {eent, d.mrecJury.first()});
+    }
     db.commitTransaction();
 }
 
@@ -308,10 +321,81 @@ int client()
         semestres[v.toObject()[QStringLiteral("idipl")].toInteger()] = v.toObject()[QStringLiteral("mrsem")].toInteger();
         charger(v.toObject()[QStringLiteral("idipl")].toInteger(), v.toObject()[QStringLiteral("mrsem")].toInteger());
     }
+    // The marks sheet's seats and the semesters tab's unit placement, each with the version the
+    // window holds: loaded once, moved on by its own saves, loaded again after a refusal.
+    const QJsonArray sieges = plan[QStringLiteral("sieges")].toArray(); // [seat, examination]
+    const QJsonObject placement = plan[QStringLiteral("placement")].toObject();
+    QHash<qlonglong, qlonglong> versionsSieges;
+    const auto chargerSiege = [&](qlonglong siege) {
+        versionsSieges[siege] = db->rows(QStringLiteral("SELECT COALESCE(IEENT_VERSION, 0) FROM vrelarite.VREL_INSCRIPTION_EXAMEN WHERE IEENT_KEY = ?"), {siege})
+                                    .value(0)
+                                    .value(0)
+                                    .toLongLong();
+    };
+    for (const auto& v : sieges)
+        chargerSiege(v.toArray()[0].toInteger());
+    qlonglong versionPlacement = 0;
+    QVariantList constantesPlacement;
+    const auto chargerPlacement = [&] {
+        const QVariantList r = db->rows(QStringLiteral("SELECT COALESCE(MRUE_VERSION, 0), MRUE_COEFFICIENT, MRUE_NOTE_BASE, MRUE_NOTE_OBTENTION, MRUE_NOTE_ELIMINATION "
+                                                       "FROM vrelarite.VREL_MAQUETTE_REPARTITION_UE WHERE MRUE_KEY = ?"),
+                                        {placement[QStringLiteral("mrue")].toInteger()})
+                                   .value(0);
+        versionPlacement = r.value(0).toLongLong();
+        constantesPlacement = r.mid(1);
+    };
+    chargerPlacement();
+    // The other kinds of save are set apart from the jury rows and cells by their keys.
+    constexpr qlonglong Siege = 1000000000000LL, Placement = 2000000000000LL;
+    QJsonArray feuille, formes;
+
     qlonglong compteur = 0;
-    int prochainEtudiant = 0, prochaineCellule = 0;
+    int prochainEtudiant = 0, prochaineCellule = 0, prochainSiege = 0;
     for (int i = 0; maintenantMs() < fin; ++i) {
         QElapsedTimer t;
+        if (i % 8 == 3 && !sieges.isEmpty()) {
+            // The marks sheet: one seat's mark.
+            const QJsonArray x = sieges[prochainSiege++ % sieges.size()].toArray();
+            const qlonglong siege = x[0].toInteger(), chargee = versionsSieges.value(siege);
+            t.start();
+            const auto r = runner.call(QStringLiteral("pLmdUpdIexamenSaisie"),
+                                       {{"eentkey", x[1].toInteger()},
+                                        {"eentchaine", QStringLiteral("%1$0$%2$$").arg(siege).arg(++compteur % 20)},
+                                        {"versionchaine", QStringLiteral("%1$%2$$").arg(siege).arg(chargee)}});
+            feuille.append(t.nsecsElapsed() / 1e6);
+            if (r.ok) {
+                enregistrees.append(QJsonArray{Siege + siege, chargee});
+                versionsSieges[siege] = chargee + 1;
+            } else if (r.error.startsWith(QLatin1String("ORA-20943"))) {
+                ++nommees;
+                chargerSiege(siege);
+            } else {
+                erreurs.append(r.error);
+            }
+            continue;
+        }
+        if (i % 8 == 7) {
+            // The semesters tab: the unit's order saved, its constants as the tab loaded them.
+            const qlonglong mrue = placement[QStringLiteral("mrue")].toInteger(), chargee = versionPlacement;
+            t.start();
+            const auto r = runner.call(QStringLiteral("pLmdUpdMrepartitionUe"),
+                                       {{"mruekey", mrue}, {"mrueversion", chargee}, {"mparkey", placement[QStringLiteral("mpar")].toInteger()},
+                                        {"msemordre", 1}, {"muekey", placement[QStringLiteral("mue")].toInteger()},
+                                        {"mrueordre", QString::number(1 + compteur++ % 5)}, {"mruecoefficient", constantesPlacement.value(0)},
+                                        {"mruebase", constantesPlacement.value(1)}, {"mrueobtention", constantesPlacement.value(2)},
+                                        {"mrueelimination", constantesPlacement.value(3)}, {"fannkey", annee}});
+            formes.append(t.nsecsElapsed() / 1e6);
+            if (r.ok) {
+                enregistrees.append(QJsonArray{Placement + mrue, chargee});
+                versionPlacement = chargee + 1;
+            } else if (r.error.contains(QLatin1String("modifi")) && r.error.contains(QLatin1String("autre utilisateur"))) {
+                ++nommees;
+                chargerPlacement();
+            } else {
+                erreurs.append(r.error);
+            }
+            continue;
+        }
         if (i % 2 == 0) {
             // A jury row: the semester carries the save's counter as its jury points, each element
             // the counter's mark.
@@ -372,8 +456,8 @@ int client()
             }
         }
     }
-    const QJsonObject bilan{{"jury", jury},       {"cellules", cellule}, {"erreurs", erreurs},
-                            {"enregistrees", enregistrees}, {"nommees", nommees}, {"etats", cellules}};
+    const QJsonObject bilan{{"jury", jury},       {"cellules", cellule}, {"erreurs", erreurs},     {"feuille", feuille},
+                            {"formes", formes},   {"enregistrees", enregistrees}, {"nommees", nommees}, {"etats", cellules}};
     std::printf("%s\n", QJsonDocument(bilan).toJson(QJsonDocument::Compact).constData());
     return 0;
 }
@@ -579,7 +663,7 @@ double centile(std::vector<double> v, double q)
 }
 
 struct Mesure {
-    std::vector<double> jury, cellules;
+    std::vector<double> jury, cellules, feuille, formes;
     int erreurs = 0, perdues = 0, nommees = 0;
     QStringList exemples;
 };
@@ -598,6 +682,10 @@ Mesure phase(database::Database& proprietaire, const QList<QJsonObject>& plans)
             m.jury.push_back(v.toDouble());
         for (const auto& v : b[QStringLiteral("cellules")].toArray())
             m.cellules.push_back(v.toDouble());
+        for (const auto& v : b[QStringLiteral("feuille")].toArray())
+            m.feuille.push_back(v.toDouble());
+        for (const auto& v : b[QStringLiteral("formes")].toArray())
+            m.formes.push_back(v.toDouble());
         for (const auto& v : b[QStringLiteral("erreurs")].toArray()) {
             ++m.erreurs;
             if (m.exemples.size() < 3)
@@ -633,6 +721,8 @@ void rapporter(const char* role, const Mesure& m)
     std::printf("%-7s jury row:          n=%6zu  p50 %8.1f ms  p95 %8.1f ms\n", role, m.jury.size(), centile(m.jury, 0.5), centile(m.jury, 0.95));
     std::printf("%-7s registration cell: n=%6zu  p50 %8.1f ms  p95 %8.1f ms\n", role, m.cellules.size(), centile(m.cellules, 0.5),
                 centile(m.cellules, 0.95));
+    std::printf("%-7s marks sheet seat:  n=%6zu  p50 %8.1f ms  p95 %8.1f ms\n", role, m.feuille.size(), centile(m.feuille, 0.5), centile(m.feuille, 0.95));
+    std::printf("%-7s unit placement:    n=%6zu  p50 %8.1f ms  p95 %8.1f ms\n", role, m.formes.size(), centile(m.formes, 0.5), centile(m.formes, 0.95));
     std::printf("%-7s refused calls: %d, lost updates: %d, saves refused naming the student: %d\n", role, m.erreurs, m.perdues, m.nommees);
     for (const QString& e : m.exemples)
         std::printf("%-7s   refused: %s\n", role, qPrintable(e));
@@ -734,7 +824,18 @@ int conduire()
                                                                 "JOIN vrelarite.VREL_FORMATION_SPECIALISATION s ON s.FSPN_KEY = i.FSPN_KEY "
                                                                 "WHERE s.FDIP_CODE = ? AND MOD(i.IDIPL_NUMERO, ?) IN (?, ?) ORDER BY i.IDIPL_NUMERO"),
                                                  {parts, dip.code, parts, part, (part + 1) % parts});
-        QJsonArray lignes, cellules;
+        QJsonArray lignes, cellules, sieges;
+        for (const auto& x : proprietaire.rows(QStringLiteral("SELECT x.IEENT_KEY, x.EENT_KEY FROM vrelarite.VREL_INSCRIPTION_EXAMEN x "
+                                                              "JOIN vrelarite.VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = x.IDIPL_NUMERO "
+                                                              "JOIN vrelarite.VREL_FORMATION_SPECIALISATION s ON s.FSPN_KEY = i.FSPN_KEY "
+                                                              "WHERE s.FDIP_CODE = ? AND MOD(i.IDIPL_NUMERO, ?) IN (?, ?) ORDER BY x.IEENT_KEY"),
+                                               {dip.code, parts, part, (part + 1) % parts}))
+            sieges.append(QJsonArray{x[0].toLongLong(), x[1].toLongLong()});
+        const QVariantList ue = proprietaire.rows(QStringLiteral("SELECT ru.MUE_KEY, rs.MPAR_KEY FROM vrelarite.VREL_MAQUETTE_REPARTITION_UE ru "
+                                                                 "JOIN vrelarite.VREL_MAQUETTE_REPARTITION_SEM rs ON rs.MSEM_KEY = ru.MSEM_KEY WHERE ru.MRUE_KEY = ?"),
+                                                  {dip.mrueJury.first()})
+                                    .value(0);
+        const QJsonObject placement{{"mrue", dip.mrueJury.first()}, {"mue", ue.value(0).toLongLong()}, {"mpar", ue.value(1).toLongLong()}};
         for (const auto& e : etudiants) {
             const qlonglong idipl = e[0].toLongLong();
             lignes.append(QJsonObject{{"idipl", idipl}, {"mrsem", dip.mrsem}, {"ues", uesDe.value(idipl)}, {"ecs", ecsDe.value(idipl)}});
@@ -743,7 +844,8 @@ int conduire()
                     cellules.append(QJsonArray{idipl, dip.mrueChoix, mrec, 0});
         }
         plans << QJsonObject{{"hote", reglages.host}, {"port", reglages.port}, {"base", reglages.databaseName}, {"login", logins[i]},
-                             {"motDePasse", MotDePasse}, {"annee", k.annee}, {"etudiants", lignes}, {"cellules", cellules}};
+                             {"motDePasse", MotDePasse}, {"annee", k.annee}, {"etudiants", lignes}, {"cellules", cellules},
+                             {"sieges", sieges}, {"placement", placement}};
     }
     std::printf("bench_load: %d logins, %d students, ready in %.1f s\n", Clients, Diplomes * EtudiantsParDiplome, total.elapsed() / 1000.0);
     std::fflush(stdout);
@@ -773,6 +875,8 @@ int conduire()
     const auto ajouter = [](Mesure& a, const Mesure& b) {
         a.jury.insert(a.jury.end(), b.jury.begin(), b.jury.end());
         a.cellules.insert(a.cellules.end(), b.cellules.begin(), b.cellules.end());
+        a.feuille.insert(a.feuille.end(), b.feuille.begin(), b.feuille.end());
+        a.formes.insert(a.formes.end(), b.formes.begin(), b.formes.end());
         a.erreurs += b.erreurs;
         a.perdues += b.perdues;
         a.nommees += b.nommees;

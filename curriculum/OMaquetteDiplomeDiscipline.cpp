@@ -37,7 +37,8 @@ OMaquetteDiplomeDiscipline::OMaquetteDiplomeDiscipline(QObject* parent) : OMaque
     d.ajouter = Procedure{QStringLiteral("pLmdInsFdisciplinaire"), {Argument::portee(QStringLiteral("fdipcode")), discipline}};
     d.modifier = Procedure{QStringLiteral("pLmdUpdFdisciplinaire"),
                            {Argument::portee(QStringLiteral("fdipcode")), discipline,
-                            Argument::combo(QStringLiteral("fdsamajeure"), QStringLiteral("oconstTType"))}};
+                            Argument::combo(QStringLiteral("fdsamajeure"), QStringLiteral("oconstTType")),
+                            Argument::version(QStringLiteral("fdsaversion"), QStringLiteral("fdsaVersion"))}};
     d.supprimer = Procedure{QStringLiteral("pLmdDelFdisciplinaire"), {Argument::portee(QStringLiteral("fdipcode")), discipline}};
     d.enGras = [](const orm::RecordPtr& r) { return r->valueForKey(QStringLiteral("fdsaMajeure")).toString() == QLatin1String("O"); };
     d.droit = [this] { return droitSurDiplome(); };

@@ -64,6 +64,7 @@ OMaquetteDiplomeDivers::OMaquetteDiplomeDivers(QObject* parent) : OMaquetteOngle
                                  Argument::entier(QStringLiteral("fadmcapacite"), QStringLiteral("oadmTCapacite"))};
     for (int i = 0; i < kDates.size(); ++i)
         admission << Argument::calcule(kAttributsDates[i].toLower(), [this, i] { return lireDate(kDates[i]); });
+    admission << Argument::version(QStringLiteral("fadmversion"), QStringLiteral("fadmVersion"));
     adm.modifier = Procedure{QStringLiteral("pLmdUpdFadmission"), admission};
     adm.enGras = anneeCourante;
     adm.droit = droit;

@@ -94,7 +94,8 @@ OMaquetteDiplomeParcours::OMaquetteDiplomeParcours(QObject* parent) : OMaquetteO
                                       {Argument::cleParent(QStringLiteral("mparkey")), Argument::calcule(QStringLiteral("persid"), personne),
                                        Argument::ligne(QStringLiteral("persold"), QStringLiteral("persId")),
                                        Argument::combo(QStringLiteral("mbpartype"), QStringLiteral("orepartTType")),
-                                       Argument::annee(QStringLiteral("fannkey"))}};
+                                       Argument::annee(QStringLiteral("fannkey")),
+                                       Argument::version(QStringLiteral("mbparversion"), QStringLiteral("mbparVersion"))}};
     // The year of the removed row: the person's rows of the other years stay.
     responsables.supprimer = Procedure{QStringLiteral("pLmdDelMresponsablePar"),
                                        {Argument::cleParent(QStringLiteral("mparkey")), Argument::ligne(QStringLiteral("persid"), QStringLiteral("persId")),

@@ -70,7 +70,8 @@ OMaquetteEcCharges::OMaquetteEcCharges(QObject* parent, orm::DisplayGroup*) : OM
     p.modifier = Procedure{QStringLiteral("pLmdUpdMresponsableEc"),
                            {Argument::portee(QStringLiteral("meckey")), Argument::calcule(QStringLiteral("persid"), personneChoisie),
                             Argument::ligne(QStringLiteral("persold"), QStringLiteral("persId")),
-                            Argument::combo(QStringLiteral("mbectype"), kType), Argument::annee(QStringLiteral("fannkey"))}};
+                            Argument::combo(QStringLiteral("mbectype"), kType), Argument::annee(QStringLiteral("fannkey")),
+                            Argument::version(QStringLiteral("mbecversion"), QStringLiteral("mbecVersion"))}};
     // The selected row's person, whoever is in the picker.
     p.supprimer = Procedure{QStringLiteral("pLmdDelMresponsableEc"),
                             {Argument::portee(QStringLiteral("meckey")), Argument::ligne(QStringLiteral("persid"), QStringLiteral("persId"))}};

@@ -99,7 +99,8 @@ OMaquetteEcDescriptif::OMaquetteEcDescriptif(QObject* parent, orm::DisplayGroup*
     grp.modifier = Procedure{QStringLiteral("pLmdUpdMrepartitionGrp"),
                              {Argument::ligne(QStringLiteral("mrgrpkey"), QStringLiteral("mrgrpKey")),
                               Argument::decimal(QStringLiteral("mrgrpgroupe"), QStringLiteral("oconstGrpTGroupe")),
-                              Argument::annee(QStringLiteral("fannkey"))}};
+                              Argument::annee(QStringLiteral("fannkey")),
+                              Argument::version(QStringLiteral("mrgrpversion"), QStringLiteral("mrgrpVersion"))}};
     grp.messageSelection = kRien;
     grp.droit = droit;
     ajouterListe(grp);

@@ -36,10 +36,13 @@ OMaquetteEquipe::OMaquetteEquipe(Description d, QObject* parent) : OMaquetteOngl
     l.ajouter = Procedure{d_.ajouter,
                           {Argument::portee(d_.argument), Argument::calcule(QStringLiteral("persid"), personne),
                            Argument::combo(d_.argumentType, kType), Argument::annee(QStringLiteral("fannkey"))}};
+    // The member as loaded: "fresType" goes with "fresVersion".
+    const QString prefixe = d_.type.chopped(4);
     l.modifier = Procedure{d_.modifier,
                            {Argument::portee(d_.argument), Argument::calcule(QStringLiteral("persid"), personne),
                             Argument::ligne(QStringLiteral("persold"), QStringLiteral("persId")),
-                            Argument::combo(d_.argumentType, kType), Argument::annee(QStringLiteral("fannkey"))}};
+                            Argument::combo(d_.argumentType, kType), Argument::annee(QStringLiteral("fannkey")),
+                            Argument::version(prefixe.toLower() + QStringLiteral("version"), prefixe + QStringLiteral("Version"))}};
     // The year of the removed row: the person's rows of the other years stay.
     l.supprimer = Procedure{d_.supprimer,
                             {Argument::portee(d_.argument), Argument::ligne(QStringLiteral("persid"), QStringLiteral("persId")),

@@ -88,10 +88,10 @@ TEST_F(ProceduresCharges, AMemberWithChargesIsNeitherReplacedNorRemoved)
     ASSERT_TRUE(charge("pLmdInsMchargesAp", 7, 2).ok);
     const QVariantMap cle{{"meckey", e.inf101}, {"persid", 7}};
     EXPECT_TRUE(runner->call("pLmdDelMresponsableEc", cle).error.startsWith("ORA-20320"));
-    EXPECT_TRUE(runner->call("pLmdUpdMresponsableEc", {{"meckey", e.inf101}, {"persid", 9}, {"persold", 7}, {"mbectype", "E"}, {"fannkey", 2025}})
+    EXPECT_TRUE(runner->call("pLmdUpdMresponsableEc", {{"meckey", e.inf101}, {"persid", 9}, {"persold", 7}, {"mbectype", "E"}, {"fannkey", 2025}, {"mbecversion", 0}})
                     .error.startsWith("ORA-20320"));
     // Its type may change.
-    EXPECT_TRUE(runner->call("pLmdUpdMresponsableEc", {{"meckey", e.inf101}, {"persid", 7}, {"persold", 7}, {"mbectype", "R"}, {"fannkey", 2025}}).ok);
+    EXPECT_TRUE(runner->call("pLmdUpdMresponsableEc", {{"meckey", e.inf101}, {"persid", 7}, {"persold", 7}, {"mbectype", "R"}, {"fannkey", 2025}, {"mbecversion", 0}}).ok);
 
     ASSERT_TRUE(runner->call("pLmdDelMchargesAp", {{"mapkey", e.apTp}, {"persid", 7}}).ok);
     EXPECT_TRUE(runner->call("pLmdDelMresponsableEc", cle).ok);

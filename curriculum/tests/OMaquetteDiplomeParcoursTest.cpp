@@ -230,7 +230,7 @@ TEST_F(ParcoursTest, ResponsiblePersonsComeFromThePicker)
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : DURAND ?", ui::AlertAnswer::Other);
     bouton("orepartBModifier")->click();
     alerts.verify();
-    EXPECT_EQ(tab->myKeysArray, (QStringList{"mparkey", "persid", "persold", "mbpartype", "fannkey"}));
+    EXPECT_EQ(tab->myKeysArray, (QStringList{"mparkey", "persid", "persold", "mbpartype", "fannkey", "mbparversion"}));
     EXPECT_EQ(tab->myObjectsArray[1].toLongLong(), faculty.persDurand);
     EXPECT_EQ(tab->myObjectsArray[2].toLongLong(), faculty.persDurand);
     EXPECT_EQ(responsablesEnBase(parB), (QList<QVariantList>{{faculty.persDurand, n, "R"}}));

@@ -97,6 +97,7 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdDelEentete", "VrelExamenEntete", "eentversion"},
         // A teacher's hours on an activity.
         {"pLmdUpdMchargesAp", "VrelMaquetteChargesAp", "mcapversion"},
+        {"pLmdUpdMresponsableEc", "VrelMaquetteResponsableEc", "mbecversion"},
         {"pLmdUpdErepartitionEduree", "VrelExamenRepartitionElt", "erelversion"},
         {"pLmdUpdEelement", "VrelExamenElement", "eeltversion"},
         // A track's form, a unit's elsewhere.

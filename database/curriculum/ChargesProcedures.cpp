@@ -63,11 +63,21 @@ void registerChargesProcedures(database::ProcedureRegistry& r)
         const QVariant nouveau = c.argument(QStringLiteral("persid"));
         if (ancien.toLongLong() != nouveau.toLongLong())
             refuserSiCharges(c, mec, ancien);
-        if (c.update(QStringLiteral("VrelMaquetteResponsableEc"),
-                     {{QStringLiteral("persId"), nouveau}, {QStringLiteral("mbecType"), c.argument(QStringLiteral("mbectype"))}},
-                     {{QStringLiteral("mecKey"), mec}, {QStringLiteral("persId"), ancien}, {QStringLiteral("fannKey"), c.argument(QStringLiteral("fannkey"))}})
-            == 0)
+        // The member as the tab loaded him: another user's change since is not written over.
+        const QString membres = c.table(QStringLiteral("VrelMaquetteResponsableEc"));
+        const QVariant membre = c.scalar(QStringLiteral("SELECT MBEC_KEY FROM %1 WHERE MEC_KEY = ? AND PERS_ID = ? AND FANN_KEY = ?").arg(membres),
+                                         {mec, ancien, c.argument(QStringLiteral("fannkey"))});
+        if (foundation::isEmptyValue(membre))
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_RESPONSABLE_EC"));
+        avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteResponsableEc"), QStringLiteral("mbecVersion"), QStringLiteral("mbecKey"), membre, 20973,
+                                  QStringLiteral("Le membre %1 de l'équipe a été modifié par un autre utilisateur depuis son chargement : rien n'est "
+                                                 "enregistré. Rechargez puis enregistrez de nouveau."),
+                                  QStringLiteral("SELECT COALESCE(p.PERS_LIBELLE, '') || ' ' || COALESCE(p.PERS_LC, '') FROM %1 m LEFT JOIN %2 p ON "
+                                                 "p.PERS_ID = m.PERS_ID WHERE m.MBEC_KEY = ?")
+                                      .arg(membres, c.table(QStringLiteral("PalstPersonne"))));
+        c.update(QStringLiteral("VrelMaquetteResponsableEc"),
+                 {{QStringLiteral("persId"), nouveau}, {QStringLiteral("mbecType"), c.argument(QStringLiteral("mbectype"))}},
+                 {{QStringLiteral("mbecKey"), membre}});
     });
     r.add(QStringLiteral("pLmdDelMresponsableEc"), [](ProcedureContext& c) {
         const QVariant mec = c.argument(QStringLiteral("meckey"));

@@ -228,7 +228,7 @@ TEST_F(DemarragePartage, UneEcritureRetenueTropLongtempsDitQueLaBaseEstOccupee)
     alerts.expect("ERREUR...");
     QElapsedTimer montre;
     montre.start();
-    EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdFfiliere", {{"ffilcode", "SCI"}, {"ffillibelle", "Sciences exactes"}}));
+    EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdFfiliere", {{"ffilcode", "SCI"}, {"ffilversion", 0}, {"ffillibelle", "Sciences exactes"}}));
     EXPECT_LT(montre.elapsed(), 2000);
     autre.rollback();
     ASSERT_EQ(alerts.seen().size(), 1);
@@ -237,7 +237,7 @@ TEST_F(DemarragePartage, UneEcritureRetenueTropLongtempsDitQueLaBaseEstOccupee)
         << message.toStdString();
     EXPECT_FALSE(message.contains("ORA-")) << message.toStdString();
     // Once the other user is done, the same call goes through.
-    EXPECT_TRUE(app->superDataBus()->executerProcedure("pLmdUpdFfiliere", {{"ffilcode", "SCI"}, {"ffillibelle", "Sciences exactes"}}));
+    EXPECT_TRUE(app->superDataBus()->executerProcedure("pLmdUpdFfiliere", {{"ffilcode", "SCI"}, {"ffilversion", 0}, {"ffillibelle", "Sciences exactes"}}));
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 // existed before it (seen from a fingerprint of every table), the second is refused for what it
 // loaded and writes nothing. The saves concerned are found from what each call writes, not listed;
 // only the saves that load nothing are named below, each with why.
+#include "LignesDeTables.h"
 #include "MaquetteBilan.h"
 #include "TestBackends.h"
 #include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
 #include "database/core/Schema.h"
+#include "foundation/Value.h"
 
 #include <QDateTime>
 
@@ -30,7 +32,8 @@ const std::map<QString, const char*> kSansChargement = {
     {"pLmdUpdMreportJournal1", "the carry-over of last year's acquired units and elements"},
     {"pLmdUpdMreportJournal0S", "the carry-over of one semester's acquired units"},
     {"pLmdUpdMreportJournal1S", "the carry-over of one semester's acquired units and elements"},
-    // A login's own rows, which no other user writes: its locks and its exports.
+    // A login's own rows, which no other user writes: its password, its locks and its exports.
+    {"palstUpdCompteHash", "a login's own password"},
     {"pLmdUpdDlock", "a login's own lock"},
     {"pLmdDelBlock", "the minutes' lock, released by its holder"},
     {"pLmdInsXreleve0", "a login's own export rows"},
@@ -66,6 +69,16 @@ protected:
                                                          {"ieentValidite", "O"}, {"ieentNote", 12}})
                     .toLongLong();
         runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
+        // A row of every table a declared save changes, where the fixture has none.
+        LignesDeTables lignes(*db, an, {{QStringLiteral("PalstPersonne"), {{QStringLiteral("persId"), faculty.persDurand}}}});
+        for (const QString& nom : db->model().procedureNames()) {
+            const orm::Procedure& p = *db->model().procedure(nom);
+            if (p.kind != orm::ProcedureKind::Update || p.entity.isEmpty())
+                continue;
+            const orm::Entity& e = db->model().entityOrThrow(p.entity);
+            if (!e.isView && db->rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db->tableFor(e.name))).value(0).value(0).toInt() == 0)
+                lignes.creer(e.name);
+        }
     }
 
     // What a window sends, by argument name: the fixture's keys, and what a user types.
@@ -111,9 +124,28 @@ protected:
         const QVariantMap connues = valeurs();
         const orm::Entity* table = p.entity.isEmpty() ? nullptr : db->model().entity(p.entity);
         QVariantMap a;
+        // A declared change or deletion: a row its window would show, with its keys and version.
+        QVariantMap ligne;
+        if (table && !table->isView && (p.kind == orm::ProcedureKind::Update || p.kind == orm::ProcedureKind::Delete)) {
+            QStringList colonnes, cles;
+            for (const auto& at : table->attributes)
+                colonnes << at.column;
+            for (const auto* k : table->primaryKeys())
+                cles << k->column;
+            const QVariantList r =
+                db->rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(colonnes.join(QLatin1Char(',')), db->tableFor(table->name), cles.join(QLatin1Char(','))))
+                    .value(0);
+            for (int i = 0; i < r.size(); ++i)
+                ligne.insert(table->attributes[i].name, r[i]);
+        }
         for (const auto& arg : p.arguments) {
             if (arg.mode == orm::ArgumentMode::Out)
                 continue;
+            if (!ligne.isEmpty() && !arg.attribute.isEmpty()) {
+                const QVariant v = ligne.value(arg.attribute);
+                a.insert(arg.name, table->versions.contains(arg.attribute) && foundation::isEmptyValue(v) ? QVariant(0) : v);
+                continue;
+            }
             // A declared procedure's argument has its column's type.
             const orm::Attribute* colonne = table && !arg.attribute.isEmpty() ? table->attribute(arg.attribute) : nullptr;
             const orm::AttributeType type = colonne ? colonne->type : arg.type;
@@ -129,6 +161,30 @@ protected:
                 a.insert(arg.name, QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
             else if (type == orm::AttributeType::Text)
                 a.insert(arg.name, QStringLiteral("O")); // fits a flag's one letter too
+        }
+        // What the user changes in the row shown: its label, else its first text or number that
+        // names no other row.
+        if (!ligne.isEmpty() && p.kind == orm::ProcedureKind::Update) {
+            const orm::ProcedureArgument* change = nullptr;
+            for (const auto& arg : p.arguments) {
+                const orm::Attribute* at = table->attribute(arg.attribute);
+                if (arg.mode != orm::ArgumentMode::In || !at || table->versions.contains(at->name) || at->primaryKey)
+                    continue;
+                bool jointure = false;
+                for (const auto& r : table->relationships)
+                    for (const auto& j : r.joins)
+                        jointure = jointure || j.sourceAttribute == at->name;
+                if (jointure || (at->type != orm::AttributeType::Text && at->type != orm::AttributeType::Integer))
+                    continue;
+                if (!change || at->name.endsWith(QLatin1String("Libelle")))
+                    change = &arg;
+            }
+            if (change) {
+                const orm::Attribute* at = table->attribute(change->attribute);
+                const QVariant v = ligne.value(at->name);
+                a.insert(change->name, at->type == orm::AttributeType::Integer ? QVariant(v.toLongLong() + 1)
+                                                                               : QVariant((foundation::displayText(v) + QStringLiteral("x")).right(qMax(1, at->width))));
+            }
         }
         return a;
     }

@@ -26,7 +26,7 @@ QVariantMap LignesDeTables::lire(const QString& nom, const QVariantMap& cle) con
         conditions << e.attribute(it.key())->column + QStringLiteral(" = ?");
         valeurs << it.value();
     }
-    const auto l = db_.rows(QStringLiteral("SELECT %1 FROM %2.%3 WHERE %4 LIMIT 1").arg(colonnes.join(", "), e.nameSpace, e.table, conditions.join(" AND ")),
+    const auto l = db_.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(colonnes.join(", "), db_.tableFor(e.name), conditions.join(" AND ")),
                             valeurs);
     QVariantMap ligne;
     for (int i = 0; i < int(e.attributes.size()) && !l.isEmpty(); ++i)
