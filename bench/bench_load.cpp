@@ -46,6 +46,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
@@ -350,10 +351,12 @@ int client()
     QJsonArray feuille, formes;
 
     qlonglong compteur = 0;
-    int prochainEtudiant = 0, prochaineCellule = 0, prochainSiege = 0;
+    // The marks sheet is typed from a place of its own in the list: two members of staff on one
+    // list do not type the same seat at the same moment, and sometimes one after the other.
+    int prochainEtudiant = 0, prochaineCellule = 0, prochainSiege = sieges.isEmpty() ? 0 : int(QRandomGenerator::global()->bounded(sieges.size()));
     for (int i = 0; maintenantMs() < fin; ++i) {
         QElapsedTimer t;
-        if (i % 8 == 3 && !sieges.isEmpty()) {
+        if (i % 4 == 3 && !sieges.isEmpty()) {
             // The marks sheet: one seat's mark.
             const QJsonArray x = sieges[prochainSiege++ % sieges.size()].toArray();
             const qlonglong siege = x[0].toInteger(), chargee = versionsSieges.value(siege);
@@ -374,7 +377,7 @@ int client()
             }
             continue;
         }
-        if (i % 8 == 7) {
+        if (i % 50 == 49) {
             // The semesters tab: the unit's order saved, its constants as the tab loaded them.
             const qlonglong mrue = placement[QStringLiteral("mrue")].toInteger(), chargee = versionPlacement;
             t.start();
@@ -383,7 +386,8 @@ int client()
                                         {"msemordre", 1}, {"muekey", placement[QStringLiteral("mue")].toInteger()},
                                         {"mrueordre", QString::number(1 + compteur++ % 5)}, {"mruecoefficient", constantesPlacement.value(0)},
                                         {"mruebase", constantesPlacement.value(1)}, {"mrueobtention", constantesPlacement.value(2)},
-                                        {"mrueelimination", constantesPlacement.value(3)}, {"fannkey", annee}});
+                                        {"mrueelimination", constantesPlacement.value(3)}, {"fannkey", annee},
+                                        {"dlogkey", plan[QStringLiteral("dlogkey")].toInteger()}});
             formes.append(t.nsecsElapsed() / 1e6);
             if (r.ok) {
                 enregistrees.append(QJsonArray{Placement + mrue, chargee});
@@ -845,7 +849,11 @@ int conduire()
         }
         plans << QJsonObject{{"hote", reglages.host}, {"port", reglages.port}, {"base", reglages.databaseName}, {"login", logins[i]},
                              {"motDePasse", MotDePasse}, {"annee", k.annee}, {"etudiants", lignes}, {"cellules", cellules},
-                             {"sieges", sieges}, {"placement", placement}};
+                             {"sieges", sieges}, {"placement", placement},
+                             {"dlogkey", proprietaire.rows(QStringLiteral("SELECT DLOG_KEY FROM vrelarite.VREL_DROIT_LOGIN WHERE DLOG_LOGIN = ?"), {logins[i]})
+                                             .value(0)
+                                             .value(0)
+                                             .toLongLong()}};
     }
     std::printf("bench_load: %d logins, %d students, ready in %.1f s\n", Clients, Diplomes * EtudiantsParDiplome, total.elapsed() / 1000.0);
     std::fflush(stdout);
