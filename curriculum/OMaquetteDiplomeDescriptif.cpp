@@ -120,7 +120,8 @@ OMaquetteDiplomeDescriptif::OMaquetteDiplomeDescriptif(QObject* parent) : OMaque
                     {QStringLiteral("fhabOuvert"), QStringLiteral("Ouvert")}};
     hab.modifier = Procedure{QStringLiteral("pLmdUpdFhabilitation"),
                              {Argument::ligne(QStringLiteral("fhabkey"), QStringLiteral("fhabKey")),
-                              Argument::combo(QStringLiteral("fhabouvert"), QStringLiteral("orepartTOuverture"))}};
+                              Argument::combo(QStringLiteral("fhabouvert"), QStringLiteral("orepartTOuverture")),
+                              Argument::version(QStringLiteral("fhabversion"), QStringLiteral("fhabVersion"))}};
     hab.supprimer = Procedure{QStringLiteral("pLmdDelFhabilitation"), {Argument::ligne(QStringLiteral("fhabkey"), QStringLiteral("fhabKey"))}};
     hab.enGras = [this](const orm::RecordPtr& r) {
         return app() && r->valueForKey(QStringLiteral("fannKey")).toInt() == app()->anneeReference().toInt();

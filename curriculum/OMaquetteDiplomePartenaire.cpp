@@ -45,7 +45,8 @@ OMaquetteDiplomePartenaire::OMaquetteDiplomePartenaire(QObject* parent) : OMaque
                                      Argument::combo(QStringLiteral("fcohporteur"), QStringLiteral("oconstTPorteur"))};
     p.ajouter = Procedure{QStringLiteral("pLmdInsFcohabilitation"), QList<Argument>{Argument::cle(QStringLiteral("fcohkey"))} + valeurs};
     p.modifier = Procedure{QStringLiteral("pLmdUpdFcohabilitation"),
-                           QList<Argument>{Argument::ligne(QStringLiteral("fcohkey"), QStringLiteral("fcohKey"))} + valeurs};
+                           QList<Argument>{Argument::ligne(QStringLiteral("fcohkey"), QStringLiteral("fcohKey"))} + valeurs +
+                               QList<Argument>{Argument::version(QStringLiteral("fcohversion"), QStringLiteral("fcohVersion"))}};
     p.supprimer = Procedure{QStringLiteral("pLmdDelFcohabilitation"), {Argument::ligne(QStringLiteral("fcohkey"), QStringLiteral("fcohKey"))}};
     p.droit = [this] { return app() && app()->aDroitPourHabilitation(); };
     p.boutonAjouter = [this] {

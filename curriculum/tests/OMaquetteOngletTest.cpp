@@ -39,7 +39,8 @@ public:
         const QList<Argument> valeurs = {Argument::portee("fdipcode"), Argument::texte("fspnlibelle", "oconstTLibelle"),
                                          Argument::texte("fspnabreviation", "oconstTAbrev")};
         spe.ajouter = Procedure{"pLmdInsFspecialisation", QList<Argument>{Argument::cle("fspnkey")} + valeurs};
-        spe.modifier = Procedure{"pLmdUpdFspecialisation", QList<Argument>{Argument::cle("fspnkey")} + valeurs};
+        spe.modifier = Procedure{"pLmdUpdFspecialisation", QList<Argument>{Argument::cle("fspnkey")} + valeurs +
+                                                               QList<Argument>{Argument::version("fspnversion", "fspnVersion")}};
         spe.supprimer = Procedure{"pLmdDelFspecialisation", {Argument::cle("fspnkey")}};
         spe.droit = [this] {
             ++droitsDemandes;
@@ -64,7 +65,8 @@ public:
         hab.ajouter = Procedure{"pLmdInsFhabilitation",
                                 {Argument::cle("fhabkey"), Argument::cleParent("fspnkey"), Argument::annee("fannkey"),
                                  Argument::entier("fhabniveau", "orepartTNiveau"), Argument::combo("fhabouvert", "orepartTOuverture")}};
-        hab.modifier = Procedure{"pLmdUpdFhabilitation", {Argument::ligne("fhabkey", "fhabKey"), Argument::combo("fhabouvert", "orepartTOuverture")}};
+        hab.modifier = Procedure{"pLmdUpdFhabilitation", {Argument::ligne("fhabkey", "fhabKey"), Argument::combo("fhabouvert", "orepartTOuverture"),
+                                                          Argument::version("fhabversion", "fhabVersion")}};
         hab.supprimer = Procedure{"pLmdDelFhabilitation", {Argument::cle("fhabkey")}};
         hab.enGras = [this](const orm::RecordPtr& r) { return r->valueForKey("fannKey").toInt() == app()->anneeReference().toInt(); };
         hab.cleMouchard = [this](Operation) { return QStringLiteral("%1-%2").arg(chaine(cleSelection(0)), chaine(myPrimaryKey)); };

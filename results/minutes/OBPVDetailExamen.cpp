@@ -382,10 +382,32 @@ bool OBPVDetailExamen::executerProcedureSauverBilanExamen(const QString& chaine)
                   {QStringLiteral("versionchaine"), chaineDesVersions(myDataArray)}};
     for (auto i = verrou.cbegin(); i != verrou.cend(); ++i)
         a.insert(i.key(), i.value());
-    const bool fait = app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdIexamenSaisie"), a);
+    // The seats as loaded, by key: one another user removed since (an identification) is named.
+    QHash<qlonglong, QString> charges;
+    for (const orm::RecordPtr& s : myDataArray)
+        charges.insert(s->valueForKey(QStringLiteral("ieentKey")).toLongLong(),
+                       QStringLiteral("%1 %2 (%3)").arg(texteDe(s->valueForKey(QStringLiteral("ieentNom"))), texteDe(s->valueForKey(QStringLiteral("ieentPrenom"))),
+                                                        texteDe(s->valueForKey(QStringLiteral("etudNumero"))))
+                           .simplified());
+    KVADataBusOC* bus = app()->superDataBus();
+    const bool fait = bus->executerProcedure(QStringLiteral("pLmdUpdIexamenSaisie"), a, QString(), {QStringLiteral("ORA-20876"), QStringLiteral("ORA-01403")});
+    const QString erreur = fait ? QString() : bus->myExecutedProcResult().value(QStringLiteral("Erreur")).toString();
     // The seats as now stored: their new versions for the next save; after a refusal, what
     // another user saved since they were loaded, shown in place of what was typed.
     e0_ChercherEtudiantsPourExamen();
+    if (erreur.startsWith(QLatin1String("ORA-20876")) || erreur.startsWith(QLatin1String("ORA-01403"))) {
+        for (const orm::RecordPtr& s : myDataArray)
+            charges.remove(s->valueForKey(QStringLiteral("ieentKey")).toLongLong());
+        QStringList retires = charges.values();
+        retires.sort();
+        Alert::run(QStringLiteral("ERREUR..."),
+                   retires.isEmpty() ? QStringLiteral("Une place de l'examen a été retirée par un autre utilisateur depuis le chargement : rien n'est "
+                                                      "enregistré. Saisissez de nouveau.")
+                                     : QStringLiteral("La place de %1 a été retirée par un autre utilisateur depuis le chargement : rien n'est "
+                                                      "enregistré. Saisissez de nouveau.")
+                                           .arg(retires.join(QStringLiteral(", "))),
+                   QStringLiteral("OK"));
+    }
     if (!fait) {
         validerEtape1();
         yaDuChangement = false;

@@ -179,6 +179,25 @@ TEST_F(OBPVDetailExamenTest, ASaveWritesEveryLineWithCommaMarksAbsenceCodesAndTh
     EXPECT_EQ(audits().first(), (QVariantList{"SAISIR", "VREL_EXAMEN_ENTETE", QString::number(examen)}));
 }
 
+// A seat another user's identification removed since the sheet loaded: the save is refused
+// naming its student, and nothing of it is written.
+TEST_F(OBPVDetailExamenTest, ASeatRemovedSinceTheSheetLoadedIsNamed)
+{
+    ouvrir();
+    const auto avant = enBase();
+    db->exec("DELETE FROM VREL_INSCRIPTION_EXAMEN WHERE IEENT_KEY = ?", {sieges[4]});
+    taper(0, "15");
+    taper(4, "11");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    alerts.expect("ERREUR...", QString::fromUtf8("La place de EVRARD Jean (9004) a été retirée par un autre utilisateur depuis le chargement : rien "
+                                                 "n'est enregistré. Saisissez de nouveau."));
+    feuille->sauverMatrice();
+    alerts.verify();
+    auto attendu = avant;
+    attendu.remove(sieges[4]);
+    EXPECT_EQ(enBase(), attendu);
+}
+
 TEST_F(OBPVDetailExamenTest, MarksThatAreNeitherMarksNorAbsencesAreRefusedBeforeAnyWrite)
 {
     ouvrir();
