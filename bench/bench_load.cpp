@@ -5,7 +5,8 @@
 // login and a connection of its own, save jury rows (pLmdInsBpv), click registration cells
 // (pLmdInsIec), save seats' marks from the marks sheet (pLmdUpdIexamenSaisie) and a unit's
 // placement from the semesters tab (pLmdUpdMrepartitionUe), each sending the versions of what its
-// window holds, for a bounded time, and
+// window holds, for a bounded time (each connection having served one save of each kind before,
+// rolled back: the first plans of a session are the start's, measured below), and
 // the same fifty as the database's owner, whom row-level security lets through (logins, owner,
 // owner, logins). Then the starts:
 // one program start alone, and what each login's start sends to the server sent again by fifty
@@ -296,10 +297,6 @@ int client()
     database::ProcedureRunner runner(*db, orvanel::standardProcedures());
     const QJsonArray etudiants = plan[QStringLiteral("etudiants")].toArray();
     QJsonArray cellules = plan[QStringLiteral("cellules")].toArray(); // [idipl, mrue, mrec, etat]
-    std::printf("pret\n");
-    std::fflush(stdout);
-    const double duree = ligneStdin().section(QLatin1Char(' '), 1).toDouble();
-    const double fin = maintenantMs() + duree;
 
     QJsonArray jury, cellule, erreurs;
     // Each accepted save (jury row or cell) with the version of the row it was made on; the saves refused
@@ -354,7 +351,8 @@ int client()
     // The marks sheet is typed from a place of its own in the list: two members of staff on one
     // list do not type the same seat at the same moment, and sometimes one after the other.
     int prochainEtudiant = 0, prochaineCellule = 0, prochainSiege = sieges.isEmpty() ? 0 : int(QRandomGenerator::global()->bounded(sieges.size()));
-    for (int i = 0; maintenantMs() < fin; ++i) {
+    // One save of the kind its turn gives; `continue` of the timed loop is a return here.
+    const auto sauvegarde = [&](int i) {
         QElapsedTimer t;
         if (i % 4 == 3 && !sieges.isEmpty()) {
             // The marks sheet: one seat's mark.
@@ -375,7 +373,7 @@ int client()
             } else {
                 erreurs.append(r.error);
             }
-            continue;
+            return;
         }
         if (i % 50 == 49) {
             // The semesters tab: the unit's order saved, its constants as the tab loaded them.
@@ -398,7 +396,7 @@ int client()
             } else {
                 erreurs.append(r.error);
             }
-            continue;
+            return;
         }
         if (i % 2 == 0) {
             // A jury row: the semester carries the save's counter as its jury points, each element
@@ -459,7 +457,27 @@ int client()
                 erreurs.append(r.error);
             }
         }
-    }
+    };
+    // A program that has been running has its statements planned already: each connection serves
+    // one save of each kind before the timed phase, rolled back, then the rows are loaded again.
+    db->beginTransaction();
+    for (int i = 0; i < 8; ++i)
+        sauvegarde(i);
+    db->rollbackTransaction();
+    jury = cellule = erreurs = feuille = formes = enregistrees = QJsonArray();
+    nommees = 0;
+    cellules = plan[QStringLiteral("cellules")].toArray();
+    for (const auto& v : etudiants)
+        charger(v.toObject()[QStringLiteral("idipl")].toInteger(), v.toObject()[QStringLiteral("mrsem")].toInteger());
+    for (const auto& v : sieges)
+        chargerSiege(v.toArray()[0].toInteger());
+    chargerPlacement();
+    std::printf("pret\n");
+    std::fflush(stdout);
+    const double duree = ligneStdin().section(QLatin1Char(' '), 1).toDouble();
+    const double fin = maintenantMs() + duree;
+    for (int i = 0; maintenantMs() < fin; ++i)
+        sauvegarde(i);
     const QJsonObject bilan{{"jury", jury},       {"cellules", cellule}, {"erreurs", erreurs},     {"feuille", feuille},
                             {"formes", formes},   {"enregistrees", enregistrees}, {"nommees", nommees}, {"etats", cellules}};
     std::printf("%s\n", QJsonDocument(bilan).toJson(QJsonDocument::Compact).constData());
