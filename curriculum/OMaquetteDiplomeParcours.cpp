@@ -1,4 +1,5 @@
 #include "OMaquetteDiplomeParcours.h"
+#include "database/core/TextesMultilingues.h"
 
 #include "ControlHelpers.h"
 #include "Superviseur.h"
@@ -285,9 +286,13 @@ void OMaquetteDiplomeParcours::afficherComplement(QComboBox* combo)
     myPays = ControlHelpers::recupererValeur(0, pays(set));
     myLangue = ControlHelpers::recupererValeur(0, langue(set));
     KVAConversions& conv = app()->conversions();
+    charges_[set - 1].clear();
     for (int i = 0; i < textes().size(); ++i)
-        if (QPlainTextEdit* vue = vueTexte(set, i))
-            vue->setPlainText(conv.recupererTexteDe(QString::fromLatin1(textes()[i].attribut), eod(Complement), myLangue, myPays));
+        if (QPlainTextEdit* vue = vueTexte(set, i)) {
+            const QString stocke = conv.recupererTexteDe(QString::fromLatin1(textes()[i].attribut), eod(Complement), myLangue, myPays);
+            vue->setPlainText(stocke);
+            charges_[set - 1].insert(QString::fromLatin1(textes()[i].argument), {stocke, vue->toPlainText()});
+        }
 }
 
 void OMaquetteDiplomeParcours::ouvrirComplement()
@@ -352,8 +357,23 @@ void OMaquetteDiplomeParcours::modifierComplement(int set)
     for (const Texte& t : textes())
         arguments << Argument::longTexte(QString::fromLatin1(t.argument), QStringLiteral("ocompltTV%1%2").arg(set).arg(QLatin1String(t.vue)));
     arguments << Argument::annee(QStringLiteral("fannkey"));
+    // The texts changed since shown, each with the fingerprint of the text it replaces.
+    QString changes;
+    for (int i = 0; i < textes().size(); ++i) {
+        const QString argument = QString::fromLatin1(textes()[i].argument);
+        const QPlainTextEdit* vue = vueTexte(set, i);
+        const auto charge = charges_[set - 1].constFind(argument);
+        if (vue && (charge == charges_[set - 1].constEnd() || charge->second != vue->toPlainText()))
+            changes += argument + QLatin1Char('$') + orvanel::empreinteDeTexte(charge == charges_[set - 1].constEnd() ? QString() : charge->first) +
+                       QLatin1Char('$');
+    }
+    arguments << Argument::valeur(QStringLiteral("textechaine"), changes + QLatin1Char('$'));
     if (!executerProcedure(Complement, Procedure{QStringLiteral("pLmdUpdMcomplementPar"), arguments}))
         return;
+    // What is stored now is what was sent.
+    for (int i = 0; i < textes().size(); ++i)
+        if (const QPlainTextEdit* vue = vueTexte(set, i))
+            charges_[set - 1].insert(QString::fromLatin1(textes()[i].argument), {app()->conversions().recupererLong(vue->toPlainText()), vue->toPlainText()});
     app()->repercuterMouchard(QStringLiteral("%1-%2").arg(chaine(parcours->valueForKey(QStringLiteral("mparKey"))), chaine(app()->anneeReference())),
                               kComplement, QStringLiteral("MODIFIER"));
     app()->mettreAJourLesAutresModules(kComplement);

@@ -7,6 +7,7 @@
 #include "ChoixResponsable.h"
 #include "OMaquetteOnglet.h"
 
+#include <QHash>
 #include <QPointer>
 
 class QComboBox;
@@ -65,6 +66,8 @@ protected:
 private:
     ChoixResponsable choix_;
     QPointer<QDialog> panel_;
+    // Each set's texts as stored and as shown, by argument: a save sends the texts changed only.
+    QHash<QString, QPair<QString, QString>> charges_[2];
     // The text panel holds the frame.
     bool panneauOuvert_ = false;
 

@@ -108,11 +108,26 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r)
             rows << QVariantList(colonnes.size());
         }
         const QVariantList numeros = rows.first();
+        // The texts the window changed, each as it loaded it; the others stay as they are.
+        const QHash<QString, QString> changes = textesChanges(c);
 
         for (int i = 0; i < int(std::size(kTextes)); ++i) {
-            const QString valeur = c.text(QString::fromLatin1(kTextes[i].argument));
+            const QString argument = QString::fromLatin1(kTextes[i].argument);
+            if (!changes.contains(argument))
+                continue;
+            const QString valeur = c.text(argument);
             QVariant numero = numeros.value(i);
             const bool sansNumero = foundation::isEmptyValue(numero);
+            const QVariant tenu = sansNumero ? QVariant()
+                                             : c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
+                                                            .arg(colonne(c, kTexte, QStringLiteral("tmuTexte")), c.table(kTexte),
+                                                                 colonne(c, kTexte, QStringLiteral("tmuOrdre")), colonne(c, kTexte, QStringLiteral("cPays")),
+                                                                 colonne(c, kTexte, QStringLiteral("cLangue"))),
+                                                        {numero, pays, langue});
+            if (empreinteDeTexte(foundation::isEmptyValue(tenu) ? QString() : tenu.toString()) != changes.value(argument))
+                c.refuse(20973, QStringLiteral("Le texte « %1 » a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                               "Rechargez puis enregistrez de nouveau.")
+                                    .arg(QString::fromLatin1(kTextes[i].attribut)));
             // A blank text removes the text of that language; the others keep theirs.
             if (valeur.trimmed().isEmpty()) {
                 if (!sansNumero)

@@ -1,5 +1,6 @@
 // A shared database with two logins: the server itself refuses what the windows would refuse,
 // whatever road the write takes (a procedure, or SQL typed in the login's own session).
+#include "database/core/TextesMultilingues.h"
 #include "MaquetteBilan.h"
 #include "SessionServeur.h"
 #include "TestBackends.h"
@@ -370,6 +371,8 @@ TEST_F(DroitsServeurTest, LesTablesPartageesSuiventLesDroitsDeLeursFenetres)
     database::ConnectionSettings r = reglages;
     r.user = lecteur;
     r.password = "mdp-" + lecteur;
+    // The objectives, changed from no text.
+    const QString objectifs = QStringLiteral("mparobjectifs$%1$$").arg(orvanel::empreinteDeTexte(QString()));
     {
         database::Database base(r, orvanel::standardModel(), {}, database::SchemaMode::Expect);
         database::ProcedureRunner runner(base, orvanel::standardProcedures());
@@ -378,12 +381,12 @@ TEST_F(DroitsServeurTest, LesTablesPartageesSuiventLesDroitsDeLeursFenetres)
                                                               {"insindcsituationfamille", ""}});
         EXPECT_TRUE(cree.ok) << cree.error.toStdString();
         const auto textes = runner.call("pLmdUpdMcomplementPar", {{"mparkey", parcours}, {"fannkey", faculty.anneeCourante}, {"cpays", "FR"},
-                                                                  {"clangue", "fr"}, {"mparobjectifs", "Objectifs"}});
+                                                                  {"clangue", "fr"}, {"mparobjectifs", "Objectifs"}, {"textechaine", objectifs}});
         EXPECT_TRUE(textes.error.contains(kJuryRefus)) << textes.error.toStdString();
     }
     database::ProcedureRunner owner(*proprietaire, orvanel::standardProcedures());
     ASSERT_TRUE(owner.call("pLmdUpdMcomplementPar", {{"mparkey", parcours}, {"fannkey", faculty.anneeCourante}, {"cpays", "FR"},
-                                                      {"clangue", "fr"}, {"mparobjectifs", "Objectifs"}})
+                                                      {"clangue", "fr"}, {"mparobjectifs", "Objectifs"}, {"textechaine", objectifs}})
                     .ok);
     EXPECT_EQ(testing_support::rowsAsText(*proprietaire, "SELECT p.PERS_LIBELLE, i.PRENOM FROM palst.PALST_PERSONNE p "
                                                          "JOIN palst.PALST_INDIVIDU i ON i.NO_INDIVIDU = p.PERS_ORDRE WHERE i.PERS_ID = p.PERS_ID"),
