@@ -314,6 +314,34 @@ TEST_F(ParcoursTest, TextSetsAreSavedInTheirLanguage)
     EXPECT_EQ(tab->vueTexte(1, 0)->toPlainText(), "Recherche");
 }
 
+// Two users on one track's texts: a set writes the texts changed since it showed them, each as
+// it showed it.
+TEST_F(ParcoursTest, ATextSetWritesOnlyItsChangesAndNotOverAnotherUsersText)
+{
+    db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_COMPLEMENTS = 'A'");
+    tab->setTVEnabled(true);
+    ASSERT_EQ(tab->vueTexte(1, 0)->toPlainText(), "Former des ingenieurs");
+    const auto objectifs = [&] { return db->rows("SELECT TMU_TEXTE FROM palst.PALST_TEXTE_MULTILINGUE WHERE TMU_ORDRE = 500").value(0).value(0).toString(); };
+    // Another user rewrites the objectives once the set is shown; this set changes the content.
+    db->exec("UPDATE palst.PALST_TEXTE_MULTILINGUE SET TMU_TEXTE = 'Former des docteurs' WHERE TMU_ORDRE = 500");
+    tab->vueTexte(1, 1)->setPlainText("Algorithmique");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : pa - France, Francais ?", ui::AlertAnswer::Other);
+    bouton("ocompltB1Modifier")->click();
+    alerts.verify();
+    EXPECT_EQ(objectifs(), "Former des docteurs");
+
+    // Now shown as stored; another user changes them again, and this set changes them too.
+    ASSERT_EQ(tab->vueTexte(1, 0)->toPlainText(), "Former des docteurs");
+    db->exec("UPDATE palst.PALST_TEXTE_MULTILINGUE SET TMU_TEXTE = 'Former des medecins' WHERE TMU_ORDRE = 500");
+    tab->vueTexte(1, 0)->setPlainText("Former des chercheurs");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : pa - France, Francais ?", ui::AlertAnswer::Other);
+    alerts.expect("ERREUR...", QString::fromUtf8("Le texte « mparObjectifs » a été modifié par un autre utilisateur depuis son chargement : rien n'est "
+                                                 "enregistré. Rechargez puis enregistrez de nouveau."));
+    bouton("ocompltB1Modifier")->click();
+    alerts.verify();
+    EXPECT_EQ(objectifs(), "Former des medecins");
+}
+
 TEST_F(ParcoursTest, TheTextPanelHoldsTheFrameAndRightsGuardTheButtons)
 {
     // Tracks need the right on the diploma, texts the right on its texts or on the track.
