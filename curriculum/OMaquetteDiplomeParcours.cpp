@@ -1,5 +1,4 @@
 #include "OMaquetteDiplomeParcours.h"
-#include "database/core/TextesMultilingues.h"
 
 #include "ControlHelpers.h"
 #include "Superviseur.h"
@@ -286,12 +285,12 @@ void OMaquetteDiplomeParcours::afficherComplement(QComboBox* combo)
     myPays = ControlHelpers::recupererValeur(0, pays(set));
     myLangue = ControlHelpers::recupererValeur(0, langue(set));
     KVAConversions& conv = app()->conversions();
-    charges_[set - 1].clear();
+    charges_[set - 1].vider();
     for (int i = 0; i < textes().size(); ++i)
         if (QPlainTextEdit* vue = vueTexte(set, i)) {
             const QString stocke = conv.recupererTexteDe(QString::fromLatin1(textes()[i].attribut), eod(Complement), myLangue, myPays);
             vue->setPlainText(stocke);
-            charges_[set - 1].insert(QString::fromLatin1(textes()[i].argument), {stocke, vue->toPlainText()});
+            charges_[set - 1].retenir(QString::fromLatin1(textes()[i].argument), stocke, vue->toPlainText());
         }
 }
 
@@ -358,22 +357,16 @@ void OMaquetteDiplomeParcours::modifierComplement(int set)
         arguments << Argument::longTexte(QString::fromLatin1(t.argument), QStringLiteral("ocompltTV%1%2").arg(set).arg(QLatin1String(t.vue)));
     arguments << Argument::annee(QStringLiteral("fannkey"));
     // The texts changed since shown, each with the fingerprint of the text it replaces.
-    QString changes;
-    for (int i = 0; i < textes().size(); ++i) {
-        const QString argument = QString::fromLatin1(textes()[i].argument);
-        const QPlainTextEdit* vue = vueTexte(set, i);
-        const auto charge = charges_[set - 1].constFind(argument);
-        if (vue && (charge == charges_[set - 1].constEnd() || charge->second != vue->toPlainText()))
-            changes += argument + QLatin1Char('$') + orvanel::empreinteDeTexte(charge == charges_[set - 1].constEnd() ? QString() : charge->first) +
-                       QLatin1Char('$');
-    }
-    arguments << Argument::valeur(QStringLiteral("textechaine"), changes + QLatin1Char('$'));
+    QList<QPair<QString, QString>> affiches;
+    for (int i = 0; i < textes().size(); ++i)
+        if (const QPlainTextEdit* vue = vueTexte(set, i))
+            affiches << qMakePair(QString::fromLatin1(textes()[i].argument), vue->toPlainText());
+    arguments << Argument::valeur(QStringLiteral("textechaine"), charges_[set - 1].chaine(affiches));
     if (!executerProcedure(Complement, Procedure{QStringLiteral("pLmdUpdMcomplementPar"), arguments}))
         return;
     // What is stored now is what was sent.
-    for (int i = 0; i < textes().size(); ++i)
-        if (const QPlainTextEdit* vue = vueTexte(set, i))
-            charges_[set - 1].insert(QString::fromLatin1(textes()[i].argument), {app()->conversions().recupererLong(vue->toPlainText()), vue->toPlainText()});
+    for (const auto& [argument, affiche] : affiches)
+        charges_[set - 1].retenir(argument, app()->conversions().recupererLong(affiche), affiche);
     app()->repercuterMouchard(QStringLiteral("%1-%2").arg(chaine(parcours->valueForKey(QStringLiteral("mparKey"))), chaine(app()->anneeReference())),
                               kComplement, QStringLiteral("MODIFIER"));
     app()->mettreAJourLesAutresModules(kComplement);

@@ -6,8 +6,8 @@
 // which holds the whole frame while it is open.
 #include "ChoixResponsable.h"
 #include "OMaquetteOnglet.h"
+#include "database/core/TextesMultilingues.h"
 
-#include <QHash>
 #include <QPointer>
 
 class QComboBox;
@@ -66,8 +66,8 @@ protected:
 private:
     ChoixResponsable choix_;
     QPointer<QDialog> panel_;
-    // Each set's texts as stored and as shown, by argument: a save sends the texts changed only.
-    QHash<QString, QPair<QString, QString>> charges_[2];
+    // Each set's texts as stored and as shown: a save sends the texts changed only.
+    orvanel::TextesCharges charges_[2];
     // The text panel holds the frame.
     bool panneauOuvert_ = false;
 

@@ -2,7 +2,6 @@
 
 #include "ControlHelpers.h"
 #include "Superviseur.h"
-#include "database/core/TextesMultilingues.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -149,35 +148,29 @@ void OMaquetteOngletTextes::afficherConstantes()
     myPays = codePays();
     myLangue = codeLangue();
     KVAConversions& conv = app()->conversions();
-    charges_.clear();
+    charges_.vider();
     if (auto* libelle = outlet<QLineEdit>(QStringLiteral("oconstTLibelle"))) {
         const QString stocke = conv.recupererTexteDe(d_.attributLibelle, eod(Traduction), myLangue, myPays);
         libelle->setText(stocke);
-        charges_.insert(d_.argumentLibelle, {stocke, libelle->text()});
+        charges_.retenir(d_.argumentLibelle, stocke, libelle->text());
     }
     for (const Texte& t : d_.textes)
         if (auto* vue = outlet<QPlainTextEdit>(t.outlet)) {
             const QString stocke = conv.recupererTexteDe(t.attribut, eod(Complement), myLangue, myPays);
             vue->setPlainText(stocke);
-            charges_.insert(t.argument, {stocke, vue->toPlainText()});
+            charges_.retenir(t.argument, stocke, vue->toPlainText());
         }
 }
 
 QString OMaquetteOngletTextes::textesChanges() const
 {
-    QString chaine;
-    const auto changer = [&](const QString& argument, const QString& texte) {
-        const auto it = charges_.constFind(argument);
-        const TexteCharge charge = it == charges_.constEnd() ? TexteCharge{} : *it;
-        if (texte != charge.affiche || it == charges_.constEnd())
-            chaine += argument + QLatin1Char('$') + orvanel::empreinteDeTexte(charge.stocke) + QLatin1Char('$');
-    };
+    QList<QPair<QString, QString>> affiches;
     if (auto* libelle = outlet<QLineEdit>(QStringLiteral("oconstTLibelle")))
-        changer(d_.argumentLibelle, libelle->text());
+        affiches << qMakePair(d_.argumentLibelle, libelle->text());
     for (const Texte& t : d_.textes)
         if (auto* vue = outlet<QPlainTextEdit>(t.outlet))
-            changer(t.argument, vue->toPlainText());
-    return chaine + QLatin1Char('$');
+            affiches << qMakePair(t.argument, vue->toPlainText());
+    return charges_.chaine(affiches);
 }
 
 bool OMaquetteOngletTextes::verifierConstantes()
@@ -214,11 +207,10 @@ void OMaquetteOngletTextes::modifier(int index)
     // What is stored now is what was sent.
     KVAConversions& conv = app()->conversions();
     if (auto* libelle = outlet<QLineEdit>(QStringLiteral("oconstTLibelle")))
-        charges_.insert(d_.argumentLibelle,
-                        {d_.libelleLong ? conv.recupererLong(libelle->text()) : conv.recupererChaine(libelle->text()), libelle->text()});
+        charges_.retenir(d_.argumentLibelle, d_.libelleLong ? conv.recupererLong(libelle->text()) : conv.recupererChaine(libelle->text()), libelle->text());
     for (const Texte& t : d_.textes)
         if (auto* vue = outlet<QPlainTextEdit>(t.outlet))
-            charges_.insert(t.argument, {conv.recupererLong(vue->toPlainText()), vue->toPlainText()});
+            charges_.retenir(t.argument, conv.recupererLong(vue->toPlainText()), vue->toPlainText());
     apresEcriture(Complement, Operation::Modifier);
     auditer(Complement, Operation::Modifier);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The tabs of the descriptive texts of an item (a speciality, a unit, an element): its texts in a
-// country and a language chosen in two combo boxes, replaced all at once by the item's update
-// procedure. The item's complement row (list 0) holds one text number per text, its translation
+// country and a language chosen in two combo boxes, those changed since shown written by the item's
+// update procedure. The item's complement row (list 0) holds one text number per text, its translation
 // row (list 1) the number of its label; the texts themselves are rows of the shared multilingual
 // table, read for the country and language shown. There is no add and no delete of texts.
 #include "OMaquetteOnglet.h"
+#include "database/core/TextesMultilingues.h"
 
 class OMaquetteOngletTextes : public OMaquetteOnglet {
     Q_OBJECT
@@ -88,8 +89,5 @@ private:
     QString textesChanges() const;
 
     Description d_;
-    struct TexteCharge {
-        QString stocke, affiche;
-    };
-    QHash<QString, TexteCharge> charges_; // by argument
+    orvanel::TextesCharges charges_;
 };

@@ -1,5 +1,4 @@
 #include "ODiplomeSupplements.h"
-#include "database/core/TextesMultilingues.h"
 
 #include "BandesNotation.h"
 #include "ChoixSupplement.h"
@@ -459,22 +458,24 @@ void ODiplomeSupplements::afficherTextes()
 {
     KVAConversions& conv = app()->conversions();
     chargement_ = true;
-    charges_.clear();
+    QHash<QString, QString> stockes;
     for (const auto& [attribut, outlet] : textes()) {
         const QString texte = conv.recupererTexteDe(attribut, &supplementEOD_, myLangue, myPays);
         if (QPlainTextEdit* v = texteView(outlet))
             v->setPlainText(texte);
         else if (QLineEdit* f = champ(outlet))
             f->setText(texte);
-        charges_.insert(attribut, {texte, QString()});
+        stockes.insert(attribut, texte);
     }
     for (int b = 0; b < 5; ++b) {
         QLineEdit* f = champ(bande("oconstTF44", b, 2));
         if (f->text().isEmpty() || f->text() == QLatin1String(" "))
             f->setText(app()->getStringValue(QStringLiteral("VREL_SUPPLEMENT_TABLEAU_%1").arg(QLatin1Char(kBandes[b]))));
     }
+    // As shown, the bands' defaults included.
+    charges_.vider();
     for (const auto& [attribut, outlet] : textes())
-        charges_[attribut].second = texteSaisi(outlet);
+        charges_.retenir(attribut.toLower(), stockes.value(attribut), texteSaisi(outlet));
     chargement_ = false;
     modifies_ = false;
     retenirChoix();
@@ -529,14 +530,12 @@ void ODiplomeSupplements::modifierConstante()
         return;
     QVariantMap arguments{{QStringLiteral("fspnkey"), myKey},   {QStringLiteral("fhabniveau"), myLevel}, {QStringLiteral("mparkey"), parcours.toInt()},
                           {QStringLiteral("cpays"), pays},      {QStringLiteral("clangue"), langue},    {QStringLiteral("fannkey"), myYear}};
-    QString changes;
+    QList<QPair<QString, QString>> saisis;
     for (const auto& [attribut, outlet] : textes()) {
         arguments.insert(attribut.toLower(), texteSaisi(outlet));
-        const auto charge = charges_.constFind(attribut);
-        if (charge == charges_.constEnd() || charge->second != texteSaisi(outlet))
-            changes += attribut.toLower() + QLatin1Char('$') + orvanel::empreinteDeTexte(charge == charges_.constEnd() ? QString() : charge->first) + QLatin1Char('$');
+        saisis << qMakePair(attribut.toLower(), texteSaisi(outlet));
     }
-    arguments.insert(QStringLiteral("textechaine"), changes + QLatin1Char('$'));
+    arguments.insert(QStringLiteral("textechaine"), charges_.chaine(saisis));
     // The texts and their audit entry are one transaction.
     const QVariantMap audit{{QStringLiteral("dmoukey"), 0},
                             {QStringLiteral("dlogkey"), app()->agent()},
@@ -548,8 +547,8 @@ void ODiplomeSupplements::modifierConstante()
     if (!app()->superDataBus()->executerProcedures({{QStringLiteral("pLmdUpdFsupplement"), arguments}, {QStringLiteral("pLmdInsDmouchard"), audit}}))
         return;
     // What is stored now is what was sent.
-    for (const auto& [attribut, outlet] : textes())
-        charges_.insert(attribut, {texteSaisi(outlet), texteSaisi(outlet)});
+    for (const auto& [argument, saisi] : saisis)
+        charges_.retenir(argument, saisi, saisi);
     modifies_ = false;
     app()->mettreAJourLesAutresModules(kTable);
 }

@@ -6,6 +6,7 @@
 // application is off; it gives the application back however it closes.
 #include "OGestionModule.h"
 #include "access/DisplayGroup.h"
+#include "database/core/TextesMultilingues.h"
 
 #include <QHash>
 #include <QList>
@@ -155,7 +156,7 @@ private:
     bool chargement_ = false; // texts being shown, not typed
     // Each text as stored and as shown when read: a save sends only the texts changed since, each
     // with the fingerprint of what was stored.
-    QHash<QString, QPair<QString, QString>> charges_;
+    orvanel::TextesCharges charges_;
     // The choices the texts shown were read for: a change the user does not confirm goes back to them.
     int parcoursPrecedent_ = -1, paysPrecedent_ = -1, languePrecedente_ = -1;
 

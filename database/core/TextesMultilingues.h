@@ -27,5 +27,22 @@ qlonglong nouveauNumeroDeTexte(database::ProcedureContext& c);
 QString empreinteDeTexte(const QString& texte);
 bool declareLesTextesChanges(database::ProcedureContext& c);
 QHash<QString, QString> textesChanges(database::ProcedureContext& c);
+// Refuses, naming the text `nom`, when the text `numero` (empty: none yet) of the country and
+// language is no longer the one whose fingerprint the window sent.
+void exigerTexteCharge(database::ProcedureContext& c, const QVariant& numero, const QVariant& pays, const QVariant& langue, const QString& nom,
+                       const QString& empreinte);
+
+// The window's side of "textechaine": each text as it was stored and as its field showed it.
+class TextesCharges {
+public:
+    void vider() { textes_.clear(); }
+    void retenir(const QString& argument, const QString& stocke, const QString& affiche) { textes_.insert(argument, {stocke, affiche}); }
+    // The chain of the texts whose field shows something else now ("argument" with what it shows),
+    // each with the fingerprint of what was stored; a text never read counts as changed from none.
+    QString chaine(const QList<QPair<QString, QString>>& affiches) const;
+
+private:
+    QHash<QString, QPair<QString, QString>> textes_;
+};
 
 } // namespace orvanel

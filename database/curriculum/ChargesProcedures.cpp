@@ -53,6 +53,15 @@ void verifierHeures(ProcedureContext& c, const QVariant& mapKey, const QVariant&
         c.refuse(20324, QStringLiteral("La Valeur saisie est SUPERIEURE au reste"));
 }
 
+// "SELECT surname first-name" of the person of a row of `entite`, by the row's key `cle`: the
+// refusal of a save names him.
+QString nomDeLaPersonne(ProcedureContext& c, const QString& entite, const QString& cle)
+{
+    return QStringLiteral("SELECT COALESCE(p.PERS_LIBELLE, '') || ' ' || COALESCE(p.PERS_LC, '') FROM %1 m LEFT JOIN %2 p ON p.PERS_ID = m.PERS_ID "
+                          "WHERE m.%3 = ?")
+        .arg(c.table(entite), c.table(QStringLiteral("PalstPersonne")), cle);
+}
+
 } // namespace
 
 void registerChargesProcedures(database::ProcedureRegistry& r)
@@ -72,9 +81,7 @@ void registerChargesProcedures(database::ProcedureRegistry& r)
         avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteResponsableEc"), QStringLiteral("mbecVersion"), QStringLiteral("mbecKey"), membre, 20973,
                                   QStringLiteral("Le membre %1 de l'équipe a été modifié par un autre utilisateur depuis son chargement : rien n'est "
                                                  "enregistré. Rechargez puis enregistrez de nouveau."),
-                                  QStringLiteral("SELECT COALESCE(p.PERS_LIBELLE, '') || ' ' || COALESCE(p.PERS_LC, '') FROM %1 m LEFT JOIN %2 p ON "
-                                                 "p.PERS_ID = m.PERS_ID WHERE m.MBEC_KEY = ?")
-                                      .arg(membres, c.table(QStringLiteral("PalstPersonne"))));
+                                  nomDeLaPersonne(c, QStringLiteral("VrelMaquetteResponsableEc"), QStringLiteral("MBEC_KEY")));
         c.update(QStringLiteral("VrelMaquetteResponsableEc"),
                  {{QStringLiteral("persId"), nouveau}, {QStringLiteral("mbecType"), c.argument(QStringLiteral("mbectype"))}},
                  {{QStringLiteral("mbecKey"), membre}});
@@ -108,9 +115,7 @@ void registerChargesProcedures(database::ProcedureRegistry& r)
         avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteChargesAp"), QStringLiteral("mcapVersion"), QStringLiteral("mcapKey"), charge, 20973,
                                   QStringLiteral("La charge de %1 a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
                                                  "Rechargez puis enregistrez de nouveau."),
-                                  QStringLiteral("SELECT COALESCE(p.PERS_LIBELLE, '') || ' ' || COALESCE(p.PERS_LC, '') FROM %1 c LEFT JOIN %2 p ON p.PERS_ID = c.PERS_ID "
-                                                 "WHERE c.MCAP_KEY = ?")
-                                      .arg(c.table(QStringLiteral("VrelMaquetteChargesAp")), c.table(QStringLiteral("PalstPersonne"))));
+                                  nomDeLaPersonne(c, QStringLiteral("VrelMaquetteChargesAp"), QStringLiteral("MCAP_KEY")));
         c.update(QStringLiteral("VrelMaquetteChargesAp"), {{QStringLiteral("mcapValeur"), c.argument(QStringLiteral("mcapvaleur"))}},
                  {{QStringLiteral("mcapKey"), charge}});
     });

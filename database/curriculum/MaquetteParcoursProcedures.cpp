@@ -118,16 +118,7 @@ void registerMaquetteParcoursProcedures(database::ProcedureRegistry& r)
             const QString valeur = c.text(argument);
             QVariant numero = numeros.value(i);
             const bool sansNumero = foundation::isEmptyValue(numero);
-            const QVariant tenu = sansNumero ? QVariant()
-                                             : c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
-                                                            .arg(colonne(c, kTexte, QStringLiteral("tmuTexte")), c.table(kTexte),
-                                                                 colonne(c, kTexte, QStringLiteral("tmuOrdre")), colonne(c, kTexte, QStringLiteral("cPays")),
-                                                                 colonne(c, kTexte, QStringLiteral("cLangue"))),
-                                                        {numero, pays, langue});
-            if (empreinteDeTexte(foundation::isEmptyValue(tenu) ? QString() : tenu.toString()) != changes.value(argument))
-                c.refuse(20973, QStringLiteral("Le texte « %1 » a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
-                                               "Rechargez puis enregistrez de nouveau.")
-                                    .arg(QString::fromLatin1(kTextes[i].attribut)));
+            exigerTexteCharge(c, numero, pays, langue, QString::fromLatin1(kTextes[i].attribut), changes.value(argument));
             // A blank text removes the text of that language; the others keep theirs.
             if (valeur.trimmed().isEmpty()) {
                 if (!sansNumero)

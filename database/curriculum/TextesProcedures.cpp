@@ -112,17 +112,35 @@ void ecrireTextesMultilingues(ProcedureContext& c, const QString& entite, const 
         if (filtre) {
             if (!changes.contains(textes[i].second))
                 continue;
-            const QVariant tenu = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
-                                               .arg(colonne(c, kTextes, QStringLiteral("tmuTexte")), c.table(kTextes), colonne(c, kTextes, QStringLiteral("tmuOrdre")),
-                                                    colonne(c, kTextes, QStringLiteral("cPays")), colonne(c, kTextes, QStringLiteral("cLangue"))),
-                                           {numeros[i], pays, langue});
-            if (empreinteDeTexte(foundation::isEmptyValue(tenu) ? QString() : tenu.toString()) != changes.value(textes[i].second))
-                c.refuse(20973, QStringLiteral("Le texte « %1 » a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
-                                               "Rechargez puis enregistrez de nouveau.")
-                                    .arg(textes[i].first));
+            exigerTexteCharge(c, numeros[i], pays, langue, textes[i].first, changes.value(textes[i].second));
         }
         ecrireTexte(c, numeros[i], pays, langue, c.argument(textes[i].second));
     }
+}
+
+void exigerTexteCharge(ProcedureContext& c, const QVariant& numero, const QVariant& pays, const QVariant& langue, const QString& nom, const QString& empreinte)
+{
+    const QVariant tenu = foundation::isEmptyValue(numero)
+                              ? QVariant()
+                              : c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
+                                             .arg(colonne(c, kTextes, QStringLiteral("tmuTexte")), c.table(kTextes), colonne(c, kTextes, QStringLiteral("tmuOrdre")),
+                                                  colonne(c, kTextes, QStringLiteral("cPays")), colonne(c, kTextes, QStringLiteral("cLangue"))),
+                                         {numero, pays, langue});
+    if (empreinteDeTexte(foundation::isEmptyValue(tenu) ? QString() : tenu.toString()) != empreinte)
+        c.refuse(20973, QStringLiteral("Le texte « %1 » a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                       "Rechargez puis enregistrez de nouveau.")
+                            .arg(nom));
+}
+
+QString TextesCharges::chaine(const QList<QPair<QString, QString>>& affiches) const
+{
+    QString out;
+    for (const auto& [argument, affiche] : affiches) {
+        const auto charge = textes_.constFind(argument);
+        if (charge == textes_.constEnd() || charge->second != affiche)
+            out += argument + QLatin1Char('$') + empreinteDeTexte(charge == textes_.constEnd() ? QString() : charge->first) + QLatin1Char('$');
+    }
+    return out + QLatin1Char('$');
 }
 
 bool declareLesTextesChanges(ProcedureContext& c)

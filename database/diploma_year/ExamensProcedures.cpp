@@ -171,10 +171,10 @@ void registerExamensProcedures(database::ProcedureRegistry& r)
                                        {QStringLiteral("fannKey"), a("fannkey")}});
         c.setOutput(QStringLiteral("eentkey"), key);
     });
-    // onforce is kept for the callers; the seats, marks included, go with their header.
     r.addCheck(QStringLiteral("pLmdUpdEentete"), [](ProcedureContext& c) { refuserSelonEtatStocke(c, c.argument(QStringLiteral("eentkey")), false); });
-    // The header as the tab loaded it: once its marks were read back since, the user is asked
-    // again about them before they go.
+    // onforce is kept for the callers; the seats, marks included, go with their header. The header
+    // as the tab loaded it: once its marks were read back since, the user is asked again about
+    // them before they go.
     r.add(QStringLiteral("pLmdDelEentete"), [](ProcedureContext& c) {
         avancerVersionDuPlacement(c, QStringLiteral("VrelExamenEntete"), QStringLiteral("eentVersion"), QStringLiteral("eentKey"), c.argument(QStringLiteral("eentkey")),
                                   20973, QStringLiteral("L'examen « %1 » a été modifié par un autre utilisateur depuis son chargement : rien n'est supprimé. Rechargez-le."),

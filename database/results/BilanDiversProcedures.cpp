@@ -36,7 +36,8 @@ QVariantMap ligne(ProcedureContext& c)
             {QStringLiteral("mdivType"), type}};
 }
 
-// "idiplNumero$mdivKey$" records closed by one more "$".
+// "idiplNumero$mdivKey$loaded$" records closed by one more "$": the line given, and the line the
+// grid loaded (0 for none).
 struct Affectation {
     qlonglong idipl, mdiv, chargee;
 };
