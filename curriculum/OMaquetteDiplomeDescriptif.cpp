@@ -148,7 +148,7 @@ OMaquetteDiplomeDescriptif::OMaquetteDiplomeDescriptif(QObject* parent) : OMaque
     };
     const Argument cleTitre = Argument::calcule(QStringLiteral("ftitkey"), [this] { return myFtitKey_; });
     titre.modifier = Procedure{QStringLiteral("pLmdUpdFtitre"),
-                               {cleTitre, Argument::texte(QStringLiteral("ftitcode"), QStringLiteral("ointermTCode")),
+                               {cleTitre, Argument::calcule(QStringLiteral("ftitversion"), [this] { return myFtitVersion_; }), Argument::texte(QStringLiteral("ftitcode"), QStringLiteral("ointermTCode")),
                                 Argument::texte(QStringLiteral("fdipcode"), QStringLiteral("oconstTCode")),
                                 Argument::entier(QStringLiteral("fhabniveau"), QStringLiteral("ointermTNiveau")),
                                 Argument::combo(QStringLiteral("fgracode"), QStringLiteral("ointermTGrade")),
@@ -335,6 +335,7 @@ void OMaquetteDiplomeDescriptif::selectionAffichee(int liste, const orm::RecordP
         return;
     case Intermediaire:
         myFtitKey_ = record ? record->valueForKey(QStringLiteral("ftitKey")) : QVariant(0);
+        myFtitVersion_ = record ? record->valueForKey(QStringLiteral("ftitVersion")).toLongLong() : 0;
         return;
     }
 }
@@ -463,6 +464,7 @@ void OMaquetteDiplomeDescriptif::modifier(int liste)
     myPrimaryKey = bus()->myExecutedProcResult().value(QStringLiteral("ftitkey"));
     // Saving again changes this title, even before the tab is reloaded.
     myFtitKey_ = myPrimaryKey;
+    myFtitVersion_ = bus()->myExecutedProcResult().value(QStringLiteral("ftitversion"));
     auditer(Intermediaire, Operation::Modifier);
 }
 
@@ -489,5 +491,6 @@ void OMaquetteDiplomeDescriptif::supprimer(int liste)
     if (!executerProcedure(Intermediaire, *OMaquetteOnglet::liste(Intermediaire).supprimer))
         return;
     myFtitKey_ = 0;
+    myFtitVersion_ = 0;
     auditer(Intermediaire, Operation::Supprimer);
 }

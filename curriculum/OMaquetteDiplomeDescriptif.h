@@ -66,6 +66,8 @@ private:
     std::unique_ptr<UtilComposantes> toUtilComposantes_;
     int fdipType_ = 0;
     QVariant myFtitKey_ = 0;
+    // The version of the title as loaded, or as the last save left it.
+    QVariant myFtitVersion_ = 0;
 
     QString codeComposante() const;
     void activerSemestres(bool on);

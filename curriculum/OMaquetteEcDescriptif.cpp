@@ -66,7 +66,10 @@ OMaquetteEcDescriptif::OMaquetteEcDescriptif(QObject* parent, orm::DisplayGroup*
     ap.ajouter = Procedure{QStringLiteral("pLmdInsMapMrepartition"),
                            QList<Argument>{Argument::valeur(QStringLiteral("mrapkey"), 0), Argument::portee(QStringLiteral("meckey"))} + formulaire
                                + QList<Argument>{Argument::annee(QStringLiteral("fannkey"))}};
-    ap.modifier = Procedure{QStringLiteral("pLmdUpdMrepartitionAp"), QList<Argument>{Argument::ligne(QStringLiteral("mrapkey"), QStringLiteral("mrapKey"))} + formulaire};
+    ap.modifier = Procedure{QStringLiteral("pLmdUpdMrepartitionAp"),
+                            QList<Argument>{Argument::ligne(QStringLiteral("mrapkey"), QStringLiteral("mrapKey")),
+                                            Argument::version(QStringLiteral("mapversion"), QStringLiteral("toVrelMaquetteAp.mapVersion"))}
+                                + formulaire};
     ap.supprimer = Procedure{QStringLiteral("pLmdDelMrepartitionAp"), {Argument::ligne(QStringLiteral("mrapkey"), QStringLiteral("mrapKey"))}};
     ap.messageSelection = kRien;
     ap.droit = droit;
@@ -590,6 +593,12 @@ void OMaquetteEcDescriptif::invaliderActivite(const orm::RecordPtr& lien)
 void OMaquetteEcDescriptif::apresEcriture(int liste, Operation op)
 {
     if (liste == Activites && op == Operation::Modifier)
+        invaliderActivite(eod(Activites)->selectedObject());
+}
+
+void OMaquetteEcDescriptif::apresRefusPourVersion(int liste)
+{
+    if (liste == Activites)
         invaliderActivite(eod(Activites)->selectedObject());
 }
 

@@ -79,6 +79,7 @@ protected:
     bool verifierAutres(int liste) override;
     bool confirmerAjout(int liste) override;
     void apresEcriture(int liste, Operation op) override;
+    void apresRefusPourVersion(int liste) override;
     void selectionAffichee(int liste, const orm::RecordPtr& record) override;
 
 private:

@@ -405,7 +405,9 @@ void OMaquetteEcMutualisation::modifierConstante()
         alerte(kImpossible, kPanier);
         return;
     }
-    myPrimaryKey = eod(Panier)->displayedObjects().first()->valueForKey(QStringLiteral("mapKey"));
+    const orm::RecordPtr lien = eod(Panier)->displayedObjects().first();
+    myPrimaryKey = lien->valueForKey(QStringLiteral("mapKey"));
+    myMapVersion_ = lien->valueForKeyPath(QStringLiteral("toVrelMaquetteAp.mapVersion")).toLongLong();
     if (!confirmer(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification du LIBELLE ?")))
         return;
     if (!executerProcedureModifier())
@@ -420,7 +422,7 @@ bool OMaquetteEcMutualisation::executerProcedureModifier()
     myKeysArray = {QStringLiteral("mapkey"), QStringLiteral("maplibelle")};
     myObjectsArray = {myPrimaryKey, chaine(ui_->oconstTLibelle->text())};
     return bus()->executerProcedure(QStringLiteral("pLmdUpdMmutualisationAp"),
-                                    {{myKeysArray[0], myObjectsArray[0]}, {myKeysArray[1], myObjectsArray[1]}});
+                                    {{myKeysArray[0], myObjectsArray[0]}, {myKeysArray[1], myObjectsArray[1]}, {QStringLiteral("mapversion"), myMapVersion_}});
 }
 
 void OMaquetteEcMutualisation::supprimerConstante()

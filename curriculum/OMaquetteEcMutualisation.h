@@ -69,6 +69,7 @@ public:
     bool majeurVide() const;
 
     QVariant myMecKey = 0;
+    qlonglong myMapVersion_ = 0; // the pooled activity's version as the basket loaded it
     QVariant mySemestre = sansMajeur; // 1 odd, 0 even, null: a major without parity
     double myValeur = 0;
     QString myCCode, myMCode;

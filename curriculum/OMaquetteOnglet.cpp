@@ -526,7 +526,7 @@ QVariant OMaquetteOnglet::valeurArgument(int liste, const Argument& a) const
     }
     case Argument::Source::Version: {
         const orm::RecordPtr r = eod(liste)->selectedObject();
-        return r ? QVariant(r->valueForKey(a.quoi).toLongLong()) : foundation::null();
+        return r ? QVariant(r->valueForKeyPath(a.quoi).toLongLong()) : foundation::null();
     }
     case Argument::Source::Constante: return a.constante;
     case Argument::Source::Calcule: return a.calcul ? a.calcul() : foundation::null();
@@ -551,8 +551,10 @@ bool OMaquetteOnglet::executerProcedure(int liste, const Procedure& procedure)
     if (bus()->executerProcedure(procedure.nom, dico))
         return true;
     // Another user saved the row since it was loaded: every window shows it as now stored.
-    if (refusPourVersion(bus()->myExecutedProcResult()))
+    if (refusPourVersion(bus()->myExecutedProcResult())) {
+        apresRefusPourVersion(liste);
         app()->mettreAJourLesAutresModules(listes_[size_t(liste)].table);
+    }
     return false;
 }
 

@@ -240,6 +240,9 @@ protected:
     virtual bool confirmerAjout(int liste) { Q_UNUSED(liste); return true; }
     virtual bool avantModification(int liste) { Q_UNUSED(liste); return true; }
     virtual void apresEcriture(int liste, Operation op) { Q_UNUSED(liste); Q_UNUSED(op); }
+    // A save of the list refused because its row moved on since it was loaded: before the windows
+    // show it as now stored, what the tab keeps of it is forgotten.
+    virtual void apresRefusPourVersion(int liste) { Q_UNUSED(liste); }
     // The selected row (or none) has just been shown.
     virtual void selectionAffichee(int liste, const orm::RecordPtr& record) { Q_UNUSED(liste); Q_UNUSED(record); }
 

@@ -382,8 +382,10 @@ void OConstantePanneau::modifierConstante()
     if (const orm::Procedure* p = modele.procedure(d_.procedureModifier))
         if (const orm::Entity* e = modele.entity(d_.entite))
             for (const auto& a : p->arguments)
-                if (e->versions.contains(a.attribute))
-                    args->insert(a.name, row->valueForKey(a.attribute).toLongLong());
+                for (const QString& v : e->versions)
+                    // A declared save names the column; a save written by hand, the argument.
+                    if (a.attribute == v || (a.attribute.isEmpty() && a.name == v.toLower()))
+                        args->insert(a.name, row->valueForKey(v).toLongLong());
     myArguments_ = *args;
     if (!executerProcedureModifier())
         return;

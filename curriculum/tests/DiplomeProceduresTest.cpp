@@ -123,17 +123,29 @@ TEST_P(DiplomeProceduresTest, ModificationOpensOnlyTheMissingLevelsOfItsOwnSpeci
 
 TEST_P(DiplomeProceduresTest, TitleKeyZeroCreatesThenTheKeyChangesAndTheDiplomaFindsIt)
 {
-    QVariantMap args{{"ftitkey", 0}, {"ftitcode", "DEUG"}, {"fdipcode", "LINF"}, {"fhabniveau", 2},
+    QVariantMap args{{"ftitkey", 0}, {"ftitversion", 0}, {"ftitcode", "DEUG"}, {"fdipcode", "LINF"}, {"fhabniveau", 2},
                      {"fgracode", "L"}, {"ftitlibelle", "DEUG"}, {"ftitterme", ""}, {"ftittype", "I"}};
     const auto a = runner->call("pLmdUpdFtitre", args);
     ASSERT_TRUE(a.ok) << a.error.toStdString();
     const QVariant cle = a.outputs.value("ftitkey");
     args.insert("ftitkey", cle);
+    args.insert("ftitversion", a.outputs.value("ftitversion"));
     args.insert("ftitlibelle", "DEUG Informatique");
+    const QVariantMap autreUtilisateur = args;
     const auto b = runner->call("pLmdUpdFtitre", args);
     ASSERT_TRUE(b.ok) << b.error.toStdString();
     EXPECT_EQ(b.outputs.value("ftitkey").toLongLong(), cle.toLongLong());
     EXPECT_EQ(db->rows("SELECT FTIT_LIBELLE FROM VREL_FORMATION_TITRE"), (QList<QVariantList>{{"DEUG Informatique"}}));
+    // The tab saves on from the version its save answered; another tab loaded before is refused,
+    // naming the title, and writes nothing.
+    args.insert("ftitversion", b.outputs.value("ftitversion"));
+    args.insert("ftitterme", "Bac+2");
+    ASSERT_TRUE(runner->call("pLmdUpdFtitre", args).ok);
+    QVariantMap perime = autreUtilisateur;
+    perime.insert("ftitlibelle", "Ancien");
+    const auto c = runner->call("pLmdUpdFtitre", perime);
+    EXPECT_TRUE(c.error.startsWith("ORA-20976") && c.error.contains("DEUG")) << c.error.toStdString();
+    EXPECT_EQ(db->rows("SELECT FTIT_LIBELLE, FTIT_TERME FROM VREL_FORMATION_TITRE"), (QList<QVariantList>{{"DEUG Informatique", "Bac+2"}}));
 
     // Found through any speciality of its diploma.
     KVADataBusOC bus;
@@ -146,7 +158,7 @@ TEST_P(DiplomeProceduresTest, TitleKeyZeroCreatesThenTheKeyChangesAndTheDiplomaF
                                {faculty.speMasterInfo}, {})
                     .isEmpty());
 
-    EXPECT_TRUE(runner->call("pLmdUpdFtitre", {{"ftitkey", cle.toLongLong() + 100}, {"fdipcode", "LINF"}}).error.startsWith("ORA-01403"));
+    EXPECT_TRUE(runner->call("pLmdUpdFtitre", {{"ftitkey", cle.toLongLong() + 100}, {"ftitversion", 0}, {"fdipcode", "LINF"}}).error.startsWith("ORA-01403"));
     ASSERT_TRUE(runner->call("pLmdDelFtitre", {{"ftitkey", cle}}).ok);
     EXPECT_TRUE(runner->call("pLmdDelFtitre", {{"ftitkey", cle}}).error.startsWith("ORA-01403"));
 }

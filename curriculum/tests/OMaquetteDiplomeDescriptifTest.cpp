@@ -500,6 +500,23 @@ TEST_F(DescriptifTest, IntermediateTitleIsCreatedThenChangedThenDeleted)
     EXPECT_EQ(t[0][0], cle);
     EXPECT_EQ(db->rows("SELECT FTIT_TERME FROM VREL_FORMATION_TITRE")[0][0].toString(), "Bac+2");
 
+    // Another user changed the title since: the save is refused naming it, the tab shows the
+    // title as stored and saves on from there.
+    db->exec("UPDATE VREL_FORMATION_TITRE SET FTIT_TERME = 'Licence 2', FTIT_VERSION = COALESCE(FTIT_VERSION, 0) + 1");
+    champ("ointermTTerme")->setText("Bac+3");
+    alerts.expect("MODIFICATION", {}, ui::AlertAnswer::Other);
+    alerts.expect("ERREUR...", QString::fromUtf8("Le titre intermédiaire DEUG a été modifié par un autre utilisateur depuis son chargement : rien n'est "
+                                                 "enregistré. Rechargez puis enregistrez de nouveau."));
+    bouton("ointermBModifier")->click();
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT FTIT_TERME FROM VREL_FORMATION_TITRE")[0][0].toString(), "Licence 2");
+    EXPECT_EQ(champ("ointermTTerme")->text(), "Licence 2");
+    champ("ointermTTerme")->setText("Bac+3");
+    alerts.expect("MODIFICATION", {}, ui::AlertAnswer::Other);
+    bouton("ointermBModifier")->click();
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT FTIT_TERME FROM VREL_FORMATION_TITRE")[0][0].toString(), "Bac+3");
+
     alerts.expect("SUPPRESSION", "Confirmez-vous la Suppression de  : DEUG ?", ui::AlertAnswer::Other);
     bouton("ointermBSupprimer")->click();
     alerts.verify();
@@ -508,6 +525,7 @@ TEST_F(DescriptifTest, IntermediateTitleIsCreatedThenChangedThenDeleted)
     EXPECT_EQ(champ("ointermTCode")->text(), "");
     const QString k = cle.toString();
     EXPECT_EQ(audits(), (QList<QVariantList>{{"MODIFIER", "VREL_FORMATION_INTERMEDIAIRE", k},
+                                             {"MODIFIER", "VREL_FORMATION_INTERMEDIAIRE", k},
                                              {"MODIFIER", "VREL_FORMATION_INTERMEDIAIRE", k},
                                              {"SUPPRIMER", "VREL_FORMATION_INTERMEDIAIRE", k}}));
 }

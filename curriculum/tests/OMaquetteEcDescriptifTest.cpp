@@ -366,6 +366,30 @@ TEST_F(DescriptifTest, AnElementAnotherUserSavedSinceItWasLoadedIsRefused)
     }
 }
 
+// The activity as the form loaded it: hours another user saved since (in his own form, or by a
+// pooling) are not written over; once reloaded, the form saves on.
+TEST_F(DescriptifTest, AnActivityAnotherUserChangedSinceItWasLoadedIsRefused)
+{
+    db->exec("UPDATE VREL_MAQUETTE_AP SET MAP_VALEUR = 9, MAP_VERSION = COALESCE(MAP_VERSION, 0) + 1 WHERE MAP_KEY = ?", {e.apTd});
+    choisirActivite("TD P");
+    ligne("oconstApTValeur")->setText("5");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : TD P ?", ui::AlertAnswer::Other);
+    alerts.expect("ERREUR...", QString::fromUtf8("L'A.P. TD P a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez puis enregistrez de nouveau."));
+    descriptif->modifierAp();
+    alerts.verify();
+    EXPECT_EQ(scalaire("SELECT MAP_VALEUR FROM VREL_MAQUETTE_AP WHERE MAP_KEY = ?", {e.apTd}).toDouble(), 9.0);
+    EXPECT_TRUE(audits().isEmpty());
+
+    choisirActivite("TD P");
+    EXPECT_EQ(ligne("oconstApTValeur")->text(), "9") << "shown as stored";
+    ligne("oconstApTValeur")->setText("5");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : TD P ?", ui::AlertAnswer::Other);
+    descriptif->modifierAp();
+    alerts.verify();
+    EXPECT_EQ(scalaire("SELECT MAP_VALEUR FROM VREL_MAQUETTE_AP WHERE MAP_KEY = ?", {e.apTd}).toDouble(), 5.0);
+}
+
 TEST_F(DescriptifTest, DeletingAnElementAndTheDatabasesRefusal)
 {
     fenetre->oconstTBV()->selectRow(2, false);

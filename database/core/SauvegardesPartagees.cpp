@@ -103,6 +103,12 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         // A track's form, a unit's elsewhere.
         {"pLmdUpdMparcours", "VrelMaquetteParcours", "mparversion"},
         {"pLmdUpdMux", "VrelMaquetteUeX", "muxversion"},
+        // A teaching site with its address, a diploma's intermediate title, an activity's hours
+        // in the element's form and its label in the pooling.
+        {"pLmdUpdClocalisation", "VrelConstanteLocalisation", "clocversion"},
+        {"pLmdUpdFtitre", "VrelFormationTitre", "ftitversion"},
+        {"pLmdUpdMrepartitionAp", "VrelMaquetteAp", "mapversion"},
+        {"pLmdUpdMmutualisationAp", "VrelMaquetteAp", "mapversion"},
         // Examination marks: the examination's marks sheet, the minutes' examination detail and
         // the marks file import.
         {"pLmdUpdIexamen", "VrelInscriptionExamen", "ieentversion"},
@@ -236,6 +242,15 @@ void avancerLElement(database::ProcedureContext& c, const QVariant& mecKey)
                       QStringLiteral("L'E.C. %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
                                      "Rechargez puis enregistrez de nouveau."),
                       QStringLiteral("VrelMaquetteRepartitionEc"), QStringLiteral("mrecVersion"));
+}
+
+void avancerLActivite(database::ProcedureContext& c, const QVariant& mapKey)
+{
+    avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteAp"), QStringLiteral("mapVersion"), QStringLiteral("mapKey"), mapKey, 20977,
+                              QStringLiteral("L'A.P. %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                             "Rechargez puis enregistrez de nouveau."),
+                              QStringLiteral("SELECT MHCO_CODE || ' ' || MHMO_CODE FROM %1 WHERE MAP_KEY = ?")
+                                  .arg(c.table(QStringLiteral("VrelMaquetteAp"))));
 }
 
 void avancerVersionDuSiege(database::ProcedureContext& c, qlonglong siege, qlonglong chargee)

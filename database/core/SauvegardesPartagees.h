@@ -63,6 +63,9 @@ void avancerVersionDuPlacement(database::ProcedureContext& c, const QString& ent
 // placements, which write its points, move on unchecked.
 void avancerLUnite(database::ProcedureContext& c, const QVariant& mueKey);
 void avancerLElement(database::ProcedureContext& c, const QVariant& mecKey);
+// An activity's own save (its hours in the element's form, its label in the pooling): its version
+// as loaded ("mapversion") moved on, or refused naming its hour code and mode (ORA-20977).
+void avancerLActivite(database::ProcedureContext& c, const QVariant& mapKey);
 
 // Refuses the listed procedures called without what their window loaded, before they run.
 void exigerLesVersionsChargees(database::ProcedureRegistry& r);

@@ -1,5 +1,6 @@
 // A diploma with its speciality and the habilitations of the years typed; its intermediate title.
 #include "database/core/DroitsProprietaire.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 #include "database/curriculum/MaquetteCalculs.h"
 
@@ -176,12 +177,18 @@ void registerDiplomeProcedures(database::ProcedureRegistry& r)
         // Key 0: a new title.
         if (c.isEmpty(QStringLiteral("ftitkey")) || c.integer(QStringLiteral("ftitkey")) == 0) {
             c.setOutput(QStringLiteral("ftitkey"), c.insert(QStringLiteral("VrelFormationTitre"), valeurs));
+            c.setOutput(QStringLiteral("ftitversion"), 0);
             return;
         }
+        // The title as the tab loaded it: what another user saved since is not written over.
         const QVariant cle = c.argument(QStringLiteral("ftitkey"));
-        if (c.update(QStringLiteral("VrelFormationTitre"), valeurs, {{QStringLiteral("ftitKey"), cle}}) == 0)
-            database::noDataFound(QStringLiteral("VREL_FORMATION_TITRE"));
+        avancerVersionDuPlacement(c, QStringLiteral("VrelFormationTitre"), QStringLiteral("ftitVersion"), QStringLiteral("ftitKey"), cle, 20976,
+                                  QStringLiteral("Le titre intermédiaire %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est "
+                                                 "enregistré. Rechargez puis enregistrez de nouveau."),
+                                  QStringLiteral("SELECT FTIT_CODE FROM %1 WHERE FTIT_KEY = ?").arg(c.table(QStringLiteral("VrelFormationTitre"))));
+        c.update(QStringLiteral("VrelFormationTitre"), valeurs, {{QStringLiteral("ftitKey"), cle}});
         c.setOutput(QStringLiteral("ftitkey"), cle);
+        c.setOutput(QStringLiteral("ftitversion"), c.integer(QStringLiteral("ftitversion")) + 1);
     });
 }
 

@@ -206,6 +206,7 @@ void registerMaquetteEcProcedures(database::ProcedureRegistry& r)
     });
     r.add(QStringLiteral("pLmdUpdMrepartitionAp"), [](ProcedureContext& c) {
         const QVariant mapKey = activiteDuLien(c, c.argument(QStringLiteral("mrapkey")));
+        avancerLActivite(c, mapKey);
         c.update(QStringLiteral("VrelMaquetteAp"), {{QStringLiteral("mhcoCode"), c.argument(QStringLiteral("mhcocode"))},
                                                     {QStringLiteral("mhmoCode"), c.argument(QStringLiteral("mhmocode"))},
                                                     {QStringLiteral("mapValeur"), c.argument(QStringLiteral("mapvaleur"))},

@@ -1,6 +1,7 @@
 // The procedures of pooled activities: one activity shared by the link of a major element ("O",
 // "Majeure") and the links of minor elements ("N", "Mineure"). Hours are split off the elements'
 // own activities when pooled and given back to them when the pooling is undone.
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -85,9 +86,16 @@ void marquer(ProcedureContext& c, const QVariant& mrapKey, const QVariant& majeu
              {{QStringLiteral("mrapKey"), mrapKey}});
 }
 
+// The pooling moves the activity's version unchecked: a form that loaded it before is refused.
+void changerActivite(ProcedureContext& c, const QVariant& mapKey, const QVariantMap& valeurs)
+{
+    c.update(QStringLiteral("VrelMaquetteAp"), valeurs, {{QStringLiteral("mapKey"), mapKey}});
+    avancerVersion(c, QStringLiteral("VrelMaquetteAp"), QStringLiteral("mapVersion"), {{QStringLiteral("mapKey"), mapKey}}, {});
+}
+
 void changerHeures(ProcedureContext& c, const QVariant& mapKey, qlonglong valeur)
 {
-    c.update(QStringLiteral("VrelMaquetteAp"), {{QStringLiteral("mapValeur"), heures(valeur)}}, {{QStringLiteral("mapKey"), mapKey}});
+    changerActivite(c, mapKey, {{QStringLiteral("mapValeur"), heures(valeur)}});
 }
 
 void supprimerSiOrpheline(ProcedureContext& c, const QVariant& mapKey)
@@ -197,8 +205,7 @@ void registerMaquetteMutualisationProcedures(database::ProcedureRegistry& r)
             }
             elements.insert(majeur.mecKey.toLongLong());
         }
-        c.update(QStringLiteral("VrelMaquetteAp"), {{QStringLiteral("mapLibelle"), c.argument(QStringLiteral("maplibelle"))}},
-                 {{QStringLiteral("mapKey"), pool}});
+        changerActivite(c, pool, {{QStringLiteral("mapLibelle"), c.argument(QStringLiteral("maplibelle"))}});
 
         for (qlonglong cle : mineurs) {
             const Lien m = lireLien(c, cle);
@@ -218,10 +225,9 @@ void registerMaquetteMutualisationProcedures(database::ProcedureRegistry& r)
     });
 
     r.add(QStringLiteral("pLmdUpdMmutualisationAp"), [](ProcedureContext& c) {
-        if (c.update(QStringLiteral("VrelMaquetteAp"), {{QStringLiteral("mapLibelle"), c.argument(QStringLiteral("maplibelle"))}},
-                     {{QStringLiteral("mapKey"), c.argument(QStringLiteral("mapkey"))}})
-            == 0)
-            database::noDataFound(QStringLiteral("VREL_MAQUETTE_AP"));
+        avancerLActivite(c, c.argument(QStringLiteral("mapkey")));
+        c.update(QStringLiteral("VrelMaquetteAp"), {{QStringLiteral("mapLibelle"), c.argument(QStringLiteral("maplibelle"))}},
+                 {{QStringLiteral("mapKey"), c.argument(QStringLiteral("mapkey"))}});
     });
 
     r.add(QStringLiteral("pLmdDelMmutualisationAp"), [](ProcedureContext& c) {

@@ -1,3 +1,4 @@
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -125,12 +126,7 @@ void registerConstantesProcedures(database::ProcedureRegistry& r)
         c.insert(QStringLiteral("VrelMaquetteHoraireCode"), valeurs);
         c.setOutput(QStringLiteral("mhcocode"), c.argument(QStringLiteral("mhcocode")));
     });
-    r.add(QStringLiteral("pLmdUpdMhoraireCode"), [](ProcedureContext& c) {
-        verifierDenominateur(c);
-        const QVariantMap valeurs = valeursParAttribut(c, QStringLiteral("VrelMaquetteHoraireCode"), {QStringLiteral("mhcocode")});
-        if (c.update(QStringLiteral("VrelMaquetteHoraireCode"), valeurs, {{QStringLiteral("mhcoCode"), c.argument(QStringLiteral("mhcocode"))}}) == 0)
-            database::noDataFound(QStringLiteral("VREL_MAQUETTE_HORAIRE_CODE"));
-    });
+    r.addCheck(QStringLiteral("pLmdUpdMhoraireCode"), verifierDenominateur);
 
     r.add(QStringLiteral("pLmdInsFdiscipline"), [](ProcedureContext& c) {
         QVariantMap valeurs = valeursParAttribut(c, QStringLiteral("VrelFormationDiscipline"), {QStringLiteral("fdsckey")});
@@ -164,13 +160,19 @@ void registerConstantesProcedures(database::ProcedureRegistry& r)
         c.setOutput(QStringLiteral("clockey"), c.insert(QStringLiteral("VrelConstanteLocalisation"), valeurs));
     });
     r.add(QStringLiteral("pLmdUpdClocalisation"), [](ProcedureContext& c) {
+        // The site and its address as the panel loaded them: what another user saved since is
+        // not written over.
+        avancerVersionDuPlacement(c, QStringLiteral("VrelConstanteLocalisation"), QStringLiteral("clocVersion"), QStringLiteral("clocKey"),
+                                  c.argument(QStringLiteral("clockey")), 20975,
+                                  QStringLiteral("Le site %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez puis enregistrez de nouveau."),
+                                  QStringLiteral("SELECT CLOC_LIBELLE FROM %1 WHERE CLOC_KEY = ?").arg(c.table(QStringLiteral("VrelConstanteLocalisation"))));
         QVariantMap valeurs = site(c);
         if (c.isEmpty(QStringLiteral("adrordre")))
             valeurs.insert(QStringLiteral("adrOrdre"), c.insert(QStringLiteral("PalstAdresse"), adresse(c)));
         else
             c.update(QStringLiteral("PalstAdresse"), adresse(c), {{QStringLiteral("adrOrdre"), c.argument(QStringLiteral("adrordre"))}});
-        if (c.update(QStringLiteral("VrelConstanteLocalisation"), valeurs, {{QStringLiteral("clocKey"), c.argument(QStringLiteral("clockey"))}}) == 0)
-            database::noDataFound(QStringLiteral("VREL_CONSTANTE_LOCALISATION"));
+        c.update(QStringLiteral("VrelConstanteLocalisation"), valeurs, {{QStringLiteral("clocKey"), c.argument(QStringLiteral("clockey"))}});
     });
     r.add(QStringLiteral("pLmdDelClocalisation"), [](ProcedureContext& c) {
         if (c.remove(QStringLiteral("VrelConstanteLocalisation"), {{QStringLiteral("clocKey"), c.argument(QStringLiteral("clockey"))}}) == 0)

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariantMap>
 
@@ -94,10 +95,7 @@ private:
 // version): the window shows the rows as now stored.
 inline bool refusPourVersion(const QVariantMap& resultat)
 {
-    const QString code = resultat.value(QStringLiteral("Erreur")).toString();
-    return code == QLatin1String("ORA-20942") || code == QLatin1String("ORA-20943") || code == QLatin1String("ORA-20944")
-        || code == QLatin1String("ORA-20945") || code == QLatin1String("ORA-20946")
-        || code == QLatin1String("ORA-20947") || code == QLatin1String("ORA-20948") || code == QLatin1String("ORA-20949")
-        || code == QLatin1String("ORA-20967") || code == QLatin1String("ORA-20968") || code == QLatin1String("ORA-20969")
-        || code == QLatin1String("ORA-20972");
+    static const QStringList codes{"ORA-20942", "ORA-20943", "ORA-20944", "ORA-20945", "ORA-20946", "ORA-20947", "ORA-20948", "ORA-20949", "ORA-20967",
+                                   "ORA-20968", "ORA-20969", "ORA-20972", "ORA-20973", "ORA-20974", "ORA-20975", "ORA-20976", "ORA-20977"};
+    return codes.contains(resultat.value(QStringLiteral("Erreur")).toString());
 }

@@ -134,6 +134,13 @@ inline const QStringList& sauvegardesDesInscriptions()
 
 inline QVariantMap avecVersions(database::Database& db, const QString& procedure, QVariantMap arguments)
 {
+    // The keys of the rows the save writes: an activity's link names its activity.
+    QVariantMap cles = arguments;
+    if (!cles.contains(QStringLiteral("mapkey")) && cles.contains(QStringLiteral("mrapkey")))
+        cles.insert(QStringLiteral("mapkey"), db.rows(QStringLiteral("SELECT MAP_KEY FROM %1 WHERE MRAP_KEY = ?").arg(db.tableFor(QStringLiteral("VrelMaquetteRepartitionAp"))),
+                                                      {cles.value(QStringLiteral("mrapkey"))})
+                                                  .value(0)
+                                                  .value(0));
     for (const auto& s : orvanel::sauvegardesPartagees()) {
         if (procedure == QLatin1String(s.procedure) && !arguments.contains(QLatin1String(s.argument))
             && QLatin1String(s.entite) == QLatin1String("VrelInscriptionC2I"))
@@ -155,6 +162,9 @@ inline QVariantMap avecVersions(database::Database& db, const QString& procedure
                                     Constantes{"VrelExamenElement", "EELT_VERSION", {"EELT_CODE=eeltcode"}},
                                     Constantes{"VrelMaquetteParcours", "MPAR_VERSION", {"MPAR_KEY=mparkey"}},
                                     Constantes{"VrelMaquetteUeX", "MUX_VERSION", {"MUX_KEY=muxkey"}},
+                                    Constantes{"VrelConstanteLocalisation", "CLOC_VERSION", {"CLOC_KEY=clockey"}},
+                                    Constantes{"VrelFormationTitre", "FTIT_VERSION", {"FTIT_KEY=ftitkey"}},
+                                    Constantes{"VrelMaquetteAp", "MAP_VERSION", {"MAP_KEY=mapkey"}},
                                     Constantes{"VrelMaquetteChargesAp", "MCAP_VERSION", {"MAP_KEY=mapkey", "PERS_ID=persid"}},
                                     Constantes{"VVrelMaquetteElt", "EREL_VERSION",
                                                {"FSPN_KEY=fspnkey", "MSEM_ORDRE=msemordre", "FANN_KEY=fannkey", "EELT_CODE=eeltcode"}},
@@ -167,7 +177,7 @@ inline QVariantMap avecVersions(database::Database& db, const QString& procedure
             QVariantList binds;
             for (const QString& k : u.cle) {
                 egalites << k.section(QLatin1Char('='), 0, 0) + QStringLiteral(" = ?");
-                binds << arguments.value(k.section(QLatin1Char('='), 1));
+                binds << cles.value(k.section(QLatin1Char('='), 1));
             }
             // An SQLite connection's views are its own temporary ones, named bare.
             const orm::Entity& lue = db.model().entityOrThrow(QLatin1String(u.entite));

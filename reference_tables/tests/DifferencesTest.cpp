@@ -182,6 +182,19 @@ TEST_F(DifferencesTest, TeachingSitesKeepTheirAddressInTheSharedDatabase)
     EXPECT_EQ(p->oconstEOD()->displayedObjects()[0]->valueForKeyPath("toPalstAdresse.ville").toString(), "Talence");
     EXPECT_EQ(p->combo("oconstTPays")->currentText(), "BE ---> Belgique");
 
+    // Another user moved the site since it was loaded: refused by its name, nothing written.
+    db->exec("UPDATE VREL_CONSTANTE_LOCALISATION SET CLOC_VERSION = COALESCE(CLOC_VERSION, 0) + 1 WHERE CLOC_KEY = ?", {cle});
+    saisir(p, "oconstTVille", "Pessac");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification ?", AlertAnswer::Alternate);
+    alerts.expect("ERREUR...", QString::fromUtf8("Le site Lycée Montaigne a été modifié par un autre utilisateur depuis son chargement : rien n'est "
+                                                 "enregistré. Rechargez puis enregistrez de nouveau."));
+    p->oconstBModifier()->click();
+    alerts.verify();
+    EXPECT_EQ(scalar("SELECT a.VILLE FROM VREL_CONSTANTE_LOCALISATION l JOIN palst.PALST_ADRESSE a ON a.ADR_ORDRE = l.ADR_ORDRE WHERE l.CLOC_KEY = ?",
+                     {cle})
+                  .toString(),
+              "Talence");
+
     // Choosing gives the key as text; no row selected empties the text fields, not the combo boxes.
     ecouter(p, "localisationIsSelected");
     p->rechercher();
