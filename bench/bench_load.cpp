@@ -3,7 +3,8 @@
 // faculty is filled (five diplomas of one track each, a semester of six units of four elements,
 // 3,000 students, a written examination seating them), and fifty clients, each a process with a
 // login and a connection of its own, save jury rows (pLmdInsBpv), click registration cells
-// (pLmdInsIec), save seats' marks from the marks sheet (pLmdUpdIexamenSaisie) and a unit's
+// (pLmdInsIec), save seats' marks from the marks sheet (pLmdUpdIexamenSaisie), a student's
+// element and seat from the minutes' student detail (pLmdInsBiecDetail) and a unit's
 // placement from the semesters tab (pLmdUpdMrepartitionUe), each sending the versions of what its
 // window holds, for a bounded time (each connection having served one save of each kind before,
 // rolled back: the first plans of a session are the start's, measured below), and
@@ -321,7 +322,7 @@ int client()
     }
     // The marks sheet's seats and the semesters tab's unit placement, each with the version the
     // window holds: loaded once, moved on by its own saves, loaded again after a refusal.
-    const QJsonArray sieges = plan[QStringLiteral("sieges")].toArray(); // [seat, examination]
+    const QJsonArray sieges = plan[QStringLiteral("sieges")].toArray(); // [seat, examination, student row]
     const QJsonObject placement = plan[QStringLiteral("placement")].toObject();
     QHash<qlonglong, qlonglong> versionsSieges;
     const auto chargerSiege = [&](qlonglong siege) {
@@ -345,12 +346,13 @@ int client()
     chargerPlacement();
     // The other kinds of save are set apart from the jury rows and cells by their keys.
     constexpr qlonglong Siege = 1000000000000LL, Placement = 2000000000000LL;
-    QJsonArray feuille, formes;
+    QJsonArray feuille, formes, detail;
 
     qlonglong compteur = 0;
     // The marks sheet is typed from a place of its own in the list: two members of staff on one
     // list do not type the same seat at the same moment, and sometimes one after the other.
     int prochainEtudiant = 0, prochaineCellule = 0, prochainSiege = sieges.isEmpty() ? 0 : int(QRandomGenerator::global()->bounded(sieges.size()));
+    int prochainDetail = sieges.isEmpty() ? 0 : int(QRandomGenerator::global()->bounded(sieges.size()));
     // One save of the kind its turn gives; `continue` of the timed loop is a return here.
     const auto sauvegarde = [&](int i) {
         QElapsedTimer t;
@@ -369,6 +371,40 @@ int client()
                 versionsSieges[siege] = chargee + 1;
             } else if (r.error.startsWith(QLatin1String("ORA-20943"))) {
                 ++nommees;
+                chargerSiege(siege);
+            } else {
+                erreurs.append(r.error);
+            }
+            return;
+        }
+        if (i % 8 == 5 && !sieges.isEmpty()) {
+            // The minutes' student detail: the element's mark and the seat's, the seat with the
+            // version the detail loaded, the row with the student's semester version.
+            const QJsonArray x = sieges[prochainDetail++ % sieges.size()].toArray();
+            const qlonglong siege = x[0].toInteger(), idipl = x[2].toInteger(), mrsem = semestres.value(idipl);
+            const qlonglong chargeeSiege = versionsSieges.value(siege), chargee = versions.value(idipl);
+            const QString note = QString::number(++compteur % 20);
+            t.start();
+            const auto r = runner.call(QStringLiteral("pLmdInsBiecDetail"),
+                                       {{"mreckey", plan[QStringLiteral("mrecDetail")].toInteger()},
+                                        {"imrecsemestre", 1},
+                                        {"mrecsession", 1},
+                                        {"imrecchaine", QStringLiteral("%1$0$%2$$").arg(idipl).arg(note)},
+                                        {"ierelchaine", QStringLiteral("$")},
+                                        {"ieentchaine", QStringLiteral("%1$%2$0$%3$%4$$").arg(x[1].toInteger()).arg(idipl).arg(note).arg(chargeeSiege)},
+                                        {"imfochaine", QStringLiteral("$")},
+                                        {"imrecjury", QString()},
+                                        {"fannkey", annee},
+                                        {"versionchaine", QStringLiteral("%1$%2$%3$$").arg(idipl).arg(mrsem).arg(chargee)}});
+            detail.append(t.nsecsElapsed() / 1e6);
+            if (r.ok) {
+                enregistrees.append(QJsonArray{idipl, chargee});
+                enregistrees.append(QJsonArray{Siege + siege, chargeeSiege});
+                versions[idipl] = chargee + 1;
+                versionsSieges[siege] = chargeeSiege + 1;
+            } else if (r.error.startsWith(QLatin1String("ORA-20942")) || r.error.startsWith(QLatin1String("ORA-20943"))) {
+                ++nommees;
+                charger(idipl, mrsem);
                 chargerSiege(siege);
             } else {
                 erreurs.append(r.error);
@@ -464,7 +500,7 @@ int client()
     for (int i = 0; i < 8; ++i)
         sauvegarde(i);
     db->rollbackTransaction();
-    jury = cellule = erreurs = feuille = formes = enregistrees = QJsonArray();
+    jury = cellule = erreurs = feuille = formes = detail = enregistrees = QJsonArray();
     nommees = 0;
     cellules = plan[QStringLiteral("cellules")].toArray();
     for (const auto& v : etudiants)
@@ -479,7 +515,8 @@ int client()
     for (int i = 0; maintenantMs() < fin; ++i)
         sauvegarde(i);
     const QJsonObject bilan{{"jury", jury},       {"cellules", cellule}, {"erreurs", erreurs},     {"feuille", feuille},
-                            {"formes", formes},   {"enregistrees", enregistrees}, {"nommees", nommees}, {"etats", cellules}};
+                            {"formes", formes},   {"detail", detail},             {"enregistrees", enregistrees}, {"nommees", nommees},
+                            {"etats", cellules}};
     std::printf("%s\n", QJsonDocument(bilan).toJson(QJsonDocument::Compact).constData());
     return 0;
 }
@@ -685,7 +722,7 @@ double centile(std::vector<double> v, double q)
 }
 
 struct Mesure {
-    std::vector<double> jury, cellules, feuille, formes;
+    std::vector<double> jury, cellules, feuille, formes, detail;
     int erreurs = 0, perdues = 0, nommees = 0;
     QStringList exemples;
 };
@@ -708,6 +745,8 @@ Mesure phase(database::Database& proprietaire, const QList<QJsonObject>& plans)
             m.feuille.push_back(v.toDouble());
         for (const auto& v : b[QStringLiteral("formes")].toArray())
             m.formes.push_back(v.toDouble());
+        for (const auto& v : b[QStringLiteral("detail")].toArray())
+            m.detail.push_back(v.toDouble());
         for (const auto& v : b[QStringLiteral("erreurs")].toArray()) {
             ++m.erreurs;
             if (m.exemples.size() < 3)
@@ -744,6 +783,7 @@ void rapporter(const char* role, const Mesure& m)
     std::printf("%-7s registration cell: n=%6zu  p50 %8.1f ms  p95 %8.1f ms\n", role, m.cellules.size(), centile(m.cellules, 0.5),
                 centile(m.cellules, 0.95));
     std::printf("%-7s marks sheet seat:  n=%6zu  p50 %8.1f ms  p95 %8.1f ms\n", role, m.feuille.size(), centile(m.feuille, 0.5), centile(m.feuille, 0.95));
+    std::printf("%-7s student detail:    n=%6zu  p50 %8.1f ms  p95 %8.1f ms\n", role, m.detail.size(), centile(m.detail, 0.5), centile(m.detail, 0.95));
     std::printf("%-7s unit placement:    n=%6zu  p50 %8.1f ms  p95 %8.1f ms\n", role, m.formes.size(), centile(m.formes, 0.5), centile(m.formes, 0.95));
     std::printf("%-7s refused calls: %d, lost updates: %d, saves refused naming the student: %d\n", role, m.erreurs, m.perdues, m.nommees);
     for (const QString& e : m.exemples)
@@ -847,12 +887,12 @@ int conduire()
                                                                 "WHERE s.FDIP_CODE = ? AND MOD(i.IDIPL_NUMERO, ?) IN (?, ?) ORDER BY i.IDIPL_NUMERO"),
                                                  {parts, dip.code, parts, part, (part + 1) % parts});
         QJsonArray lignes, cellules, sieges;
-        for (const auto& x : proprietaire.rows(QStringLiteral("SELECT x.IEENT_KEY, x.EENT_KEY FROM vrelarite.VREL_INSCRIPTION_EXAMEN x "
+        for (const auto& x : proprietaire.rows(QStringLiteral("SELECT x.IEENT_KEY, x.EENT_KEY, x.IDIPL_NUMERO FROM vrelarite.VREL_INSCRIPTION_EXAMEN x "
                                                               "JOIN vrelarite.VREL_INSCRIPTION_ETUDIANT i ON i.IDIPL_NUMERO = x.IDIPL_NUMERO "
                                                               "JOIN vrelarite.VREL_FORMATION_SPECIALISATION s ON s.FSPN_KEY = i.FSPN_KEY "
                                                               "WHERE s.FDIP_CODE = ? AND MOD(i.IDIPL_NUMERO, ?) IN (?, ?) ORDER BY x.IEENT_KEY"),
                                                {dip.code, parts, part, (part + 1) % parts}))
-            sieges.append(QJsonArray{x[0].toLongLong(), x[1].toLongLong()});
+            sieges.append(QJsonArray{x[0].toLongLong(), x[1].toLongLong(), x[2].toLongLong()});
         const QVariantList ue = proprietaire.rows(QStringLiteral("SELECT ru.MUE_KEY, rs.MPAR_KEY FROM vrelarite.VREL_MAQUETTE_REPARTITION_UE ru "
                                                                  "JOIN vrelarite.VREL_MAQUETTE_REPARTITION_SEM rs ON rs.MSEM_KEY = ru.MSEM_KEY WHERE ru.MRUE_KEY = ?"),
                                                   {dip.mrueJury.first()})
@@ -867,7 +907,7 @@ int conduire()
         }
         plans << QJsonObject{{"hote", reglages.host}, {"port", reglages.port}, {"base", reglages.databaseName}, {"login", logins[i]},
                              {"motDePasse", MotDePasse}, {"annee", k.annee}, {"etudiants", lignes}, {"cellules", cellules},
-                             {"sieges", sieges}, {"placement", placement},
+                             {"sieges", sieges}, {"placement", placement}, {"mrecDetail", dip.mrecJury.first()},
                              {"dlogkey", proprietaire.rows(QStringLiteral("SELECT DLOG_KEY FROM vrelarite.VREL_DROIT_LOGIN WHERE DLOG_LOGIN = ?"), {logins[i]})
                                              .value(0)
                                              .value(0)
@@ -903,6 +943,7 @@ int conduire()
         a.cellules.insert(a.cellules.end(), b.cellules.begin(), b.cellules.end());
         a.feuille.insert(a.feuille.end(), b.feuille.begin(), b.feuille.end());
         a.formes.insert(a.formes.end(), b.formes.begin(), b.formes.end());
+        a.detail.insert(a.detail.end(), b.detail.begin(), b.detail.end());
         a.erreurs += b.erreurs;
         a.perdues += b.perdues;
         a.nommees += b.nommees;

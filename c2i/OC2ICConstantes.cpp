@@ -4,6 +4,7 @@
 #include "DroitC2I.h"
 #include "OC2ICDescriptif.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "ui/Alert.h"
 #include "ui/Matrix.h"
 #include "ui_OC2ICConstantes.h"
@@ -298,7 +299,14 @@ QVariantMap OC2ICConstantes::valeursFormulaire() const
 
 bool OC2ICConstantes::executer(const QString& procedure, const QVariantMap& arguments)
 {
-    return c2i::verifierDroitC2I() && app()->superDataBus()->executerProcedure(procedure, arguments);
+    if (!c2i::verifierDroitC2I())
+        return false;
+    if (app()->superDataBus()->executerProcedure(procedure, arguments))
+        return true;
+    // Refused for what was loaded: the certificates as stored now, in place of what was shown.
+    if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
+        app()->mettreAJourLesAutresModules(kTable);
+    return false;
 }
 
 void OC2ICConstantes::ajouterCertificat()
@@ -326,6 +334,8 @@ void OC2ICConstantes::modifierCertificat()
         return;
     QVariantMap a = valeursFormulaire();
     a.insert(QStringLiteral("c2iekey"), myPrimaryKey);
+    // The certificate as loaded: refused once another user has saved it since.
+    a.insert(QStringLiteral("c2ieversion"), versionChargee(certificat(), QStringLiteral("c2ieVersion")));
     if (!executer(QStringLiteral("pLmdUpdC2iEntete"), a))
         return;
     annoncer(myPrimaryKey.toString(), QStringLiteral("MODIFIER"));

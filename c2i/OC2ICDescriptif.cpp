@@ -5,6 +5,7 @@
 #include "DroitC2I.h"
 #include "Superviseur.h"
 #include "UtilMaquette.h"
+#include "VersionsChargees.h"
 #include "access/Qualifier.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -78,9 +79,16 @@ Superviseur* superviseur() { return Superviseur::superviseur(); }
 
 QVariant anneeReference() { return superviseur() ? superviseur()->anneeReference() : QVariant(); }
 
-bool executerC2I(const QString& procedure, const QVariantMap& arguments)
+// A save refused for what was loaded shows the rows of `table` as stored now.
+bool executerC2I(const QString& procedure, const QVariantMap& arguments, const QString& table = {})
 {
-    return c2i::verifierDroitC2I() && superviseur()->superDataBus()->executerProcedure(procedure, arguments);
+    if (!c2i::verifierDroitC2I())
+        return false;
+    if (superviseur()->superDataBus()->executerProcedure(procedure, arguments))
+        return true;
+    if (!table.isEmpty() && refusPourVersion(superviseur()->superDataBus()->myExecutedProcResult()))
+        superviseur()->mettreAJourLesAutresModules(table);
+    return false;
 }
 
 // The audit entry of a write and the broadcast of its table.
@@ -163,7 +171,7 @@ void placer(OC2ICDescriptif& o, const Contenu& c, const QVariant& cle, bool deda
                   {QStringLiteral("fannkey"), anneeReference()}};
     if (c.avecCertificat)
         a.insert(QStringLiteral("c2iekey"), o.myEntete);
-    if (!executerC2I(c.procedure, a))
+    if (!executerC2I(c.procedure, a, c.table.arg(o.myLevel)))
         return;
     o.myEOD = c.table.arg(o.myLevel);
     const QString audit = c.avecCertificat ? QStringLiteral("%1-%2-%3").arg(cle.toString()).arg(o.myEntete).arg(o.myLevel)
@@ -471,7 +479,10 @@ void OC2ICDescriptif::validerConstantes()
     };
     const QAbstractButton* niveau = oconstNiveaux_->selectedCell();
     const QAbstractButton* type = oconstType_->selectedCell();
+    // The settings as loaded, none (0) for a year without any yet.
+    const qlonglong version = oconstantesEOD.count() > 0 ? versionChargee(oconstantesEOD.displayedObjects().first(), QStringLiteral("c2icVersion")) : 0;
     QVariantMap a{{QStringLiteral("c2ickey"), 0},
+                  {QStringLiteral("c2icversion"), version},
                   {QStringLiteral("c2iekey"), myEntete},
                   {QStringLiteral("c2icniveau"), niveau ? ui::Matrix::tag(niveau) : 0},
                   {QStringLiteral("c2ictype"), type ? ui::Matrix::tag(type) : 0},
@@ -482,7 +493,7 @@ void OC2ICDescriptif::validerConstantes()
         a.insert(QStringLiteral("n%1contrainte").arg(p), existe ? QVariant(parties_[p - 1].contrainte->isChecked() ? 1 : 0) : foundation::null());
         a.insert(QStringLiteral("n%1obtention").arg(p), existe ? note(parties_[p - 1].obtention) : foundation::null());
     }
-    if (!executer(QStringLiteral("pLmdInsC2iConstantes"), a))
+    if (!executer(QStringLiteral("pLmdInsC2iConstantes"), a, kConstantes))
         return;
     myPrimaryKey = app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("c2ickey"));
     annoncer(myPrimaryKey.toString(), kConstantes, QStringLiteral("MODIFIER"));
@@ -539,9 +550,12 @@ void OC2ICDescriptif::ajouterJury()
 
 void OC2ICDescriptif::modifierJury()
 {
-    if (!confirmerLigne(*this, selectionDe(ojuryEOD), kListeJurys, kModifier) || !verifierDateJury())
+    const RecordPtr jury = selectionDe(ojuryEOD);
+    if (!confirmerLigne(*this, jury, kListeJurys, kModifier) || !verifierDateJury())
         return;
-    if (!executer(QStringLiteral("pLmdUpdC2iJury"), argumentsJury(*this, myPrimaryKey)))
+    QVariantMap a = argumentsJury(*this, myPrimaryKey);
+    a.insert(QStringLiteral("c2ijversion"), versionChargee(jury, QStringLiteral("c2ijVersion")));
+    if (!executer(QStringLiteral("pLmdUpdC2iJury"), a, kJury))
         return;
     annoncer(myPrimaryKey.toString(), kJury, QStringLiteral("MODIFIER"));
 }
@@ -649,9 +663,12 @@ void OC2ICDescriptif::ajouterCompetence()
 
 void OC2ICDescriptif::modifierCompetence()
 {
-    if (!confirmerLigne(*this, selectionDe(ocompetencesEOD), kListeCompetences, kModifier) || !verifierCompetences())
+    const RecordPtr competence = selectionDe(ocompetencesEOD);
+    if (!confirmerLigne(*this, competence, kListeCompetences, kModifier) || !verifierCompetences())
         return;
-    if (!executer(QStringLiteral("pLmdUpdC2iCompetence"), argumentsCompetence(*this, myPrimaryKey)))
+    QVariantMap a = argumentsCompetence(*this, myPrimaryKey);
+    a.insert(QStringLiteral("c2ioversion"), versionChargee(competence, QStringLiteral("c2ioVersion")));
+    if (!executer(QStringLiteral("pLmdUpdC2iCompetence"), a, kCompetence))
         return;
     // The parts' lists show the competence's code and type: read them again.
     for (int p = 1; p <= 3; ++p)
@@ -708,7 +725,10 @@ void OC2ICDescriptif::validerAjouterRepartitionCompetence()
 
 void OC2ICDescriptif::supprimerRepartitionCompetence(int niveau) { retirer(*this, kPartieCompetences, selectionDe(*ocompN(niveau)), niveau); }
 
-bool OC2ICDescriptif::executer(const QString& procedure, const QVariantMap& arguments) { return executerC2I(procedure, arguments); }
+bool OC2ICDescriptif::executer(const QString& procedure, const QVariantMap& arguments, const QString& table)
+{
+    return executerC2I(procedure, arguments, table);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Tables

@@ -108,7 +108,8 @@ private:
 
     Superviseur* app() const;
     QVariant annee() const;
-    bool executer(const QString& procedure, const QVariantMap& arguments);
+    // Refused for what was loaded, the rows of `table` are shown as stored now.
+    bool executer(const QString& procedure, const QVariantMap& arguments, const QString& table = {});
     void reinitialiserConstantes();
     bool verifierConstantes();
     bool verifierDateJury();

@@ -86,6 +86,7 @@ OMaquetteDiplomeComplement::OMaquetteDiplomeComplement(QObject* parent) : OMaque
                                  Argument::combo(QStringLiteral("clangue"), QStringLiteral("oconstTLangue"))};
     liens.modifier = Procedure{QStringLiteral("pLmdUpdFcomplementLink"),
                                cle + QList<Argument>{Argument::entier(QStringLiteral("fcolrang"), QStringLiteral("oconstTRang")),
+                                                     Argument::calcule(QStringLiteral("fcolversion"), [this] { return versionDuLien(); }),
                                                      Argument::longTexte(QStringLiteral("fcolurldescriptif"), QStringLiteral("oconstTDescriptif")),
                                                      Argument::longTexte(QStringLiteral("fcolurlreference"), QStringLiteral("oconstTReference")),
                                                      Argument::annee(QStringLiteral("fannkey"))}};
@@ -169,6 +170,18 @@ void OMaquetteDiplomeComplement::rafraichirElements(const QString& table)
     if (row == n)
         --row;
     t->selectRow(row, false);
+}
+
+QVariant OMaquetteDiplomeComplement::versionDuLien() const
+{
+    // The link of the rank typed as listed, in the country and language of the save; 0 when the
+    // list showed none.
+    const QString rang = texteDuChamp(QStringLiteral("oconstTRang")).trimmed();
+    for (const orm::RecordPtr& lien : eod(Liens)->displayedObjects())
+        if (chaine(lien->valueForKey(QStringLiteral("fcolRang"))) == rang && chaine(lien->valueForKey(QStringLiteral("cPays"))) == codePays()
+            && chaine(lien->valueForKey(QStringLiteral("cLangue"))) == codeLangue())
+            return lien->valueForKey(QStringLiteral("fcolVersion")).toLongLong();
+    return 0;
 }
 
 bool OMaquetteDiplomeComplement::verifierConstantesLink()

@@ -26,6 +26,8 @@ public:
     void supprimerConstanteLink() { supprimer(Liens); }
     void selectionnerLink();
     bool verifierConstantesLink();
+    // The version the links list shows of the link a save writes (0: none listed).
+    QVariant versionDuLien() const;
     // Shows the page of the selected cell of the page matrix.
     void loadOngletBox();
 

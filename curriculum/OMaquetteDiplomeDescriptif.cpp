@@ -91,8 +91,11 @@ OMaquetteDiplomeDescriptif::OMaquetteDiplomeDescriptif(QObject* parent) : OMaque
           << Argument::combo(QStringLiteral("fdipdeliberation"), QStringLiteral("oconstTDeliberation"))
           << Argument::combo(QStringLiteral("fdipmonosemestre"), QStringLiteral("oconstTMono"))
           << Argument::calcule(QStringLiteral("fdipmonoposition"), [this] { return QVariant(fdipMonoPosition()); })
-          << (creation ? Argument::valeur(QStringLiteral("fspnkey"), 0) : Argument::cle(QStringLiteral("fspnkey")))
-          << Argument::texte(QStringLiteral("fspnlibelle"), QStringLiteral("oconstTSpecialisation"))
+          << (creation ? Argument::valeur(QStringLiteral("fspnkey"), 0) : Argument::cle(QStringLiteral("fspnkey")));
+        // The diploma and its speciality as loaded, by the speciality's version.
+        if (!creation)
+            a << Argument::version(QStringLiteral("fspnversion"), QStringLiteral("fspnVersion"));
+        a << Argument::texte(QStringLiteral("fspnlibelle"), QStringLiteral("oconstTSpecialisation"))
           << Argument::valeur(QStringLiteral("fspnabreviation"), QString())
           << Argument::entier(QStringLiteral("fanndebut"), QStringLiteral("orepartTDebut"))
           << Argument::entier(QStringLiteral("fannfin"), QStringLiteral("orepartTFin"));
@@ -442,6 +445,12 @@ void OMaquetteDiplomeDescriptif::apresEcriture(int liste, Operation op)
     if (const orm::RecordPtr r = eod(Specialite)->selectedObject())
         if (const orm::RecordPtr d = orm::recordFromVariant(r->valueForKey(QStringLiteral("toVrelFormationDiplome"))))
             app()->superEditingContext()->invalidate(d);
+}
+
+void OMaquetteDiplomeDescriptif::apresRefusPourVersion(int liste)
+{
+    // The diploma is read through its speciality: shown again as now stored.
+    apresEcriture(liste, Operation::Modifier);
 }
 
 void OMaquetteDiplomeDescriptif::modifier(int liste)

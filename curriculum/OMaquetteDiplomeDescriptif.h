@@ -59,6 +59,7 @@ protected:
     bool confirmerAjout(int liste) override;
     bool avantModification(int liste) override;
     void apresEcriture(int liste, Operation op) override;
+    void apresRefusPourVersion(int liste) override;
     void selectionAffichee(int liste, const orm::RecordPtr& record) override;
 
 private:

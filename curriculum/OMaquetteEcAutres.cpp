@@ -226,9 +226,12 @@ void OMaquetteEcAutres::modifierConstante()
 
 bool OMaquetteEcAutres::executerProcedureModifier()
 {
+    // The element as the window loaded it: a refusal reloads the window, as a save does.
+    const orm::RecordPtr element = elements_ ? elements_->selectedObject() : nullptr;
+    const qlonglong version = element ? element->valueForKey(QStringLiteral("mecVersion")).toLongLong() : 0;
     return executerProcedure(Durees, {QStringLiteral("pLmdUpdMecLibre"),
-                                      {Argument::valeur(QStringLiteral("meckey"), myPrimaryKey), Argument::combo(QStringLiteral("etat"), QStringLiteral("oconstTLibre")),
-                                       Argument::annee(QStringLiteral("fannkey"))}});
+                                      {Argument::valeur(QStringLiteral("meckey"), myPrimaryKey), Argument::valeur(QStringLiteral("mecversion"), version),
+                                       Argument::combo(QStringLiteral("etat"), QStringLiteral("oconstTLibre")), Argument::annee(QStringLiteral("fannkey"))}});
 }
 
 // The paths of the lists keep the key of the element shown, and write nothing without the right.

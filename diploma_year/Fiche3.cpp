@@ -628,10 +628,17 @@ void Fiche3::supprimerConstante()
 bool Fiche3::executerProcedureReserver()
 {
     const orm::RecordPtr salle = toUtilSalles_->selection();
-    return app()->superDataBus()->executerProcedure(
-        QStringLiteral("pLmdUpdIexamenSalle"),
-        {{QStringLiteral("eentkey"), examen()->valueForKey(QStringLiteral("eentKey"))},
-         {QStringLiteral("salnumero"), app()->conversions().recupererEntier(texteDe(salle ? salle->valueForKey(QStringLiteral("salNumero")) : QVariant()))}});
+    const orm::RecordPtr r = examen();
+    // The header as loaded: a booking another user made since is not written over.
+    const qlonglong version = r->valueForKey(QStringLiteral("eentVersion")).toLongLong();
+    if (!app()->superDataBus()->executerProcedure(
+            QStringLiteral("pLmdUpdIexamenSalle"),
+            {{QStringLiteral("eentkey"), r->valueForKey(QStringLiteral("eentKey"))},
+             {QStringLiteral("eentversion"), version},
+             {QStringLiteral("salnumero"), app()->conversions().recupererEntier(texteDe(salle ? salle->valueForKey(QStringLiteral("salNumero")) : QVariant()))}}))
+        return false;
+    r->takeValueForKey(version + 1, QStringLiteral("eentVersion"));
+    return true;
 }
 
 void Fiche3::reserverConstante()

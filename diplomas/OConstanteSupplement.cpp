@@ -6,6 +6,7 @@
 #include "MatricesRadio.h"
 #include "PanneauGelant.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "ui/Alert.h"
 #include "ui/Matrix.h"
 #include "ui_OConstanteSupplement.h"
@@ -153,6 +154,7 @@ void OConstanteSupplement::rafraichirElements()
     panel_->setWindowTitle(QStringLiteral("Supplément au diplôme : constantes %1").arg(chaine(myAnnee)));
     constanteEOD_.setObjectArray(
         app()->superDataBus()->fetchArray(QStringLiteral("VrelConstanteSupplement"), QStringLiteral("fannKey = %@"), {myAnnee}, {}));
+    versionChargee_ = 0;
     if (!constanteEOD_.displayedObjects().isEmpty()) {
         constanteEOD_.setSelectionIndexes({0});
         const orm::RecordPtr ligne = constanteEOD_.displayedObjects().first();
@@ -161,16 +163,20 @@ void OConstanteSupplement::rafraichirElements()
             if (!chaine(v).isEmpty())
                 choisirTag(options_[i], v.toInt());
         }
+        versionChargee_ = ligne->valueForKey(QStringLiteral("csupVersion")).toLongLong();
     }
     myPays = ControlHelpers::recupererValeur(0, ui_->oconstTPays);
     myLangue = ControlHelpers::recupererValeur(0, ui_->oconstTLangue);
     KVAConversions& conv = app()->conversions();
+    charges_.vider();
     for (const auto& [attribut, outlet] : textes()) {
         const QString texte = conv.recupererTexteDe(attribut, &constanteEOD_, myLangue, myPays);
         if (attribut == kTexte)
             ui_->oconstTVTexte->setPlainText(texte);
         else if (QLineEdit* c = champ(outlet))
             c->setText(texte);
+        // As stored and as shown: a save writes only the texts changed since.
+        charges_.retenir(attribut.toLower(), texte, texteSaisi(outlet));
     }
 }
 
@@ -221,11 +227,19 @@ void OConstanteSupplement::modifierConstante()
     }
     if (!textesValides())
         return;
-    QVariantMap arguments{{QStringLiteral("fannkey"), myAnnee}, {QStringLiteral("cpays"), pays}, {QStringLiteral("clangue"), langue}};
+    // The options and texts as loaded: what another user saved since is not written over.
+    QVariantMap arguments{{QStringLiteral("fannkey"), myAnnee},
+                          {QStringLiteral("cpays"), pays},
+                          {QStringLiteral("clangue"), langue},
+                          {QStringLiteral("csupversion"), versionChargee_}};
     for (int i = 0; i < 4; ++i)
         arguments.insert(QStringLiteral("csupoption%1").arg(i + 1), tagChoisi(options_[i]));
-    for (const auto& [attribut, outlet] : textes())
+    QList<QPair<QString, QString>> saisis;
+    for (const auto& [attribut, outlet] : textes()) {
         arguments.insert(attribut.toLower(), texteSaisi(outlet));
+        saisis << qMakePair(attribut.toLower(), texteSaisi(outlet));
+    }
+    arguments.insert(QStringLiteral("textechaine"), charges_.chaine(saisis));
     // The settings and their audit entry are one transaction.
     const QVariantMap audit{{QStringLiteral("dmoukey"), 0},
                             {QStringLiteral("dlogkey"), app()->agent()},
@@ -234,7 +248,13 @@ void OConstanteSupplement::modifierConstante()
                             {QStringLiteral("dmoutable"), kTable},
                             {QStringLiteral("dmouenregistrement"), chaine(myAnnee)},
                             {QStringLiteral("dmouquand"), QDateTime::currentDateTime()}};
-    if (!app()->superDataBus()->executerProcedures({{QStringLiteral("pLmdUpdCsupplement"), arguments}, {QStringLiteral("pLmdInsDmouchard"), audit}}))
+    const bool ecrit =
+        app()->superDataBus()->executerProcedures({{QStringLiteral("pLmdUpdCsupplement"), arguments}, {QStringLiteral("pLmdInsDmouchard"), audit}});
+    if (!ecrit && !refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
         return;
-    app()->mettreAJourLesAutresModules(kTable);
+    // Saved, or refused for what another user saved since: shown as now stored, so that the next
+    // save starts from it.
+    rafraichirElements();
+    if (ecrit)
+        app()->mettreAJourLesAutresModules(kTable);
 }

@@ -6,6 +6,7 @@
 // however it closes. A save writes the year the window shows.
 #include "OGestionModule.h"
 #include "access/DisplayGroup.h"
+#include "database/core/TextesMultilingues.h"
 
 #include <QList>
 #include <QPair>
@@ -73,6 +74,9 @@ private:
     ui::Matrix* options_[4] = {nullptr, nullptr, nullptr, nullptr};
     PanneauGelant* gel_ = nullptr;
     orm::DisplayGroup constanteEOD_;
+    // What the last refresh showed: the row's version (its options) and each text as stored.
+    qlonglong versionChargee_ = 0;
+    orvanel::TextesCharges charges_;
 
     QString texteSaisi(const QString& outlet) const;
     void remplirLangues();

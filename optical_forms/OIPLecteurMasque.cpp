@@ -5,6 +5,7 @@
 #include "ReglesMasque.h"
 #include "Superviseur.h"
 #include "UtilResponsables.h"
+#include "VersionsChargees.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/Matrix.h"
@@ -19,10 +20,11 @@ using orm::RecordPtr;
 
 namespace {
 const QString kImpossible = QStringLiteral("IMPOSSIBLE...");
+const QString kTable = QStringLiteral("VREL_MASQUE_ENTETE");
 } // namespace
 
 OIPLecteurMasque::OIPLecteurMasque(OIPedagogiqueLecteur& fenetre, QObject* parent)
-    : PanneauEntete(fenetre.oconstPanel(), QStringLiteral("VREL_MASQUE_ENTETE"), QStringLiteral("mentkey"), parent),
+    : PanneauEntete(fenetre.oconstPanel(), kTable, QStringLiteral("mentkey"), parent),
       fenetre_(fenetre),
       ui_(std::make_unique<Ui::OIPLecteurMasque>())
 {
@@ -87,6 +89,7 @@ void OIPLecteurMasque::modifierMasque()
         ui::Alert::run(kImpossible, QStringLiteral("Pas de Masque de selectionne !"), QStringLiteral("OK"));
         return;
     }
+    versionChargee_ = versionChargee(masque, QStringLiteral("mentVersion"));
     montrerModification(masque, QStringLiteral("mentKey"), QStringLiteral("mentLibelle"), QStringLiteral("mentDate"));
 }
 
@@ -105,9 +108,15 @@ bool OIPLecteurMasque::executerProcedureAjouter()
 bool OIPLecteurMasque::executerProcedureModifier()
 {
     const KVAConversions& c = app()->conversions();
-    return executer(QStringLiteral("pLmdUpdMentete"),
-                    {QStringLiteral("mentkey"), QStringLiteral("persid"), QStringLiteral("mentlibelle"), QStringLiteral("mentdate")},
-                    {myPrimaryKey, responsable()->persId(), c.recupererChaine(ui_->oconstTLibelle->text()), c.recupererDate(ui_->oconstTDate->text())});
+    if (executer(QStringLiteral("pLmdUpdMentete"),
+                 {QStringLiteral("mentkey"), QStringLiteral("mentversion"), QStringLiteral("persid"), QStringLiteral("mentlibelle"), QStringLiteral("mentdate")},
+                 {myPrimaryKey, versionChargee_, responsable()->persId(), c.recupererChaine(ui_->oconstTLibelle->text()),
+                  c.recupererDate(ui_->oconstTDate->text())}))
+        return true;
+    // Another user saved the mask since: the list shows it as stored, to be changed again.
+    if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
+        app()->mettreAJourLesAutresModules(kTable);
+    return false;
 }
 
 bool OIPLecteurMasque::executerProcedureRetirer()

@@ -47,4 +47,6 @@ protected:
 private:
     OIPedagogiqueLecteur& fenetre_;
     std::unique_ptr<Ui::OIPLecteurMasque> ui_;
+    // The mask's version as the panel was filled from it.
+    qlonglong versionChargee_ = 0;
 };

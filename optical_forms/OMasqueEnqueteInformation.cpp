@@ -8,6 +8,7 @@
 #include "OMasqueEnqueteMatrice.h"
 #include "ReglesFeuilles.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "access/Qualifier.h"
 #include "documents/Printing.h"
 #include "documents/ResourceLookup.h"
@@ -101,38 +102,59 @@ QString OMasqueEnqueteInformation::construireReponses(int nombre)
         ui::Alert::run(QStringLiteral("ERREUR"), QStringLiteral("Le modèle d'impression %1 est introuvable.").arg(kReponses), QStringLiteral("OK"));
         return {};
     }
+    if (editionChargee_ != e->valueForKey(QStringLiteral("qentKey")))
+        chargerEdition(e->valueForKey(QStringLiteral("qentKey")));
     // Reserving the numbers and printing the sheets are one action: numbers of sheets that were
     // not printed would never be printed.
     KVADataBusOC* bus = app()->superDataBus();
     if (!bus->beginTransaction())
         return {};
     QString chemin;
+    qlonglong version = myVersionEdition;
+    bool refusee = false;
     if (executerProcedureValider(nombre)) {
         myDepart = bus->myExecutedProcResult().value(QStringLiteral("qedivaleur")).toLongLong();
+        version = bus->myExecutedProcResult().value(QStringLiteral("qediversion")).toLongLong();
         const qlonglong cle = e->valueForKey(QStringLiteral("qentKey")).toLongLong();
         const QList<QVariantMap> lignes
             = enquetes::feuillesNumerotees(cle, myDepart, nombre, [this](const QString& code) { return toCBControleur_->dataPourCode(code, QString()); });
         chemin = constructReponsesPS(lignes);
+    } else {
+        refusee = refusPourVersion(bus->myExecutedProcResult());
     }
     if (chemin.isEmpty()) {
         bus->rollbackTransaction();
+        // Another user printed sheets since: the row as stored, for the next print.
+        if (refusee)
+            chargerEdition(e->valueForKey(QStringLiteral("qentKey")));
         return {};
     }
     const QString cle = foundation::displayText(e->valueForKey(QStringLiteral("qentKey")));
     app()->repercuterMouchard(cle, kEdition, QStringLiteral("IMPRIMER"));
     if (!bus->commitTransaction())
         return {};
+    myVersionEdition = version;
     app()->mettreAJourLesAutresModules(kEdition);
     return chemin;
+}
+
+void OMasqueEnqueteInformation::chargerEdition(const QVariant& qentKey)
+{
+    editionChargee_ = qentKey;
+    myVersionEdition = versionChargee(app()->superDataBus()
+                                          ->fetchArray(QStringLiteral("VrelEnqueteEdition"), orm::Qualifier::parse(QStringLiteral("qentKey = %@"), {qentKey}), {})
+                                          .value(0),
+                                      QStringLiteral("qediVersion"));
 }
 
 bool OMasqueEnqueteInformation::executerProcedureValider(int nombre)
 {
     const RecordPtr e = fenetre_.enquete();
-    myKeysArray = {QStringLiteral("qentkey"), QStringLiteral("qedivaleur")};
-    myObjectsArray = {e->valueForKey(QStringLiteral("qentKey")), nombre};
-    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdQedition"),
-                                                    {{myKeysArray[0], myObjectsArray[0]}, {myKeysArray[1], myObjectsArray[1]}});
+    myKeysArray = {QStringLiteral("qentkey"), QStringLiteral("qedivaleur"), QStringLiteral("qediversion")};
+    myObjectsArray = {e->valueForKey(QStringLiteral("qentKey")), nombre, myVersionEdition};
+    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdQedition"), {{myKeysArray[0], myObjectsArray[0]},
+                                                                                        {myKeysArray[1], myObjectsArray[1]},
+                                                                                        {myKeysArray[2], myObjectsArray[2]}});
 }
 
 QString OMasqueEnqueteInformation::constructReponsesPS(const QList<QVariantMap>& lignes)

@@ -53,14 +53,20 @@ public:
     bool TVSetEnabled = false;
     int compteur = 0;
     qlonglong myDepart = 0;
+    // The version of the survey's sheets row as read for its first print (0: none printed yet),
+    // moved on by each print made from here.
+    qlonglong myVersionEdition = 0;
 
 private:
     Superviseur* app() const;
     QVariantMap valeurs() const;
+    // Reads the survey's sheets row as stored.
+    void chargerEdition(const QVariant& qentKey);
 
     OMasqueEnquete& fenetre_;
     ui::Matrix* imprimerMatrix_ = nullptr;
     QWidget* codeBarreVue_ = nullptr;
     std::unique_ptr<CodeBarreControleur> toCBControleur_;
     QString dernierFichier_;
+    QVariant editionChargee_; // the survey whose sheets row myVersionEdition is
 };

@@ -3,6 +3,7 @@
 #include "ChoixResponsable.h"
 #include "OMasqueEnquete.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "ui/Alert.h"
 #include "ui_OMasqueEnquete.h"
 #include "ui_OMasqueEnqueteMasque.h"
@@ -14,10 +15,11 @@ using orm::RecordPtr;
 
 namespace {
 const QString kImpossible = QStringLiteral("IMPOSSIBLE...");
+const QString kTable = QStringLiteral("VREL_ENQUETE_ENTETE");
 } // namespace
 
 OMasqueEnqueteMasque::OMasqueEnqueteMasque(OMasqueEnquete& fenetre, QObject* parent)
-    : PanneauEntete(fenetre.oconstPanel(), QStringLiteral("VREL_ENQUETE_ENTETE"), QStringLiteral("qentkey"), parent),
+    : PanneauEntete(fenetre.oconstPanel(), kTable, QStringLiteral("qentkey"), parent),
       fenetre_(fenetre),
       ui_(std::make_unique<Ui::OMasqueEnqueteMasque>())
 {
@@ -51,6 +53,7 @@ void OMasqueEnqueteMasque::modifierMasque()
         return;
     }
     anneeModifiee_ = e->valueForKey(QStringLiteral("fannKey"));
+    versionChargee_ = versionChargee(e, QStringLiteral("qentVersion"));
     montrerModification(e, QStringLiteral("qentKey"), QStringLiteral("qentLibelle"), QStringLiteral("qentDate"));
 }
 
@@ -72,9 +75,15 @@ bool OMasqueEnqueteMasque::executerProcedureAjouter()
 bool OMasqueEnqueteMasque::executerProcedureModifier()
 {
     const KVAConversions& c = app()->conversions();
-    return executer(QStringLiteral("pLmdUpdQentete"),
-                    {QStringLiteral("qentkey"), QStringLiteral("persid"), QStringLiteral("qentlibelle"), QStringLiteral("qentdate")},
-                    {myPrimaryKey, responsable()->persId(), c.recupererChaine(ui_->oconstTLibelle->text()), c.recupererDate(ui_->oconstTDate->text())});
+    if (executer(QStringLiteral("pLmdUpdQentete"),
+                 {QStringLiteral("qentkey"), QStringLiteral("qentversion"), QStringLiteral("persid"), QStringLiteral("qentlibelle"), QStringLiteral("qentdate")},
+                 {myPrimaryKey, versionChargee_, responsable()->persId(), c.recupererChaine(ui_->oconstTLibelle->text()),
+                  c.recupererDate(ui_->oconstTDate->text())}))
+        return true;
+    // Another user saved the survey since: the list shows it as stored, to be changed again.
+    if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
+        app()->mettreAJourLesAutresModules(kTable);
+    return false;
 }
 
 bool OMasqueEnqueteMasque::executerProcedureRetirer() { return executer(QStringLiteral("pLmdDelQentete"), {QStringLiteral("qentkey")}, {myPrimaryKey}); }

@@ -43,4 +43,6 @@ private:
     OMasqueEnquete& fenetre_;
     std::unique_ptr<Ui::OMasqueEnqueteMasque> ui_;
     QVariant anneeModifiee_;
+    // The survey's version as the panel was filled from it.
+    qlonglong versionChargee_ = 0;
 };

@@ -5,6 +5,8 @@
 #include "OMasqueEnquete.h"
 #include "ReglesEnquete.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
+#include "access/EditingContext.h"
 #include "foundation/Value.h"
 #include "ui_OMasqueEnquete.h"
 
@@ -100,13 +102,39 @@ bool OMasqueEnqueteMatrice::estOuverte() const { return choixMatrix_->isEnabled(
 
 void OMasqueEnqueteMatrice::selectionnerEOD(const QVariant& qentKey)
 {
-    if (qentKey.toLongLong() == myMask.toLongLong() && selectionMatrix_->numberOfRows() == enquetes::nombreQuestions)
+    const bool meme = qentKey.toLongLong() == myMask.toLongLong() && selectionMatrix_->numberOfRows() == enquetes::nombreQuestions;
+    const qlonglong version = versionChargee(fenetre_.enquete(), QStringLiteral("qentVersion"));
+    if (meme && (version == myVersion || estOuverte()))
         return;
+    relire(qentKey, version, meme);
+}
+
+void OMasqueEnqueteMatrice::recharger()
+{
+    const RecordPtr e = fenetre_.enquete();
+    if (!e)
+        return;
+    if (app()->superEditingContext())
+        app()->superEditingContext()->invalidate(e);
+    relire(e->valueForKey(QStringLiteral("qentKey")), versionChargee(e, QStringLiteral("qentVersion")), true);
+}
+
+void OMasqueEnqueteMatrice::relire(const QVariant& qentKey, qlonglong version, bool garderCoches)
+{
+    // The questions ticked for the export stay ticked when the same survey is read again.
+    QList<int> cochees;
+    for (int r = 0; garderCoches && r < selectionMatrix_->numberOfRows(); ++r)
+        if (selectionMatrix_->cellAt(r, 0).state() == 1)
+            cochees << r;
     myMask = qentKey;
+    // Taken before the questions are read: a save made in between is refused, not missed.
+    myVersion = version;
     nettoyerMatrices();
     initialiserMatrices();
     chercherMatricePourMasque(qentKey);
     affecterMatrices();
+    for (int r : cochees)
+        selectionMatrix_->cellAt(r, 0).setState(1);
 }
 
 void OMasqueEnqueteMatrice::chercherMatricePourMasque(const QVariant& qentKey)
@@ -206,11 +234,20 @@ bool OMasqueEnqueteMatrice::validerMatrices()
         QVariantMap arguments;
         for (int i = 0; i < myKeysArray.size(); ++i)
             arguments.insert(myKeysArray[i], myObjectsArray[i]);
+        // Each question moves the survey's version on: the next one carries what it leaves.
+        arguments.insert(QStringLiteral("qentversion"), myVersion + r);
         appels << qMakePair(QStringLiteral("pLmdUpdQmatrice"), arguments);
     }
     // The whole grid is one save: a refused question leaves the survey's questions as they were.
-    if (!app()->superDataBus()->executerProcedures(appels))
+    if (!app()->superDataBus()->executerProcedures(appels)) {
+        // Another user saved the survey since: its questions as stored, to be typed again.
+        if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
+            recharger();
         return false;
+    }
+    myVersion += enquetes::nombreQuestions;
+    // The header panel changes the survey from the same version.
+    e->takeValueForKey(myVersion, QStringLiteral("qentVersion"));
     myPrimaryKey = foundation::displayText(myMask);
     app()->repercuterMouchard(myPrimaryKey, kTable, QStringLiteral("MODIFIER"));
     app()->mettreAJourLesAutresModules(kTable);

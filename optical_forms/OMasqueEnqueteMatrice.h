@@ -24,7 +24,11 @@ public:
     void setTVEnabled(bool on) { TVSetEnabled = on; }
     // Enables or disables the label column and the answer matrix.
     void initialiserOConstBoutons(bool on);
+    // The survey's questions, read again when it is another survey or when the survey moved on
+    // since they were read (not while they are being typed in).
     void selectionnerEOD(const QVariant& qentKey);
+    // The survey and its questions read again as stored, whatever was typed.
+    void recharger();
     void chercherMatricePourMasque(const QVariant& qentKey);
     void nettoyerMatrices();
     void initialiserMatrices();
@@ -47,10 +51,13 @@ public:
     bool TVSetEnabled = false;
     QString myPrimaryKey;
     QVariant myMask = 0;
+    // The survey's version as the questions shown were read, moved on by their save.
+    qlonglong myVersion = 0;
     float myHRef = 435.0f;
 
 private:
     Superviseur* app() const;
+    void relire(const QVariant& qentKey, qlonglong version, bool garderCoches);
 
     OMasqueEnquete& fenetre_;
     QWidget* selectionView_ = nullptr;

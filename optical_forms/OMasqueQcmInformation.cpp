@@ -2,7 +2,9 @@
 
 #include "CodeBarreControleur.h"
 #include "OMasqueQcm.h"
+#include "OMasqueQcmMatrice.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "documents/RowSource.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
@@ -76,6 +78,13 @@ void OMasqueQcmInformation::afficher()
 void OMasqueQcmInformation::selectionnerEOD(const QVariant& eentKey)
 {
     myPrimaryKey = eentKey;
+    afficherTextes(eentKey);
+    ui_->oconstTInfos->setReadOnly(true);
+    ui_->oconstTInfos->setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+void OMasqueQcmInformation::afficherTextes(const QVariant& eentKey)
+{
     const auto lignes = eentKey.toLongLong() > 0
                             ? app()->superDataBus()->fetchEntityName(QStringLiteral("VrelExamenInformations"),
                                                                      orm::Qualifier::parse(QStringLiteral("eentKey = %@"), {eentKey}), {})
@@ -83,8 +92,6 @@ void OMasqueQcmInformation::selectionnerEOD(const QVariant& eentKey)
     const RecordPtr info = lignes.value(0);
     ui_->oconstTConsignes->setText(info ? texteDe(info->valueForKey(QStringLiteral("einfTexte1"))) : QString());
     ui_->oconstTInfos->setPlainText(info ? texteDe(info->valueForKey(QStringLiteral("einfTexte2"))) : QString());
-    ui_->oconstTInfos->setReadOnly(true);
-    ui_->oconstTInfos->setTextInteractionFlags(Qt::NoTextInteraction);
 }
 
 void OMasqueQcmInformation::modifierInformations()
@@ -94,18 +101,26 @@ void OMasqueQcmInformation::modifierInformations()
     // The right may have gone since the grids were opened.
     if (!OMasqueQcm::verifierDroit(myPrimaryKey))
         return;
-    if (!executerProcedureModifier())
+    if (!executerProcedureModifier()) {
+        // Another user saved the test since: its texts as stored too, to be changed again.
+        if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
+            afficherTextes(myPrimaryKey);
         return;
+    }
     app()->repercuterMouchard(QString::number(myPrimaryKey.toLongLong()), kTable, QStringLiteral("MODIFIER"));
     app()->mettreAJourLesAutresModules(kTable);
 }
 
 bool OMasqueQcmInformation::executerProcedureModifier()
 {
-    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdEinformations"),
-                                                    {{QStringLiteral("eentkey"), myPrimaryKey},
-                                                     {QStringLiteral("einftexte1"), ui_->oconstTConsignes->text()},
-                                                     {QStringLiteral("einftexte2"), ui_->oconstTInfos->toPlainText()}});
+    const QVariantMap arguments{{QStringLiteral("eentkey"), myPrimaryKey},
+                                {QStringLiteral("einftexte1"), ui_->oconstTConsignes->text()},
+                                {QStringLiteral("einftexte2"), ui_->oconstTInfos->toPlainText()}};
+    // The texts save with the grid's version of the test (the window is the list's delegate): one
+    // test as the window read it, moved on by the saves of both.
+    auto* fenetre = dynamic_cast<OMasqueQcm*>(oconstEOD_ ? oconstEOD_->delegate() : nullptr);
+    return fenetre ? fenetre->toOMasqueQcmMatrice()->enregistrer(QStringLiteral("pLmdUpdEinformations"), arguments)
+                   : app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdEinformations"), arguments);
 }
 
 QString OMasqueQcmInformation::visualiserInformations()

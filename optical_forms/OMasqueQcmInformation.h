@@ -45,6 +45,8 @@ public:
 
 private:
     Superviseur* app() const;
+    // The test's texts as stored, in the fields.
+    void afficherTextes(const QVariant& eentKey);
 
     orm::DisplayGroup* oconstEOD_;
     std::unique_ptr<Ui::OMasqueQcmInformation> ui_;

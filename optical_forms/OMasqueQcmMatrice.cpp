@@ -5,6 +5,8 @@
 #include "OMasqueQcm.h"
 #include "ReglesQcm.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
+#include "access/EditingContext.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 #include "ui/Matrix.h"
@@ -127,15 +129,49 @@ void OMasqueQcmMatrice::initialiserOConstBoutons(bool on)
 
 void OMasqueQcmMatrice::selectionnerEOD(const QVariant& eentKey)
 {
-    if (eentKey.toLongLong() == myMask.toLongLong())
+    if (eentKey.toLongLong() == myMask.toLongLong() && versionChargee(fenetre_.oconstEOD.selectedObject(), QStringLiteral("eentVersion")) == myVersion)
         return;
     myMask = eentKey;
     nettoyerMatrices();
     initialiserMatrices();
-    chercherMatricePourMasque(eentKey);
-    affecterMatrices();
+    lire();
     choixMatrix_->setEnabled(false);
     matRienMatrix_->setEnabled(false);
+}
+
+void OMasqueQcmMatrice::lire()
+{
+    // The test's row read again, its version before its grid: a save made in between is refused,
+    // not missed. Kept here while the grid is shown: the record itself is read again by others
+    // (the right asked at each write).
+    const RecordPtr test = fenetre_.oconstEOD.selectedObject();
+    if (test && app()->superEditingContext())
+        app()->superEditingContext()->invalidate(test);
+    myVersion = versionChargee(test, QStringLiteral("eentVersion"));
+    chercherMatricePourMasque(myMask);
+    affecterMatrices();
+}
+
+void OMasqueQcmMatrice::recharger()
+{
+    lire();
+    relue_ = true;
+}
+
+bool OMasqueQcmMatrice::enregistrer(const QString& procedure, QVariantMap arguments)
+{
+    arguments.insert(QStringLiteral("eentversion"), myVersion);
+    if (!app()->superDataBus()->executerProcedure(procedure, arguments)) {
+        // Another user saved the test since: the grid as stored, to be clicked again.
+        if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
+            recharger();
+        return false;
+    }
+    ++myVersion;
+    // The record says it too, for the window's next reading of the list.
+    if (const RecordPtr test = fenetre_.oconstEOD.selectedObject())
+        test->takeValueForKey(myVersion, QStringLiteral("eentVersion"));
+    return true;
 }
 
 void OMasqueQcmMatrice::chercherMatricePourMasque(const QVariant& eentKey)
@@ -243,13 +279,14 @@ void OMasqueQcmMatrice::profilerMatrices(int ligne, int colonne, bool rien)
     myAction = etat ? QStringLiteral("AJOUTER") : QStringLiteral("SUPPRIMER");
     const int question = ligneMatrix_->cellAt(ligne, 0).tag();
     const int numero = rien ? 0 : colonneMatrix_->cellAt(0, colonne).tag();
+    relue_ = false;
     myBool = validerMatrices(question, numero, etat);
     if (myBool) {
         myPrimaryKey = QStringLiteral("%1-%2-%3-%4").arg(myMask.toLongLong()).arg(question).arg(numero).arg(etat);
         app()->repercuterMouchard(myPrimaryKey, kTable, myAction);
         app()->mettreAJourLesAutresModules(kTable);
         c.setText(etat ? oconstTValue_->text().trimmed() : QString());
-    } else {
+    } else if (!relue_) {
         // Not saved: the cell shows again what the database holds.
         c.setState(etat ? 0 : 1);
     }
@@ -276,11 +313,11 @@ bool OMasqueQcmMatrice::validerMatrices(int ligne, int colonne, int etat)
     // The right may have gone since the grids were opened.
     if (!OMasqueQcm::verifierDroit(myMask))
         return false;
-    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdEqcm"), {{QStringLiteral("eentkey"), myMask},
-                                                                                    {QStringLiteral("ematligne"), ligne},
-                                                                                    {QStringLiteral("ematcolonne"), colonne},
-                                                                                    {QStringLiteral("ematvaleur"), points},
-                                                                                    {QStringLiteral("etat"), etat}});
+    return enregistrer(QStringLiteral("pLmdUpdEqcm"), {{QStringLiteral("eentkey"), myMask},
+                                                       {QStringLiteral("ematligne"), ligne},
+                                                       {QStringLiteral("ematcolonne"), colonne},
+                                                       {QStringLiteral("ematvaleur"), points},
+                                                       {QStringLiteral("etat"), etat}});
 }
 
 void OMasqueQcmMatrice::decompterLesPoints()
@@ -327,12 +364,12 @@ void OMasqueQcmMatrice::traiterZone(int etat)
         return;
     QAbstractButton* cible = matriceMatrix_->selectedCell();
     const bool rien = cible && ui::Matrix::tag(cible) == 1;
-    if (!app()->superDataBus()->executerProcedure(QStringLiteral("pLmdUpdEqcmZone"), {{QStringLiteral("eentkey"), myMask},
-                                                                                      {QStringLiteral("ematdebut"), *debut},
-                                                                                      {QStringLiteral("ematfin"), *fin},
-                                                                                      {QStringLiteral("ematrien"), rien ? QStringLiteral("O") : QStringLiteral("N")},
-                                                                                      {QStringLiteral("ematvaleur"), points->toVariant()},
-                                                                                      {QStringLiteral("etat"), etat}}))
+    if (!enregistrer(QStringLiteral("pLmdUpdEqcmZone"), {{QStringLiteral("eentkey"), myMask},
+                                                          {QStringLiteral("ematdebut"), *debut},
+                                                          {QStringLiteral("ematfin"), *fin},
+                                                          {QStringLiteral("ematrien"), rien ? QStringLiteral("O") : QStringLiteral("N")},
+                                                          {QStringLiteral("ematvaleur"), points->toVariant()},
+                                                          {QStringLiteral("etat"), etat}}))
         return;
     myAction = etat ? QStringLiteral("AJOUTER") : QStringLiteral("SUPPRIMER");
     myPrimaryKey = QStringLiteral("%1-%2:%3-%4-%5").arg(myMask.toLongLong()).arg(*debut).arg(*fin).arg(rien ? 0 : 1).arg(etat);

@@ -29,7 +29,14 @@ public:
     void loadNotifications() {}
     void setTVEnabled(bool on) { TVSetEnabled = on; }
     void initialiserOConstBoutons(bool on);
+    // The test's grid, read again when it is another test or when the test moved on since.
     void selectionnerEOD(const QVariant& eentKey);
+    // The test and its grid read again as stored.
+    void recharger();
+    // A save of the test's grid or texts with the test's version as the window read it, moved on
+    // when it is written; refused once another user has saved the test since, the grid then read
+    // again as stored.
+    bool enregistrer(const QString& procedure, QVariantMap arguments);
     void chercherMatricePourMasque(const QVariant& eentKey);
     void nettoyerMatrices();
     void initialiserMatrices();
@@ -52,6 +59,8 @@ public:
     QString myPrimaryKey;
     QString myAction;
     QVariant myMask = 0;
+    // The test's version as the grid shown was read, moved on by the saves of the grid and the texts.
+    qlonglong myVersion = 0;
     bool myBool = false;
     bool TVSetEnabled = false;
     float myHRef = 459.0f;
@@ -60,6 +69,7 @@ private:
     Superviseur* app() const;
     // Fills (etat 1) or empties (etat 0) the zone typed.
     void traiterZone(int etat);
+    void lire();
     void montrer(HackedMatrix* m, int ligne, int colonne, int etat, const QString& titre);
 
     OMasqueQcm& fenetre_;
@@ -79,4 +89,5 @@ private:
     QPushButton* oconstBRemplir_ = nullptr;
     QPushButton* oconstBVider_ = nullptr;
     int ligneAllumee_ = -1, colonneAllumee_ = -1;
+    bool relue_ = false; // the grid was read again as stored since the click
 };

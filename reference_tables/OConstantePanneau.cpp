@@ -2,6 +2,7 @@
 
 #include "ControlHelpers.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "foundation/NotificationCenter.h"
 #include "ui/Alert.h"
 #include "ui_OConstantePanneau.h"
@@ -387,8 +388,12 @@ void OConstantePanneau::modifierConstante()
                     if (a.attribute == v || (a.attribute.isEmpty() && a.name == v.toLower()))
                         args->insert(a.name, row->valueForKey(v).toLongLong());
     myArguments_ = *args;
-    if (!executerProcedureModifier())
+    if (!executerProcedureModifier()) {
+        // Another user saved the row since it was loaded: the panels show it as now stored.
+        if (refusPourVersion(bus()->myExecutedProcResult()))
+            app()->mettreAJourLesAutresModules(d_.table);
         return;
+    }
     if (ancien && app()->superEditingContext())
         app()->superEditingContext()->invalidate(ancien);
     ecrireFait(QStringLiteral("MODIFIER"));

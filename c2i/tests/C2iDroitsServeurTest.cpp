@@ -22,8 +22,8 @@ protected:
     QList<database::CallOutcome> ecritures()
     {
         return {appeler("pLmdInsC2iEntete", {{"c2iekey", 0}, {"c2iecode", "C2I-2"}}),
-                appeler("pLmdUpdC2iEntete", {{"c2iekey", certificat}, {"c2iecode", "C2I-X"}}),
-                appeler("pLmdInsC2iConstantes", {{"c2ickey", 0}, {"c2iekey", certificat}, {"c2icniveau", 1}, {"c2ictype", 0}, {"fannkey", 2025}}),
+                appeler("pLmdUpdC2iEntete", {{"c2iekey", certificat}, {"c2ieversion", 0}, {"c2iecode", "C2I-X"}}),
+                appeler("pLmdInsC2iConstantes", {{"c2ickey", 0}, {"c2icversion", 0}, {"c2iekey", certificat}, {"c2icniveau", 1}, {"c2ictype", 0}, {"fannkey", 2025}}),
                 appeler("pLmdInsC2iJury", {{"c2ijkey", 0}, {"c2iekey", certificat}, {"c2ijparitejury", 1}, {"fannkey", 2025}}),
                 appeler("pLmdInsC2iCompetence", {{"c2iokey", 0}, {"c2iocode", "D1"}, {"c2iotype", "T"}, {"c2iekey", certificat}, {"fannkey", 2025}})};
     }

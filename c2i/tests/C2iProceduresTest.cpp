@@ -1,9 +1,11 @@
 // The C2I procedures on each database: certificates with their unique code and the refusal of
 // deleting one that a year uses, the settings written once per year with their marks checked and
 // the parts beyond the number of parts emptied, juries with their parity's wording, the tree
-// whose parents must exist, and the contents of the parts attached once and detached.
+// whose parents must exist, and the contents of the parts attached once and detached. Each call
+// sends what a window that has just loaded would; a save loaded before another user's is refused.
 #include "FacultyFixture.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
@@ -23,7 +25,10 @@ protected:
         runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
         certificat = nouveau("C2I-1");
     }
-    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), a); }
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a)
+    {
+        return runner->call(QLatin1String(procedure), testing_support::avecVersions(*db, QLatin1String(procedure), a));
+    }
     qlonglong nouveau(const char* code)
     {
         const auto r = appeler("pLmdInsC2iEntete", {{"c2iekey", 0}, {"c2iecode", code}, {"c2ielibelle", "Certificat informatique et internet"},
@@ -171,6 +176,71 @@ TEST_P(C2iProceduresTest, PartContentsAreAttachedOnceDetachedAndKeepTheirCompete
     ASSERT_TRUE(appeler("pLmdUpdC2iRepartEc", {{"meckey", ec1}, {"c2iekey", certificat}, {"etat", "N"}, {"c2ireniveau", 2}, {"fannkey", 2025}}).ok);
     EXPECT_TRUE(lignes("SELECT * FROM VREL_C2I_REPART_EC").isEmpty());
     EXPECT_TRUE(appeler("pLmdDelC2iCompetence", {{"c2iokey", d1}}).ok);
+}
+
+// The first user's windows load, then another user saves the same rows: each of the first user's
+// saves is refused naming what it writes, and writes nothing. Settings made since a window loaded
+// none, a child whose parent's code was changed since and a link already taken off included.
+TEST_P(C2iProceduresTest, ASaveLoadedBeforeAnotherUsersIsRefusedAndWritesNothing)
+{
+    const qlonglong ec1 = ec("EC-INFO1");
+    const qlonglong d1 = competence("D1", "").outputs.value("c2iokey").toLongLong();
+    const qlonglong d11 = competence("D1.1", "D1", 0, "P").outputs.value("c2iokey").toLongLong();
+    const auto j = appeler("pLmdInsC2iJury", {{"c2ijkey", 0}, {"c2iekey", certificat}, {"c2ijparitejury", 1}, {"c2ijdatejury", QDate(2026, 1, 20)}, {"fannkey", 2025}});
+    ASSERT_TRUE(j.ok) << j.error.toStdString();
+    const qlonglong jury = j.outputs.value("c2ijkey").toLongLong();
+    ASSERT_TRUE(appeler("pLmdUpdC2iRepartEc", {{"meckey", ec1}, {"c2iekey", certificat}, {"etat", "O"}, {"c2ireniveau", 2}, {"fannkey", 2025}}).ok);
+    ASSERT_TRUE(appeler("pLmdUpdC2iRepartComp", {{"c2iokey", d1}, {"etat", "O"}, {"c2ircniveau", 3}, {"fannkey", 2025}}).ok);
+
+    struct Sauvegarde {
+        const char* procedure;
+        QVariantMap premier; // what the first user types
+        QVariantMap autre;   // what the other user saves before
+        QString refus;
+    };
+    const QString suite = QString::fromUtf8(" par un autre utilisateur depuis son chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau.");
+    const QVariantMap reglages{{"c2ickey", 0}, {"c2iekey", certificat}, {"c2icniveau", 1}, {"c2ictype", 0}, {"moyenne", "10"}, {"fannkey", 2025}};
+    const QVariantMap ecHors{{"meckey", ec1}, {"c2iekey", certificat}, {"etat", "N"}, {"c2ireniveau", 2}, {"fannkey", 2025}};
+    const QVariantMap competenceHors{{"c2iokey", d1}, {"etat", "N"}, {"c2ircniveau", 3}, {"fannkey", 2025}};
+    const Sauvegarde sauvegardes[] = {
+        {"pLmdUpdC2iEntete", {{"c2iekey", certificat}, {"c2iecode", "C2I-1"}, {"c2ielibelle", "Premier"}},
+         {{"c2iekey", certificat}, {"c2iecode", "C2I-N1"}, {"c2ielibelle", "Autre"}}, "ORA-20980: Le certificat C2I-N1 a été modifié" + suite},
+        // Loaded with none, made by the other user since.
+        {"pLmdInsC2iConstantes", reglages, reglages,
+         QString::fromUtf8("ORA-20981: Les constantes de l'année du certificat C2I-N1 ont été modifiées par un autre utilisateur depuis leur chargement : "
+                           "rien n'est enregistré. Rechargez puis enregistrez de nouveau.")},
+        {"pLmdUpdC2iJury", {{"c2ijkey", jury}, {"c2iekey", certificat}, {"c2ijparitejury", 1}, {"c2ijdatejury", QDate(2026, 9, 1)}, {"fannkey", 2025}},
+         {{"c2ijkey", jury}, {"c2iekey", certificat}, {"c2ijparitejury", 0}, {"c2ijdatejury", QDate(2026, 6, 30)}, {"fannkey", 2025}},
+         "ORA-20982: Le jury Pair du 30/06/2026 a été modifié" + suite},
+        // The other user renames the parent, and so writes the child's parent anew.
+        {"pLmdUpdC2iCompetence",
+         {{"c2iokey", d11}, {"c2iocode", "D1.1"}, {"c2iolibelle", "Chercher"}, {"c2iotype", "P"}, {"c2iopere", "D1"}, {"c2iekey", certificat}, {"fannkey", 2025}},
+         {{"c2iokey", d1}, {"c2iocode", "DA"}, {"c2iolibelle", "Culture"}, {"c2iotype", "T"}, {"c2iopere", ""}, {"c2iekey", certificat}, {"fannkey", 2025}},
+         QString::fromUtf8("ORA-20983: La compétence D1.1 a été modifiée") + suite},
+        {"pLmdUpdC2iRepartEc", ecHors, ecHors, QString::fromUtf8("ORA-20984: L'E.C. EC-INFO1 a été retiré du niveau 2") + suite},
+        {"pLmdUpdC2iRepartComp", competenceHors, competenceHors, QString::fromUtf8("ORA-20984: La compétence DA a été retirée du niveau 3") + suite},
+    };
+    // Both users' windows load now; the other user saves first.
+    QList<QVariantMap> charges;
+    for (const Sauvegarde& s : sauvegardes)
+        charges << testing_support::avecVersions(*db, QLatin1String(s.procedure), s.premier);
+    for (const Sauvegarde& s : sauvegardes) {
+        const auto r = appeler(s.procedure, s.autre);
+        ASSERT_TRUE(r.ok) << s.procedure << ": " << r.error.toStdString();
+    }
+    const auto etat = [this] {
+        QStringList tout;
+        for (const char* table : {"VREL_C2I_ENTETE", "VREL_C2I_CONSTANTES", "VREL_C2I_JURY", "VREL_C2I_COMPETENCE", "VREL_C2I_REPART_EC", "VREL_C2I_REPART_COMPETENCE"})
+            tout << lignes(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+        tout.sort();
+        return tout;
+    };
+    const QStringList stocke = etat();
+    for (int i = 0; i < charges.size(); ++i) {
+        const auto r = runner->call(QLatin1String(sauvegardes[i].procedure), charges[i]);
+        EXPECT_EQ(r.error, sauvegardes[i].refus) << sauvegardes[i].procedure;
+        EXPECT_EQ(etat(), stocke) << sauvegardes[i].procedure << " wrote though refused";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, C2iProceduresTest, ::testing::ValuesIn(testing_support::backends()));

@@ -35,8 +35,9 @@ inline CertificatNotes certificatNotes(database::Database& db, database::Procedu
     auto r = runner.call(QStringLiteral("pLmdInsC2iEntete"), {{"c2iekey", 0}, {"c2iecode", code}, {"c2ielibelle", "Certificat " + code}});
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     c.c2ieKey = r.outputs.value("c2iekey").toLongLong();
+    // A new certificate: its window has loaded no settings (version 0).
     r = runner.call(QStringLiteral("pLmdInsC2iConstantes"),
-                    {{"c2ickey", 0}, {"c2iekey", c.c2ieKey}, {"c2icniveau", parties}, {"c2ictype", 0}, {"n1contrainte", 1}, {"n2contrainte", 0},
+                    {{"c2ickey", 0}, {"c2icversion", 0}, {"c2iekey", c.c2ieKey}, {"c2icniveau", parties}, {"c2ictype", 0}, {"n1contrainte", 1}, {"n2contrainte", 0},
                      {"n3contrainte", 0}, {"n1obtention", "10"}, {"n2obtention", ""}, {"n3obtention", ""}, {"moyenne", "10"}, {"fannkey", annee}});
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     c.ue = db.insertRow("VrelMaquetteUe", {{"fannKey", annee}, {"mueCode", code + "-UE"}, {"mueLibelle", "Unite C2I"}}).toLongLong();

@@ -16,8 +16,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <functional>
 
 namespace {
 
@@ -101,6 +104,32 @@ TEST_F(OC2ICConstantesTest, AnAddedCertificateIsSelectedAndTheFormKeepsTheModels
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : C2I ?", AlertAnswer::Alternate);
     w->modifierCertificat();
     EXPECT_EQ(codeChoisi(), "C2I-N1");
+}
+
+TEST_F(OC2ICConstantesTest, ACertificateAnotherUserSavedSinceItWasLoadedIsRefused)
+{
+    const qlonglong cle = certificat("C2I");
+    ouvrir();
+    choisir(0);
+    const auto libelle = [&] { return db->rows("SELECT C2IE_LIBELLE FROM VREL_C2I_ENTETE WHERE C2IE_KEY = ?", {cle}).first()[0].toString(); };
+    db->exec("UPDATE VREL_C2I_ENTETE SET C2IE_LIBELLE = 'Autre', C2IE_VERSION = COALESCE(C2IE_VERSION, 0) + 1 WHERE C2IE_KEY = ?", {cle});
+    f().ocertifTLibelle->setText("Mien");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : C2I ?", AlertAnswer::Alternate);
+    alerts.expect("ERREUR...", QString::fromUtf8("Le certificat C2I a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez puis enregistrez de nouveau."));
+    w->modifierCertificat();
+    alerts.verify();
+    EXPECT_EQ(libelle(), "Autre");
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(codeChoisi(), "C2I");
+    EXPECT_EQ(f().ocertifTLibelle->text(), "Autre") << "shown as stored";
+
+    f().ocertifTLibelle->setText("Mien");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : C2I ?", AlertAnswer::Alternate);
+    w->modifierCertificat();
+    alerts.verify();
+    EXPECT_EQ(libelle(), "Mien");
+    EXPECT_EQ(audits(), QStringList{"MODIFIER VREL_C2I_ENTETE"});
 }
 
 TEST_F(OC2ICConstantesTest, EveryWriteReadsTheC2IRightAgainAndAUsedCertificateIsNotDeleted)
@@ -316,6 +345,117 @@ TEST_F(OC2ICConstantesTest, TheTreeNeedsExistingParentsAndThePartsTakeWhatThePic
     EXPECT_EQ(d()->oconstN(2)->count(), 1);
     alerts.expect("Attention...", "Il n'y a pas d'E.C. dans la SELECTION !");
     d()->supprimerRepartitionEc(1);
+}
+
+// Each save of the settings tab, once another user has saved its row since the tab loaded it: refused
+// with its text, nothing written, the row shown as stored; saved again, it goes through.
+TEST_F(OC2ICConstantesTest, TheSettingsTabsRowsAnotherUserSavedSinceTheyWereLoadedAreRefused)
+{
+    const qlonglong cle = certificat("C2I");
+    db->insertRow("VrelC2IConstantes", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2icType", 0}, {"c2icNbNiveau", 1}, {"c2icNiveau1Contrainte", 0},
+                                        {"c2icNiveau1Obtention", 10}, {"c2icMoyenneObtention", 10}});
+    db->insertRow("VrelC2IJury", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2ijPariteJury", 1}, {"c2ijParite", "Impair"}, {"c2ijDateJury", QDate(2026, 2, 15)}});
+    QList<qlonglong> competences;
+    for (const char* code : {"D1", "D2"}) {
+        competences << db->insertRow("VrelC2ICompetence", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2ioCode", code}, {"c2ioLibelle", "Culture"}, {"c2ioType", "T"}})
+                           .toLongLong();
+        db->insertRow("VrelC2IRepartCompetence", {{"c2ioKey", competences.last()}, {"fannKey", 2025}, {"c2ircNiveau", 1}, {"c2ieKey", cle}});
+    }
+    QList<qlonglong> ecs;
+    for (const char* code : {"EC-C2I", "EC-WEB"}) {
+        ecs << db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", code}, {"mecLibelle", code}}).toLongLong();
+        db->insertRow("VrelC2IRepartEc", {{"c2ieKey", cle}, {"fannKey", 2025}, {"c2ireNiveau", 1}, {"mecKey", ecs.last()}});
+    }
+    ouvrir();
+    choisir(0);
+    auto texte = [this](const QString& sql) {
+        QStringList out;
+        for (const auto& r : db->rows(sql))
+            out << foundation::displayText(r[0]);
+        return out.join(" ");
+    };
+    auto codes = [](orm::DisplayGroup* g, const char* chemin) {
+        QStringList out;
+        for (const auto& r : g->displayedObjects())
+            out << r->valueForKeyPath(chemin).toString();
+        return out.join(" ");
+    };
+    const QString suite = QString::fromUtf8(" par un autre utilisateur depuis son chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau.");
+    struct Cas {
+        const char* quoi;
+        QString autre;                     // the other user's save
+        QVariantList valeurs;
+        QString titre, confirmation;       // the confirmation of the first save
+        std::function<void()> enregistrer; // the row chosen, the change typed and saved
+        QString refus;
+        QString stocke;                    // what is stored
+        std::function<QString()> montre;   // what the tab shows of it
+        QString montreApres, enregistre;   // shown after the refusal, stored after the save that goes through
+    };
+    const Cas cas[] = {
+        {"settings", "UPDATE VREL_C2I_CONSTANTES SET C2IC_MOYENNE_OBTENTION = 12.5, C2IC_VERSION = COALESCE(C2IC_VERSION, 0) + 1", {},
+         "MODIFICATION", QString::fromUtf8("Confirmez-vous la Modification des constantes de l'année ?"),
+         [&] {
+             g().moyenneTF->setText("15");
+             d()->validerConstantes();
+         },
+         QString::fromUtf8("Les constantes de l'année du certificat C2I ont été modifiées par un autre utilisateur depuis leur chargement : rien n'est "
+                           "enregistré. Rechargez puis enregistrez de nouveau."),
+         "SELECT C2IC_MOYENNE_OBTENTION FROM VREL_C2I_CONSTANTES", [&] { return g().moyenneTF->text(); }, "12.5", "15"},
+        {"jury", "UPDATE VREL_C2I_JURY SET C2IJ_DATE_JURY = ?, C2IJ_VERSION = COALESCE(C2IJ_VERSION, 0) + 1", {QDate(2026, 2, 16)},
+         "MODIFICATION", "Confirmez-vous la Modification de  : 15/02/2026 ?",
+         [&] {
+             g().ojuryTBV->selectRow(0, false);
+             g().juryDateTF->setText("20/02/2026");
+             d()->modifierJury();
+         },
+         "Le jury Impair du 16/02/2026 a été modifié" + suite, "SELECT C2IJ_DATE_JURY FROM VREL_C2I_JURY", [&] { return g().juryDateTF->text(); },
+         "16/02/2026", "2026-02-20"},
+        {"competence", "UPDATE VREL_C2I_COMPETENCE SET C2IO_LIBELLE = 'Autre', C2IO_VERSION = COALESCE(C2IO_VERSION, 0) + 1 WHERE C2IO_CODE = 'D1'", {},
+         "MODIFICATION", "Confirmez-vous la Modification de  : D1 ?",
+         [&] {
+             g().ocompetencesTBV->selectRow(0, false);
+             g().ocompTLibelle->setText("Mienne");
+             d()->modifierCompetence();
+         },
+         QString::fromUtf8("La compétence D1 a été modifiée") + suite, "SELECT C2IO_LIBELLE FROM VREL_C2I_COMPETENCE ORDER BY C2IO_CODE",
+         [&] { return g().ocompTLibelle->text(); }, "Autre", "Mienne Culture"},
+        // A link is taken off by the other user: the list shows the part as it stands.
+        {"EC of a part", QStringLiteral("DELETE FROM VREL_C2I_REPART_EC WHERE MEC_KEY = %1").arg(ecs[0]), {},
+         "SUPPRESSION", "Confirmez-vous la Suppression de  : EC-C2I ?",
+         [&] {
+             g().oconstN1TBV->selectRow(0, false);
+             d()->supprimerRepartitionEc(1);
+         },
+         QString::fromUtf8("L'E.C. EC-C2I a été retiré du niveau 1") + suite, "SELECT MEC_KEY FROM VREL_C2I_REPART_EC",
+         [&] { return codes(d()->oconstN(1), "toVrelMaquetteEc.mecCode"); }, "EC-WEB", ""},
+        {"competence of a part", QStringLiteral("DELETE FROM VREL_C2I_REPART_COMPETENCE WHERE C2IO_KEY = %1").arg(competences[0]), {},
+         "SUPPRESSION", "Confirmez-vous la Suppression de  : D1 ?",
+         [&] {
+             g().ocompN1TBV->selectRow(0, false);
+             d()->supprimerRepartitionCompetence(1);
+         },
+         QString::fromUtf8("La compétence D1 a été retirée du niveau 1") + suite, "SELECT C2IO_KEY FROM VREL_C2I_REPART_COMPETENCE",
+         [&] { return codes(d()->ocompN(1), "toVrelC2ICompetence.c2ioCode"); }, "D2", ""},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        db->exec(k.autre, k.valeurs);
+        const QString avant = texte(k.stocke);
+        alerts.expect(k.titre, k.confirmation, AlertAnswer::Alternate);
+        alerts.expect("ERREUR...", k.refus);
+        k.enregistrer();
+        alerts.verify();
+        EXPECT_EQ(texte(k.stocke), avant) << "nothing written";
+        EXPECT_EQ(k.montre(), k.montreApres) << "shown as stored";
+
+        alerts.expect(k.titre, {}, AlertAnswer::Alternate);
+        k.enregistrer();
+        alerts.verify();
+        EXPECT_EQ(texte(k.stocke), k.enregistre);
+    }
+    EXPECT_EQ(audits(), (QStringList{"MODIFIER VREL_C2I_CONSTANTES", "MODIFIER VREL_C2I_JURY", "MODIFIER VREL_C2I_COMPETENCE",
+                                     "SUPPRIMER VREL_C2I_REPART_EC_N1", "SUPPRIMER VREL_C2I_REPART_COMPETENCE_N1"}));
 }
 
 TEST_F(OC2ICConstantesTest, AGridOpenFreezesTheWindowAndItsTabsAndTheRoutingReachesOnlyTheBuiltTab)

@@ -116,8 +116,9 @@ public:
 TEST_F(OC2ICInscNotesTest, TheSettingsOpenTheSubViewsOfTheirPartsOnly)
 {
     certificatNotes(*db, *runner, "C2I-C", 3);
-    runner->call("pLmdInsC2iConstantes", {{"c2ickey", 0}, {"c2iekey", db->rows("SELECT C2IE_KEY FROM VREL_C2I_ENTETE WHERE C2IE_CODE = 'C2I-C'").first()[0]},
-                                          {"c2icniveau", 3}, {"c2ictype", 1}, {"fannkey", 2025}});
+    runner->call("pLmdInsC2iConstantes", testing_support::avecVersions(*db, "pLmdInsC2iConstantes",
+                                                                      {{"c2ickey", 0}, {"c2iekey", db->rows("SELECT C2IE_KEY FROM VREL_C2I_ENTETE WHERE C2IE_CODE = 'C2I-C'").first()[0]},
+                                                                       {"c2icniveau", 3}, {"c2ictype", 1}, {"fannkey", 2025}}));
     ouvrir();
     Ui::OC2ICInscNotes& u = *tab->ui();
     auto etats = [&] {

@@ -3,6 +3,7 @@
 #include "FacultyFixture.h"
 #include "KVADataBusOC.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
 #include "database/core/ReferenceData.h"
 #include "database/core/Schema.h"
@@ -30,6 +31,11 @@ protected:
                 {"edoccode", "ED1"}};
     }
     int compter(const QString& table) { return db->rows("SELECT COUNT(*) FROM " + table)[0][0].toInt(); }
+    // A modification as the record sends it, having just loaded its speciality.
+    database::CallOutcome modifier(const QVariantMap& args)
+    {
+        return runner->call("pLmdUpdFdiplomeHabilite", testing_support::avecVersions(*db, "pLmdUpdFdiplomeHabilite", args));
+    }
 
     std::unique_ptr<database::Database> db;
     testing_support::Faculty faculty;
@@ -98,7 +104,7 @@ TEST_P(DiplomeProceduresTest, ModificationOpensOnlyTheMissingLevelsOfItsOwnSpeci
     args.insert("fdiparrivee", 3);
     args.insert("fanndebut", 2025);
     args.insert("fannfin", "");
-    const auto r = runner->call("pLmdUpdFdiplomeHabilite", args);
+    const auto r = modifier(args);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(db->rows("SELECT FHAB_NIVEAU, FHAB_KEY FROM VREL_FORMATION_HABILITATION WHERE FSPN_KEY = ? AND FANN_KEY = 2025"
                        " ORDER BY FHAB_NIVEAU", {faculty.speLicenceInfo}).mid(0, 2),
@@ -114,11 +120,45 @@ TEST_P(DiplomeProceduresTest, ModificationOpensOnlyTheMissingLevelsOfItsOwnSpeci
     // A speciality of another diploma, or a diploma that does not exist: nothing changes.
     args.insert("fspnkey", faculty.speMasterInfo);
     args.insert("fspnlibelle", "Autre");
-    EXPECT_TRUE(runner->call("pLmdUpdFdiplomeHabilite", args).error.startsWith("ORA-01403"));
+    EXPECT_TRUE(modifier(args).error.startsWith("ORA-01403"));
     args.insert("fdipcode", "NADA");
-    EXPECT_TRUE(runner->call("pLmdUpdFdiplomeHabilite", args).error.startsWith("ORA-01403"));
+    EXPECT_TRUE(modifier(args).error.startsWith("ORA-01403"));
     EXPECT_EQ(db->rows("SELECT FSPN_LIBELLE FROM VREL_FORMATION_SPECIALISATION WHERE FSPN_KEY = ?", {faculty.speMasterInfo})[0][0].toString(),
               "Genie logiciel");
+}
+
+// The record shows the diploma through any of its specialities: a save through one refuses the
+// records loaded before it on every speciality of the diploma, naming the diploma.
+TEST_P(DiplomeProceduresTest, ASaveOfTheDiplomaRefusesTheRecordsLoadedBeforeOnAnyOfItsSpecialities)
+{
+    const qlonglong reseaux =
+        db->insertRow("VrelFormationSpecialisation", {{"fdipCode", "LINF"}, {"fspnLibelle", "Reseaux"}, {"fspnAbreviation", "LINF"}}).toLongLong();
+    QVariantMap args = creation();
+    args.remove("edoccode");
+    args.insert("fdipcode", "LINF");
+    args.insert("fanndebut", "");
+    args.insert("fannfin", "");
+    QVariantMap surReseaux = args;
+    surReseaux.insert("fspnkey", reseaux);
+    surReseaux.insert("fspnlibelle", "Reseaux");
+    surReseaux.insert("fdiplibelle", "Licence Reseaux");
+    QVariantMap surInfo = args;
+    surInfo.insert("fspnkey", faculty.speLicenceInfo);
+    surInfo.insert("fspnlibelle", "Informatique generale");
+    const QVariantMap chargeeSurReseaux = testing_support::avecVersions(*db, "pLmdUpdFdiplomeHabilite", surReseaux);
+    const QVariantMap chargeeSurInfo = testing_support::avecVersions(*db, "pLmdUpdFdiplomeHabilite", surInfo);
+    ASSERT_TRUE(runner->call("pLmdUpdFdiplomeHabilite", chargeeSurInfo).ok);
+    const QString refus = QString::fromUtf8("ORA-20993: Le diplôme LINF a été modifié par un autre utilisateur depuis son chargement : rien n'est "
+                                            "enregistré. Rechargez puis enregistrez de nouveau.");
+    for (const QVariantMap& perimee : {chargeeSurReseaux, chargeeSurInfo}) {
+        SCOPED_TRACE(perimee.value("fspnlibelle").toString().toStdString());
+        EXPECT_EQ(runner->call("pLmdUpdFdiplomeHabilite", perimee).error, refus);
+    }
+    EXPECT_EQ(db->rows("SELECT FDIP_LIBELLE FROM VREL_FORMATION_DIPLOME WHERE FDIP_CODE = 'LINF'"), (QList<QVariantList>{{"Master Physique"}}));
+    EXPECT_EQ(db->rows("SELECT FSPN_LIBELLE FROM VREL_FORMATION_SPECIALISATION WHERE FSPN_KEY = ?", {reseaux}), (QList<QVariantList>{{"Reseaux"}}));
+    // Loaded again, the record saves.
+    EXPECT_TRUE(modifier(surReseaux).ok);
+    EXPECT_EQ(db->rows("SELECT FDIP_LIBELLE FROM VREL_FORMATION_DIPLOME WHERE FDIP_CODE = 'LINF'"), (QList<QVariantList>{{"Licence Reseaux"}}));
 }
 
 TEST_P(DiplomeProceduresTest, TitleKeyZeroCreatesThenTheKeyChangesAndTheDiplomaFindsIt)
@@ -182,7 +222,7 @@ TEST_P(DiplomeProceduresTest, EachYearOpenedGetsTheDefaultMentionFloorsOnce)
     m.insert("fdipcode", a.outputs.value("fdipcode"));
     m.insert("fspnkey", cle);
     m.remove("edoccode");
-    const auto b = runner->call("pLmdUpdFdiplomeHabilite", m);
+    const auto b = modifier(m);
     ASSERT_TRUE(b.ok) << b.error.toStdString();
     EXPECT_EQ(db->rows("SELECT FANN_KEY, COUNT(*), MIN(MMEN_PLANCHER) FROM VREL_MAQUETTE_MENTION WHERE FSPN_KEY = ? GROUP BY FANN_KEY ORDER BY FANN_KEY", {cle}).size(), 2);
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_MAQUETTE_MENTION WHERE FSPN_KEY = ?", {cle})[0][0].toInt(), 8);

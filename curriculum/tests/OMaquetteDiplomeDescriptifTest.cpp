@@ -431,6 +431,39 @@ TEST_F(DescriptifTest, ModificationKeepsTheCodeAndRereadsTheDiploma)
     EXPECT_EQ(habilitations(), (QStringList{"2025/1", "2025/2", "2024/1", "2024/2"}));
 }
 
+// Another user saved the diploma since the record was loaded (through another of its
+// specialities, which moves this one's version): the save is refused naming the diploma, nothing
+// is written, and the record, shown as stored, saves on.
+TEST_F(DescriptifTest, ADiplomaAnotherUserChangedSinceItWasLoadedIsRefused)
+{
+    ouvrir();
+    choisirLicenceInfo();
+    db->exec("UPDATE VREL_FORMATION_DIPLOME SET FDIP_MENTION = 'Sciences du numerique' WHERE FDIP_CODE = 'LINF'");
+    db->exec("UPDATE VREL_FORMATION_SPECIALISATION SET FSPN_VERSION = COALESCE(FSPN_VERSION, 0) + 1 WHERE FSPN_KEY = ?", {faculty.speLicenceInfo});
+    champ("oconstTMention")->setText("Informatique et reseaux");
+    champ("oconstTSpecialisation")->setText("Informatique appliquee");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : LINF ?", ui::AlertAnswer::Other)
+        .expect("ERREUR...", QString::fromUtf8("Le diplôme LINF a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                               "Rechargez puis enregistrez de nouveau."));
+    bouton("oconstBModifier")->click();
+    alerts.verify();
+    const auto stockes = [this] {
+        return db->rows("SELECT d.FDIP_MENTION, s.FSPN_LIBELLE FROM VREL_FORMATION_DIPLOME d JOIN VREL_FORMATION_SPECIALISATION s ON s.FDIP_CODE = d.FDIP_CODE "
+                        "WHERE s.FSPN_KEY = ?",
+                        {faculty.speLicenceInfo});
+    };
+    EXPECT_EQ(stockes(), (QList<QVariantList>{{"Sciences du numerique", "Informatique generale"}}));
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(champ("oconstTMention")->text(), "Sciences du numerique");
+    EXPECT_EQ(champ("oconstTSpecialisation")->text(), "Informatique generale");
+
+    champ("oconstTSpecialisation")->setText("Informatique appliquee");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : LINF ?", ui::AlertAnswer::Other);
+    bouton("oconstBModifier")->click();
+    alerts.verify();
+    EXPECT_EQ(stockes(), (QList<QVariantList>{{"Sciences du numerique", "Informatique appliquee"}}));
+}
+
 TEST_F(DescriptifTest, HabilitationsAreOpenedClosedAndDeleted)
 {
     ouvrir();

@@ -4,6 +4,7 @@
 #include "ControlHelpers.h"
 #include "FenetreEcApp.h"
 #include "OMaquetteEcAutres.h"
+#include "VersionsEnregistrees.h"
 #include "foundation/Value.h"
 
 #include <QAbstractButton>
@@ -175,6 +176,33 @@ TEST_F(AutresTest, FreeOpeningIsWrittenOnlyAfterTheQuestion)
     alerts.verify();
 }
 
+// Another user saved the element since the window loaded it: the opening is refused naming the
+// element, nothing is written, and the window, reloaded, saves on.
+TEST_F(AutresTest, FreeOpeningOfAnElementAnotherUserChangedSinceItWasLoadedIsRefused)
+{
+    db->exec("UPDATE VREL_MAQUETTE_EC SET MEC_LIBELLE = 'Programmation', MEC_VERSION = COALESCE(MEC_VERSION, 0) + 1 WHERE MEC_KEY = ?", {e.inf101});
+    ControlHelpers::selectionnerValeur("O", autres->oconstTLibre());
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : INF101 ?", ui::AlertAnswer::Other)
+        .expect("ERREUR...", QString::fromUtf8("L'E.C. INF101 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                               "Rechargez puis enregistrez de nouveau."));
+    autres->oconstBModifier()->click();
+    alerts.verify();
+    EXPECT_TRUE(db->rows("SELECT MEC_KEY FROM VREL_MAQUETTE_EC_LIBRE WHERE MEC_KEY = ?", {e.inf101}).isEmpty());
+    EXPECT_EQ(db->rows("SELECT COALESCE(MEC_LIBRE, 'N') FROM VREL_MAQUETTE_EC WHERE MEC_KEY = ?", {e.inf101}).value(0).value(0).toString(), "N");
+    EXPECT_TRUE(audits().isEmpty());
+    // Shown as stored: the element as the other user left it, not opened.
+    EXPECT_EQ(autres->myPrimaryKey.toLongLong(), e.inf101);
+    EXPECT_EQ(fenetre->oconstEOD()->selectedObject()->valueForKey("mecLibelle").toString(), "Programmation");
+    EXPECT_EQ(ControlHelpers::recupererValeur(0, autres->oconstTLibre()), "N");
+
+    ControlHelpers::selectionnerValeur("O", autres->oconstTLibre());
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : INF101 ?", ui::AlertAnswer::Other);
+    autres->oconstBModifier()->click();
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT MEC_LIBRE FROM VREL_MAQUETTE_EC WHERE MEC_KEY = ?", {e.inf101}).value(0).value(0).toString(), "O");
+    EXPECT_EQ(audits(), (QList<QVariantList>{{"MODIFIER", "VREL_MAQUETTE_EC_LIBRE", ec("INF101")}}));
+}
+
 TEST_F(AutresTest, ADurationIsCheckedAndWrittenAsAnInteger)
 {
     const QList<QVariantList> avant = durees();
@@ -302,13 +330,15 @@ TEST_F(AutresTest, TheFreeOpeningProcedureRefusesWhatItCannotDo)
     };
     for (const Cas& c : {Cas{e.inf101, "X", "ORA-20311"}, Cas{999999, "O", "ORA-01403"}}) {
         alerts.expect("ERREUR...");
-        EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdMecLibre", {{"meckey", c.mec}, {"etat", c.etat}, {"fannkey", 2025}}));
+        EXPECT_FALSE(app->superDataBus()->executerProcedure(
+            "pLmdUpdMecLibre", testing_support::avecVersions(*db, "pLmdUpdMecLibre", {{"meckey", c.mec}, {"etat", c.etat}, {"fannkey", 2025}})));
         alerts.verify();
         EXPECT_EQ(app->superDataBus()->myExecutedProcResult().value("Erreur").toString(), c.erreur);
     }
     // Opening twice keeps one row.
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(app->superDataBus()->executerProcedure("pLmdUpdMecLibre", {{"meckey", e.inf102}, {"etat", "O"}, {"fannkey", 2025}}));
+        EXPECT_TRUE(app->superDataBus()->executerProcedure(
+            "pLmdUpdMecLibre", testing_support::avecVersions(*db, "pLmdUpdMecLibre", {{"meckey", e.inf102}, {"etat", "O"}, {"fannkey", 2025}})));
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_MAQUETTE_EC_LIBRE WHERE MEC_KEY = ?", {e.inf102}).value(0).value(0).toInt(), 1);
 }
 

@@ -290,6 +290,48 @@ TEST_F(TextesTest, LinksAreNamedByTheRankTypedAndRemovedAsListed)
     tab->supprimerConstanteLink();
 }
 
+// A link another user changed, or made of the rank typed, since the list was loaded: refused
+// naming its rank, nothing written; the list, shown as stored, saves on.
+TEST_F(TextesTest, ALinkAnotherUserChangedOrMadeSinceTheListWasLoadedIsRefused)
+{
+    const QString spe = QString::number(faculty.speLicenceInfo);
+    tab->selectionnerEOD(spe, "LINF");
+    using L = OMaquetteDiplomeComplement;
+    auto* rang = champ(tab, "oconstTRang");
+    auto* descriptif = champ(tab, "oconstTDescriptif");
+    const auto enregistrer = [&](const char* r, const char* texte, const QString& refus) {
+        rang->setText(r);
+        descriptif->setText(texte);
+        alerts.expect("MODIFICATION", QString("Confirmez-vous la Modification de  : %1 - %2 France, Français ?").arg(spe, r), ui::AlertAnswer::Other);
+        if (!refus.isEmpty())
+            alerts.expect("ERREUR...", QString::fromUtf8("Le lien de rang %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est "
+                                                         "enregistré. Rechargez puis enregistrez de nouveau.")
+                                           .arg(refus));
+        tab->modifierConstanteLink();
+        alerts.verify();
+    };
+    const auto liens = [this] { return db->rows("SELECT FCOL_RANG, FCOL_URL_DESCRIPTIF FROM VREL_FORMATION_COMPLEMENT_LINK ORDER BY FCOL_RANG"); };
+    enregistrer("2", "Plaquette", {});
+    const int audit = audits();
+
+    db->exec("UPDATE VREL_FORMATION_COMPLEMENT_LINK SET FCOL_URL_DESCRIPTIF = 'Brochure', FCOL_VERSION = COALESCE(FCOL_VERSION, 0) + 1");
+    enregistrer("2", "Plaquette 2025", "2");
+    EXPECT_EQ(liens(), (QList<QVariantList>{{2, "Brochure"}}));
+    EXPECT_EQ(audits(), audit);
+    EXPECT_EQ(descriptif->text(), "Brochure");
+    enregistrer("2", "Plaquette 2025", {});
+    EXPECT_EQ(liens(), (QList<QVariantList>{{2, "Plaquette 2025"}}));
+
+    // A rank the list did not show, made since by another user.
+    db->insertRow("VrelFormationComplementLink", {{"fspnKey", faculty.speLicenceInfo}, {"fannKey", 2025}, {"cPays", "FR"}, {"cLangue", "FR"},
+                                                  {"fcolRang", 3}, {"fcolUrlDescriptif", "Annexe"}, {"fcolVersion", 1}});
+    enregistrer("3", "Programme", "3");
+    EXPECT_EQ(liens(), (QList<QVariantList>{{2, "Plaquette 2025"}, {3, "Annexe"}}));
+    ASSERT_EQ(tab->eod(L::Liens)->count(), 2);
+    enregistrer("3", "Programme", {});
+    EXPECT_EQ(liens(), (QList<QVariantList>{{2, "Plaquette 2025"}, {3, "Programme"}}));
+}
+
 TEST_F(TextesTest, RightsEditStateAndPages)
 {
     auto* modifier = tab->bouton(0, OMaquetteOnglet::Operation::Modifier);

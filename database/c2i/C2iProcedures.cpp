@@ -1,12 +1,15 @@
 // The C2I certificate: its definitions, and per certificate and year its settings, juries,
 // competence tree and the contents of its parts. Every write is the C2I right's.
 #include "database/c2i/DroitC2IServeur.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Decimal.h"
 #include "foundation/Value.h"
 
 #include "access/Model.h"
+
+#include <QDate>
 
 namespace orvanel {
 
@@ -17,6 +20,8 @@ using foundation::Decimal;
 
 bool vide(const QVariant& v) { return foundation::isEmptyValue(v); }
 QVariant texteOuNul(const QString& t) { return t.isEmpty() ? foundation::null() : QVariant(t); }
+
+const char* const kRechargez = " par un autre utilisateur depuis son chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau.";
 
 int compter(ProcedureContext& c, const char* entite, const QString& condition, const QVariantList& valeurs)
 {
@@ -88,6 +93,10 @@ void updEntete(ProcedureContext& c)
 {
     verifierDroitC2I(c);
     const QVariant cle = cleConnue(c, kCertificat);
+    // The certificate as its window loaded it: what another user saved since is not written over.
+    avancerVersionDuPlacement(c, QStringLiteral("VrelC2IEntete"), QStringLiteral("c2ieVersion"), QStringLiteral("c2ieKey"), cle, 20980,
+                              QStringLiteral("Le certificat %1 a été modifié") + QString::fromUtf8(kRechargez),
+                              QStringLiteral("SELECT C2IE_CODE FROM %1 WHERE C2IE_KEY = ?").arg(c.table("VrelC2IEntete")));
     const QVariantMap valeurs = valeursEntete(c);
     codeLibre(c, valeurs.value(QStringLiteral("c2ieCode")).toString(), cle);
     c.update(QStringLiteral("VrelC2IEntete"), valeurs, {{QStringLiteral("c2ieKey"), cle}});
@@ -147,8 +156,19 @@ void insConstantes(ProcedureContext& c)
     if (r.isEmpty()) {
         QVariantMap nouvelle = valeurs;
         nouvelle.insert(ligne);
-        c.setOutput(QStringLiteral("c2ickey"), c.insert(QStringLiteral("VrelC2IConstantes"), nouvelle));
+        const QVariant nouvelleCle = c.insert(QStringLiteral("VrelC2IConstantes"), nouvelle);
+        // A new row starts with no version, as a window that loaded none sends it (0): moved on
+        // once, so that such a window, loaded before, does not write over these.
+        avancerVersion(c, QStringLiteral("VrelC2IConstantes"), QStringLiteral("c2icVersion"), {{QStringLiteral("c2icKey"), nouvelleCle}}, QVariant());
+        c.setOutput(QStringLiteral("c2ickey"), nouvelleCle);
     } else {
+        // The settings as the window loaded them (0: none): another user's since are not written over.
+        avancerVersionDuPlacement(c, QStringLiteral("VrelC2IConstantes"), QStringLiteral("c2icVersion"), QStringLiteral("c2icKey"), r.first().value(0),
+                                  20981,
+                                  QStringLiteral("Les constantes de l'année du certificat %1 ont été modifiées par un autre utilisateur depuis leur "
+                                                 "chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau."),
+                                  QStringLiteral("SELECT e.C2IE_CODE FROM %1 k JOIN %2 e ON e.C2IE_KEY = k.C2IE_KEY WHERE k.C2IC_KEY = ?")
+                                      .arg(c.table("VrelC2IConstantes"), c.table("VrelC2IEntete")));
         c.update(QStringLiteral("VrelC2IConstantes"), valeurs, {{QStringLiteral("c2icKey"), r.first().value(0)}});
         c.setOutput(QStringLiteral("c2ickey"), r.first().value(0));
     }
@@ -176,10 +196,32 @@ void insJury(ProcedureContext& c)
     c.setOutput(QStringLiteral("c2ijkey"), c.insert(QStringLiteral("VrelC2IJury"), valeursJury(c)));
 }
 
+// The jury as its window loaded it, moved on; otherwise refused, named as its list shows it (its
+// parity and date).
+void avancerLeJury(ProcedureContext& c, const QVariant& cle)
+{
+    if (avancerVersion(c, QStringLiteral("VrelC2IJury"), QStringLiteral("c2ijVersion"), {{QStringLiteral("c2ijKey"), cle}},
+                       c.argument(QStringLiteral("c2ijversion"))))
+        return;
+    const QVariantList r =
+        c.rows(QStringLiteral("SELECT C2IJ_PARITE, C2IJ_DATE_JURY FROM %1 WHERE C2IJ_KEY = ?").arg(c.table("VrelC2IJury")), {cle}).value(0);
+    QStringList jury{foundation::displayText(r.value(0))};
+    // A date column reads back as a date, or as its ISO text on SQLite.
+    const QVariant date = r.value(1);
+    const QDate jour = date.typeId() == QMetaType::QDate       ? date.toDate()
+                       : date.typeId() == QMetaType::QDateTime ? date.toDateTime().date()
+                                                               : QDate::fromString(foundation::displayText(date).left(10), Qt::ISODate);
+    if (jour.isValid())
+        jury << QStringLiteral("du ") + jour.toString(QStringLiteral("dd/MM/yyyy"));
+    jury.removeAll(QString());
+    c.refuse(20982, QStringLiteral("Le jury %1 a été modifié").arg(jury.join(QLatin1Char(' '))) + QString::fromUtf8(kRechargez));
+}
+
 void updJury(ProcedureContext& c)
 {
     verifierDroitC2I(c);
     const QVariant cle = cleConnue(c, kJury);
+    avancerLeJury(c, cle);
     c.update(QStringLiteral("VrelC2IJury"), valeursJury(c), {{QStringLiteral("c2ijKey"), cle}});
 }
 
@@ -262,12 +304,20 @@ void updCompetence(ProcedureContext& c)
     const QVariantList r = competenceConnue(c, cle);
     const QVariant certificat = r.value(0), annee = r.value(1);
     const QString ancien = foundation::displayText(r.value(2));
+    // The competence as its window loaded it: what another user saved since is not written over.
+    avancerVersionDuPlacement(c, QStringLiteral("VrelC2ICompetence"), QStringLiteral("c2ioVersion"), QStringLiteral("c2ioKey"), cle, 20983,
+                              QStringLiteral("La compétence %1 a été modifiée") + QString::fromUtf8(kRechargez),
+                              QStringLiteral("SELECT C2IO_CODE FROM %1 WHERE C2IO_KEY = ?").arg(c.table("VrelC2ICompetence")));
     const QVariantMap valeurs = valeursCompetence(c, certificat, annee, cle);
     c.update(QStringLiteral("VrelC2ICompetence"), valeurs, {{QStringLiteral("c2ioKey"), cle}});
     const QString code = valeurs.value(QStringLiteral("c2ioCode")).toString();
-    if (code != ancien)
-        c.exec(QStringLiteral("UPDATE %1 SET C2IO_PERE = ? WHERE C2IE_KEY = ? AND FANN_KEY = ? AND C2IO_PERE = ?").arg(c.table("VrelC2ICompetence")),
-               {code, certificat, annee, ancien});
+    if (code == ancien)
+        return;
+    // The children take the new code: a window that loaded one of them before saves it no more.
+    avancerSauf(c, QStringLiteral("VrelC2ICompetence"), QStringLiteral("c2ioVersion"),
+                {{QStringLiteral("c2ieKey"), certificat}, {QStringLiteral("fannKey"), annee}, {QStringLiteral("c2ioPere"), ancien}});
+    c.exec(QStringLiteral("UPDATE %1 SET C2IO_PERE = ? WHERE C2IE_KEY = ? AND FANN_KEY = ? AND C2IO_PERE = ?").arg(c.table("VrelC2ICompetence")),
+           {code, certificat, annee, ancien});
 }
 
 void delCompetence(ProcedureContext& c)
@@ -311,13 +361,18 @@ void updRepartEc(ProcedureContext& c)
     const bool oui = attacher(c);
     const QVariantMap ligne{{QStringLiteral("c2ieKey"), cle}, {QStringLiteral("fannKey"), annee}, {QStringLiteral("c2ireNiveau"), partie},
                             {QStringLiteral("mecKey"), ec}};
-    const int deja = compter(c, "VrelC2IRepartEc", QStringLiteral("C2IE_KEY = ? AND FANN_KEY = ? AND C2IRE_NIVEAU = ? AND MEC_KEY = ?"), {cle, annee, partie, ec});
     if (!oui) {
-        c.remove(QStringLiteral("VrelC2IRepartEc"), ligne);
+        // The link the window showed holds nothing but its keys: gone, another user took it off since.
+        if (c.remove(QStringLiteral("VrelC2IRepartEc"), ligne) == 0) {
+            const QVariant code =
+                c.rows(QStringLiteral("SELECT MEC_CODE FROM %1 WHERE MEC_KEY = ?").arg(c.table("VrelMaquetteEc")), {vide(ec) ? QVariant(-1) : ec}).value(0).value(0);
+            c.refuse(20984, QStringLiteral("L'E.C. %1 a été retiré du niveau %2").arg(foundation::displayText(vide(code) ? ec : code), QString::number(partie))
+                                + QString::fromUtf8(kRechargez));
+        }
         return;
     }
     // Attached twice is attached once.
-    if (deja > 0)
+    if (compter(c, "VrelC2IRepartEc", QStringLiteral("C2IE_KEY = ? AND FANN_KEY = ? AND C2IRE_NIVEAU = ? AND MEC_KEY = ?"), {cle, annee, partie, ec}) > 0)
         return;
     if (vide(ec) || compter(c, "VrelMaquetteEc", QStringLiteral("MEC_KEY = ? AND FANN_KEY = ?"), {ec, annee}) == 0)
         c.refuse(20720, QStringLiteral("E.C. inconnu pour l'annee"));
@@ -335,7 +390,10 @@ void updRepartComp(ProcedureContext& c)
     const QVariant annee = r.value(1);
     const QVariantMap ligne{{QStringLiteral("c2ioKey"), cle}, {QStringLiteral("fannKey"), annee}, {QStringLiteral("c2ircNiveau"), partie}};
     if (!oui) {
-        c.remove(QStringLiteral("VrelC2IRepartCompetence"), ligne);
+        // As for an EC: a link another user took off since is refused.
+        if (c.remove(QStringLiteral("VrelC2IRepartCompetence"), ligne) == 0)
+            c.refuse(20984, QStringLiteral("La compétence %1 a été retirée du niveau %2").arg(foundation::displayText(r.value(2)), QString::number(partie))
+                                + QString::fromUtf8(kRechargez));
         return;
     }
     if (compter(c, "VrelC2IRepartCompetence", QStringLiteral("C2IO_KEY = ? AND FANN_KEY = ? AND C2IRC_NIVEAU = ?"), {cle, annee, partie}) > 0)

@@ -67,6 +67,12 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdDelIc2ICompetenceFine", "VrelInscriptionC2I", "ic2iversion"},
         {"pLmdUpdIc2I", "VrelInscriptionC2I", "ic2iversion"},
         {"pLmdInsIc2I", "VrelInscriptionC2I", "versionchaine"},
+        // The C2I certificate window: a certificate's form, and in its settings tab the year's
+        // settings (0 when it loaded none), a jury and a competence of the tree.
+        {"pLmdUpdC2iEntete", "VrelC2IEntete", "c2ieversion"},
+        {"pLmdInsC2iConstantes", "VrelC2IConstantes", "c2icversion"},
+        {"pLmdUpdC2iJury", "VrelC2IJury", "c2ijversion"},
+        {"pLmdUpdC2iCompetence", "VrelC2ICompetence", "c2ioversion"},
         // The jury constants of a semester block.
         {"pLmdUpdMsemestre", "VrelMaquetteSemestre", "msemversion"},
         {"pLmdUpdMsemestreTC", "VrelMaquetteSemestre", "msemversion"},
@@ -95,6 +101,7 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         // its label in the reference tables.
         {"pLmdUpdEentete", "VrelExamenEntete", "eentversion"},
         {"pLmdDelEentete", "VrelExamenEntete", "eentversion"},
+        {"pLmdUpdIexamenSalle", "VrelExamenEntete", "eentversion"},
         // A teacher's hours on an activity.
         {"pLmdUpdMchargesAp", "VrelMaquetteChargesAp", "mcapversion"},
         {"pLmdUpdMresponsableEc", "VrelMaquetteResponsableEc", "mbecversion"},
@@ -109,11 +116,31 @@ const QList<SauvegardePartagee>& sauvegardesPartagees()
         {"pLmdUpdFtitre", "VrelFormationTitre", "ftitversion"},
         {"pLmdUpdMrepartitionAp", "VrelMaquetteAp", "mapversion"},
         {"pLmdUpdMmutualisationAp", "VrelMaquetteAp", "mapversion"},
+        // A discipline and a budget structure in their panels; the supplement's options of a year
+        // (its texts carry textechaine); a diploma with its speciality, through the speciality's
+        // version; an element opened as free; a speciality's link; a transcript's extra line.
+        {"pLmdUpdFdiscipline", "VrelFormationDiscipline", "fdscversion"},
+        {"pLmdUpdCbudget", "VrelConstanteBudget", "cbudversion"},
+        {"pLmdUpdCsupplement", "VrelConstanteSupplement", "csupversion"},
+        {"pLmdUpdFdiplomeHabilite", "VrelFormationSpecialisation", "fspnversion"},
+        {"pLmdUpdMecLibre", "VrelMaquetteEc", "mecversion"},
+        {"pLmdUpdFcomplementLink", "VrelFormationComplementLink", "fcolversion"},
+        {"pLmdUpdMdivers", "VrelMaquetteDivers", "mdivversion"},
         // Examination marks: the examination's marks sheet, the minutes' examination detail and
         // the marks file import.
         {"pLmdUpdIexamen", "VrelInscriptionExamen", "ieentversion"},
         {"pLmdUpdIexamenSaisie", "VrelInscriptionExamen", "versionchaine"},
         {"pLmdUpdIexamenNotes", "VrelInscriptionExamen", "versionchaine"},
+        // The optical reader's forms: a survey's header and its questions (the survey's version),
+        // the numbering of its sheets, a reader mask's header, a multiple-choice test's grid and
+        // texts (its header's version).
+        {"pLmdUpdQentete", "VrelEnqueteEntete", "qentversion"},
+        {"pLmdUpdQmatrice", "VrelEnqueteEntete", "qentversion"},
+        {"pLmdUpdQedition", "VrelEnqueteEdition", "qediversion"},
+        {"pLmdUpdMentete", "VrelMasqueEntete", "mentversion"},
+        {"pLmdUpdEqcm", "VrelExamenEntete", "eentversion"},
+        {"pLmdUpdEqcmZone", "VrelExamenEntete", "eentversion"},
+        {"pLmdUpdEinformations", "VrelExamenEntete", "eentversion"},
     };
     return liste;
 }

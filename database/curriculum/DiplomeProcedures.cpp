@@ -151,6 +151,16 @@ void registerDiplomeProcedures(database::ProcedureRegistry& r)
 
     r.add(QStringLiteral("pLmdUpdFdiplomeHabilite"), [](ProcedureContext& c) {
         const QVariant code = c.argument(QStringLiteral("fdipcode"));
+        // The record shows the diploma through one of its specialities: that speciality's version
+        // stands for both. The diploma's other specialities move on too, so that a record loaded
+        // on one of them no longer writes the diploma over.
+        const QVariant fspnKey = c.argument(QStringLiteral("fspnkey"));
+        avancerVersionDuPlacement(c, QStringLiteral("VrelFormationSpecialisation"), QStringLiteral("fspnVersion"), QStringLiteral("fspnKey"), fspnKey, 20993,
+                                  QStringLiteral("Le diplôme %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez puis enregistrez de nouveau."),
+                                  QStringLiteral("SELECT FDIP_CODE FROM %1 WHERE FSPN_KEY = ?").arg(c.table(QStringLiteral("VrelFormationSpecialisation"))));
+        avancerSauf(c, QStringLiteral("VrelFormationSpecialisation"), QStringLiteral("fspnVersion"), {{QStringLiteral("fdipCode"), code}},
+                    QStringLiteral("fspnKey"), fspnKey);
         if (c.update(QStringLiteral("VrelFormationDiplome"), valeursDiplome(c), {{QStringLiteral("fdipCode"), code}}) == 0)
             database::noDataFound(QStringLiteral("VREL_FORMATION_DIPLOME"));
         // The speciality must be one of that diploma. Its abbreviation is not shown in the
@@ -158,7 +168,6 @@ void registerDiplomeProcedures(database::ProcedureRegistry& r)
         QVariantMap specialite{{QStringLiteral("fspnLibelle"), c.argument(QStringLiteral("fspnlibelle"))}};
         if (!c.isEmpty(QStringLiteral("fspnabreviation")))
             specialite.insert(QStringLiteral("fspnAbreviation"), c.argument(QStringLiteral("fspnabreviation")));
-        const QVariant fspnKey = c.argument(QStringLiteral("fspnkey"));
         if (c.update(QStringLiteral("VrelFormationSpecialisation"), specialite,
                      {{QStringLiteral("fspnKey"), fspnKey}, {QStringLiteral("fdipCode"), code}})
             == 0)

@@ -1,3 +1,4 @@
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 #include "database/core/TextesMultilingues.h"
 
@@ -238,11 +239,31 @@ void registerTextesProcedures(database::ProcedureRegistry& r)
                               {QStringLiteral("fcolRang"), c.argument(QStringLiteral("fcolrang"))}};
         const QVariantMap textes{{QStringLiteral("fcolUrlDescriptif"), c.argument(QStringLiteral("fcolurldescriptif"))},
                                  {QStringLiteral("fcolUrlReference"), c.argument(QStringLiteral("fcolurlreference"))}};
-        if (c.update(QStringLiteral("VrelFormationComplementLink"), textes, cle) == 0) {
-            QVariantMap ligne = cle;
-            ligne.insert(textes);
-            c.insert(QStringLiteral("VrelFormationComplementLink"), ligne);
+        // The link of that rank as the tab listed it (0: none): one another user made, changed or
+        // deleted since is not written over.
+        const qlonglong chargee = c.integer(QStringLiteral("fcolversion"));
+        if (avancerVersion(c, QStringLiteral("VrelFormationComplementLink"), QStringLiteral("fcolVersion"), cle, chargee)) {
+            c.update(QStringLiteral("VrelFormationComplementLink"), textes, cle);
+            return;
         }
+        QStringList ou;
+        QVariantList binds;
+        for (auto it = cle.cbegin(); it != cle.cend(); ++it) {
+            ou << colonne(c, QStringLiteral("VrelFormationComplementLink"), it.key()) + QStringLiteral(" = ?");
+            binds << it.value();
+        }
+        const bool existe = !c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(c.table(QStringLiteral("VrelFormationComplementLink")), ou.join(QStringLiteral(" AND "))),
+                                    binds)
+                                 .isEmpty();
+        if (existe || chargee != 0)
+            c.refuse(20995, QStringLiteral("Le lien de rang %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                           "Rechargez puis enregistrez de nouveau.")
+                                .arg(c.integer(QStringLiteral("fcolrang"))));
+        // A link made starts at 1: a tab that listed none of its rank sends 0.
+        QVariantMap ligne = cle;
+        ligne.insert(textes);
+        ligne.insert(QStringLiteral("fcolVersion"), 1);
+        c.insert(QStringLiteral("VrelFormationComplementLink"), ligne);
     });
 
     r.add(QStringLiteral("pLmdDelMux"), [](ProcedureContext& c) {

@@ -243,6 +243,12 @@ void registerExamensProcedures(database::ProcedureRegistry& r)
         if (foundation::isEmptyValue(salle) ||
             c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SAL_NUMERO = ?").arg(c.table(QStringLiteral("PalstSalles"))), {salle}).toInt() == 0)
             c.refuse(20874, QStringLiteral("Salle inconnue"));
+        // The rooms of the seats go with the header as the tab loaded it: a booking made since by
+        // another user is not written over.
+        avancerVersionDuPlacement(c, QStringLiteral("VrelExamenEntete"), QStringLiteral("eentVersion"), QStringLiteral("eentKey"), eent, 20973,
+                                  QStringLiteral("L'examen « %1 » a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez-le."),
+                                  QStringLiteral("SELECT EENT_LIBELLE FROM %1 WHERE EENT_KEY = ?").arg(c.table(QStringLiteral("VrelExamenEntete"))));
         c.exec(QStringLiteral("UPDATE %1 SET SAL_NUMERO = ? WHERE EENT_KEY = ? AND IEENT_VALIDITE <> 'N'").arg(c.table(kSeats)), {salle, eent});
     });
 

@@ -1,8 +1,10 @@
 #include "database/core/DroitsAnnee.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 #include "database/core/TextesMultilingues.h"
 
 #include "access/Model.h"
+#include "foundation/Value.h"
 
 namespace orvanel {
 
@@ -64,10 +66,27 @@ void registerConstanteSupplementProcedures(database::ProcedureRegistry& r)
         if (c.isEmpty(QStringLiteral("fannkey")) ||
             c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE FANN_KEY = ?").arg(c.table(kEntite)), {c.integer(QStringLiteral("fannkey"))}).isEmpty())
             database::noDataFound(c.model().entityOrThrow(kEntite).table);
+        const QVariantMap choisies = options(c);
+        // The options are written only when they differ from what is stored, and then only as the
+        // window loaded them: a save of texts alone does not refuse another language's window.
+        const QString table = c.table(kEntite);
+        const QVariantList stockees =
+            c.rows(QStringLiteral("SELECT CSUP_OPTION1, CSUP_OPTION2, CSUP_OPTION3, CSUP_OPTION4 FROM %1 WHERE FANN_KEY = ?").arg(table),
+                   {c.integer(QStringLiteral("fannkey"))})
+                .value(0);
+        bool changees = false;
+        for (int i = 0; i < 4; ++i)
+            changees = changees || foundation::isEmptyValue(stockees.value(i))
+                       || stockees.value(i).toLongLong() != choisies.value(QStringLiteral("csupOption%1").arg(i + 1)).toLongLong();
+        if (changees)
+            avancerVersionDuPlacement(c, kEntite, QStringLiteral("csupVersion"), QStringLiteral("fannKey"), c.integer(QStringLiteral("fannkey")), 20992,
+                                      QStringLiteral("Les options du supplément au diplôme de l'année %1 ont été modifiées par un autre utilisateur "
+                                                     "depuis leur chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau."),
+                                      QStringLiteral("SELECT FANN_KEY FROM %1 WHERE FANN_KEY = ?").arg(table));
         QList<QPair<QString, QString>> textes;
         for (const QString& a : attributsDesTextes())
             textes << qMakePair(a, a.toLower());
-        ecrireTextesMultilingues(c, kEntite, cle, textes, options(c));
+        ecrireTextesMultilingues(c, kEntite, cle, textes, changees ? choisies : QVariantMap{});
     });
 }
 

@@ -1,5 +1,6 @@
 // The surveys: their headers, questions, numbered answer sheets and the answers read back.
 #include "database/core/DroitsAnnee.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -35,6 +36,16 @@ void enqueteValide(ProcedureContext& c, const QVariant& cle)
     verifierDroit(c, r.first().value(0));
 }
 
+// The survey as its window loaded it (its header, its questions) moved on; refused, before any
+// write, once another user has saved it since.
+void avancerLEnquete(ProcedureContext& c, const QVariant& cle)
+{
+    avancerVersionDuPlacement(c, QStringLiteral("VrelEnqueteEntete"), QStringLiteral("qentVersion"), QStringLiteral("qentKey"), cle, 20985,
+                              QStringLiteral("L'enquête %1 a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                             "Rechargez puis enregistrez de nouveau."),
+                              QStringLiteral("SELECT QENT_LIBELLE FROM %1 WHERE QENT_KEY = ?").arg(c.table("VrelEnqueteEntete")));
+}
+
 void libelleRequis(ProcedureContext& c)
 {
     const QString libelle = c.text(QStringLiteral("qentlibelle"));
@@ -64,6 +75,7 @@ void updQentete(ProcedureContext& c)
     const QVariant cle = c.argument(QStringLiteral("qentkey"));
     enqueteValide(c, cle);
     libelleRequis(c);
+    avancerLEnquete(c, cle);
     c.update(QStringLiteral("VrelEnqueteEntete"),
              {{QStringLiteral("qentLibelle"), c.argument(QStringLiteral("qentlibelle"))},
               {QStringLiteral("qentDate"), c.argument(QStringLiteral("qentdate"))},
@@ -99,6 +111,9 @@ void updQmatrice(ProcedureContext& c)
         rien = rien && t.trimmed().isEmpty();
         valeurs.insert(attributs[i], t.isEmpty() ? QVariant() : QVariant(t));
     }
+    avancerLEnquete(c, cle);
+    // The grid's next question carries the version this one leaves.
+    c.setOutput(QStringLiteral("qentversion"), c.integer(QStringLiteral("qentversion")) + 1);
     c.remove(QStringLiteral("VrelEnqueteMatrice"), {{QStringLiteral("qentKey"), cle}, {QStringLiteral("qmatLigne"), ligne}});
     // A question with nothing is no question: the highest question number counts the real ones.
     if (rien)
@@ -116,12 +131,27 @@ void updQedition(ProcedureContext& c)
     if (nombre < 1 || nombre > 10000)
         c.refuse(20646, QStringLiteral("Nombre de fiches incorrect : %1").arg(nombre));
     const QString table = c.table("VrelEnqueteEdition");
-    const auto r = c.rows(QStringLiteral("SELECT QEDI_VALEUR FROM %1 WHERE QENT_KEY = ?").arg(table), {cle});
-    const qlonglong avant = r.isEmpty() ? 0 : r.first().value(0).toLongLong();
-    if (r.isEmpty())
-        c.insert(QStringLiteral("VrelEnqueteEdition"), {{QStringLiteral("qentKey"), cle}, {QStringLiteral("qediValeur"), nombre}});
-    else
+    const QString texte = QStringLiteral("La numérotation des fiches de l'enquête %1 a été modifiée par un autre utilisateur depuis son chargement : "
+                                         "rien n'est enregistré. Rechargez puis enregistrez de nouveau.");
+    const qlonglong chargee = c.integer(QStringLiteral("qediversion"));
+    qlonglong avant = 0;
+    if (c.rows(QStringLiteral("SELECT QEDI_VALEUR FROM %1 WHERE QENT_KEY = ?").arg(table), {cle}).isEmpty()) {
+        // Loaded with sheets printed, the row is gone since: the numbers it showed are no more.
+        if (chargee > 0)
+            c.refuse(20986, texte.arg(foundation::displayText(
+                                c.scalar(QStringLiteral("SELECT QENT_LIBELLE FROM %1 WHERE QENT_KEY = ?").arg(c.table("VrelEnqueteEntete")), {cle}))));
+        // The first sheets count as a move: a window that loaded none printed is refused after them.
+        c.insert(QStringLiteral("VrelEnqueteEdition"), {{QStringLiteral("qentKey"), cle}, {QStringLiteral("qediValeur"), nombre}, {QStringLiteral("qediVersion"), 1}});
+        c.setOutput(QStringLiteral("qediversion"), 1);
+    } else {
+        avancerVersionDuPlacement(c, QStringLiteral("VrelEnqueteEdition"), QStringLiteral("qediVersion"), QStringLiteral("qentKey"), cle, 20986, texte,
+                                  QStringLiteral("SELECT e.QENT_LIBELLE FROM %1 d JOIN %2 e ON e.QENT_KEY = d.QENT_KEY WHERE d.QENT_KEY = ?")
+                                      .arg(table, c.table("VrelEnqueteEntete")));
+        // Read once the row is held: the count another save left, not one read before it.
+        avant = c.scalar(QStringLiteral("SELECT QEDI_VALEUR FROM %1 WHERE QENT_KEY = ?").arg(table), {cle}).toLongLong();
         c.update(QStringLiteral("VrelEnqueteEdition"), {{QStringLiteral("qediValeur"), avant + nombre}}, {{QStringLiteral("qentKey"), cle}});
+        c.setOutput(QStringLiteral("qediversion"), chargee + 1);
+    }
     c.setOutput(QStringLiteral("qedivaleur"), avant);
 }
 

@@ -86,6 +86,11 @@ void updMentete(ProcedureContext& c)
     const QVariant cle = c.argument(QStringLiteral("mentkey"));
     masqueValide(c, cle);
     libelleRequis(c);
+    // The header as its panel loaded it: what another user saved since is not written over.
+    avancerVersionDuPlacement(c, QStringLiteral("VrelMasqueEntete"), QStringLiteral("mentVersion"), QStringLiteral("mentKey"), cle, 20987,
+                              QStringLiteral("Le masque %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                             "Rechargez puis enregistrez de nouveau."),
+                              QStringLiteral("SELECT MENT_LIBELLE FROM %1 WHERE MENT_KEY = ?").arg(c.table("VrelMasqueEntete")));
     c.update(QStringLiteral("VrelMasqueEntete"),
              {{QStringLiteral("mentLibelle"), c.argument(QStringLiteral("mentlibelle"))},
               {QStringLiteral("mentDate"), c.argument(QStringLiteral("mentdate"))},

@@ -36,6 +36,17 @@ QVariant testValide(ProcedureContext& c, const QVariant& cle)
     return r.first().value(0);
 }
 
+// The test's grid and texts as the window loaded them: their header's version moved on and
+// answered, or the save refused before any write once another user has saved the test since.
+void avancerLeQcm(ProcedureContext& c, const QVariant& cle)
+{
+    avancerVersionDuPlacement(c, QStringLiteral("VrelExamenEntete"), QStringLiteral("eentVersion"), QStringLiteral("eentKey"), cle, 20988,
+                              QStringLiteral("Le Q.C.M. %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                             "Rechargez puis enregistrez de nouveau."),
+                              QStringLiteral("SELECT EENT_LIBELLE FROM %1 WHERE EENT_KEY = ?").arg(c.table("VrelExamenEntete")));
+    c.setOutput(QStringLiteral("eentversion"), c.integer(QStringLiteral("eentversion")) + 1);
+}
+
 QString colonneDe(int colonne) { return colonne == 0 ? QStringLiteral("ematRien") : QStringLiteral("ematColonne%1").arg(colonne); }
 QString colonneSql(int colonne) { return colonne == 0 ? QStringLiteral("EMAT_RIEN") : QStringLiteral("EMAT_COLONNE%1").arg(colonne); }
 
@@ -85,6 +96,7 @@ void updEqcm(ProcedureContext& c)
         c.refuse(20642, QStringLiteral("Case inconnue : %1").arg(colonne));
     const bool allume = c.integer(QStringLiteral("etat")) == 1;
     const QVariant points = allume ? pointsDe(c) : foundation::null();
+    avancerLeQcm(c, cle);
     if (allume)
         creerQuestions(c, cle, q, q);
     c.update(QStringLiteral("VrelExamenMatrice"), {{colonneDe(int(colonne)), points}}, {{QStringLiteral("eentKey"), cle}, {QStringLiteral("ematLigne"), q}});
@@ -109,6 +121,7 @@ void updEqcmZone(ProcedureContext& c)
         colonnes << 0;
     else
         colonnes << 1 << 2 << 3 << 4;
+    avancerLeQcm(c, cle);
     if (remplir)
         creerQuestions(c, cle, debut, fin);
     const QString table = c.table("VrelExamenMatrice");
@@ -135,6 +148,7 @@ void updEinformations(ProcedureContext& c)
 {
     const QVariant cle = c.argument(QStringLiteral("eentkey"));
     testValide(c, cle);
+    avancerLeQcm(c, cle);
     const QVariantMap valeurs{{QStringLiteral("einfTexte1"), c.argument(QStringLiteral("einftexte1"))},
                               {QStringLiteral("einfTexte2"), c.argument(QStringLiteral("einftexte2"))}};
     if (c.update(QStringLiteral("VrelExamenInformations"), valeurs, {{QStringLiteral("eentKey"), cle}}) == 0) {

@@ -136,8 +136,13 @@ void registerConstantesProcedures(database::ProcedureRegistry& r)
     });
     r.add(QStringLiteral("pLmdUpdFdiscipline"), [](ProcedureContext& c) {
         const QVariant cle = c.argument(QStringLiteral("fdsckey"));
-        QVariantMap valeurs = valeursParAttribut(c, QStringLiteral("VrelFormationDiscipline"), {QStringLiteral("fdsckey")});
+        QVariantMap valeurs = valeursParAttribut(c, QStringLiteral("VrelFormationDiscipline"), {QStringLiteral("fdsckey"), QStringLiteral("fdscversion")});
         completerDiscipline(c, valeurs, cle);
+        // The discipline as the panel loaded it: what another user saved since is not written over.
+        avancerVersionDuPlacement(c, QStringLiteral("VrelFormationDiscipline"), QStringLiteral("fdscVersion"), QStringLiteral("fdscKey"), cle, 20990,
+                                  QStringLiteral("La discipline %1 a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez puis enregistrez de nouveau."),
+                                  QStringLiteral("SELECT FDSC_LIBELLE FROM %1 WHERE FDSC_KEY = ?").arg(c.table(QStringLiteral("VrelFormationDiscipline"))));
         if (c.update(QStringLiteral("VrelFormationDiscipline"), valeurs, {{QStringLiteral("fdscKey"), cle}}) == 0)
             database::noDataFound(QStringLiteral("VREL_FORMATION_DISCIPLINE"));
         // The attachments find their discipline by its code.
@@ -187,8 +192,14 @@ void registerConstantesProcedures(database::ProcedureRegistry& r)
         c.setOutput(QStringLiteral("cbudkey"), c.insert(QStringLiteral("VrelConstanteBudget"), valeurs));
     });
     r.add(QStringLiteral("pLmdUpdCbudget"), [](ProcedureContext& c) {
-        QVariantMap valeurs = valeursParAttribut(c, QStringLiteral("VrelConstanteBudget"), {QStringLiteral("cbudkey")});
+        QVariantMap valeurs = valeursParAttribut(c, QStringLiteral("VrelConstanteBudget"), {QStringLiteral("cbudkey"), QStringLiteral("cbudversion")});
         valeurs.insert(QStringLiteral("lcStructure"), libelleCourtDeStructure(c));
+        // The structure as the panel loaded it: what another user saved since is not written over.
+        avancerVersionDuPlacement(c, QStringLiteral("VrelConstanteBudget"), QStringLiteral("cbudVersion"), QStringLiteral("cbudKey"),
+                                  c.argument(QStringLiteral("cbudkey")), 20991,
+                                  QStringLiteral("La structure budgétaire %1 a été modifiée par un autre utilisateur depuis son chargement : rien n'est "
+                                                 "enregistré. Rechargez puis enregistrez de nouveau."),
+                                  QStringLiteral("SELECT LL_STRUCTURE FROM %1 WHERE CBUD_KEY = ?").arg(c.table(QStringLiteral("VrelConstanteBudget"))));
         if (c.update(QStringLiteral("VrelConstanteBudget"), valeurs, {{QStringLiteral("cbudKey"), c.argument(QStringLiteral("cbudkey"))}}) == 0)
             database::noDataFound(QStringLiteral("VREL_CONSTANTE_BUDGET"));
     });

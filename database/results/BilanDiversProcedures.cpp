@@ -1,4 +1,5 @@
 #include "database/core/NomEtudiant.h"
+#include "database/core/SauvegardesPartagees.h"
 #include "database/core/Schema.h"
 
 #include "foundation/Value.h"
@@ -75,6 +76,11 @@ void registerBilanDiversProcedures(database::ProcedureRegistry& r)
     r.add(QStringLiteral("pLmdUpdMdivers"), [](ProcedureContext& c) {
         const QVariantMap valeurs = ligne(c);
         const qlonglong cle = c.integer(QStringLiteral("mdivkey"));
+        // The line as the window loaded it: what another user saved since is not written over.
+        avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteDivers"), QStringLiteral("mdivVersion"), QStringLiteral("mdivKey"), cle, 20996,
+                                  QStringLiteral("La ligne %1 a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez puis enregistrez de nouveau."),
+                                  QStringLiteral("SELECT MDIV_LIBELLE FROM %1 WHERE MDIV_KEY = ?").arg(c.table("VrelMaquetteDivers")));
         // A line already given to students keeps its level: their assignment is by level.
         const QVariant avant = c.scalar(QStringLiteral("SELECT MDIV_NIVEAU FROM %1 WHERE MDIV_KEY = ?").arg(c.table("VrelMaquetteDivers")), {cle});
         if (!foundation::isEmptyValue(avant) && avant.toInt() != valeurs.value(QStringLiteral("mdivNiveau")).toInt()

@@ -345,9 +345,39 @@ TEST_F(ExamensSiegesTest, BookingNeedsARoomAndGivesItToEveryValidSeat)
     tab().selectionnerRepart(eent);
     EXPECT_EQ(tab().oconstPReservation()->findChild<QLineEdit*>("salPorte")->text(), "102");
 
+    // Another user booked another room since the tab loaded the examination: refused, his room
+    // stays; chosen again, the examination is booked.
+    db->insertRow("PalstSalles", {{"salNumero", 9}, {"cLocal", "A1"}, {"salReservable", "O"}, {"salPorte", "204"}});
+    db->exec("UPDATE VREL_INSCRIPTION_EXAMEN SET SAL_NUMERO = 9 WHERE EENT_KEY = ? AND IEENT_VALIDITE <> 'N'", {eent});
+    db->exec("UPDATE VREL_EXAMEN_ENTETE SET EENT_VERSION = COALESCE(EENT_VERSION, 0) + 1 WHERE EENT_KEY = ?", {eent});
+    const QString libelle = db->rows("SELECT EENT_LIBELLE FROM VREL_EXAMEN_ENTETE WHERE EENT_KEY = ?", {eent})[0][0].toString();
+    tab().reserverConstante();
+    alerts.expect("CONFIRMATION", kSur, AlertAnswer::Alternate);
+    alerts.expect("ERREUR...", QString::fromUtf8("L'examen « %1 » a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                                 "Rechargez-le.")
+                                   .arg(libelle));
+    tab().validerReservation();
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT DISTINCT SAL_NUMERO FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? AND IEENT_VALIDITE <> 'N'", {eent}),
+              (QList<QVariantList>{{9}}));
+    tab().quitterReservation();
+    tab().selectionnerRepart(0);
+    tab().selectionnerRepart(eent);
+    tab().reserverConstante();
+    salles->afficher(nullptr);
+    for (int i = 0; i < salles->salleEOD()->count(); ++i)
+        if (salles->salleEOD()->displayedObjects()[i]->valueForKey("salNumero").toInt() == 7)
+            salles->tbv()->selectRow(i, false);
+    salles->fermerWindow(nullptr);
+    alerts.expect("CONFIRMATION", kSur, AlertAnswer::Alternate);
+    tab().validerReservation();
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT DISTINCT SAL_NUMERO FROM VREL_INSCRIPTION_EXAMEN WHERE EENT_KEY = ? AND IEENT_VALIDITE <> 'N'", {eent}),
+              (QList<QVariantList>{{7}}));
+
     // The procedure itself refuses a booking without a room.
     alerts.expect("ERREUR...");
-    EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdIexamenSalle", {{"eentkey", eent}, {"salnumero", foundation::null()}}));
+    EXPECT_FALSE(app->superDataBus()->executerProcedure("pLmdUpdIexamenSalle", {{"eentkey", eent}, {"eentversion", 3}, {"salnumero", foundation::null()}}));
     EXPECT_EQ(app->superDataBus()->myExecutedProcResult().value("Erreur").toString(), "ORA-20874");
 }
 

@@ -5,6 +5,7 @@
 #include "FacultyFixture.h"
 #include "LoginServeur.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
 #include "database/core/InitDatabase.h"
 #include "database/core/ReferenceData.h"
@@ -32,6 +33,15 @@ QVariantMap arguments(int annee, const QString& pays, const QString& langue)
     return a;
 }
 
+// What a window that has just loaded the year sends: the options' version and every text given as
+// changed from what is stored.
+QVariantMap commeChargee(database::Database& db, QVariantMap a)
+{
+    a.insert("textechaine", testing_support::textesCharges(db, {"VrelConstanteSupplement"}, {{"fannKey", a.value("fannkey")}}, a.value("cpays"),
+                                                           a.value("clangue"), a));
+    return testing_support::avecVersions(db, "pLmdUpdCsupplement", a);
+}
+
 class ConstanteSupplementProceduresTest : public ::testing::TestWithParam<QString> {
 public:
     void SetUp() override
@@ -42,7 +52,7 @@ public:
         orvanel::addAcademicYears(*db, 2024, 2025, 2025);
         runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
     }
-    database::CallOutcome appeler(const QVariantMap& a) { return runner->call("pLmdUpdCsupplement", a); }
+    database::CallOutcome appeler(const QVariantMap& a) { return runner->call("pLmdUpdCsupplement", commeChargee(*db, a)); }
     QString texte(int annee, const QString& colonne, const char* pays, const char* langue)
     {
         const auto r = db->rows(QString("SELECT t.TMU_TEXTE FROM %1 s JOIN %2 t ON t.TMU_ORDRE = s.%3 WHERE s.FANN_KEY = ? AND t.C_PAYS = ? AND t.C_LANGUE = ?")
@@ -105,6 +115,8 @@ TEST_P(ConstanteSupplementProceduresTest, RefusalsComeBeforeAnyWrite)
         {"an option out of its range", {{"csupoption4", 3}}, "ORA-20342"},
         {"an option missing", {{"csupoption1", QVariant()}}, "ORA-20341"},
         {"a year without settings", {{"fannkey", 2030}}, "ORA-01403"},
+        {"options loaded before another save", {{"csupoption1", 0}, {"csupversion", 7}},
+         "ORA-20992: Les options du supplément au diplôme de l'année 2025 ont été modifiées par un autre utilisateur"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -161,7 +173,7 @@ protected:
 
     database::CallOutcome enregistrer()
     {
-        return appeler("pLmdUpdCsupplement", arguments(faculty.anneeCourante, "FR", "FR"));
+        return appeler("pLmdUpdCsupplement", commeChargee(*proprietaire, arguments(faculty.anneeCourante, "FR", "FR")));
     }
     int textes() { return proprietaire->rows("SELECT COUNT(*) FROM palst.PALST_TEXTE_MULTILINGUE").value(0).value(0).toInt(); }
 };

@@ -140,7 +140,7 @@ TEST_F(OConstanteSupplementTest, SavedForTheYearShownAndReadBackInAnotherCountry
     EXPECT_EQ(texte(an, "CSUP_TITRE", "FR", "FR"), QString::fromUtf8("Supplément au diplôme"));
     EXPECT_EQ(texte(an, "CSUP_TEXTE", "FR", "FR"), "Ce supplement suit le modele\nde la Commission.");
     EXPECT_EQ(texte(an, "CSUP440_TITRE", "FR", "FR"), "Note");
-    EXPECT_EQ(texte(an, "CSUP11_TITRE", "FR", "FR"), " ") << "an empty field is saved as one blank";
+    EXPECT_EQ(texte(an, "CSUP11_TITRE", "FR", "FR"), "<none>") << "a text left as loaded is not written";
     EXPECT_EQ(db->rows("SELECT CSUP_OPTION1, CSUP_OPTION2, CSUP_OPTION3, CSUP_OPTION4 FROM VREL_CONSTANTE_SUPPLEMENT WHERE FANN_KEY = ?", {an}).value(0),
               (QVariantList{1, 1, 0, 2}));
     EXPECT_EQ(texte(faculty.anneePrecedente, "CSUP_TITRE", "FR", "FR"), "<none>") << "the year shown is saved, not the main window's";
@@ -158,7 +158,7 @@ TEST_F(OConstanteSupplementTest, SavedForTheYearShownAndReadBackInAnotherCountry
     alerts.verify();
     EXPECT_EQ(texte(an, "CSUP_TITRE", "GB", "EN"), "Diploma Supplement");
     EXPECT_EQ(texte(an, "CSUP_TITRE", "FR", "FR"), QString::fromUtf8("Supplément au diplôme")) << "one number, one text per language";
-    EXPECT_EQ(texte(an, "CSUP8_TITRE", "GB", "EN"), " ");
+    EXPECT_EQ(texte(an, "CSUP8_TITRE", "GB", "EN"), "<none>");
 
     // Closed and opened again: each language shows its own texts.
     f.panel()->close();
@@ -173,6 +173,55 @@ TEST_F(OConstanteSupplementTest, SavedForTheYearShownAndReadBackInAnotherCountry
     EXPECT_EQ(f.champ("oconstTitre")->text(), "Diploma Supplement");
     f.panel()->close();
     alerts.verify();
+}
+
+// What another user saved since the window loaded the year: options it would put back, or a text
+// it changes too. Refused, nothing written, the window shows the year as stored and saves on;
+// a text the window left as loaded stays the other user's.
+TEST_F(OConstanteSupplementTest, SettingsAnotherUserSavedSinceTheyWereLoadedAreRefused)
+{
+    auto& f = ouvrir();
+    const int an = faculty.anneeCourante;
+    const auto options = [&] {
+        return db->rows("SELECT CSUP_OPTION1, CSUP_OPTION2, CSUP_OPTION3, CSUP_OPTION4 FROM VREL_CONSTANTE_SUPPLEMENT WHERE FANN_KEY = ?", {an}).value(0);
+    };
+    const auto refuser = [&](const QString& message) {
+        alerts.expect("MODIFICATION", "Confirmez-vous la Modification ?", AlertAnswer::Alternate).expect("ERREUR...", message);
+        f.modifierButton()->click();
+        alerts.verify();
+        EXPECT_TRUE(audit().isEmpty());
+    };
+
+    db->exec("UPDATE VREL_CONSTANTE_SUPPLEMENT SET CSUP_OPTION1 = 1, CSUP_VERSION = COALESCE(CSUP_VERSION, 0) + 1 WHERE FANN_KEY = ?", {an});
+    option(f, 2, 0);
+    f.champ("oconstTitre")->setText("Titre");
+    refuser(QString::fromUtf8("Les options du supplément au diplôme de l'année %1 ont été modifiées par un autre utilisateur depuis leur chargement : "
+                              "rien n'est enregistré. Rechargez puis enregistrez de nouveau.")
+                .arg(an));
+    EXPECT_EQ(options(), (QVariantList{1, 1, 0, 0}));
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM PALST_TEXTE_MULTILINGUE"), 0);
+    EXPECT_EQ(f.optionMatrix(1)->selectedCell()->text(), "Avec tableau");
+    EXPECT_EQ(f.optionMatrix(2)->selectedCell()->text(), QString::fromUtf8("Avec crédits"));
+    EXPECT_EQ(f.champ("oconstTitre")->text(), " ");
+
+    // The title, written in French by another user.
+    db->insertRow("PalstTexteMultilingue", {{"tmuOrdre", 900}, {"cPays", "FR"}, {"cLangue", "FR"}, {"tmuTexte", "Titre de l'autre"}});
+    db->exec("UPDATE VREL_CONSTANTE_SUPPLEMENT SET CSUP_TITRE = 900 WHERE FANN_KEY = ?", {an});
+    f.champ("oconstTitre")->setText("Titre");
+    refuser(QString::fromUtf8("Le texte « csupTitre » a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                              "Rechargez puis enregistrez de nouveau."));
+    EXPECT_EQ(texte(an, "CSUP_TITRE", "FR", "FR"), "Titre de l'autre");
+    EXPECT_EQ(f.champ("oconstTitre")->text(), "Titre de l'autre");
+
+    option(f, 2, 0);
+    f.texteView()->setPlainText("Introduction");
+    enregistrer(f);
+    alerts.verify();
+    EXPECT_EQ(options(), (QVariantList{1, 0, 0, 0}));
+    EXPECT_EQ(texte(an, "CSUP_TEXTE", "FR", "FR"), "Introduction");
+    EXPECT_EQ(texte(an, "CSUP_TITRE", "FR", "FR"), "Titre de l'autre");
+    EXPECT_EQ(audit(), QStringList{QString("MODIFIER VREL_CONSTANTE_SUPPLEMENT %1").arg(an)});
+    f.panel()->close();
 }
 
 TEST_F(OConstanteSupplementTest, RefusalsWriteNothing)

@@ -330,9 +330,36 @@ TEST_F(OVaeDescriptifTest, LaConfirmationNonNEcritRienEtOuiEcritLaNoteAvecSesDec
     EXPECT_EQ(code("VREL_INSCRIPTION_UE", "IMRUE_SESSION1", "MRUE_KEY", mrueTronc), "12.5");
 }
 
-TEST_F(OVaeDescriptifTest, LesQuatreNiveauxEcrivent)
+void lesQuatreNiveauxEcrivent(OVaeDescriptifTest& t);
+
+TEST_F(OVaeDescriptifTest, LesQuatreNiveauxEcrivent) { lesQuatreNiveauxEcrivent(*this); }
+
+// The same on a shared database, the program working as the login of the validation's list, who
+// holds no right on the diploma year: the server lets it write every level.
+class OVaeDescriptifPartage : public OVaeDescriptifTest {
+public:
+    OVaeDescriptifPartage() { base = QStringLiteral("postgresql"); }
+    void SetUp() override
+    {
+        if (!testing_support::postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server configured";
+        OVaeDescriptifTest::SetUp();
+        db->exec("UPDATE PARAMETRES SET PARAM_VALUE = ? WHERE PARAM_KEY = 'VREL_MORVA_VAE'", {login});
+        db->exec("DELETE FROM VREL_DROIT_DIPLOME WHERE DLOG_KEY = ?", {faculty.agent});
+    }
+};
+
+TEST_F(OVaeDescriptifPartage, LesQuatreNiveauxEcrivent) { lesQuatreNiveauxEcrivent(*this); }
+
+void lesQuatreNiveauxEcrivent(OVaeDescriptifTest& t)
 {
-    OVaeDescriptif& f = choisirCandide();
+    const auto code = [&t](const char* table, const char* colonne, const char* cle, qlonglong valeurCle) { return t.code(table, colonne, cle, valeurCle); };
+    const auto choisirCode = [&t](OVaeDescriptif& f, const char* combo, const char* c) { t.choisirCode(f, combo, c); };
+    const auto confirmer = [&t](const QString& debut) { t.confirmer(debut); };
+    const auto valeur = [&t](const char* sql, const QVariantList& binds) { return t.valeur(sql, binds); };
+    auto& db = t.db;
+    const qlonglong mrsTronc = t.mrsTronc, idipl = t.idipl, mrec = t.mrec;
+    OVaeDescriptif& f = t.choisirCandide();
     // Semester (the common trunk's), with its obtention text.
     choisirCode(f, "dispenseSemCB", "13");
     f.champ("isemTNote")->setText("11.25");
@@ -354,15 +381,15 @@ TEST_F(OVaeDescriptifTest, LesQuatreNiveauxEcrivent)
     f.champ("ietuTNote")->setText("14,75");
     confirmer("Dispenser le Diplome de l'etudiant CANDIDE Marie (61001) avec le code 13");
     f.bouton("ietuDPlusButton")->click();
-    verifierConfirmation();
+    t.verifierConfirmation();
     const auto r = db->rows("SELECT IETUD_DISPENSE, IETUD_MENTION1, IETUD_MOYENNE1 FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?", {idipl});
     EXPECT_EQ(r[0][0].toInt(), 13);
     EXPECT_EQ(r[0][1].toInt(), 2);
     EXPECT_DOUBLE_EQ(r[0][2].toDouble(), 14.75);
     EXPECT_EQ(f.orepartEOD.selectedObject()->valueForKey("resCode").toString(), "13");
     EXPECT_EQ(ControlHelpers::recupererValeur(0, f.combo("mentionEtuCB")), "AB");
-    EXPECT_EQ(audits().last(), (QVariantList{"DISPENSER", "VREL_INSCRIPTION_ETUDIANT", QString::number(idipl)}));
-    EXPECT_EQ(audits().size(), 3);
+    EXPECT_EQ(t.audits().last(), (QVariantList{"DISPENSER", "VREL_INSCRIPTION_ETUDIANT", QString::number(idipl)}));
+    EXPECT_EQ(t.audits().size(), 3);
 }
 
 // What each level writes of its mark: the stored mark stays unless a mark is typed for the row; a

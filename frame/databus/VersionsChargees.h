@@ -96,6 +96,9 @@ private:
 inline bool refusPourVersion(const QVariantMap& resultat)
 {
     static const QStringList codes{"ORA-20942", "ORA-20943", "ORA-20944", "ORA-20945", "ORA-20946", "ORA-20947", "ORA-20948", "ORA-20949", "ORA-20967",
-                                   "ORA-20968", "ORA-20969", "ORA-20972", "ORA-20973", "ORA-20974", "ORA-20975", "ORA-20976", "ORA-20977"};
+                                   "ORA-20968", "ORA-20969", "ORA-20972", "ORA-20973", "ORA-20974", "ORA-20975", "ORA-20976", "ORA-20977",
+                                   "ORA-20978", "ORA-20979", "ORA-20980", "ORA-20981", "ORA-20982", "ORA-20983", "ORA-20984", "ORA-20985",
+                                   "ORA-20986", "ORA-20987", "ORA-20988", "ORA-20989", "ORA-20990", "ORA-20991", "ORA-20992", "ORA-20993",
+                                   "ORA-20994", "ORA-20995", "ORA-20996"};
     return codes.contains(resultat.value(QStringLiteral("Erreur")).toString());
 }

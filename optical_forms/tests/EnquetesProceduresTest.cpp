@@ -5,6 +5,7 @@
 #include "FacultyFixture.h"
 #include "LoginServeur.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
 #include "database/core/Schema.h"
 
@@ -26,7 +27,11 @@ protected:
         EXPECT_TRUE(r.ok) << r.error.toStdString();
         enquete = r.outputs.value("qentkey").toLongLong();
     }
-    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), a); }
+    // What a window that has just loaded the survey sends.
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a)
+    {
+        return runner->call(QLatin1String(procedure), testing_support::avecVersions(*db, QLatin1String(procedure), a));
+    }
     QStringList lignes(const QString& sql, const QVariantList& binds = {}) { return testing_support::rowsAsText(*db, sql, binds); }
     QString code(int feuille) const { return QStringLiteral("%1-%2").arg(enquete, 6, 10, QLatin1Char('0')).arg(feuille, 3, 10, QLatin1Char('0')); }
     database::CallOutcome bloc(const QString& chaine, const char* drapeau = "O")
@@ -114,6 +119,40 @@ TEST_P(EnquetesProceduresTest, SheetsAreNumberedAfterThoseAlreadyPrintedAndAnEmp
     EXPECT_FALSE(bloc("$").ok);
 }
 
+// Two windows loaded before either saved: the second is refused, naming the survey, and writes
+// nothing; a grid's questions are one save, each carrying the version the one before left.
+TEST_P(EnquetesProceduresTest, ASaveOfASurveyOthersSavedSinceItsLoadIsRefused)
+{
+    const QString enqueteModifiee = QString::fromUtf8("L'enquête Satisfaction a été modifiée par un autre utilisateur depuis son chargement : "
+                                                      "rien n'est enregistré. Rechargez puis enregistrez de nouveau.");
+    // The first sheets count as a change: a window that loaded none printed comes second.
+    const auto premiere = runner->call("pLmdUpdQedition", {{"qentkey", enquete}, {"qedivaleur", 20}, {"qediversion", 0}});
+    ASSERT_TRUE(premiere.ok) << premiere.error.toStdString();
+    EXPECT_EQ(premiere.outputs.value("qediversion").toInt(), 1);
+    EXPECT_EQ(runner->call("pLmdUpdQedition", {{"qentkey", enquete}, {"qedivaleur", 10}, {"qediversion", 0}}).error,
+              QString::fromUtf8("ORA-20986: La numérotation des fiches de l'enquête Satisfaction a été modifiée par un autre utilisateur "
+                                "depuis son chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau."));
+    EXPECT_EQ(lignes("SELECT QEDI_VALEUR, QEDI_VERSION FROM VREL_ENQUETE_EDITION"), QStringList{"20|1"});
+    // Loaded with sheets printed, the row gone since.
+    db->exec("DELETE FROM VREL_ENQUETE_EDITION");
+    EXPECT_TRUE(runner->call("pLmdUpdQedition", {{"qentkey", enquete}, {"qedivaleur", 5}, {"qediversion", 1}}).error.startsWith("ORA-20986"));
+    EXPECT_EQ(lignes("SELECT COUNT(*) FROM VREL_ENQUETE_EDITION"), QStringList{"0"});
+
+    const auto question = [&](int ligne, const char* libelle, int version) {
+        return runner->call("pLmdUpdQmatrice", {{"qentkey", enquete}, {"qentversion", version}, {"qmatligne", ligne}, {"qmatlibelle", libelle}});
+    };
+    for (int ligne = 1; ligne <= 3; ++ligne) {
+        const auto r = question(ligne, "Q", ligne - 1);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.outputs.value("qentversion").toInt(), ligne);
+    }
+    EXPECT_EQ(question(1, "Ecrasee", 0).error, "ORA-20985: " + enqueteModifiee);
+    EXPECT_EQ(runner->call("pLmdUpdQentete", {{"qentkey", enquete}, {"qentversion", 2}, {"qentlibelle", "Autre"}}).error, "ORA-20985: " + enqueteModifiee);
+    EXPECT_EQ(lignes("SELECT QENT_LIBELLE, QENT_VERSION FROM VREL_ENQUETE_ENTETE"), QStringList{"Satisfaction|3"});
+    EXPECT_EQ(lignes("SELECT QMAT_LIGNE, QMAT_LIBELLE FROM VREL_ENQUETE_MATRICE ORDER BY 1"), (QStringList{"1|Q", "2|Q", "3|Q"}));
+    ASSERT_TRUE(runner->call("pLmdUpdQentete", {{"qentkey", enquete}, {"qentversion", 3}, {"qentlibelle", "Autre"}}).ok);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EnquetesProceduresTest, ::testing::ValuesIn(testing_support::backends()),
                          [](const auto& info) { return info.param.toStdString(); });
 
@@ -128,6 +167,11 @@ protected:
         // The login's examinations right: this year's diploma years only.
         proprietaire->exec("UPDATE vrelarite.VREL_DROIT_DIPLOME SET DDIP_EXAMENS = 'N' WHERE FANN_KEY <> 2025");
         ancienne = proprietaire->insertRow("VrelEnqueteEntete", {{"fannKey", 2024}, {"qentLibelle", "2024"}, {"qentValidite", "O"}}).toLongLong();
+    }
+    // As the login, with what a window that has just loaded the survey sends.
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) const
+    {
+        return LoginServeur::appeler(QLatin1String(procedure), testing_support::avecVersions(*proprietaire, QLatin1String(procedure), a));
     }
 
     qlonglong ancienne = 0;

@@ -4,6 +4,7 @@
 // table's guard opens the whole speciality to him.
 #include "LoginServeur.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 
 #include <QDate>
 
@@ -22,6 +23,12 @@ protected:
         s3 = proprietaire->insertRow("VrelMasqueEntete", {{"fannKey", faculty.anneeCourante}, {"fspnKey", faculty.speLicenceInfo}, {"msemOrdre", 3},
                                                           {"mentLibelle", "S3"}, {"mentValidite", "O"}})
                  .toLongLong();
+    }
+
+    // As the login, with what a window that has just loaded the row sends.
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) const
+    {
+        return LoginServeur::appeler(QLatin1String(procedure), testing_support::avecVersions(*proprietaire, QLatin1String(procedure), a));
     }
 
     database::CallOutcome nouveau(int semestre)

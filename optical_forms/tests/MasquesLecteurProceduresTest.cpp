@@ -4,6 +4,7 @@
 #include "FacultyFixture.h"
 #include "GrillesFixture.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/Procedures.h"
 #include "database/core/Schema.h"
 
@@ -21,7 +22,11 @@ protected:
         faculty = testing_support::loadFacultyFixture(*db);
         runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
     }
-    database::CallOutcome appeler(const char* procedure, const QVariantMap& a) { return runner->call(QLatin1String(procedure), a); }
+    // What a window that has just loaded the mask sends.
+    database::CallOutcome appeler(const char* procedure, const QVariantMap& a)
+    {
+        return runner->call(QLatin1String(procedure), testing_support::avecVersions(*db, QLatin1String(procedure), a));
+    }
     QVariantMap nouveau(const QVariant& semestre, const QVariant& libelle)
     {
         return {{"mentkey", 0},         {"fspnkey", faculty.speLicenceInfo}, {"msemordre", semestre}, {"persid", QVariant()},

@@ -401,6 +401,65 @@ TEST_F(MasquesQcm, LesTextesDesFeuillesEtLApercu)
     EXPECT_EQ(info->ui()->oconstTConsignes->text(), "Autre consigne") << "the texts stay as typed";
 }
 
+// The grid and the texts save from the test's version as the window read it, each save moving it
+// on for the other: once another user has saved the test since, a click, a zone or the texts are
+// refused, write nothing, show the test as stored, and save on.
+TEST_F(MasquesQcm, UnQcmEnregistreParUnAutreUtilisateurDepuisSonChargementEstRefuse)
+{
+    db->insertRow("VrelExamenInformations", {{"eentKey", qcm}, {"einfTexte1", "Consigne"}, {"einfTexte2", "Texte"}});
+    ouvrir();
+    ouvrirGrilles();
+    OMasqueQcmInformation* info = w->toOMasqueQcmInformation();
+    const QString modifie = QString::fromUtf8("Le Q.C.M. QCM de rentree a été modifié par un autre utilisateur depuis son chargement : "
+                                              "rien n'est enregistré. Rechargez puis enregistrez de nouveau.");
+    const auto autreUtilisateur = [&](const char* sql) {
+        db->exec(sql, {qcm});
+        db->exec("UPDATE VREL_EXAMEN_ENTETE SET EENT_VERSION = COALESCE(EENT_VERSION, 0) + 1 WHERE EENT_KEY = ?", {qcm});
+    };
+
+    autreUtilisateur("INSERT INTO VREL_EXAMEN_MATRICE (EENT_KEY, EMAT_LIGNE, EMAT_COLONNE2) VALUES (?, 1, 4)");
+    f().oconstTValue->setText("1");
+    alerts.expect("ERREUR...", modifie);
+    cliquer(grille()->choixMatrix(), 0, 0);
+    alerts.verify();
+    EXPECT_EQ(matrice(), std::vector<std::string>{"1:;4;;;"});
+    EXPECT_TRUE(auditsQcm().isEmpty());
+    EXPECT_EQ(grille()->choixMatrix()->cellAt(0, 0).state(), 0) << "shown as stored";
+    EXPECT_EQ(grille()->choixMatrix()->cellAt(0, 1).text(), "4.00");
+    EXPECT_EQ(f().oconstTPoints->text(), "4.00");
+    cliquer(grille()->choixMatrix(), 0, 0);
+    EXPECT_EQ(matrice(), std::vector<std::string>{"1:1;4;;;"});
+
+    // The texts save on from the click.
+    f().oconstBInformation->click();
+    info->ui()->oconstTConsignes->setText("Une seule reponse");
+    info->ui()->oconstBModifier->click();
+    EXPECT_EQ(db->rows("SELECT EINF_TEXTE1 FROM VREL_EXAMEN_INFORMATIONS WHERE EENT_KEY = ?", {qcm}), (QList<QVariantList>{{"Une seule reponse"}}));
+    autreUtilisateur("UPDATE VREL_EXAMEN_INFORMATIONS SET EINF_TEXTE2 = 'Calculatrice permise' WHERE EENT_KEY = ?");
+    info->ui()->oconstTInfos->setPlainText("Calculatrice interdite");
+    alerts.expect("ERREUR...", modifie);
+    info->ui()->oconstBModifier->click();
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT EINF_TEXTE1, EINF_TEXTE2 FROM VREL_EXAMEN_INFORMATIONS WHERE EENT_KEY = ?", {qcm}),
+              (QList<QVariantList>{{"Une seule reponse", "Calculatrice permise"}}));
+    EXPECT_EQ(info->ui()->oconstTInfos->toPlainText(), "Calculatrice permise") << "shown as stored";
+    EXPECT_FALSE(info->ui()->oconstTInfos->isReadOnly());
+    info->ui()->oconstTInfos->setPlainText("Calculatrice interdite");
+    info->ui()->oconstBModifier->click();
+    EXPECT_EQ(db->rows("SELECT EINF_TEXTE2 FROM VREL_EXAMEN_INFORMATIONS WHERE EENT_KEY = ?", {qcm}), (QList<QVariantList>{{"Calculatrice interdite"}}));
+
+    autreUtilisateur("INSERT INTO VREL_EXAMEN_MATRICE (EENT_KEY, EMAT_LIGNE, EMAT_RIEN) VALUES (?, 2, 3)");
+    zone("2", "1", "3");
+    alerts.expect("ERREUR...", modifie);
+    f().oconstBRemplir->click();
+    alerts.verify();
+    EXPECT_EQ(matrice(), (std::vector<std::string>{"1:1;4;;;", "2:;;;;3"}));
+    EXPECT_EQ(grille()->matRienMatrix()->cellAt(1, 0).state(), 1) << "shown as stored";
+    f().oconstBRemplir->click();
+    EXPECT_EQ(matrice(), (std::vector<std::string>{"1:1;4;2;2;", "2:2;2;2;2;3", "3:2;2;2;2;"}));
+    EXPECT_EQ(auditsQcm().size(), 4);
+}
+
 // The loader's chains: a test of 15 questions sends one block of its sheets and three "$"; one of
 // 16 sends two blocks, the second with all of questions 16 to 30.
 TEST_F(MasquesQcm, LesChainesDesBlocs)

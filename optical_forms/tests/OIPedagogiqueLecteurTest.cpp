@@ -312,6 +312,32 @@ TEST_F(Lecteur, HeaderWriteRefusedNeitherAuditsNorBroadcasts)
     EXPECT_TRUE(vus().isEmpty());
 }
 
+TEST_F(Lecteur, AMaskAnotherUserChangedSinceItWasLoadedIsRefusedThenShownAsStored)
+{
+    const qlonglong k = masque("Voeux S1", QDate(2025, 9, 1));
+    demarrer();
+    w = ouvrir();
+    ASSERT_EQ(libelles(), QStringList{"Voeux S1"});
+    db->exec("UPDATE VREL_MASQUE_ENTETE SET MENT_LIBELLE = 'Voeux du S1', MENT_VERSION = COALESCE(MENT_VERSION, 0) + 1 WHERE MENT_KEY = ?", {k});
+
+    f().oconstBModifier->click();
+    panneau().oconstTLibelle->setText("Mes voeux");
+    alerts.expect("ERREUR...", QString::fromUtf8("Le masque Voeux du S1 a été modifié par un autre utilisateur depuis son chargement : "
+                                                 "rien n'est enregistré. Rechargez puis enregistrez de nouveau."));
+    panneau().oconstBValider->click();
+    alerts.verify();
+    EXPECT_EQ(db->rows("SELECT MENT_LIBELLE FROM VREL_MASQUE_ENTETE")[0][0].toString(), "Voeux du S1");
+    EXPECT_TRUE(vus().isEmpty());
+    EXPECT_EQ(libelles(), QStringList{"Voeux du S1"}) << "shown as stored";
+
+    f().oconstBModifier->click();
+    EXPECT_EQ(panneau().oconstTLibelle->text(), "Voeux du S1");
+    panneau().oconstTLibelle->setText("Mes voeux");
+    panneau().oconstBValider->click();
+    EXPECT_EQ(libelles(), QStringList{"Mes voeux"});
+    EXPECT_EQ(vus(), QStringList{"MODIFIER VREL_MASQUE_ENTETE " + QString::number(k)});
+}
+
 TEST_F(Lecteur, AChangedMaskWithoutAResponsibleDoesNotTakeThePersonShownBefore)
 {
     db->exec("UPDATE palst.PALST_PERSONNE SET PERS_TYPE = 'IND', TEM_VALIDE = 'O'");

@@ -231,6 +231,63 @@ TEST_F(Enquete, TheHeaderAddsChangesAndDeletesWithTheRightAskedAtEachWrite)
     EXPECT_EQ(audits().last(), "SUPPRIMER VREL_ENQUETE_ENTETE");
 }
 
+// The header and the grid save from the survey's version as they read it: once another user has
+// saved the survey since, each is refused, writes nothing, shows the survey as stored and saves on.
+TEST_F(Enquete, ASurveyAnotherUserSavedSinceItWasLoadedIsRefusedThenShownAsStored)
+{
+    question(enquete, 1, "Accueil", {"Bon", "Mauvais"});
+    ouvrir();
+    OMasqueEnqueteMasque* h = w->toOMasqueEnqueteMasque();
+    const auto modifiee = [](const char* libelle) {
+        return QString::fromUtf8("L'enquête %1 a été modifiée par un autre utilisateur depuis son chargement : rien n'est enregistré. "
+                                 "Rechargez puis enregistrez de nouveau.")
+            .arg(libelle);
+    };
+    // Another user renames the survey and rewords its first question.
+    const auto autreUtilisateur = [&](const char* libelle, const QString& premiere) {
+        db->exec("UPDATE VREL_ENQUETE_ENTETE SET QENT_LIBELLE = ?, QENT_VERSION = COALESCE(QENT_VERSION, 0) + 1 WHERE QENT_KEY = ?", {libelle, enquete});
+        db->exec("UPDATE VREL_ENQUETE_MATRICE SET QMAT_LIBELLE = ? WHERE QENT_KEY = ? AND QMAT_LIGNE = 1", {premiere, enquete});
+    };
+
+    autreUtilisateur("Satisfaction 2025", "Accueil du public");
+    f().oconstBModifier->click();
+    h->ui()->oconstTLibelle->setText("Mon enquete");
+    alerts.expect("ERREUR...", modifiee("Satisfaction 2025"));
+    h->ui()->oconstBValider->click();
+    alerts.verify();
+    EXPECT_EQ(lignes("SELECT QENT_LIBELLE FROM VREL_ENQUETE_ENTETE"), QStringList{"Satisfaction 2025"});
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(libelles(), QStringList{"Satisfaction 2025"}) << "shown as stored";
+    EXPECT_EQ(grille()->ligneMatrix()->cellAt(0, 0).text(), "Accueil du public") << "its questions too";
+    f().oconstBModifier->click();
+    h->ui()->oconstTLibelle->setText("Mon enquete");
+    h->ui()->oconstBValider->click();
+    EXPECT_EQ(libelles(), QStringList{"Mon enquete"});
+
+    // The grid opened, typed in, and the survey saved by another user meanwhile.
+    f().oconstBOuvrir->click();
+    grille()->ligneMatrix()->cellAt(1, 0).setText("Restauration");
+    autreUtilisateur("Enquete 2026", QString::fromUtf8("Accueil des étudiants"));
+    alerts.expect("ERREUR...", modifiee("Enquete 2026"));
+    f().oconstBFermer->click();
+    alerts.verify();
+    EXPECT_TRUE(grille()->estOuverte());
+    EXPECT_EQ(questions(enquete), QStringList{QString::fromUtf8("1|Accueil des étudiants|Bon|")});
+    EXPECT_EQ(grille()->ligneMatrix()->cellAt(0, 0).text(), QString::fromUtf8("Accueil des étudiants")) << "shown as stored";
+    EXPECT_TRUE(grille()->ligneMatrix()->cellAt(1, 0).text().isEmpty());
+    EXPECT_EQ(audits(), QStringList{"MODIFIER VREL_ENQUETE_ENTETE"});
+
+    grille()->ligneMatrix()->cellAt(1, 0).setText("Restauration");
+    f().oconstBFermer->click();
+    EXPECT_FALSE(grille()->estOuverte());
+    EXPECT_EQ(questions(enquete), (QStringList{QString::fromUtf8("1|Accueil des étudiants|Bon|"), "2|Restauration||"}));
+    // The header changes on from the grid's save, not refused by it.
+    f().oconstBModifier->click();
+    h->ui()->oconstTLibelle->setText("Enquete finale");
+    h->ui()->oconstBValider->click();
+    EXPECT_EQ(lignes("SELECT QENT_LIBELLE FROM VREL_ENQUETE_ENTETE"), QStringList{"Enquete finale"});
+}
+
 TEST_F(Enquete, NumberedSheetsCarryTheSurveyAndSheetNumbersAndContinueFromTheLastPrint)
 {
     struct Cas {
@@ -284,6 +341,35 @@ TEST_F(Enquete, NumberedSheetsCarryTheSurveyAndSheetNumbersAndContinueFromTheLas
     info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(1, 0), 0);
     f().oconstBImprimer->click();
     EXPECT_EQ(workspace.opened().size(), 2);
+}
+
+// Sheets another user numbered since this window's print: the next print is refused, nothing
+// numbered or printed, then numbered after them.
+TEST_F(Enquete, SheetsAnotherUserNumberedSinceTheLastPrintRefuseTheNextOneOnce)
+{
+    ouvrir();
+    OMasqueEnqueteInformation* info = w->toOMasqueEnqueteInformation();
+    info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(0, 0), 1);
+    f().imprimerTF->setText("5");
+    alerts.expect("", "Est-ce bien 5 Fiche(s) ?");
+    f().oconstBImprimer->click();
+    ASSERT_EQ(workspace.opened().size(), 1);
+    db->exec("UPDATE VREL_ENQUETE_EDITION SET QEDI_VALEUR = 15, QEDI_VERSION = COALESCE(QEDI_VERSION, 0) + 1 WHERE QENT_KEY = ?", {enquete});
+
+    alerts.expect("", "Est-ce bien 5 Fiche(s) ?")
+        .expect("ERREUR...", QString::fromUtf8("La numérotation des fiches de l'enquête Satisfaction a été modifiée par un autre utilisateur depuis "
+                                               "son chargement : rien n'est enregistré. Rechargez puis enregistrez de nouveau."));
+    f().oconstBImprimer->click();
+    alerts.verify();
+    EXPECT_EQ(workspace.opened().size(), 1);
+    EXPECT_EQ(lignes("SELECT QEDI_VALEUR FROM VREL_ENQUETE_EDITION"), QStringList{"15"});
+    EXPECT_EQ(audits(), QStringList{"IMPRIMER VREL_ENQUETE_EDITION"});
+
+    alerts.expect("", "Est-ce bien 5 Fiche(s) ?");
+    f().oconstBImprimer->click();
+    EXPECT_EQ(workspace.opened().size(), 2);
+    EXPECT_EQ(info->myDepart, 15) << "numbered after the other user's sheets";
+    EXPECT_EQ(lignes("SELECT QEDI_VALEUR FROM VREL_ENQUETE_EDITION"), QStringList{"20"});
 }
 
 TEST_F(Enquete, TheResultsExportIsLatin1AlignedUnderItsLabelsAndEachExportAFileOfItsOwn)

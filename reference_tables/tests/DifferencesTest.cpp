@@ -64,7 +64,7 @@ TEST_F(DifferencesTest, RoadOfOneChangeOnABudgetRow)
     saisir(p, "oconstTLibelle", "Sciences et techniques");
     alerts.expect("MODIFICATION", "Confirmez-vous la Modification ?", AlertAnswer::Alternate);
     p->oconstBModifier()->click();
-    const QVariantMap attendus{{"cbudkey", QString::number(sciences)}, {"cstructure", "S1"}, {"llstructure", "Sciences et techniques"},
+    const QVariantMap attendus{{"cbudkey", QString::number(sciences)}, {"cbudversion", 0}, {"cstructure", "S1"}, {"llstructure", "Sciences et techniques"},
                                {"fdomcode", "D1"}, {"fannkey", annee}};
     EXPECT_EQ(p->myArguments(), attendus);
     EXPECT_EQ(scalar("SELECT LL_STRUCTURE FROM VREL_CONSTANTE_BUDGET WHERE CBUD_KEY = ?", {sciences}).toString(), "Sciences et techniques");
@@ -75,6 +75,34 @@ TEST_F(DifferencesTest, RoadOfOneChangeOnABudgetRow)
     EXPECT_EQ(p->texte("oconstTLibelle")->text(), "Sciences et techniques");
     EXPECT_EQ(p->texte("oconstTAbrev")->text(), "SCIENCES");
     alerts.verify();
+}
+
+// Another user saved the row since the panel loaded it: refused naming the structure, nothing
+// written; the panel shows the row as stored and saves on.
+TEST_F(DifferencesTest, ABudgetRowAnotherUserChangedSinceItWasLoadedIsRefused)
+{
+    start();
+    auto* p = qobject_cast<OConstanteBudgets*>(panneau("OConstanteBudgets"));
+    gestionnaire()->load(14);
+    p->oconstTBV()->selectRow(0, false);
+    db->exec("UPDATE VREL_CONSTANTE_BUDGET SET LL_STRUCTURE = 'Sciences exactes', CBUD_VERSION = COALESCE(CBUD_VERSION, 0) + 1 WHERE CBUD_KEY = ?",
+             {sciences});
+    saisir(p, "oconstTLibelle", "Sciences et techniques");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification ?", AlertAnswer::Alternate)
+        .expect("ERREUR...", QString::fromUtf8("La structure budgétaire Sciences exactes a été modifiée par un autre utilisateur depuis son chargement : "
+                                               "rien n'est enregistré. Rechargez puis enregistrez de nouveau."));
+    p->oconstBModifier()->click();
+    alerts.verify();
+    EXPECT_EQ(scalar("SELECT LL_STRUCTURE FROM VREL_CONSTANTE_BUDGET WHERE CBUD_KEY = ?", {sciences}).toString(), "Sciences exactes");
+    EXPECT_TRUE(audit().isEmpty());
+    EXPECT_EQ(p->texte("oconstTLibelle")->text(), "Sciences exactes");
+
+    saisir(p, "oconstTLibelle", "Sciences et techniques");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification ?", AlertAnswer::Alternate);
+    p->oconstBModifier()->click();
+    alerts.verify();
+    EXPECT_EQ(scalar("SELECT LL_STRUCTURE FROM VREL_CONSTANTE_BUDGET WHERE CBUD_KEY = ?", {sciences}).toString(), "Sciences et techniques");
+    EXPECT_EQ(audit(), QStringList{QString("MODIFIER VREL_CONSTANTE_BUDGET %1").arg(sciences)});
 }
 
 TEST_F(DifferencesTest, BudgetStructureFoundByThePickerIsAddedForTheYear)

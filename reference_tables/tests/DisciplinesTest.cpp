@@ -129,6 +129,39 @@ TEST_F(DisciplinesTest, AddModifyAndDeleteByTheGeneratedKey)
     alerts.verify();
 }
 
+// Another user saved the discipline since the panel loaded it: refused naming it, nothing written
+// (its sections keep their code); the panel shows it as stored and saves on.
+TEST_F(DisciplinesTest, ADisciplineAnotherUserChangedSinceItWasLoadedIsRefused)
+{
+    auto* p = ouvrir();
+    p->oconstTBV()->selectRow(rang(p->oconstEOD(), "fdscKey", info), false);
+    db->exec("UPDATE VREL_FORMATION_DISCIPLINE SET FDSC_LIBELLE = 'Sciences informatiques', FDSC_VERSION = COALESCE(FDSC_VERSION, 0) + 1 "
+             "WHERE FDSC_KEY = ?",
+             {info});
+    saisir(p, "oconstTCode", "INFOR");
+    saisir(p, "oconstTLibelle", "Informatique generale");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : INFO ?", AlertAnswer::Alternate)
+        .expect("ERREUR...", QString::fromUtf8("La discipline Sciences informatiques a été modifiée par un autre utilisateur depuis son chargement : "
+                                               "rien n'est enregistré. Rechargez puis enregistrez de nouveau."));
+    p->oconstBModifier()->click();
+    alerts.verify();
+    const auto stockee = [this] {
+        return db->rows("SELECT d.FDSC_CODE, d.FDSC_LIBELLE, r.FDSC_CODE FROM VREL_FORMATION_DISCIPLINE d JOIN VREL_FORMATION_REPARTITION_CNU r "
+                        "ON r.FDSC_KEY = d.FDSC_KEY WHERE d.FDSC_KEY = ?",
+                        {info});
+    };
+    EXPECT_EQ(stockee(), (QList<QVariantList>{{"INFO", "Sciences informatiques", "INFO"}}));
+    EXPECT_TRUE(audit().isEmpty());
+    EXPECT_EQ(p->texte("oconstTCode")->text(), "INFO");
+    EXPECT_EQ(p->texte("oconstTLibelle")->text(), "Sciences informatiques");
+
+    saisir(p, "oconstTCode", "INFOR");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : INFO ?", AlertAnswer::Alternate);
+    p->oconstBModifier()->click();
+    alerts.verify();
+    EXPECT_EQ(stockee(), (QList<QVariantList>{{"INFOR", "Sciences informatiques", "INFOR"}}));
+}
+
 TEST_F(DisciplinesTest, SectionsChosenInItsOwnChooserAttachAtOnceAndDetachAfterTheQuestion)
 {
     auto* p = ouvrir();

@@ -657,3 +657,37 @@ TEST_F(FicheActions, AnExemptionWaitsForTheJuryOfAnotherLoginNotForItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// On the shared database, the program working as a login that holds the registrations right
+// alone on the diploma year: the server lets the sheet's own jobs through.
+class FicheActionsPartagee : public FicheInscriptionsApp {
+public:
+    FicheActionsPartagee() { base = QStringLiteral("postgresql"); }
+    void SetUp() override
+    {
+        if (!testing_support::postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server configured";
+        FicheInscriptionsApp::SetUp();
+        db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_MAQUETTES = 'N', DDIP_BILAN = 'N', DDIP_EXAMENS = 'N' WHERE DLOG_KEY = ?", {faculty.agent});
+    }
+};
+
+TEST_F(FicheActionsPartagee, TheRegistrationsRightChangesTheSemesterScaleWithItsJustification)
+{
+    ouvrir();
+    etudiant("MARTIN");
+    f().baseTISem->setText("10");
+    f().libelleTISem->setText("Bareme du semestre justifie");
+    w->modifierIsemestre();
+    EXPECT_EQ(w->dernierAppel(), "pLmdUpdIsemestre");
+    EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_SEMESTRE WHERE IMRSEM_NOTE_BASE = 10 AND IMRSEM_OBTENTION = 'Bareme du semestre justifie'")
+                  .value(0)
+                  .value(0)
+                  .toInt(),
+              1);
+    EXPECT_EQ(dernierAudit(), (QVariantList{"MODIFIER", "VREL_INSCRIPTION_SEMESTRE", cle({ins.alice, ins.mrsem1})}));
+}
+
+} // namespace

@@ -197,6 +197,13 @@ TEST_P(BilanProceduresTest, EachListedSaveOfJuryConstantsRefusesTheSecondOfTwoTh
           },
           QStringLiteral("SELECT MEC_POINTS FROM VREL_MAQUETTE_EC WHERE MEC_KEY = %1").arg(ec1),
           QString::fromUtf8("ORA-20972: L'E.C. EC1 a été modifié par un autre utilisateur")}},
+        // The element opened as free by the first window ("11"), closed by the second ("9").
+        {"pLmdUpdMecLibre",
+         {[&](const char* libre) {
+              return QVariantMap{{"meckey", ec1}, {"etat", QLatin1String(libre) == QLatin1String("11") ? "O" : "N"}, {"fannkey", 2025}};
+          },
+          QStringLiteral("SELECT CASE WHEN MEC_LIBRE = 'O' THEN 11 ELSE 9 END FROM VREL_MAQUETTE_EC WHERE MEC_KEY = %1").arg(ec1),
+          QString::fromUtf8("ORA-20994: L'E.C. EC1 a été modifié par un autre utilisateur")}},
         {"pLmdUpdMcompensation", {regleDuNiveau, regleStockee, regleRefusee}},
         {"pLmdUpdMcompensationTC", {regleDuNiveau, regleStockee, regleRefusee}},
         {"pLmdDelMcompensation", {regleDuNiveau, regleStockee, regleRefusee, "pLmdUpdMcompensation"}},
@@ -230,7 +237,7 @@ TEST_P(BilanProceduresTest, EachListedSaveOfJuryConstantsRefusesTheSecondOfTwoTh
         EXPECT_TRUE(runner->call(liste.procedure, second).error.startsWith("ORA-20944"));
         ++vus;
     }
-    EXPECT_EQ(vus, 13);
+    EXPECT_EQ(vus, 14);
 }
 
 // A unit's points and an element's points and formulas are written by their own forms and by the
@@ -566,12 +573,21 @@ TEST_P(BilanProceduresTest, EachStudentsLineOfALevelIsReplacedByTheChains)
     }
 
     // An assigned line keeps its level; deleting it takes its assignments away.
-    EXPECT_TRUE(runner->call("pLmdUpdMdivers", {{"mdivkey", era}, {"msemkey", s1}, {"mdivniveau", "2"}, {"mdivcode", "ERA"}, {"mdivlibelle", "Erasmus"},
-                                           {"mdivtype", "2"}, {"fannkey", 2025}})
-                    .error.startsWith("ORA-20954"));
-    EXPECT_TRUE(runner->call("pLmdUpdMdivers", {{"mdivkey", era}, {"msemkey", s1}, {"mdivniveau", "1"}, {"mdivcode", "ERA"}, {"mdivlibelle", "Erasmus"},
-                                           {"mdivtype", "2"}, {"fannkey", 2025}})
-                    .ok);
+    const auto modifier = [&](const char* niveau) {
+        return runner->call("pLmdUpdMdivers", testing_support::avecVersions(*db, "pLmdUpdMdivers",
+                                                                            {{"mdivkey", era}, {"msemkey", s1}, {"mdivniveau", niveau}, {"mdivcode", "ERA"},
+                                                                             {"mdivlibelle", "Erasmus"}, {"mdivtype", "2"}, {"fannkey", 2025}}));
+    };
+    EXPECT_TRUE(modifier("2").error.startsWith("ORA-20954"));
+    // Loaded before another user's save of the line: refused by its label, nothing written.
+    const QVariantMap chargee = testing_support::avecVersions(*db, "pLmdUpdMdivers",
+                                                              {{"mdivkey", era}, {"msemkey", s1}, {"mdivniveau", "1"}, {"mdivcode", "ERA"},
+                                                               {"mdivlibelle", "Erasmus sortant"}, {"mdivtype", "2"}, {"fannkey", 2025}});
+    EXPECT_TRUE(modifier("1").ok);
+    const auto refusee = runner->call("pLmdUpdMdivers", chargee);
+    EXPECT_EQ(refusee.error, QString::fromUtf8("ORA-20996: La ligne Erasmus a été modifiée par un autre utilisateur depuis son chargement : rien n'est "
+                                               "enregistré. Rechargez puis enregistrez de nouveau."));
+    EXPECT_EQ(lignes("SELECT MDIV_LIBELLE FROM VREL_MAQUETTE_DIVERS WHERE MDIV_KEY = ?", {era}).value(0).value(0).toString(), "Erasmus");
     EXPECT_TRUE(runner->call("pLmdInsMdivers", {{"mdivkey", 0}, {"msemkey", s1}, {"mdivniveau", "0"}, {"mdivcode", "Z"}, {"mdivlibelle", "Z"},
                                            {"mdivtype", "1"}, {"fannkey", 2025}})
                     .error.startsWith("ORA-20950"));

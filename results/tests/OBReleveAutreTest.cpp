@@ -219,6 +219,32 @@ TEST_F(OBReleveAutreTest, TheListAddsChangesAndDeletesLinesWithTheirAuditAndKeep
     liste().supprimerDivers();
 }
 
+// Another user saved a line since the list loaded it: refused naming the line, nothing written;
+// the list shows it as stored and saves on.
+TEST_F(OBReleveAutreTest, ALineAnotherUserChangedSinceTheListLoadedItIsRefused)
+{
+    liste().oconstTBV()->selectRow(codes().indexOf("3-ENG"), false);
+    db->exec("UPDATE VREL_MAQUETTE_DIVERS SET MDIV_LIBELLE = 'Engagement etudiant', MDIV_VERSION = COALESCE(MDIV_VERSION, 0) + 1 WHERE MDIV_KEY = ?",
+             {ligne["ENG"]});
+    saisir("oconstTLibelle", "Engagement associatif");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de : 3-ENG ?", AlertAnswer::Other)
+        .expect("ERREUR...", QString::fromUtf8("La ligne Engagement etudiant a été modifiée par un autre utilisateur depuis son chargement : rien n'est "
+                                               "enregistré. Rechargez puis enregistrez de nouveau."));
+    liste().modifierDivers();
+    alerts.verify();
+    const auto libelle = [this] { return valeur("SELECT MDIV_LIBELLE FROM VREL_MAQUETTE_DIVERS WHERE MDIV_KEY = ?", {ligne["ENG"]}).toString(); };
+    EXPECT_EQ(libelle(), "Engagement etudiant");
+    EXPECT_TRUE(audits().isEmpty());
+    EXPECT_EQ(liste().outlet<QLineEdit>("oconstTLibelle")->text(), "Engagement etudiant");
+
+    saisir("oconstTLibelle", "Engagement associatif");
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de : 3-ENG ?", AlertAnswer::Other);
+    liste().modifierDivers();
+    alerts.verify();
+    EXPECT_EQ(libelle(), "Engagement associatif");
+    EXPECT_EQ(audits(), (QList<QVariantList>{{"MODIFIER", "VREL_MAQUETTE_DIVERS", QStringLiteral("%1-%2").arg(ligne["ENG"]).arg(s1)}}));
+}
+
 // Two users on one block's lines: a grid saves only the cells it changed, and a cell another user
 // saved since the grid loaded is refused, naming the student.
 TEST_F(OBReleveAutreTest, AGridSavesOnlyItsChangesAndNotOverAnotherUsersSave)

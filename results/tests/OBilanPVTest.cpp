@@ -382,19 +382,50 @@ public:
     }
 };
 
-TEST_F(GrilleDuPV, AStudentOfATakenOverDiplomaYearIsSavedAndValidatedWithTheOthers)
+void sauverEtValiderAvecLEtudiantRepris(GrilleDuPV& t);
+
+TEST_F(GrilleDuPV, AStudentOfATakenOverDiplomaYearIsSavedAndValidatedWithTheOthers) { sauverEtValiderAvecLEtudiantRepris(*this); }
+
+// The same on a shared database, the program working as a login that holds the jury right alone,
+// on the taking-over diploma year alone: the server lets it save and validate the student of the
+// year it takes over.
+class GrilleDuPVPartagee : public GrilleDuPV {
+public:
+    GrilleDuPVPartagee() { base = QStringLiteral("postgresql"); }
+    void SetUp() override
+    {
+        if (!testing_support::postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL server configured";
+        GrilleDuPV::SetUp();
+        db->exec("DELETE FROM VREL_DROIT_DIPLOME WHERE DLOG_KEY = ? AND NOT (FHAB_KEY = ? AND FANN_KEY = ?)",
+                 {faculty.agent, faculty.habLicenceInfo1, faculty.anneeCourante});
+        db->exec("UPDATE VREL_DROIT_DIPLOME SET DDIP_MAQUETTES = 'N', DDIP_EXAMENS = 'N', DDIP_IPEDAGOGIQUES = 'N' WHERE DLOG_KEY = ?", {faculty.agent});
+    }
+};
+
+TEST_F(GrilleDuPVPartagee, AStudentOfATakenOverDiplomaYearIsSavedAndValidatedWithTheOthers) { sauverEtValiderAvecLEtudiantRepris(*this); }
+
+void sauverEtValiderAvecLEtudiantRepris(GrilleDuPV& t)
 {
-    charger();
+    auto& grille = t.grille;
+    auto& db = t.db;
+    auto& alerts = t.alerts;
+    const auto& idipl = t.idipl;
+    const auto ec = [&t](const char* colonne, const char* nom) { return t.ec(colonne, nom); };
+    const auto ligne = [&t](const char* nom) { return t.ligne(nom); };
+    const auto taper = [&t](const char* nom, const QString& note) { t.taper(nom, note); };
+    const qlonglong mrsMaths = t.mrsMaths, mrs1 = t.mrs1;
+    t.charger();
     ASSERT_EQ(grille->ligneMatrix()->numberOfRows(), 2);
     ASSERT_GE(ligne("ZOLA"), 0);
-    ASSERT_GE(colonneStage(), 0);
+    ASSERT_GE(t.colonneStage(), 0);
     taper("ZOLA", "14");
     taper("ARNAUD", "15");
     ASSERT_TRUE(grille->bouton("validerButton")->isEnabled());
-    sauver();
+    t.sauver();
     EXPECT_EQ(ec("IMREC_SESSION1", "ZOLA").toDouble(), 14);
     EXPECT_EQ(ec("IMREC_SESSION1", "ARNAUD").toDouble(), 15);
-    EXPECT_FALSE(db->rows("SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?", {idipl["ZOLA"], mrsMaths})
+    EXPECT_FALSE(db->rows("SELECT IMRSEM_SESSION1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?", {idipl.value("ZOLA"), mrsMaths})
                      .value(0)
                      .value(0)
                      .isNull());
@@ -406,7 +437,7 @@ TEST_F(GrilleDuPV, AStudentOfATakenOverDiplomaYearIsSavedAndValidatedWithTheOthe
     EXPECT_EQ(grille->lEtat, 1);
     EXPECT_EQ(ec("IMREC_ETAT", "ZOLA").toInt(), 1);
     EXPECT_EQ(ec("IMREC_ETAT", "ARNAUD").toInt(), 1);
-    EXPECT_EQ(db->rows("SELECT IMRSEM_ETAT FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl["ZOLA"]}), (QList<QVariantList>{{1}}));
+    EXPECT_EQ(db->rows("SELECT IMRSEM_ETAT FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {idipl.value("ZOLA")}), (QList<QVariantList>{{1}}));
     EXPECT_EQ(db->rows("SELECT BCAL_ETAT FROM VREL_BILAN_CALCUL WHERE MRSEM_KEY = ?", {mrs1}), (QList<QVariantList>{{1}}));
 }
 

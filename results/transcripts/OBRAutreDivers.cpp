@@ -4,6 +4,7 @@
 #include "KVADataBusOC.h"
 #include "OBRAutreMatrice.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "ui/Alert.h"
 #include "ui_OBRAutreDivers.h"
 
@@ -184,8 +185,15 @@ void OBRAutreDivers::modifierDivers()
         return;
     if (!demander(QStringLiteral("MODIFICATION"), QStringLiteral("Confirmez-vous la Modification de : %1 ?").arg(myCode)) || !verifierConstantes())
         return;
-    if (!executerProcedureModifierDivers())
+    if (!executerProcedureModifierDivers()) {
+        // Another user saved the line since it was loaded: shown as now stored, here and in the
+        // windows the broadcast reaches.
+        if (refusPourVersion(bus()->myExecutedProcResult())) {
+            rafraichirElements(kDivers);
+            app()->mettreAJourLesAutresModules(kDivers);
+        }
         return;
+    }
     ecrireFait(myPrimaryKey.toString(), kDivers, QStringLiteral("MODIFIER"));
 }
 
@@ -211,7 +219,10 @@ bool OBRAutreDivers::executerProcedureAjouterDivers()
 bool OBRAutreDivers::executerProcedureModifierDivers()
 {
     QVariantMap v = valeurs();
-    v.insert(QStringLiteral("mdivkey"), oconstEOD_->selectedObject()->valueForKey(QStringLiteral("mdivKey")));
+    const orm::RecordPtr ligne = oconstEOD_->selectedObject();
+    v.insert(QStringLiteral("mdivkey"), ligne->valueForKey(QStringLiteral("mdivKey")));
+    // The line as loaded: refused once another user has saved it since.
+    v.insert(QStringLiteral("mdivversion"), ligne->valueForKey(QStringLiteral("mdivVersion")).toLongLong());
     return bus()->executerProcedure(QStringLiteral("pLmdUpdMdivers"), v);
 }
 

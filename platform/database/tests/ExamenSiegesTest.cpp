@@ -156,18 +156,18 @@ TEST_P(ExamenSiegesTest, OneSeatTheRoomAndTheDeletions)
     // A room is booked on the state stored: not once the marks are back, nor after the anonymity.
     for (const auto& [etat, refus] : {std::pair{4, "ORA-20877: Les NOTES ont ete RECUPEREES !"}, {2, "ORA-20877: ANONYMAT DEJA GENERE !"}}) {
         db->exec(QStringLiteral("UPDATE %1.VREL_EXAMEN_ENTETE SET EENT_TRAITE = ? WHERE EENT_KEY = ?").arg(ns), {etat, eent});
-        const auto r = runner->call("pLmdUpdIexamenSalle", {{"eentkey", eent}, {"salnumero", 7}});
+        const auto r = runner->call("pLmdUpdIexamenSalle", testing_support::avecVersions(*db, "pLmdUpdIexamenSalle", {{"eentkey", eent}, {"salnumero", 7}}));
         EXPECT_TRUE(r.error.startsWith(refus)) << r.error.toStdString();
     }
     db->exec(QStringLiteral("UPDATE %1.VREL_EXAMEN_ENTETE SET EENT_TRAITE = 1 WHERE EENT_KEY = ?").arg(ns), {eent});
-    EXPECT_FALSE(runner->call("pLmdUpdIexamenSalle", {{"eentkey", eent}, {"salnumero", 8}}).ok);
-    ASSERT_TRUE(runner->call("pLmdUpdIexamenSalle", {{"eentkey", eent}, {"salnumero", 7}}).ok);
+    EXPECT_FALSE(runner->call("pLmdUpdIexamenSalle", testing_support::avecVersions(*db, "pLmdUpdIexamenSalle", {{"eentkey", eent}, {"salnumero", 8}})).ok);
+    ASSERT_TRUE(runner->call("pLmdUpdIexamenSalle", testing_support::avecVersions(*db, "pLmdUpdIexamenSalle", {{"eentkey", eent}, {"salnumero", 7}})).ok);
     EXPECT_EQ(db->rows(QStringLiteral("SELECT COUNT(*) FROM %1.VREL_INSCRIPTION_EXAMEN WHERE SAL_NUMERO = 7").arg(ns)).first()[0].toInt(), 2);
 
     ASSERT_TRUE(runner->call("pLmdDelIexamen", {{"ieentkey", a}, {"onforce", "N"}}).ok);
     EXPECT_EQ(sieges(eent), QStringList({"BERNARD/O"}));
     EXPECT_FALSE(runner->call("pLmdDelIexamen", {{"ieentkey", a}, {"onforce", "N"}}).ok);
-    ASSERT_TRUE(runner->call("pLmdDelEentete", {{"eentkey", eent}, {"onforce", "N"}, {"eentversion", 0}}).ok);
+    ASSERT_TRUE(runner->call("pLmdDelEentete", testing_support::avecVersions(*db, "pLmdDelEentete", {{"eentkey", eent}, {"onforce", "N"}})).ok);
     EXPECT_TRUE(sieges(eent).isEmpty());
 }
 
