@@ -108,15 +108,10 @@ bool OIPLecteurMasque::executerProcedureAjouter()
 bool OIPLecteurMasque::executerProcedureModifier()
 {
     const KVAConversions& c = app()->conversions();
-    if (executer(QStringLiteral("pLmdUpdMentete"),
-                 {QStringLiteral("mentkey"), QStringLiteral("mentversion"), QStringLiteral("persid"), QStringLiteral("mentlibelle"), QStringLiteral("mentdate")},
-                 {myPrimaryKey, versionChargee_, responsable()->persId(), c.recupererChaine(ui_->oconstTLibelle->text()),
-                  c.recupererDate(ui_->oconstTDate->text())}))
-        return true;
-    // Another user saved the mask since: the list shows it as stored, to be changed again.
-    if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
-        app()->mettreAJourLesAutresModules(kTable);
-    return false;
+    return executer(QStringLiteral("pLmdUpdMentete"),
+                    {QStringLiteral("mentkey"), QStringLiteral("mentversion"), QStringLiteral("persid"), QStringLiteral("mentlibelle"), QStringLiteral("mentdate")},
+                    {myPrimaryKey, versionChargee_, responsable()->persId(), c.recupererChaine(ui_->oconstTLibelle->text()),
+                     c.recupererDate(ui_->oconstTDate->text())});
 }
 
 bool OIPLecteurMasque::executerProcedureRetirer()

@@ -75,15 +75,10 @@ bool OMasqueEnqueteMasque::executerProcedureAjouter()
 bool OMasqueEnqueteMasque::executerProcedureModifier()
 {
     const KVAConversions& c = app()->conversions();
-    if (executer(QStringLiteral("pLmdUpdQentete"),
-                 {QStringLiteral("qentkey"), QStringLiteral("qentversion"), QStringLiteral("persid"), QStringLiteral("qentlibelle"), QStringLiteral("qentdate")},
-                 {myPrimaryKey, versionChargee_, responsable()->persId(), c.recupererChaine(ui_->oconstTLibelle->text()),
-                  c.recupererDate(ui_->oconstTDate->text())}))
-        return true;
-    // Another user saved the survey since: the list shows it as stored, to be changed again.
-    if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
-        app()->mettreAJourLesAutresModules(kTable);
-    return false;
+    return executer(QStringLiteral("pLmdUpdQentete"),
+                    {QStringLiteral("qentkey"), QStringLiteral("qentversion"), QStringLiteral("persid"), QStringLiteral("qentlibelle"), QStringLiteral("qentdate")},
+                    {myPrimaryKey, versionChargee_, responsable()->persId(), c.recupererChaine(ui_->oconstTLibelle->text()),
+                     c.recupererDate(ui_->oconstTDate->text())});
 }
 
 bool OMasqueEnqueteMasque::executerProcedureRetirer() { return executer(QStringLiteral("pLmdDelQentete"), {QStringLiteral("qentkey")}, {myPrimaryKey}); }

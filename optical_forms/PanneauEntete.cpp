@@ -2,6 +2,7 @@
 
 #include "ChoixResponsable.h"
 #include "Superviseur.h"
+#include "VersionsChargees.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
 
@@ -108,8 +109,12 @@ bool PanneauEntete::validerAjouterMasque()
 
 bool PanneauEntete::validerModifierMasque()
 {
-    if (!executerProcedureModifier())
+    if (!executerProcedureModifier()) {
+        // Another user saved the row since: the list shows it as stored, to be changed again.
+        if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
+            app()->mettreAJourLesAutresModules(table_);
         return false;
+    }
     app()->repercuterMouchard(myPrimaryKey, table_, QStringLiteral("MODIFIER"));
     return true;
 }
