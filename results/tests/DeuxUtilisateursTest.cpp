@@ -356,6 +356,16 @@ protected:
     {
         const int an = faculty.anneeCourante;
         const auto de = [this](const char* quoi) { return etudiants.value(QLatin1String(quoi)); };
+        // A student's row of the semester jury, as the grid sends it from the minutes its lock holds.
+        const auto ligneDuJury = [this](int note) {
+            return [this, note](QVariantMap& a) {
+                a.insert({{"mrsemkey", mrsTronc}, {"bilsession", 1},
+                          {"isemchaine", QStringLiteral("%1$%2$30$0$0$%3$1$$0$$").arg(idipl).arg(mrs1).arg(note)},
+                          {"iuechaine", QStringLiteral("%1$%2$5$0$0$%3$$$$").arg(idipl).arg(mrueUe1).arg(note)},
+                          {"iecchaine", QStringLiteral("%1$%2$1$0$%3$$$").arg(idipl).arg(mrec).arg(note)},
+                          {"icochaine", QStringLiteral("%1$S1$%2$$$").arg(idipl).arg(note)}});
+            };
+        };
         // The registration sheet's saves of the student's rows, in the first semester.
         const auto fiche = [this, an](QVariantMap plus) {
             return [this, an, plus](QVariantMap& a) {
@@ -423,6 +433,19 @@ protected:
              }},
             // The minutes' saves, from the minutes the jury's lock holds.
             {"pLmdInsBsession", avec({{"mrsemkey", mrsTronc}})},
+            {"pLmdInsBpv", ligneDuJury(13)},
+            {"pLmdInsBsolo", ligneDuJury(14)},
+            // An element's detail, and the student detail with the one seat whose mark it changed.
+            {"pLmdInsBiec", [this](QVariantMap& a) {
+                 a.insert({{"mrsemkey", mrsTronc}, {"mreckey", mrec}, {"imrecsemestre", 1}, {"mrecsession", 1},
+                           {"imrecchaine", QStringLiteral("%1$0$13$$").arg(idipl)}, {"ierelchaine", "$"}, {"imfochaine", "$"}});
+             }},
+            {"pLmdInsBiecDetail", [this](QVariantMap& a) {
+                 a.insert({{"mrsemkey", mrsTronc}, {"mreckey", mrec}, {"imrecsemestre", 1}, {"mrecsession", 1},
+                           {"imrecchaine", QStringLiteral("%1$0$13$$").arg(idipl)}, {"ierelchaine", "$"},
+                           {"ieentchaine", QStringLiteral("%1$%2$0$13$%3$$").arg(eent).arg(idipl).arg(testing_support::versionDuSiege(*db, ieent))},
+                           {"imfochaine", "$"}, {"imrecjury", ""}});
+             }},
             {"pLmdUpdIexamenSaisie", [this](QVariantMap& a) {
                  a.insert({{"eentkey", eent}, {"mrsemkey", mrsTronc}, {"eentchaine", QStringLiteral("%1$0$14$$").arg(ieent)}, {"versionchaine", testing_support::versionsDesSieges(*db, eent)}});
              }},
