@@ -421,7 +421,7 @@ TEST_F(OC2ICConstantesTest, TheSettingsTabsRowsAnotherUserSavedSinceTheyWereLoad
          QString::fromUtf8("La compétence D1 a été modifiée") + suite, "SELECT C2IO_LIBELLE FROM VREL_C2I_COMPETENCE ORDER BY C2IO_CODE",
          [&] { return g().ocompTLibelle->text(); }, "Autre", "Mienne Culture"},
         // A link is taken off by the other user: the list shows the part as it stands.
-        {"EC of a part", QStringLiteral("DELETE FROM VREL_C2I_REPART_EC WHERE MEC_KEY = %1").arg(ecs[0]), {},
+        {"EC of a part", "DELETE FROM VREL_C2I_REPART_EC WHERE MEC_KEY = ?", {ecs[0]},
          "SUPPRESSION", "Confirmez-vous la Suppression de  : EC-C2I ?",
          [&] {
              g().oconstN1TBV->selectRow(0, false);
@@ -429,7 +429,7 @@ TEST_F(OC2ICConstantesTest, TheSettingsTabsRowsAnotherUserSavedSinceTheyWereLoad
          },
          QString::fromUtf8("L'E.C. EC-C2I a été retiré du niveau 1") + suite, "SELECT MEC_KEY FROM VREL_C2I_REPART_EC",
          [&] { return codes(d()->oconstN(1), "toVrelMaquetteEc.mecCode"); }, "EC-WEB", ""},
-        {"competence of a part", QStringLiteral("DELETE FROM VREL_C2I_REPART_COMPETENCE WHERE C2IO_KEY = %1").arg(competences[0]), {},
+        {"competence of a part", "DELETE FROM VREL_C2I_REPART_COMPETENCE WHERE C2IO_KEY = ?", {competences[0]},
          "SUPPRESSION", "Confirmez-vous la Suppression de  : D1 ?",
          [&] {
              g().ocompN1TBV->selectRow(0, false);

@@ -67,21 +67,31 @@ qlonglong nouveauNumeroDeTexte(ProcedureContext& c)
     return foundation::isEmptyValue(max) ? 1 : max.toLongLong() + 1;
 }
 
-void ecrireTextesMultilingues(ProcedureContext& c, const QString& entite, const QVariantMap& cle, const Textes& textes,
-                              const QVariantMap& autres)
+namespace {
+
+// "COLUMN = ? AND ..." naming the row by its key, the key's values added to the binds.
+QString ouLaCle(ProcedureContext& c, const QString& entite, const QVariantMap& cle, QVariantList& binds)
 {
-    refuserSansPaysNiLangue(c);
-    QStringList colonnes, conditions;
-    QVariantList binds;
-    for (const auto& t : textes)
-        colonnes << colonne(c, entite, t.first);
+    QStringList conditions;
     for (auto it = cle.begin(); it != cle.end(); ++it) {
         conditions << colonne(c, entite, it.key()) + QStringLiteral(" = ?");
         binds << it.value();
     }
-    const auto lignes = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                   .arg(colonnes.join(QStringLiteral(", ")), c.table(entite), conditions.join(QStringLiteral(" AND "))),
-                               binds);
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+void ecrireTextesMultilingues(ProcedureContext& c, const QString& entite, const QVariantMap& cle, const Textes& textes,
+                              const QVariantMap& autres)
+{
+    refuserSansPaysNiLangue(c);
+    QStringList colonnes;
+    QVariantList binds;
+    for (const auto& t : textes)
+        colonnes << colonne(c, entite, t.first);
+    const QString ou = ouLaCle(c, entite, cle, binds);
+    const auto lignes = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colonnes.join(QStringLiteral(", ")), c.table(entite), ou), binds);
     const bool existe = !lignes.isEmpty();
     const QVariant pays = c.argument(QStringLiteral("cpays"));
     const QVariant langue = c.argument(QStringLiteral("clangue"));
@@ -246,15 +256,9 @@ void registerTextesProcedures(database::ProcedureRegistry& r)
             c.update(QStringLiteral("VrelFormationComplementLink"), textes, cle);
             return;
         }
-        QStringList ou;
         QVariantList binds;
-        for (auto it = cle.cbegin(); it != cle.cend(); ++it) {
-            ou << colonne(c, QStringLiteral("VrelFormationComplementLink"), it.key()) + QStringLiteral(" = ?");
-            binds << it.value();
-        }
-        const bool existe = !c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(c.table(QStringLiteral("VrelFormationComplementLink")), ou.join(QStringLiteral(" AND "))),
-                                    binds)
-                                 .isEmpty();
+        const QString ou = ouLaCle(c, QStringLiteral("VrelFormationComplementLink"), cle, binds);
+        const bool existe = !c.rows(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(c.table(QStringLiteral("VrelFormationComplementLink")), ou), binds).isEmpty();
         if (existe || chargee != 0)
             c.refuse(20995, QStringLiteral("Le lien de rang %1 a été modifié par un autre utilisateur depuis son chargement : rien n'est enregistré. "
                                            "Rechargez puis enregistrez de nouveau.")
