@@ -50,6 +50,35 @@ Session& BaseDroitsServeur::creerLogin(const QString& nom, const QString& login,
     return *sessions[nom];
 }
 
+const QStringList BaseDroitsServeur::kPersonnes = {QStringLiteral("R:ue"), QStringLiteral("R:ec"), QStringLiteral("R:parcours"), QStringLiteral("R:diplome"),
+                                                   QStringLiteral("resp:examen"), QStringLiteral("equipe")};
+
+void BaseDroitsServeur::creerLesLogins(const std::map<QString, qlonglong>& personnes)
+{
+    static const QStringList drapeaux = {QStringLiteral("ddipMaquettes"), QStringLiteral("ddipComplements"), QStringLiteral("ddipCharges"),
+                                         QStringLiteral("ddipIpedagogiques"), QStringLiteral("ddipExamens"), QStringLiteral("ddipBilan")};
+    static const QStringList listes = {QStringLiteral("VREL_HABILITATION"), QStringLiteral("VREL_C2I"), QStringLiteral("VREL_MORVA_VAE"),
+                                       QStringLiteral("VREL_SUPPLEMENT"), QStringLiteral("VREL_MORVA_AUTORISATION")};
+    const auto creer = [&](const droits_attendus::Qui& q, qlonglong hab, qlonglong persId) {
+        const QString login = (q.nom.left(12).remove(QLatin1Char(':')) + jeton).toLower();
+        std::map<qlonglong, QStringList> droits;
+        if (hab)
+            droits[hab] = q.drapeaux;
+        creerLogin(q.nom, login, droits, persId, q.liste);
+        logins << q;
+    };
+    for (const QString& d : drapeaux)
+        creer({d, {d}, QStringLiteral("ici"), {}, {}}, faculty.habLicenceInfo1, 0);
+    creer({QStringLiteral("avant"), drapeaux, QStringLiteral("avant"), {}, {}}, habilitation(faculty.speLicenceInfo, faculty.anneePrecedente, 1), 0);
+    creer({QStringLiteral("niveau2"), drapeaux, QStringLiteral("niveau2"), {}, {}}, faculty.habLicenceInfo2, 0);
+    creer({QStringLiteral("autre"), drapeaux, QStringLiteral("autre"), {}, {}}, faculty.habLicenceMath1, 0);
+    for (const QString& p : kPersonnes)
+        creer({p, {}, {}, p, {}}, 0, personnes.at(p));
+    for (const QString& l : listes)
+        creer({l, {}, {}, {}, l}, 0, 0);
+    creer({QStringLiteral("aucun"), {}, {}, {}, {}}, 0, 0);
+}
+
 BaseDroitsServeur::Bloc2 BaseDroitsServeur::bloc2(const QVariant& responsable)
 {
     const int an = faculty.anneeCourante;

@@ -2,6 +2,7 @@
 // A shared database of the small faculty with the computing licence's curriculum and the server's
 // guards, and the logins that try it with psql, each with rights of its own.
 #include "MaquetteBilan.h"
+#include "OracleDroits.h"
 #include "SessionServeur.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,13 @@ protected:
     Session& creerLogin(const QString& nom, const QString& login, const std::map<qlonglong, QStringList>& droits, qlonglong persId = 0,
                         const QString& liste = {});
     Session& s(const QString& nom) { return *sessions.at(nom); }
+    // The logins of the walks of the rights: each right alone on the computing licence's first
+    // level of the year, all of them the year before, at its second level and on the mathematics
+    // licence; an account for each person of `personnes` (see kPersonnes); one login on each list
+    // of the parameters; one with nothing. Each in `logins`.
+    void creerLesLogins(const std::map<QString, qlonglong>& personnes);
+    // The persons of the walks: one responsible "R" of each kind, the examination's, a team member.
+    static const QStringList kPersonnes;
     qlonglong habilitation(qlonglong spe, int annee, int niveau);
 
     // The computing licence's own block 2 of the year: its unit's placement, an element placed in
@@ -39,4 +47,5 @@ protected:
     testing_support::Faculty faculty;
     std::map<QString, qlonglong> cles; // login keys by name
     std::map<QString, std::unique_ptr<Session>> sessions;
+    QList<droits_attendus::Qui> logins;
 };

@@ -25,29 +25,10 @@ const QString kRefus = QStringLiteral("ORA-20100: Vous n'avez pas les droits !")
 
 // Refused by the guards, or by the privileges of the logins' group (the audit is only added to).
 bool refuse(const QString& erreur) { return erreur.contains(kRefus) || erreur.contains(QLatin1String("permission denied")); }
-const QStringList kDrapeaux = {QStringLiteral("ddipMaquettes"), QStringLiteral("ddipComplements"), QStringLiteral("ddipCharges"),
-                               QStringLiteral("ddipIpedagogiques"), QStringLiteral("ddipExamens"), QStringLiteral("ddipBilan")};
-const QStringList kListes = {QStringLiteral("VREL_HABILITATION"), QStringLiteral("VREL_C2I"), QStringLiteral("VREL_MORVA_VAE"),
-                             QStringLiteral("VREL_SUPPLEMENT"), QStringLiteral("VREL_MORVA_AUTORISATION")};
-const QStringList kPersonnes = {QStringLiteral("R:ue"), QStringLiteral("R:ec"), QStringLiteral("R:parcours"), QStringLiteral("R:diplome"),
-                                QStringLiteral("resp:examen"), QStringLiteral("equipe")};
 
 class DroitsAttendusServeurTest : public BaseDroitsServeur {
 protected:
-    // The login, its rights on that diploma year, its account naming that person, its list.
-    void creerLogin(const Qui& q, qlonglong hab, qlonglong persId)
-    {
-        const QString login = (q.nom.left(12).remove(QLatin1Char(':')) + jeton).toLower();
-        std::map<qlonglong, QStringList> droits;
-        if (hab)
-            droits[hab] = q.drapeaux;
-        BaseDroitsServeur::creerLogin(q.nom, login, droits, persId, q.liste);
-        logins << q;
-    }
-
     void marcher(int quart);
-
-    QList<Qui> logins;
 };
 
 // The walk over the tables of one quarter of the model (by their order), so that each quarter
@@ -81,17 +62,7 @@ void DroitsAttendusServeurTest::marcher(int quart)
         equipe(personnes["equipe"], "E");
     }
 
-    // The logins.
-    for (const QString& d : kDrapeaux)
-        creerLogin({d, {d}, QStringLiteral("ici"), {}, {}}, faculty.habLicenceInfo1, 0);
-    creerLogin({QStringLiteral("avant"), kDrapeaux, QStringLiteral("avant"), {}, {}}, habilitation(faculty.speLicenceInfo, faculty.anneePrecedente, 1), 0);
-    creerLogin({QStringLiteral("niveau2"), kDrapeaux, QStringLiteral("niveau2"), {}, {}}, faculty.habLicenceInfo2, 0);
-    creerLogin({QStringLiteral("autre"), kDrapeaux, QStringLiteral("autre"), {}, {}}, faculty.habLicenceMath1, 0);
-    for (const QString& p : kPersonnes)
-        creerLogin({p, {}, {}, p, {}}, 0, personnes[p]);
-    for (const QString& l : kListes)
-        creerLogin({l, {}, {}, {}, l}, 0, 0);
-    creerLogin({QStringLiteral("aucun"), {}, {}, {}, {}}, 0, 0);
+    creerLesLogins(personnes);
 
     LignesDeTables lignes(*proprietaire, an, connus(b, idipl, cles["aucun"], personnes["R:ue"]), valeursDuNiveau1());
 
