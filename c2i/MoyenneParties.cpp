@@ -1,6 +1,9 @@
 #include "MoyenneParties.h"
 
+#include "database/c2i/ObtentionC2I.h"
 #include "foundation/Value.h"
+
+#include <algorithm>
 
 namespace orvanel::c2i {
 
@@ -21,23 +24,12 @@ std::optional<Decimal> notePartie(const QVariant& note)
 
 std::optional<Decimal> moyenneParties(const QList<PartieCandidat>& parties, int nbNiveau)
 {
-    Decimal somme;
-    qlonglong compte = 0;
-    const int n = std::min<int>(nbNiveau, int(parties.size()));
-    for (int k = 0; k < n; ++k) {
-        if (const auto note = notePartie(parties[k].note)) {
-            somme = somme + *note;
-            ++compte;
-            continue;
-        }
-        const QVariant& etat = parties[k].etat;
-        // A part neither graded nor obtained leaves the candidate without a mean.
-        if (foundation::isEmptyValue(etat) || etat.toLongLong() == 0)
-            return std::nullopt;
-    }
-    if (compte == 0)
-        return std::nullopt;
-    return (somme / Decimal(compte)).rounded(2);
+    // The mean the certificate's obtaining is judged on: a part's state stands for a validation
+    // without its grade.
+    QList<PartieNotee> notees;
+    for (const PartieCandidat& p : parties)
+        notees.append({notePartie(p.note), !foundation::isEmptyValue(p.etat) && p.etat.toLongLong() != 0});
+    return moyenneDesParties(notees, std::min<int>(nbNiveau, int(parties.size())));
 }
 
 QVariant moyennePartiesValeur(const QList<PartieCandidat>& parties, int nbNiveau)

@@ -5,9 +5,9 @@
 #include "access/Qualifier.h"
 #include "foundation/Value.h"
 #include "ui/Alert.h"
+#include "ui/LectureFichier.h"
 #include "ui/TravailLong.h"
 
-#include <algorithm>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -100,6 +100,28 @@ QSet<qlonglong> numeros(const QString& entite, const QString& format, const QVar
     return out;
 }
 
+// The rows of a fetch, counted without keeping them.
+qlonglong compter(const QString& entite, const QString& format, const QVariantList& valeurs, const QString& attribut)
+{
+    qlonglong n = 0;
+    if (Superviseur* s = Superviseur::superviseur())
+        s->superDataBus()->parcourirEntityName(entite, orm::Qualifier::parse(format, valeurs), [&n](const QVariant*) { ++n; }, {attribut});
+    return n;
+}
+
+// The grid's candidates: the lines its file holds.
+QString qualifierInscrits(bool finale)
+{
+    return QStringLiteral("c2ieKey = %d and fannKey = %d and c2ireNiveau = %d") + (finale ? QString() : QStringLiteral(" and imrecSemestre = %d"));
+}
+QVariantList valeursInscrits(int cle, int annee, int niveau, int parite)
+{
+    QVariantList v{cle, annee, niveau};
+    if (niveau != 4)
+        v << parite;
+    return v;
+}
+
 } // namespace
 
 OC2IICImportation::OC2IICImportation() : panneauOuverture(panneauBureau) {}
@@ -113,30 +135,54 @@ int OC2IICImportation::recupererEtat(const QString& texte)
     return -1;
 }
 
-bool OC2IICImportation::lire(const std::function<bool(const QString&)>& traiter)
+bool OC2IICImportation::lire(const std::function<qlonglong()>& attendus, const std::function<bool(const QString&)>& traiter)
 {
     const QString chemin = panneauOuverture ? panneauOuverture(QDir::homePath()) : QString();
     if (chemin.isEmpty())
         return false;
+    // A line of a few hundred characters per candidate, and a megabyte more for what a spreadsheet
+    // adds (columns of its own, a long cell): a file far larger is none of the grid's, and is
+    // refused before it is read, since it is read whole.
+    constexpr qint64 kTableur = 1024 * 1024;
     QFile f(chemin);
+    const qint64 maximum = ui::tailleMaximaleFichier(attendus()) + kTableur;
+    if (const QString refus = ui::ouvrirFichierLu(f, maximum, QStringLiteral("cette GRILLE")); !refus.isEmpty())
+        return probleme(refus);
+    // No more than the limit, though the file said it held nothing (a file of /proc) or has grown since.
+    QByteArray octets = f.read(maximum + 1);
+    if (octets.size() > maximum)
+        return probleme(ui::texteFichierTropGros(QStringLiteral("cette GRILLE"), octets.size(), maximum));
     // The spreadsheet saves the file in the 8-bit encoding it was written in; one saved in UTF-8
     // starts with its byte-order mark, which is no part of the first line.
-    const QByteArray octets = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     const QString texte = octets.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(octets.mid(3)) : QString::fromLatin1(octets);
     return traiter(texte);
 }
 
 bool OC2IICImportation::importerDonneesDe(int cle, const QString& code, int annee, int niveau, int parite)
 {
-    return lire([&](const QString& t) { return traiterContenu(t, cle, code, annee, niveau, parite); });
+    const auto candidats = [&] {
+        return compter(QStringLiteral("VVrelInscritsC2I"), qualifierInscrits(niveau == 4), valeursInscrits(cle, annee, niveau, parite), QStringLiteral("ic2iType"));
+    };
+    return lire(candidats, [&](const QString& t) { return traiterContenu(t, cle, code, annee, niveau, parite); });
 }
+
+// A result file of the test platform names students of the year and the certificate's persons
+// from outside.
+qlonglong OC2IICImportation::candidatsDesResultats(int cle, int annee)
+{
+    return compter(QStringLiteral("VrelInscriptionEtudiant"), QStringLiteral("fannKey = %d"), {annee}, QStringLiteral("etudNumero"))
+           + compter(QStringLiteral("VrelInscriptionC2IExternes"), QStringLiteral("c2ieKey = %d and fannKey = %d"), {cle, annee}, QStringLiteral("persId"));
+}
+
 bool OC2IICImportation::importerDonneesQcmDe(int cle, const QString& code, int annee, int niveau, int parite)
 {
-    return lire([&](const QString& t) { return traiterContenuQcm(t, cle, code, annee, niveau, parite); });
+    return lire([&] { return candidatsDesResultats(cle, annee); },
+                [&](const QString& t) { return traiterContenuQcm(t, cle, code, annee, niveau, parite); });
 }
 bool OC2IICImportation::importerDonneesIntermediairesDe(int cle, const QString& code, int annee, int niveau, int parite)
 {
-    return lire([&](const QString& t) { return traiterContenuIntermediaire(t, cle, code, annee, niveau, parite); });
+    return lire([&] { return candidatsDesResultats(cle, annee); },
+                [&](const QString& t) { return traiterContenuIntermediaire(t, cle, code, annee, niveau, parite); });
 }
 
 bool OC2IICImportation::verifierDateJury(const QString& date, int cle, int annee) const
@@ -190,7 +236,7 @@ qlonglong OC2IICImportation::compteUnique(bool interne, const QString& login, co
 // Every row in one transaction with its audit entry, behind the progress: a cancelled import, or a
 // row the database refuses, leaves nothing.
 bool OC2IICImportation::enregistrer(const QString& procedure, const QStringList& chaines, const QStringList& libelles, int cle, int annee,
-                                    int niveau, int parite, const QString& action, ui::TravailLong& travail)
+                                    int niveau, int parite, const QString& action, ui::TravailLong& travail, const QStringList& resultats)
 {
     Superviseur* s = Superviseur::superviseur();
     if (chaines.isEmpty())
@@ -202,8 +248,11 @@ bool OC2IICImportation::enregistrer(const QString& procedure, const QStringList&
     if (!bus->beginTransaction())
         return false;
     for (int i = 0; i < chaines.size(); ++i) {
-        if (!travail.avancer(i) || !bus->executerProcedure(procedure, {{QStringLiteral("c2iekey"), cle}, {QStringLiteral("ic2iccchaine"), chaines[i]}, {QStringLiteral("fannkey"), annee}},
-                                                           libelles.value(i), {})) {
+        QVariantMap arguments{{QStringLiteral("c2iekey"), cle}, {QStringLiteral("ic2iccchaine"), chaines[i]}, {QStringLiteral("fannkey"), annee}};
+        // The line's "Resultat" is checked against the certificate it leaves, where it is stored.
+        if (!resultats.isEmpty())
+            arguments.insert(QStringLiteral("ic2iresultat"), resultats.value(i));
+        if (!travail.avancer(i) || !bus->executerProcedure(procedure, arguments, libelles.value(i), {})) {
             bus->rollbackTransaction();
             return false;
         }
@@ -317,8 +366,12 @@ bool OC2IICImportation::traiterContenu(const QString& texte, int cle, const QStr
     };
     const QSet<qlonglong> internes = numeros(QStringLiteral("VVrelInscritsC2I"), inscrits, valeurs("I"), QStringLiteral("etudNumero"));
     const QSet<qlonglong> externes = numeros(QStringLiteral("VVrelInscritsC2I"), inscrits, valeurs("E"), QStringLiteral("persId"));
+    // The certificates obtained as stored: a line without a value leaves them as they are.
+    const QString obtenus = inscrits + QStringLiteral(" and ic2iResultatTag > 0");
+    const QSet<qlonglong> internesObtenus = finale ? numeros(QStringLiteral("VVrelInscritsC2I"), obtenus, valeurs("I"), QStringLiteral("etudNumero")) : QSet<qlonglong>();
+    const QSet<qlonglong> externesObtenus = finale ? numeros(QStringLiteral("VVrelInscritsC2I"), obtenus, valeurs("E"), QStringLiteral("persId")) : QSet<qlonglong>();
     QHash<QString, int> dejaVus;
-    QStringList chaines, libelles;
+    QStringList chaines, libelles, resultats;
     for (int n = 4; n < lignes.size(); ++n) {
         if (!travail.avancer(lignes.size() + n))
             return false;
@@ -335,11 +388,12 @@ bool OC2IICImportation::traiterContenu(const QString& texte, int cle, const QStr
         if (dejaVus.contains(candidat))
             return enLigne(n + 1, QStringLiteral("même candidat qu'en Ligne %1").arg(dejaVus.value(candidat)));
         dejaVus.insert(candidat, n + 1);
-        // The line's result is O or N, nothing else (empty reads as N).
-        if (finale && !f.value(7).trimmed().isEmpty() && recupererEtat(f.value(7)) < 0)
+        // The line's result is O or N: an empty one says neither.
+        if (finale && f.value(7).trimmed().isEmpty())
+            return enLigne(n + 1, QStringLiteral("<Resultat> vide (O ou N)"));
+        if (finale && recupererEtat(f.value(7).trimmed()) < 0)
             return enLigne(n + 1, QStringLiteral("<Resultat> <%1> incorrect (O ou N)").arg(extrait(f.value(7))));
-        const bool resultatO = finale && recupererEtat(f.value(7)) == 1;
-        int acquises = 0;
+        const bool resultatO = finale && recupererEtat(f.value(7).trimmed()) == 1;
         QString chaine = QStringLiteral("%1$%2$%3$%4$").arg(type, etudiant, externe, dateJury);
         bool stocke = false;
         for (int i = premier; i < f.size(); ++i) {
@@ -357,17 +411,22 @@ bool OC2IICImportation::traiterContenu(const QString& texte, int cle, const QStr
                 return enLigne(n + 1, QStringLiteral("<Resultat> O avec <%1> en <%2>").arg(valeur, extrait(titre)));
             chaine += QStringLiteral("%1$%2$%3$").arg(codes[i], types[i]).arg(etat);
             stocke = true;
-            acquises += etat;
         }
-        // Every competence of the grid acquired: the line cannot read as not obtained.
-        if (finale && !resultatO && acquises > 0 && acquises == std::count_if(codes.cbegin() + premier, codes.cend(), [](const QString& c) { return !c.isEmpty(); }))
-            return enLigne(n + 1, QStringLiteral("<Resultat> N avec toutes les compétences à O"));
-        if (!stocke)
+        if (!stocke) {
+            const bool obtenu = (interne ? internesObtenus : externesObtenus).contains(numero);
+            if (finale && obtenu && !resultatO)
+                return enLigne(n + 1, QStringLiteral("<Resultat> N pour un certificat obtenu, qu'un fichier ne retire pas"));
+            if (finale && !obtenu && resultatO)
+                return enLigne(n + 1, QStringLiteral("<Resultat> O sans compétence pour un certificat non obtenu"));
             continue;
+        }
         chaines << chaine + QLatin1Char('$');
         libelles << QStringLiteral("Ligne %1").arg(n + 1);
+        if (finale)
+            resultats << (resultatO ? QStringLiteral("O") : QStringLiteral("N"));
     }
-    return enregistrer(QStringLiteral("pLmdInsIc2ICompetence"), chaines, libelles, cle, annee, niveau, parite, QStringLiteral("IMPORT TOUT"), travail);
+    return enregistrer(QStringLiteral("pLmdInsIc2ICompetence"), chaines, libelles, cle, annee, niveau, parite, QStringLiteral("IMPORT TOUT"), travail,
+                       resultats);
 }
 
 bool OC2IICImportation::traiterContenuQcm(const QString& texte, int cle, const QString& code, int annee, int niveau, int parite)

@@ -39,12 +39,15 @@ public:
     static QString sqlCompte(bool interne);
 
 private:
-    bool lire(const std::function<bool(const QString&)>& traiter);
+    // The file chosen, refused unless it is a readable file of the size of `attendus` lines at most.
+    bool lire(const std::function<qlonglong()>& attendus, const std::function<bool(const QString&)>& traiter);
+    static qlonglong candidatsDesResultats(int cle, int annee);
     bool traiterResultats(const QString& texte, int cle, const QString& code, int annee, int niveau, int parite, const QString& action);
     // Exactly one valid account for the login: a student's (network "E") of that student, or a
     // person's from outside (another network). Login and number are bound. Answers the account's
     // person, 0 when there is not exactly one.
     qlonglong compteUnique(bool interne, const QString& login, const QString& numero) const;
+    // resultats: each line's "Resultat" (O or N) at the final level, checked where it is stored.
     bool enregistrer(const QString& procedure, const QStringList& chaines, const QStringList& libelles, int cle, int annee,
-                     int niveau, int parite, const QString& action, ui::TravailLong& travail);
+                     int niveau, int parite, const QString& action, ui::TravailLong& travail, const QStringList& resultats = {});
 };

@@ -19,6 +19,8 @@ using orm::SortOrdering;
 namespace {
 const QString kAttention = QStringLiteral("Attention...");
 const QString kTable = QStringLiteral("VREL_C2I_INSCRIPTION");
+// The validation would take back certificates it gave: the database says how many.
+const QString kRetrait = QStringLiteral("ORA-20753");
 
 void alerter(const QString& titre, const QString& message) { ui::Alert::run(titre, message, QStringLiteral("OK")); }
 
@@ -204,7 +206,20 @@ void OC2IINPartie::validerNiveau(int partie)
         alerter(kAttention, QStringLiteral("Aucune des inscriptions sélectionnées n'est à valider (dispenses 3, 8, 9 ou 99) !"));
         return;
     }
-    if (!executerProcedureValider(ch, partie)) {
+    bool fait = executerProcedureValider(ch, partie);
+    if (!fait && app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("Erreur")).toString() == kRetrait) {
+        // Certificates this validation gave, and the marks no longer give: taken back only when
+        // the user says so.
+        bool lu = false;
+        const int nombre = app()->superDataBus()->myExecutedProcResult().value(QStringLiteral("Message")).toString().section(QLatin1Char(' '), 0, 0).toInt(&lu);
+        if (ui::Alert::run(QStringLiteral("MODIFICATION"),
+                           QStringLiteral("%1 certificat(s) obtenu(s) ne le sont plus : les retirer ?").arg(lu ? QString::number(nombre) : QStringLiteral("Des")),
+                           QStringLiteral("NON"), QStringLiteral("OUI"))
+            != ui::AlertAnswer::Alternate)
+            return;
+        fait = executerProcedureValider(ch, partie, true);
+    }
+    if (!fait) {
         // A student saved by another user since the list was loaded: the list as stored now.
         if (refusPourVersion(app()->superDataBus()->myExecutedProcResult()))
             selectionnerEOD(myEntete, myParite);
@@ -217,18 +232,21 @@ void OC2IINPartie::validerNiveau(int partie)
     selectionnerEOD(myEntete, myParite);
 }
 
-bool OC2IINPartie::executerProcedureValider(const Chaines& ch, int partie)
+bool OC2IINPartie::executerProcedureValider(const Chaines& ch, int partie, bool retirer)
 {
     if (!c2i::verifierDroitC2I())
         return false;
-    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIc2I"), {{QStringLiteral("c2iekey"), myEntete},
-                                                                                     {QStringLiteral("idiplchaine"), ch.idipl},
-                                                                                     {QStringLiteral("dispchaine"), ch.disp},
-                                                                                     {QStringLiteral("ic2ichaine"), ch.notes},
-                                                                                     {QStringLiteral("versionchaine"), ch.versions},
-                                                                                     {QStringLiteral("ic2iniveau"), partie},
-                                                                                     {QStringLiteral("ic2iparite"), myParite},
-                                                                                     {QStringLiteral("fannkey"), app()->anneeReference()}});
+    return app()->superDataBus()->executerProcedure(QStringLiteral("pLmdInsIc2I"),
+                                                    {{QStringLiteral("c2iekey"), myEntete},
+                                                     {QStringLiteral("idiplchaine"), ch.idipl},
+                                                     {QStringLiteral("dispchaine"), ch.disp},
+                                                     {QStringLiteral("ic2ichaine"), ch.notes},
+                                                     {QStringLiteral("versionchaine"), ch.versions},
+                                                     {QStringLiteral("ic2iniveau"), partie},
+                                                     {QStringLiteral("ic2iparite"), myParite},
+                                                     {QStringLiteral("fannkey"), app()->anneeReference()},
+                                                     {QStringLiteral("retirer"), retirer ? 1 : 0}},
+                                                    QString(), retirer ? QStringList() : QStringList{kRetrait});
 }
 
 void OC2IINPartie::imprimer()

@@ -48,7 +48,9 @@ public:
     void selectionnerNiveau();
     void validerNiveau(int partie);
     Chaines construireChaines(const QList<orm::RecordPtr>& lignes) const;
-    bool executerProcedureValider(const Chaines& ch, int partie);
+    // retirer: the certificates this validation gave and the marks no longer give are taken back;
+    // without it such a validation is refused, without its alert, for the question.
+    bool executerProcedureValider(const Chaines& ch, int partie, bool retirer = false);
     void imprimer();
     QString constructReportPDF();
     void exporter();

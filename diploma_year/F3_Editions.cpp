@@ -549,11 +549,8 @@ void F3_Editions::importerResultat()
     if (chemin.isEmpty())
         return;
     QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        return void(alerter(QStringLiteral("PROBLEME"), incorrect()));
-    const qint64 maximum = tailleMaximale();
-    if (f.size() > maximum)
-        return void(alerter(QStringLiteral("PROBLEME"), ui::texteFichierTropGros(QStringLiteral("cet examen"), f.size(), maximum)));
+    if (const QString refus = ui::ouvrirFichierLu(f, tailleMaximale(), QStringLiteral("cet examen")); !refus.isEmpty())
+        return void(alerter(QStringLiteral("PROBLEME"), refus));
     // Read line by line, with its progress: the window answers while a long file is read.
     ui::LectureFichier lecture(f, QStringLiteral("Lecture du fichier des notes..."));
     progression_ = lecture.progression();
@@ -588,8 +585,13 @@ bool F3_Editions::traiterLignes(const std::function<bool(QString&)>& lire, const
     QString premiere;
     if (!lire(premiere) || !finie())
         return alerter(QStringLiteral("PROBLEME"), incorrect());
-    bool ok = false;
-    const qlonglong eent = premiere.trimmed().toLongLong(&ok);
+    // The key line is the examination's key as the export writes it, its digits alone (the "\r" of
+    // a file saved with Windows line ends aside): the number reader stops at a nul, and would take
+    // "3<nul>5" for the examination 3.
+    if (premiere.endsWith(QLatin1Char('\r')))
+        premiere.chop(1);
+    bool ok = !premiere.isEmpty() && std::all_of(premiere.cbegin(), premiere.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const qlonglong eent = ok ? premiere.toLongLong(&ok) : 0;
     if (!ok || eent != cle().toLongLong())
         return alerter(QStringLiteral("PROBLEME"), incorrect());
 

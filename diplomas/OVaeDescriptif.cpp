@@ -602,6 +602,13 @@ void OVaeDescriptif::dispenser(const Niveau& n, bool poser)
         app()->superDataBus()->fetchArray(inscription->entityName(), QStringLiteral("idiplNumero = %@"), {inscription->valueForKey(QStringLiteral("idiplNumero"))},
                                           {});
         stockee = inscription->valueForKey(QStringLiteral("ietudMoyenne1"));
+        // The diploma's result as the diploma jury left it: validated, it is refused here before
+        // any question, as the levels below are.
+        const auto titre = app()->superDataBus()->fetchArray(QStringLiteral("VrelBilanTitre"), QStringLiteral("idiplNumero = %@"),
+                                                             {inscription->valueForKey(QStringLiteral("idiplNumero"))}, {});
+        if (!titre.isEmpty())
+            if (const QString refus = vae::refusJury(int(entier(titre.first()->valueForKey(QStringLiteral("btitEtat"))))); !refus.isEmpty())
+                return impossible(refus);
         mySecondaryKey = idipl;
     } else {
         // The mark the field was filled from, then the row as the database holds it now: its code,

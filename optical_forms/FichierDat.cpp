@@ -209,7 +209,9 @@ Source Source::fichier(const QString& chemin)
 {
     Source s;
     auto f = std::make_shared<QFile>(chemin);
-    if (chemin.isEmpty() || !f->open(QIODevice::ReadOnly)) {
+    // Opened now, its size known, and not read: each loader sets its own limit before reading.
+    s.refus_ = ui::ouvrirFichierLu(*f);
+    if (!s.refus_.isEmpty()) {
         s.lire_ = [](const Attendu& a) -> std::optional<Lecture> { return fichier_dat::lire(QByteArray(), a); };
         return s;
     }

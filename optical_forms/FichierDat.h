@@ -89,14 +89,18 @@ Lecture lire(const QByteArray& octets, const Attendu& attendu);
 class Source {
 public:
     static Source octets(const QByteArray& octets);
-    // An unreadable file is an empty one.
+    // A file that cannot be read (missing, a folder, a pipe, a device...) says so in `refus`, and
+    // reads as an empty one.
     static Source fichier(const QString& chemin);
     qint64 taille() const { return taille_; }
+    // Why the file cannot be read; empty when it can.
+    const QString& refus() const { return refus_; }
     // Every line read against `attendu`; nothing when the user stopped the reading.
     std::optional<Lecture> lire(const Attendu& attendu) const { return lire_(attendu); }
 
 private:
     qint64 taille_ = 0;
+    QString refus_;
     std::function<std::optional<Lecture>(const Attendu&)> lire_;
 };
 

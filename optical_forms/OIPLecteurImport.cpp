@@ -157,6 +157,10 @@ qlonglong OIPLecteurImport::feuillesAttendues(const orm::RecordPtr& masque) cons
 
 void OIPLecteurImport::traiterSource(const fichier_dat::Source& source, const QString& choix, int table)
 {
+    if (!source.refus().isEmpty()) {
+        alerter(QStringLiteral("PROBLEME"), source.refus());
+        return;
+    }
     if (source.taille() == 0) {
         alerter(QStringLiteral("PROBLEME"), QStringLiteral("Le Contenu du FICHIER est Vide !"));
         return;

@@ -118,6 +118,10 @@ bool OMasqueEnqueteImport::traiterSource(const fichier_dat::Source& source)
         ui::Alert::run(QStringLiteral("IMPOSSIBLE..."), QStringLiteral("Pas d'ENQUETE de selectionnee !"), QStringLiteral("OK"));
         return false;
     }
+    if (!source.refus().isEmpty()) {
+        ui::Alert::run(kProbleme, source.refus(), QStringLiteral("OK"));
+        return false;
+    }
     if (source.taille() == 0) {
         ui::Alert::run(kProbleme, QStringLiteral("Le Contenu du FICHIER est Vide !"), QStringLiteral("OK"));
         return false;

@@ -94,6 +94,10 @@ void OMasqueQcmImport::valeursDe(const QString& entite, const QString& qualifier
 
 bool OMasqueQcmImport::traiterSource(const fichier_dat::Source& source)
 {
+    if (!source.refus().isEmpty()) {
+        probleme(source.refus());
+        return false;
+    }
     // Nothing could be read: not even an empty line.
     if (source.taille() == 0) {
         probleme(QStringLiteral("Le Contenu du FICHIER est Vide !"));

@@ -1,8 +1,9 @@
 // The C2I candidates' procedures on each database: a part validated from the "$" chains of EC
 // registrations (the best mark of a student's ECs, exemptions that validate a part, rows that
-// validate nothing), malformed or unequal chains refused whole, session-3 marks kept with their
-// decimals and a jury date that must be one of the certificate's, and candidates added from
-// outside or outside the curriculum once each.
+// validate nothing), malformed or unequal chains refused whole, the certificate obtained on the
+// mean and the constraints, taken back by the validation only when asked, session-3 marks kept
+// with their decimals and a jury date that must be one of the certificate's and that an obtained
+// certificate keeps, and candidates added from outside or outside the curriculum once each.
 #include "VersionsEnregistrees.h"
 #include "CandidatsC2I.h"
 #include "FacultyFixture.h"
@@ -55,6 +56,19 @@ protected:
         return out;
     }
 
+    // "state|result|date" of a student's certificate record (the fixture's certificate unless said).
+    QString lignesEtat(qlonglong etudNumero, qlonglong certificat = 0)
+    {
+        const QVariantList r = db->rows("SELECT COALESCE(IC2I_ETAT, 0), IC2I_RESULTAT, IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = ? AND C2IE_KEY = ?",
+                                        {etudNumero, certificat ? certificat : cert.c2ieKey})
+                                   .value(0);
+        const QVariant date = r.value(2);
+        const QString jour = foundation::isEmptyValue(date) ? QString()
+                             : date.typeId() == QMetaType::QDate ? date.toDate().toString(Qt::ISODate)
+                                                                 : date.toString().left(10);
+        return QStringLiteral("%1|%2|%3").arg(r.value(0).toString(), r.value(1).toString(), jour);
+    }
+
     std::unique_ptr<database::Database> db;
     std::unique_ptr<database::ProcedureRunner> runner;
     CertificatNotes cert;
@@ -70,14 +84,17 @@ TEST_P(C2iCandidatsProceduresTest, APartTakesTheBestMarkOfTheListedRegistrations
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(candidats(), (QStringList{"101|I|0|8|0||0|NON OBTENU|BERNARD", "100|I|0|12.5|1||0|NON OBTENU|MARTIN"}));
 
-    // Part 2 is not constrained: any grade obtains it, and with both parts Alice obtains the
-    // certificate. Bruno's exemption "administrative" validates his part 2 without a mark.
+    // Part 2 is not constrained: any grade obtains the part, but Alice's mean (12.5 + 6) / 2 =
+    // 9.25 is below the pass average 10. Bruno's exemption "administrative" validates his part 2
+    // without a mark.
     ASSERT_TRUE(valider(2, idipl.left(idipl.indexOf('$') + 1) + QString::number(bruno.idiplNumero) + "$$", "0$0$2$0$$", "6$$$$$").ok);
-    EXPECT_EQ(candidats(), (QStringList{"101|I|0|8|0||1|NON OBTENU|BERNARD", "100|I|1|12.5|1|6|1|OBTIENT|MARTIN"}));
+    EXPECT_EQ(candidats(), (QStringList{"101|I|0|8|0||1|NON OBTENU|BERNARD", "100|I|0|12.5|1|6|1|NON OBTENU|MARTIN"}));
 
-    // Validated again, a part takes the new marks.
+    // Validated again, a part takes the new marks: (12.5 + 7.5) / 2 = 10 for Alice; Bruno's part 1
+    // reaches its mark 10 and is his only grade, his part 2 being exempted.
+    ASSERT_TRUE(valider(2, QStringLiteral("%1$$").arg(alice.idiplNumero), "0$0$$", "7,5$$$").ok);
     ASSERT_TRUE(valider(1, QStringLiteral("%1$$").arg(bruno.idiplNumero), "0$0$$", "$10$$").ok);
-    EXPECT_EQ(candidats().first(), "101|I|1|10|1||1|OBTIENT|BERNARD");
+    EXPECT_EQ(candidats(), (QStringList{"101|I|1|10|1||1|OBTIENT|BERNARD", "100|I|1|12.5|1|7.5|1|OBTIENT|MARTIN"}));
 }
 
 TEST_P(C2iCandidatsProceduresTest, RowsThatValidateNothingAndEmptyOrBadChains)
@@ -151,9 +168,9 @@ TEST_P(C2iCandidatsProceduresTest, SessionThreeMarksKeepTheirDecimalsWithAJuryOf
     }
 }
 
-// An obtained certificate is taken back by no road: the final gave Bruno the certificate; part 1
-// validated again with 8 lowers the part, not the certificate. One not obtained keeps no jury date.
-TEST_P(C2iCandidatsProceduresTest, AValidationByMarksTakesNoObtainedCertificateBack)
+// A certificate a jury dated is taken back by no road: the final gave Bruno the certificate; part
+// 1 validated again with 8 lowers the part, not the certificate. One not obtained keeps no jury date.
+TEST_P(C2iCandidatsProceduresTest, AValidationByMarksTakesNoDatedCertificateBack)
 {
     // Part 1 by its mark 12, part 2 by the final's session-3 mark.
     ASSERT_TRUE(valider(1, QStringLiteral("%1$$").arg(bruno.idiplNumero), "0$0$$", "12$$$").ok);
@@ -191,11 +208,126 @@ TEST_P(C2iCandidatsProceduresTest, CandidatesAddedFromOutsideOrOutsideTheCurricu
     EXPECT_TRUE(appeler("pLmdInsIc2IAutres", b).error.startsWith("ORA-20732"));
     EXPECT_EQ(candidats(), (QStringList{"|E|0||0||0|NON OBTENU|DUBOIS", "100|I|0||0||0|NON OBTENU|MARTIN"}));
 
-    // The external candidate's session-3 marks obtain his parts.
-    const auto r = appeler("pLmdUpdIc2I", {{"c2iekey", cert.c2ieKey}, {"etudnumero", QVariant()}, {"idiplnumero", QVariant()}, {"persid", dehors},
-                                           {"ic2isessionn1", "14"}, {"ic2isessionn2", "9,75"}, {"fannkey", 2025}});
+    // The external candidate's session-3 marks obtain his certificate, (14 + 9.75) / 2 = 11.88:
+    // the final decides it with a jury.
+    QVariantMap finale{{"c2iekey", cert.c2ieKey}, {"etudnumero", QVariant()}, {"idiplnumero", QVariant()}, {"persid", dehors},
+                       {"ic2isessionn1", "14"}, {"ic2isessionn2", "9,75"}, {"fannkey", 2025}};
+    EXPECT_EQ(appeler("pLmdUpdIc2I", finale).error, QStringLiteral("ORA-20752: Il faut une date de jury pour %1").arg(dehors));
+    EXPECT_EQ(candidats().first(), "|E|0||0||0|NON OBTENU|DUBOIS");
+    ASSERT_TRUE(appeler("pLmdInsC2iJury", {{"c2ijkey", 0}, {"c2iekey", cert.c2ieKey}, {"c2ijparitejury", 1}, {"c2ijdatejury", QDate(2025, 7, 3)},
+                                           {"fannkey", 2025}})
+                    .ok);
+    finale.insert("ic2idatejury", QDate(2025, 7, 3));
+    const auto r = appeler("pLmdUpdIc2I", finale);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(candidats().first(), "|E|1|14|1|9.75|1|OBTIENT|DUBOIS");
+}
+
+// The final keeps the jury of an obtained certificate: another jury or none is refused, and a
+// certificate it leaves obtained must have one. A certificate not obtained takes none.
+TEST_P(C2iCandidatsProceduresTest, AnObtainedCertificateKeepsItsJuryAtTheFinal)
+{
+    for (const QDate& jour : {QDate(2025, 7, 3), QDate(2025, 9, 10)})
+        ASSERT_TRUE(appeler("pLmdInsC2iJury", {{"c2ijkey", 0}, {"c2iekey", cert.c2ieKey}, {"c2ijparitejury", 1}, {"c2ijdatejury", jour}, {"fannkey", 2025}}).ok);
+    // Alice obtains by her parts, (12 + 14) / 2 = 13, no jury yet; Bruno misses part 1, (8 + 14) / 2 = 11.
+    for (int p : {1, 2})
+        ASSERT_TRUE(valider(p, QStringLiteral("%1$%2$$").arg(alice.idiplNumero).arg(bruno.idiplNumero), "0$0$0$0$$", p == 1 ? "12$$8$$$" : "14$$14$$$").ok);
+    const auto finale = [&](const Etudiant& e, const QVariant& date, const QVariant& note1 = {}) {
+        return appeler("pLmdUpdIc2I", {{"c2iekey", cert.c2ieKey}, {"etudnumero", e.etudNumero}, {"idiplnumero", e.idiplNumero}, {"persid", e.persId},
+                                       {"ic2isessionn1", note1}, {"ic2idatejury", date}, {"fannkey", 2025}});
+    };
+    const auto etat = [&](const Etudiant& e) {
+        return lignesEtat(e.etudNumero);
+    };
+    struct Cas {
+        const char* quoi;
+        const Etudiant* qui;
+        QVariant date, note1;
+        QString erreur; // empty when stored
+        QString apres;  // state|result|date
+    };
+    const QList<Cas> cas{
+        {"obtained, no jury yet, none given", &alice, {}, {}, "ORA-20752: Il faut une date de jury pour 100", "1|OBTIENT|"},
+        {"obtained, dated", &alice, QDate(2025, 7, 3), {}, {}, "1|OBTIENT|2025-07-03"},
+        {"the same jury again", &alice, QDate(2025, 7, 3), "15", {}, "1|OBTIENT|2025-07-03"},
+        {"another jury", &alice, QDate(2025, 9, 10), {}, "ORA-20751: Impossible de modifier la date pour 100", "1|OBTIENT|2025-07-03"},
+        {"no jury", &alice, {}, {}, "ORA-20751: Impossible de vider la date pour 100", "1|OBTIENT|2025-07-03"},
+        {"not obtained: the jury given is not kept", &bruno, QDate(2025, 9, 10), {}, {}, "0|NON OBTENU|"},
+        {"obtained by the third session without a jury", &bruno, {}, "10", "ORA-20752: Il faut une date de jury pour 101", "0|NON OBTENU|"},
+        {"obtained by the third session with its jury", &bruno, QDate(2025, 9, 10), "10", {}, "1|OBTIENT|2025-09-10"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const auto r = finale(*c.qui, c.date, c.note1);
+        if (c.erreur.isEmpty())
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+        else
+            EXPECT_EQ(r.error, c.erreur);
+        EXPECT_EQ(etat(*c.qui), c.apres);
+    }
+}
+
+// The seen case: a one-part certificate, average 10, constraint unticked. Only the grades that
+// reach the average obtain it; validated once with an average of 5, the certificates it gave to
+// 5 and 9 are taken back when the part is validated again under 10, only when asked, and never
+// one a jury has dated since.
+TEST_P(C2iCandidatsProceduresTest, APartsValidationTakesBackOnlyWhenAskedTheCertificatesItGave)
+{
+    const CertificatNotes un = certificatNotes(*db, *runner, "C2I-U", 1);
+    const Etudiant chloe = etudiant(*db, 102, "LEGRAND", "Chloe"), david = etudiant(*db, 103, "ZOLA", "David");
+    const auto reglages = [&](const char* moyenne) {
+        const auto r = appeler("pLmdInsC2iConstantes", {{"c2ickey", 0}, {"c2iekey", un.c2ieKey}, {"c2icniveau", 1}, {"c2ictype", 0}, {"n1contrainte", 0},
+                                                        {"n1obtention", "10"}, {"moyenne", moyenne}, {"fannkey", 2025}});
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    };
+    const QString tous = QStringLiteral("%1$%2$%3$%4$$").arg(alice.idiplNumero).arg(bruno.idiplNumero).arg(chloe.idiplNumero).arg(david.idiplNumero);
+    const auto validerUn = [&](const QString& notes, const QVariant& retirer = {}) {
+        QVariantMap a{{"c2iekey", un.c2ieKey}, {"idiplchaine", tous}, {"dispchaine", "0$0$0$0$0$0$0$0$$"}, {"ic2ichaine", notes},
+                      {"ic2iniveau", 1}, {"ic2iparite", 1}, {"fannkey", 2025}};
+        if (retirer.isValid())
+            a.insert("retirer", retirer);
+        return appeler("pLmdInsIc2I", a);
+    };
+    const auto etats = [&] {
+        QStringList out;
+        for (const Etudiant* e : std::initializer_list<const Etudiant*>{&alice, &bruno, &chloe, &david})
+            out << lignesEtat(e->etudNumero, un.c2ieKey);
+        return out;
+    };
+    reglages("10");
+    ASSERT_TRUE(validerUn("0$$9$$10$$15$$$").ok);
+    EXPECT_EQ(etats(), (QStringList{"0|NON OBTENU|", "0|NON OBTENU|", "1|OBTIENT|", "1|OBTIENT|"}));
+
+    // Validated under an average of 5: 5 and 9 obtain it too.
+    reglages("5");
+    ASSERT_TRUE(validerUn("5$$9$$10$$15$$$").ok);
+    EXPECT_EQ(etats(), (QStringList{"1|OBTIENT|", "1|OBTIENT|", "1|OBTIENT|", "1|OBTIENT|"}));
+    // Chloe's is dated by the final since.
+    ASSERT_TRUE(appeler("pLmdInsC2iJury", {{"c2ijkey", 0}, {"c2iekey", un.c2ieKey}, {"c2ijparitejury", 1}, {"c2ijdatejury", QDate(2025, 7, 3)}, {"fannkey", 2025}}).ok);
+    ASSERT_TRUE(appeler("pLmdUpdIc2I", {{"c2iekey", un.c2ieKey}, {"etudnumero", chloe.etudNumero}, {"persid", chloe.persId}, {"ic2idatejury", QDate(2025, 7, 3)},
+                                        {"fannkey", 2025}})
+                    .ok);
+
+    // The settings corrected, Chloe's grade lowered: Alice and Bruno no longer obtain it; Chloe's is dated.
+    reglages("10");
+    const QString notes = QStringLiteral("5$$9$$8$$15$$$");
+    for (const QVariant& sans : {QVariant(), QVariant(0)}) {
+        const auto r = validerUn(notes, sans);
+        EXPECT_EQ(r.error, "ORA-20753: 2 certificat(s) obtenu(s) ne le sont plus : rien n'est enregistré. Validez de nouveau en les retirant.");
+        EXPECT_EQ(etats(), (QStringList{"1|OBTIENT|", "1|OBTIENT|", "1|OBTIENT|2025-07-03", "1|OBTIENT|"}));
+    }
+    // Another road keeps them: the final, Bruno's session-3 mark 6, leaves his obtained, dated.
+    ASSERT_TRUE(appeler("pLmdInsC2iJury", {{"c2ijkey", 0}, {"c2iekey", un.c2ieKey}, {"c2ijparitejury", 0}, {"c2ijdatejury", QDate(2025, 9, 10)}, {"fannkey", 2025}}).ok);
+    const auto f = appeler("pLmdUpdIc2I", {{"c2iekey", un.c2ieKey}, {"etudnumero", bruno.etudNumero}, {"persid", bruno.persId}, {"ic2isessionn1", "6"},
+                                           {"ic2idatejury", QDate(2025, 9, 10)}, {"fannkey", 2025}});
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    // Asked: Alice's is taken back, the dated ones stay.
+    EXPECT_EQ(validerUn(notes).error, "ORA-20753: 1 certificat(s) obtenu(s) ne le sont plus : rien n'est enregistré. Validez de nouveau en les retirant.");
+    const auto r = validerUn(notes, 1);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(etats(), (QStringList{"0|NON OBTENU|", "1|OBTIENT|2025-09-10", "1|OBTIENT|2025-07-03", "1|OBTIENT|"}));
+    // Nothing left to take back: validated again, no question.
+    EXPECT_TRUE(validerUn(notes).ok);
 }
 
 // The final level lists every candidate; the parts list the students of their ECs once each.

@@ -130,6 +130,65 @@ TEST_P(C2iGrilleProceduresTest, EveryRoadKeepsTheCandidatesAndTheirObtainedCerti
     }
 }
 
+// A line of a final grid file with its "Resultat": the certificate the line leaves, its
+// competences together with those already stored, must be what it says; a file takes back no
+// certificate. Without it (another road) nothing is checked.
+TEST_P(C2iGrilleProceduresTest, AFileLinesResultIsTheCertificateItLeaves)
+{
+    const QString d1O = QStringLiteral("INSERT INTO VREL_INSCRIPTION_CCOMPETENCE (ETUD_NUMERO, C2IO_KEY, C2IE_KEY, FANN_KEY, IC2IC_RESULTAT) VALUES (851, %1, %2, 2025, 'O')")
+                            .arg(d1)
+                            .arg(certificat);
+    const QString obtenu = QStringLiteral("UPDATE VREL_INSCRIPTION_CCOMPETENCE SET IC2IC_RESULTAT = 'O';"
+                                          "UPDATE VREL_INSCRIPTION_C2I SET IC2I_ETAT = 1, IC2I_RESULTAT = 'OBTIENT', IC2I_DATE_JURY = '2025-06-15'");
+    const QString non = QStringLiteral("0|NON OBTENU||0|NON OBTENU|");
+    struct Cas {
+        const char* quoi;
+        QString preparer; // SQL run first, on 851 holding D2 "N" and a record not obtained
+        QString chaine;
+        QVariant resultat;
+        QString erreur; // the refusal, empty when stored
+        QString apres;  // 851's state|result|date, then 45's
+    };
+    const QList<Cas> cas{
+        {"N with D1 empty over a stored D1 O", d1O, "I$851$$15/06/2025$D2$T$1$$", "N",
+         "ORA-20754: <Resultat> N pour 851 : ses compétences, celles du fichier avec celles déjà enregistrées, lui donnent le certificat", non},
+        {"O with D2 empty", d1O, "I$851$$15/06/2025$D1$P$1$$", "O",
+         "ORA-20754: <Resultat> O pour 851 : ses compétences, celles du fichier avec celles déjà enregistrées, ne lui donnent pas le certificat", non},
+        {"N over an obtained certificate", d1O + ";" + obtenu, "I$851$$15/06/2025$D1$P$1$$", "N",
+         "ORA-20754: <Resultat> N pour 851 : son certificat est obtenu et un fichier ne le retire pas", "1|OBTIENT|2025-06-15|0|NON OBTENU|"},
+        {"O, the file's D2 with the stored D1", d1O, "I$851$$15/06/2025$D2$T$1$$", "o", {}, "1|OBTIENT|2025-06-15|0|NON OBTENU|"},
+        {"N, D2 not acquired", d1O, "I$851$$15/06/2025$D2$T$0$$", "N", {}, non},
+        {"O over an obtained certificate", d1O + ";" + obtenu, "I$851$$15/06/2025$D2$T$1$$", "O", {}, "1|OBTIENT|2025-06-15|0|NON OBTENU|"},
+        {"no Resultat: not checked", d1O, "I$851$$15/06/2025$D2$T$1$$", {}, {}, "1|OBTIENT|2025-06-15|0|NON OBTENU|"},
+        {"a Resultat neither O nor N", d1O, "I$851$$15/06/2025$D2$T$1$$", "X", "ORA-20754: <Resultat> X incorrect (O ou N)", non},
+        {"a person from outside, O with every competence", {}, "E$$45$15/06/2025$D1$P$1$D2$T$1$$", "O", {}, "0|NON OBTENU||1|OBTIENT|2025-06-15"},
+        {"a person from outside, N with every competence", {}, "E$$45$15/06/2025$D1$P$1$D2$T$1$$", "N",
+         "ORA-20754: <Resultat> N pour 45 : ses compétences, celles du fichier avec celles déjà enregistrées, lui donnent le certificat", non},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        db->exec("DELETE FROM VREL_INSCRIPTION_CCOMPETENCE WHERE C2IO_KEY <> ?", {d2});
+        db->exec("UPDATE VREL_INSCRIPTION_CCOMPETENCE SET IC2IC_RESULTAT = 'N'");
+        db->exec("DELETE FROM VREL_INSCRIPTION_CCOMPETENCE_X");
+        db->exec("DELETE FROM VREL_INSCRIPTION_C2I");
+        db->exec("UPDATE VREL_INSCRIPTION_C2I_EXTERNES SET IC2IX_ETAT = 0, IC2IX_RESULTAT = 'NON OBTENU', IC2IX_DATE_JURY = NULL");
+        db->insertRow("VrelInscriptionC2I", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"etudNumero", 851}, {"ic2iEtat", 0}, {"ic2iResultat", "NON OBTENU"}});
+        for (const QString& sql : c.preparer.split(';', Qt::SkipEmptyParts))
+            db->exec(sql);
+        QVariantMap a{{"c2iekey", certificat}, {"ic2iccchaine", c.chaine}, {"fannkey", 2025}};
+        if (c.resultat.isValid())
+            a.insert("ic2iresultat", c.resultat);
+        const auto r = runner->call(QStringLiteral("pLmdInsIc2ICompetence"), a);
+        if (c.erreur.isEmpty())
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+        else
+            EXPECT_EQ(r.error, c.erreur);
+        EXPECT_EQ(lignes("SELECT IC2I_ETAT, IC2I_RESULTAT, IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 851").value(0) + "|"
+                      + lignes("SELECT IC2IX_ETAT, IC2IX_RESULTAT, IC2IX_DATE_JURY FROM VREL_INSCRIPTION_C2I_EXTERNES WHERE PERS_ID = 45").value(0),
+                  c.apres);
+    }
+}
+
 TEST_P(C2iGrilleProceduresTest, AChainThatIsNoRowIsRefusedWhole)
 {
     struct Cas {
@@ -222,12 +281,15 @@ TEST_P(C2iGrilleProceduresTest, EachListedSaveOfACandidateRefusesTheSecondOfTwoT
     const auto fine = [&](int etat) {
         return QVariantMap{{"c2iecandidat", 851}, {"c2ietype", "I"}, {"c2iekey", certificat}, {"c2iokey", d2}, {"ic2iccetat", etat}, {"fannkey", 2025}};
     };
+    // The final decides with a jury: a mark that obtains the certificate comes with its date.
+    db->insertRow("VrelC2IJury", {{"c2ieKey", autre}, {"fannKey", 2025}, {"c2ijDateJury", QDate(2025, 7, 3)}, {"c2ijPariteJury", 1}});
     const auto finale = [&](const char* note) {
-        return QVariantMap{{"c2iekey", autre}, {"persid", 45}, {"ic2isessionn1", note}, {"fannkey", 2025}};
+        return QVariantMap{{"c2iekey", autre}, {"persid", 45}, {"ic2isessionn1", note}, {"ic2idatejury", QDate(2025, 7, 3)}, {"fannkey", 2025}};
     };
+    // The second's 8 takes back the certificate the first's 12 gave: asked for.
     const auto partie = [&](const char* note) {
         return QVariantMap{{"c2iekey", autre}, {"idiplchaine", QStringLiteral("%1$$").arg(idipl)}, {"dispchaine", "0$0$$"},
-                           {"ic2ichaine", QStringLiteral("%1$$$").arg(note)}, {"ic2iniveau", 1}, {"ic2iparite", 1}, {"fannkey", 2025}};
+                           {"ic2ichaine", QStringLiteral("%1$$$").arg(note)}, {"ic2iniveau", 1}, {"ic2iparite", 1}, {"fannkey", 2025}, {"retirer", 1}};
     };
     QVariantMap sansD2 = fine(0);
     sansD2.remove("ic2iccetat");

@@ -193,6 +193,54 @@ TEST_F(OC2ICInscNotesTest, APartIsValidatedFromTheSelectedRowsThatValidateSometh
     EXPECT_EQ(noms(p->oconstEOD, "adrNom").first(), "ABEL");
 }
 
+// Alice's certificate was given by her parts under a pass average of 5, (12.5 + 5) / 2 = 8.75;
+// the average corrected to 10, validating part 1 again asks before taking it back.
+TEST_F(OC2ICInscNotesTest, AValidationAsksBeforeTakingBackTheCertificatesItGave)
+{
+    const auto moyenne = [&](const char* m) {
+        const auto r = runner->call("pLmdInsC2iConstantes",
+                                    testing_support::avecVersions(*db, "pLmdInsC2iConstantes",
+                                                                  {{"c2ickey", 0}, {"c2iekey", cert.c2ieKey}, {"c2icniveau", 2}, {"c2ictype", 0}, {"n1contrainte", 1},
+                                                                   {"n2contrainte", 0}, {"n1obtention", "10"}, {"moyenne", m}, {"fannkey", 2025}}));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    };
+    const auto etat = [&] {
+        const QVariantList r = db->rows("SELECT IC2I_ETAT, IC2I_RESULTAT FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 100").value(0);
+        return r.value(0).toString() + " " + r.value(1).toString();
+    };
+    moyenne("5");
+    valider(1, alice, "12,5$$$");
+    valider(2, alice, "5$$$");
+    ASSERT_EQ(etat(), "1 OBTIENT");
+    moyenne("10");
+    ouvrir();
+    tab->goButton(1)->click();
+    OC2IINPartie* p = partie(1);
+    ASSERT_EQ(noms(p->oconstEOD, "adrNom").value(2), "MARTIN");
+
+    // Not taken back: nothing is validated, and no error is shown.
+    p->ui()->oconstTBV->selectRowIndexes({2}, false);
+    alerts.expect("MODIFICATION", "Confirmez-vous la Validation de la Partie 1 pour 1 Etudiant(s)?", AlertAnswer::Alternate);
+    alerts.expect("MODIFICATION", "1 certificat(s) obtenu(s) ne le sont plus : les retirer ?", AlertAnswer::Default);
+    p->ui()->validerButton->click();
+    alerts.verify();
+    EXPECT_EQ(etat(), "1 OBTIENT");
+    EXPECT_TRUE(audits().isEmpty());
+
+    p->ui()->oconstTBV->selectRowIndexes({2}, false);
+    alerts.expect("MODIFICATION", "Confirmez-vous la Validation de la Partie 1 pour 1 Etudiant(s)?", AlertAnswer::Alternate);
+    alerts.expect("MODIFICATION", "1 certificat(s) obtenu(s) ne le sont plus : les retirer ?", AlertAnswer::Alternate);
+    p->ui()->validerButton->click();
+    EXPECT_EQ(etat(), "0 NON OBTENU");
+    EXPECT_EQ(audits(), QStringList{QStringLiteral("VALIDER VREL_C2I_INSCRIPTION 2025-%1-1").arg(cert.c2ieKey)});
+
+    // Nothing left to take back: no second question.
+    p->ui()->oconstTBV->selectRowIndexes({2}, false);
+    alerts.expect("MODIFICATION", "Confirmez-vous la Validation de la Partie 1 pour 1 Etudiant(s)?", AlertAnswer::Alternate);
+    p->ui()->validerButton->click();
+    EXPECT_EQ(audits().size(), 2);
+}
+
 TEST_F(OC2ICInscNotesTest, ASelectionOfRowsThatValidateNothingSendsNothing)
 {
     ouvrir();
@@ -358,6 +406,15 @@ TEST_F(OC2ICInscNotesTest, TheFinalListShowsTheMeanAndFiltersOnIt)
     u.modifierButton->click();
     EXPECT_EQ(foundation::Decimal::fromVariant(db->rows("SELECT IC2I_SESSION3_N1 FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 101").first()[0])->toString(),
               "12.5");
+
+    // Obtained, Bruno keeps the jury that dated him.
+    u.oconstTBV->selectRow(0, false);
+    u.oconstTNiveau1->setText("12,5");
+    u.oconstTJury->setCurrentIndex(0);
+    alerts.expect("MODIFICATION", "Confirmez-vous la Modification de  : 101 - BERNARD Bruno ?", AlertAnswer::Alternate);
+    alerts.expect("ERREUR...", "Impossible de vider la date pour 101");
+    u.modifierButton->click();
+    EXPECT_EQ(db->rows("SELECT IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 101").first()[0].toDate(), QDate(2025, 7, 3));
 
     // The export of the final list writes its trace line only.
     QStringList traces;

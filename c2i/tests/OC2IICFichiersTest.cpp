@@ -6,11 +6,13 @@
 #include "GrilleCompetencesC2I.h"
 #include "HackedMatrix.h"
 #include "OC2IICMatrice.h"
+#include "TubeSansEcrivain.h"
 
 #include "ui/RecordingWorkspace.h"
 #include "ui/TravailLong.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -341,8 +343,8 @@ TEST_F(OC2IICFichiersTest, AGridFileNamesOnlyTheGridsCandidatesOnceAndEachValueW
         {"a long value", tete + ";;851;M;I;;;N;" + long_ + "\n", "Probleme en Ligne 5 : valeur <" + QString(40, 'X') + "…> incorrecte en <D1-P>"},
         {"obtained with a competence not acquired", tete + ";;851;M;I;;;O;O;N\n", "Probleme en Ligne 5 : <Resultat> O avec <N> en <D3-P>"},
         {"a result neither O nor N", tete + ";;851;M;I;;;X;O;N\n", "Probleme en Ligne 5 : <Resultat> <X> incorrect (O ou N)"},
-        {"not obtained with every competence acquired", tete + ";;851;M;I;;;N;O;O\n", "Probleme en Ligne 5 : <Resultat> N avec toutes les compétences à O"},
-        {"every value empty", tete + ";;851;M;I;;;N;;\n;" + ext().toLatin1() + ";;D;E;;;;;\n", "Le FICHIER ne contient rien à importer !"},
+        {"every value empty", tete + ";;851;M;I;;;N;;\n;" + ext().toLatin1() + ";;D;E;;;N;;\n", "Le FICHIER ne contient rien à importer !"},
+        {"an empty result", tete + ";;851;M;I;;;;O;N\n", "Probleme en Ligne 5 : <Resultat> vide (O ou N)"},
         {"only the headings", tete + "\n", "Le FICHIER ne contient rien à importer !"},
     };
     for (const Refus& c : cas) {
@@ -407,6 +409,68 @@ TEST_F(OC2IICFichiersTest, AResultFileNamesStudentsOfTheYearAndCandidatesOnceAnd
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_C2I").first()[0].toInt(), 1) << "no candidate made";
 }
 
+// A final grid file's line says the certificate it leaves, its values together with what is
+// stored (for the competences it leaves empty or does not name): otherwise the file is refused
+// whole, naming the line; a file takes back no certificate.
+TEST_F(OC2IICFichiersTest, AFinalLinesResultIsTheCertificateItLeaves)
+{
+    const QStringList avant = resultats();
+    const QByteArray date = "C2I-1;2025;Bilan Final;15/06/2025\n;\n\n";
+    const QByteArray tete = date + "No INE;No Externe;No Etudiant;Identite;Type;Composante;;Resultat;D1-P;D3-P;D2'q-T;D-4-P\n";
+    const QByteArray seulD3 = date + "No INE;No Externe;No Etudiant;Identite;Type;Composante;;Resultat;D3-P\n";
+    const QString donnent = QStringLiteral("<Resultat> N pour 851 : ses compétences, celles du fichier avec celles déjà enregistrées, lui donnent le certificat");
+    const QString neDonnentPas =
+        QStringLiteral("<Resultat> O pour 851 : ses compétences, celles du fichier avec celles déjà enregistrées, ne lui donnent pas le certificat");
+    // The file imported, after the question and with the refusal given.
+    const auto importer = [&](const QByteArray& texte, const QString& titre = {}, const QString& message = {}) {
+        fichier(texte);
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+        if (!titre.isEmpty())
+            alerts.expect(titre, message);
+        return grille->importer();
+    };
+    struct Cas {
+        const char* quoi;
+        QByteArray texte;
+        QString titre, message;
+    };
+    const QList<Cas> cas{
+        {"N with every competence acquired", tete + ";;851;M;I;;;N;O;O;O;O\n", "ERREUR...", "Ligne 5\n" + donnent},
+        // 851 holds D1 "O": the file's N, its D1 left empty, would leave him the certificate.
+        {"N with D1 empty over a stored O", tete + ";;851;M;I;;;N;;O;O;O\n", "ERREUR...", "Ligne 5\n" + donnent},
+        {"O with D3 empty", tete + ";;851;M;I;;;O;O;;O;O\n", "ERREUR...", "Ligne 5\n" + neDonnentPas},
+        // A good line before a refused one is not stored either.
+        {"a good line, then a refused one", tete + ";" + ext().toLatin1() + ";;D;E;;;N;;O;;\n;;851;M;I;;;N;;O;O;O\n", "ERREUR...", "Ligne 6\n" + donnent},
+        // Naming D3 only: D2'q and D-4 stay as stored, not acquired.
+        {"O naming some competences only", seulD3 + ";;851;M;I;;;O;O\n", "ERREUR...", "Ligne 5\n" + neDonnentPas},
+        {"O without a value over a certificate not obtained", seulD3 + ";" + ext().toLatin1() + ";;D;E;;;O;\n", "PROBLEME",
+         "Probleme en Ligne 5 : <Resultat> O sans compétence pour un certificat non obtenu"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        EXPECT_FALSE(importer(c.texte, c.titre, c.message));
+        EXPECT_EQ(resultats(), avant);
+        EXPECT_TRUE(audits().isEmpty());
+    }
+
+    // D2'q and D-4 acquired since: the file naming D3 only is judged with them.
+    for (qlonglong c : {d2, d4})
+        db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", 851}, {"c2ioKey", c}, {"c2ieKey", cle}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+    EXPECT_FALSE(importer(seulD3 + ";;851;M;I;;;N;O\n", "ERREUR...", "Ligne 5\n" + donnent));
+    EXPECT_TRUE(importer(seulD3 + ";;851;M;I;;;O;O\n"));
+    const QVariantList certificat = db->rows("SELECT IC2I_ETAT, IC2I_RESULTAT, IC2I_DATE_JURY FROM VREL_INSCRIPTION_C2I WHERE ETUD_NUMERO = 851").value(0);
+    EXPECT_EQ(certificat.value(0).toInt(), 1);
+    EXPECT_EQ(certificat.value(1).toString(), "OBTIENT");
+    EXPECT_EQ(certificat.value(2).toDate(), QDate(2025, 6, 15));
+
+    // Obtained, the certificate is not taken back by a file's N, with values or without.
+    const QStringList obtenu = resultats();
+    EXPECT_FALSE(importer(seulD3 + ";;851;M;I;;;N;O\n", "ERREUR...", "Ligne 5\n<Resultat> N pour 851 : son certificat est obtenu et un fichier ne le retire pas"));
+    EXPECT_FALSE(importer(seulD3 + ";;851;M;I;;;N;\n", "PROBLEME", "Probleme en Ligne 5 : <Resultat> N pour un certificat obtenu, qu'un fichier ne retire pas"));
+    EXPECT_EQ(resultats(), obtenu);
+    EXPECT_EQ(audits().size(), 1);
+}
+
 // Codes holding "-", beginning with "-" (the spreadsheet's formula guard) or an accented letter:
 // the final grid exported and read back unchanged.
 TEST_F(OC2IICFichiersTest, CompetenceCodesOfEveryFormReadBack)
@@ -469,6 +533,60 @@ TEST_F(OC2IICFichiersTest, ALongFileShowsItsProgressAndMayBeCancelled)
     alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
     EXPECT_TRUE(grille->importerFichierQcm());
     EXPECT_EQ(audits(), QStringList{QStringLiteral("IMPORT QCM 2025-%1-4-1").arg(cle)});
+}
+
+// A path that is no regular file is said unreadable at once; a file far larger than the lines its
+// candidates could fill, with a spreadsheet's margin, is refused before it is read: by the grid's
+// candidates for the grid file, by the students of the year and the persons from outside for a
+// result file.
+TEST_F(OC2IICFichiersTest, AFileThatCannotBeReadOrIsFarTooLargeIsRefusedBeforeItIsRead)
+{
+    const QStringList avant = resultats();
+    const QString tube = dir.filePath("tube.csv"), dossier = dir.filePath("dossier.csv"), absent = dir.filePath("absent.csv");
+    TubeSansEcrivain pipe(tube);
+    ASSERT_TRUE(pipe.cree());
+    ASSERT_TRUE(QDir().mkdir(dossier));
+    const QString pasOrdinaire = " ne peut pas être lu : ce n'est pas un fichier ordinaire !";
+    const QList<QPair<QString, QString>> chemins = {
+        {absent, "Le FICHIER " + absent + " ne peut pas être lu : il n'existe pas !"},
+        {dossier, "Le FICHIER " + dossier + pasOrdinaire},
+        {tube, "Le FICHIER " + tube + pasOrdinaire},
+        {"/dev/zero", "Le FICHIER /dev/zero" + pasOrdinaire},
+    };
+    for (const auto& [chemin, message] : chemins) {
+        grille->toOC2IICImportation.panneauOuverture = [chemin](const QString&) { return chemin; };
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+        alerts.expect("PROBLEME", message);
+        EXPECT_FALSE(grille->importer()) << chemin.toStdString();
+        alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier QCM <csv> ?");
+        alerts.expect("PROBLEME", message);
+        EXPECT_FALSE(grille->importerFichierQcm()) << chemin.toStdString();
+    }
+    EXPECT_FALSE(pipe.lache()) << "an import waited on the pipe";
+
+    // The final grid has its two candidates: 1 Mo and 64 Ko, and 1 Ko each. At the limit the file
+    // is read.
+    const int grilleMax = (1024 + 64 + 2) * 1024;
+    QByteArray juste = "C2I-1;2025;Bilan Final\n";
+    juste += QByteArray(grilleMax - juste.size(), '\n');
+    fichier(juste);
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+    alerts.expect("PROBLEME", "La LIGNE 1 du FICHIER est incorrecte ! (pas assez de donnees)");
+    EXPECT_FALSE(grille->importer());
+    fichier(juste + "\n");
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
+    alerts.expect("PROBLEME", "Le FICHIER est trop gros pour cette GRILLE : 1091 Ko, 1090 Ko au plus !");
+    EXPECT_FALSE(grille->importer());
+
+    // A result file: the year's registrations and the person from outside.
+    const int inscrits = db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_ETUDIANT WHERE FANN_KEY = 2025").value(0).value(0).toInt();
+    const int resultatsMax = (1024 + 64 + inscrits + 1) * 1024;
+    fichier(QByteArray(resultatsMax + 1, '\n'));
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier INTERMEDIAIRE <csv> ?");
+    alerts.expect("PROBLEME", QString("Le FICHIER est trop gros pour cette GRILLE : %1 Ko, %2 Ko au plus !").arg(resultatsMax / 1024 + 1).arg(resultatsMax / 1024));
+    EXPECT_FALSE(grille->importerFichierIntermediaire());
+    EXPECT_EQ(resultats(), avant);
+    EXPECT_TRUE(audits().isEmpty());
 }
 
 // The audit entry of an import is written in the import's transaction: refused, it leaves nothing.

@@ -5,7 +5,12 @@
 // A part's grade is the best of its marks (sessions 1, 2 and 3). The part is obtained when its EC
 // registration carries an exemption that validates it, or when it has a grade that reaches the
 // part's obtaining mark (10 when none is set) if the part's constraint is ticked, or any grade
-// when it is not. The certificate is obtained when every one of its parts is.
+// when it is not. The certificate is obtained as ObtentionC2I.h says: the mean over the parts
+// reaches the pass average and each constrained part its obtaining mark.
+//
+// An obtained certificate is kept with its jury date. Only a part's validation takes one back,
+// and only one it gave itself (obtained, no jury has dated it yet), when asked to (`retirer`).
+#include "database/c2i/ObtentionC2I.h"
 #include "database/c2i/VersionCandidatC2I.h"
 #include "database/c2i/DroitC2IServeur.h"
 #include "database/core/Schema.h"
@@ -13,6 +18,7 @@
 #include "foundation/Decimal.h"
 #include "foundation/Value.h"
 
+#include <QDate>
 #include <QStringList>
 
 #include <array>
@@ -48,11 +54,19 @@ bool dispenseEcartee(const QVariant& code)
     return c == 3 || c == 8 || c == 9 || c == 99;
 }
 
-struct Constantes {
-    int nbNiveau = 0;
-    std::array<bool, 3> contrainte{};
-    std::array<Decimal, 3> obtention{Decimal(10), Decimal(10), Decimal(10)};
-};
+using Constantes = c2i::ExigencesC2I;
+
+// A date column reads back as a date, or as its ISO text on SQLite.
+QDate jour(const QVariant& v)
+{
+    if (vide(v))
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(foundation::displayText(v).left(10), Qt::ISODate);
+}
 
 void certificatExiste(ProcedureContext& c, const QVariant& cle)
 {
@@ -67,7 +81,8 @@ Constantes constantes(ProcedureContext& c, const QVariant& cle, const QVariant& 
     if (vide(annee))
         c.refuse(20701, S("Annee manquante"));
     const auto r = c.rows(S("SELECT C2IC_TYPE, C2IC_NB_NIVEAU, C2IC_NIVEAU1_CONTRAINTE, C2IC_NIVEAU2_CONTRAINTE, C2IC_NIVEAU3_CONTRAINTE, "
-                            "C2IC_NIVEAU1_OBTENTION, C2IC_NIVEAU2_OBTENTION, C2IC_NIVEAU3_OBTENTION FROM %1 WHERE C2IE_KEY = ? AND FANN_KEY = ?")
+                            "C2IC_NIVEAU1_OBTENTION, C2IC_NIVEAU2_OBTENTION, C2IC_NIVEAU3_OBTENTION, C2IC_MOYENNE_OBTENTION "
+                            "FROM %1 WHERE C2IE_KEY = ? AND FANN_KEY = ?")
                               .arg(c.table("VrelC2IConstantes")),
                           {cle, annee});
     if (r.isEmpty())
@@ -82,6 +97,8 @@ Constantes constantes(ProcedureContext& c, const QVariant& cle, const QVariant& 
         if (const auto d = vide(l[5 + p]) ? std::nullopt : Decimal::fromVariant(l[5 + p]))
             k.obtention[p] = *d;
     }
+    if (const auto d = vide(l[8]) ? std::nullopt : Decimal::fromVariant(l[8]))
+        k.moyenne = *d;
     return k;
 }
 
@@ -139,9 +156,16 @@ std::optional<Decimal> lue(const QVariant& v)
     return vide(v) ? std::nullopt : Decimal::fromVariant(v);
 }
 
+// What a computation left: the certificate obtained, and whether it was one obtained without a
+// jury date that the marks no longer give (taken back only when `retirer`, else kept).
+struct Issue {
+    bool obtenu = false;
+    bool plusDonne = false;
+};
+
 // Recomputes the parts and the certificate of a record of `entite` (internal or external) from
 // what it holds.
-void recalculer(ProcedureContext& c, const Constantes& k, bool interne, const QVariant& cle)
+Issue recalculer(ProcedureContext& c, const Constantes& k, bool interne, const QVariant& cle, bool retirer = false)
 {
     const QString px = interne ? S("IC2I") : S("IC2IX");
     QStringList colonnes;
@@ -151,8 +175,8 @@ void recalculer(ProcedureContext& c, const Constantes& k, bool interne, const QV
             colonnes << QStringLiteral("IC2I_SESSION1_N%1").arg(p) << QStringLiteral("IC2I_SESSION2_N%1").arg(p)
                      << QStringLiteral("IC2I_DISPENSE_N%1").arg(p);
     }
-    // Last, whether the certificate is obtained already: no road takes one back.
-    colonnes << QStringLiteral("COALESCE(%1_ETAT, 0)").arg(px);
+    // Last, whether the certificate is obtained already, and its jury date.
+    colonnes << QStringLiteral("%1_DATE_JURY").arg(px) << QStringLiteral("COALESCE(%1_ETAT, 0)").arg(px);
     const char* entite = interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes";
     const auto r = c.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3_KEY = ?").arg(colonnes.join(S(", ")), c.table(entite), px), {cle});
     if (r.isEmpty())
@@ -160,7 +184,7 @@ void recalculer(ProcedureContext& c, const Constantes& k, bool interne, const QV
     const QVariantList& l = r.first();
     const QString attr = interne ? S("ic2i") : S("ic2ix");
     QVariantMap valeurs;
-    bool toutes = k.nbNiveau > 0;
+    QList<c2i::PartieNotee> notees;
     const int pas = interne ? 4 : 1;
     for (int p = 0; p < 3; ++p) {
         Partie partie;
@@ -173,16 +197,20 @@ void recalculer(ProcedureContext& c, const Constantes& k, bool interne, const QV
         const auto [note, etat] = resultatPartie(k, p, partie);
         valeurs.insert(QStringLiteral("%1FinaleN%2").arg(attr).arg(p + 1), note);
         valeurs.insert(QStringLiteral("%1EtatN%2").arg(attr).arg(p + 1), etat);
-        if (p < k.nbNiveau && etat.toLongLong() != 1)
-            toutes = false;
+        notees.append({meilleure(meilleure(partie.s1, partie.s2), partie.s3), dispenseValidante(partie.dispense)});
     }
-    const bool obtenu = toutes || l.last().toLongLong() > 0;
-    valeurs.insert(attr + S("Etat"), qlonglong(obtenu ? 1 : 0));
-    valeurs.insert(attr + S("Resultat"), obtenu ? S("OBTIENT") : QStringLiteral("NON OBTENU"));
+    const bool donne = c2i::certificatObtenu(k, notees);
+    const bool obtenuAvant = l.last().toLongLong() > 0;
+    Issue issue;
+    issue.plusDonne = obtenuAvant && !donne && vide(l[l.size() - 2]);
+    issue.obtenu = donne || (obtenuAvant && !(issue.plusDonne && retirer));
+    valeurs.insert(attr + S("Etat"), qlonglong(issue.obtenu ? 1 : 0));
+    valeurs.insert(attr + S("Resultat"), issue.obtenu ? S("OBTIENT") : QStringLiteral("NON OBTENU"));
     // A jury date is the date a certificate was obtained: one not obtained keeps none.
-    if (!obtenu)
+    if (!issue.obtenu)
         valeurs.insert(attr + S("DateJury"), foundation::null());
     c.update(QString::fromLatin1(entite), valeurs, {{attr + S("Key"), cle}});
+    return issue;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,6 +237,7 @@ void insIc2I(ProcedureContext& c)
             c.refuse(20723, QStringLiteral("Liste mal formée : versionchaine"));
         versions.insert(idipl, version);
     }
+    const bool retirer = !c.isEmpty(S("retirer")) && c.integer(S("retirer")) != 0;
     const auto dispenses = items(c, S("dispchaine"), 2);
     const auto notes = items(c, S("ic2ichaine"), 2);
     if (dispenses.size() != inscrits.size() || notes.size() != inscrits.size())
@@ -242,6 +271,7 @@ void insIc2I(ProcedureContext& c)
             partie.dispense = code;
     }
 
+    int plusDonnes = 0;
     for (const qlonglong idipl : ordre) {
         const auto e = c.rows(S("SELECT ETUD_NUMERO, PERS_ID FROM %1 WHERE IDIPL_NUMERO = ? AND FANN_KEY = ?").arg(c.table("VrelInscriptionEtudiant")),
                               {idipl, annee});
@@ -269,8 +299,13 @@ void insIc2I(ProcedureContext& c)
         if (!versions.contains(idipl))
             c.refuse(20944, QStringLiteral("Enregistrement sans la version chargee de l'inscription %1 : rechargez puis validez de nouveau.").arg(idipl));
         avancerVersionDuCandidat(c, true, e.first().value(0), cle, annee, versions.value(idipl));
-        recalculer(c, k, true, ligne);
+        if (recalculer(c, k, true, ligne, retirer).plusDonne)
+            ++plusDonnes;
     }
+    // Taking certificates back is asked for, never done on the way.
+    if (plusDonnes > 0 && !retirer)
+        c.refuse(20753, QStringLiteral("%1 certificat(s) obtenu(s) ne le sont plus : rien n'est enregistré. Validez de nouveau en les retirant.")
+                            .arg(plusDonnes));
 }
 
 // A session-3 mark: from 0 to 20, two decimals at most; only for a part the certificate has.
@@ -310,13 +345,29 @@ void updIc2I(ProcedureContext& c)
                    {cle, c.argument(S("persid")), annee});
     if (r.isEmpty())
         c.refuse(20729, QStringLiteral("Ce candidat n'est pas inscrit à ce certificat cette année"));
-    avancerVersionDuCandidat(c, interne, interne ? c.argument(S("etudnumero")) : c.argument(S("persid")), cle, annee, c.argument(S("ic2iversion")));
+    const QVariant candidat = interne ? c.argument(S("etudnumero")) : c.argument(S("persid"));
+    avancerVersionDuCandidat(c, interne, candidat, cle, annee, c.argument(S("ic2iversion")));
     const QString attr = interne ? S("ic2i") : S("ic2ix");
+    const QString px = interne ? S("IC2I") : S("IC2IX");
+    // An obtained certificate keeps the jury that dated it.
+    const QVariantList avant = c.rows(QStringLiteral("SELECT COALESCE(%1_ETAT, 0), %1_DATE_JURY FROM %2 WHERE %1_KEY = ?")
+                                          .arg(px, c.table(interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes")),
+                                      {r.first().value(0)})
+                                   .value(0);
+    const QDate dateAvant = jour(avant.value(1));
+    if (avant.value(0).toLongLong() > 0 && dateAvant.isValid()) {
+        if (vide(date))
+            c.refuse(20751, QStringLiteral("Impossible de vider la date pour %1").arg(foundation::displayText(candidat)));
+        if (jour(date) != dateAvant)
+            c.refuse(20751, QStringLiteral("Impossible de modifier la date pour %1").arg(foundation::displayText(candidat)));
+    }
     QVariantMap valeurs{{attr + S("DateJury"), vide(date) ? foundation::null() : date}};
     for (int p = 1; p <= 3; ++p)
         valeurs.insert(QStringLiteral("%1Session3N%2").arg(attr).arg(p), noteSession3(c, k, p));
     c.update(interne ? S("VrelInscriptionC2I") : S("VrelInscriptionC2IExternes"), valeurs, {{attr + S("Key"), r.first().value(0)}});
-    recalculer(c, k, interne, r.first().value(0));
+    // The final decides with a jury: an obtained certificate is dated.
+    if (recalculer(c, k, interne, r.first().value(0)).obtenu && vide(date))
+        c.refuse(20752, QStringLiteral("Il faut une date de jury pour %1").arg(foundation::displayText(candidat)));
 }
 
 QVariant personne(ProcedureContext& c)

@@ -315,8 +315,22 @@ QList<QPair<qlonglong, qlonglong>> triplets(ProcedureContext& c, const Entete& e
     return out;
 }
 
+// Whether the candidate's certificate for the year is obtained as stored now.
+bool certificatObtenu(ProcedureContext& c, bool interne, qlonglong numero, const Entete& e)
+{
+    const QString px = interne ? QStringLiteral("IC2I") : QStringLiteral("IC2IX");
+    return c.scalar(QStringLiteral("SELECT COALESCE(%1_ETAT, 0) FROM %2 WHERE C2IE_KEY = ? AND FANN_KEY = ? AND %3 = ?")
+                        .arg(px, c.table(interne ? "VrelInscriptionC2I" : "VrelInscriptionC2IExternes"),
+                             interne ? QStringLiteral("ETUD_NUMERO") : QStringLiteral("PERS_ID")),
+                    {e.certificat, e.annee, numero})
+               .toLongLong()
+        > 0;
+}
+
 // A row of a competence grid file read back: "kind$studentNumber$personNumber$date$" then
-// "code$type$state$" triples and a closing "$"; competences found by code and type.
+// "code$type$state$" triples and a closing "$"; competences found by code and type. With the
+// row's "Resultat" (`ic2iresultat`, O or N), the certificate the row leaves, its competences
+// together with those already stored, must be what it says.
 void insCompetence(ProcedureContext& c)
 {
     verifierDroitC2I(c);
@@ -327,7 +341,23 @@ void insCompetence(ProcedureContext& c)
     const bool interne = interneDe(c, champs[0]);
     const qlonglong numero = nombre(c, interne ? champs[1] : champs[2], 20741, QStringLiteral("Candidat manquant"));
     const QVariant dateJury = dateDe(c, champs[3]);
+    const QString dit = c.text(QStringLiteral("ic2iresultat")).trimmed().toUpper();
+    if (!dit.isEmpty() && dit != QLatin1String("O") && dit != QLatin1String("N"))
+        c.refuse(20754, QStringLiteral("<Resultat> %1 incorrect (O ou N)").arg(c.text(QStringLiteral("ic2iresultat"))));
+    const bool obtenuAvant = certificatObtenu(c, interne, numero, e);
     enregistrerResultats(c, interne, numero, e.certificat, e.annee, dateJury, triplets(c, e, champs, 4), QVariant());
+    if (dit.isEmpty())
+        return;
+    const bool obtenu = certificatObtenu(c, interne, numero, e);
+    if (dit == QLatin1String("N") && obtenu)
+        c.refuse(20754, obtenuAvant ? QStringLiteral("<Resultat> N pour %1 : son certificat est obtenu et un fichier ne le retire pas").arg(numero)
+                                    : QStringLiteral("<Resultat> N pour %1 : ses compétences, celles du fichier avec celles déjà enregistrées, "
+                                                     "lui donnent le certificat")
+                                          .arg(numero));
+    if (dit == QLatin1String("O") && !obtenu)
+        c.refuse(20754, QStringLiteral("<Resultat> O pour %1 : ses compétences, celles du fichier avec celles déjà enregistrées, "
+                                       "ne lui donnent pas le certificat")
+                            .arg(numero));
 }
 
 // A row of a test platform's result file: "kind$studentNumber$login$$" then "code$genre$state$"

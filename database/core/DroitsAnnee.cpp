@@ -31,8 +31,14 @@ void verifier(database::ProcedureContext& c, const QString& droit, const QString
 
 void verifierEcriture(database::ProcedureContext& c, const QString& entite, const QVariantMap& ligne, const QString& groupe)
 {
+    if (!peutEcrire(c, entite, ligne, groupe))
+        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));
+}
+
+bool peutEcrire(database::ProcedureContext& c, const QString& entite, const QVariantMap& ligne, const QString& groupe)
+{
     if (c.database().dialect() != orm::SqlDialect::PostgreSQL)
-        return;
+        return true;
     const orm::Entity& e = c.model().entityOrThrow(entite);
     QJsonObject json;
     for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
@@ -40,11 +46,10 @@ void verifierEcriture(database::ProcedureContext& c, const QString& entite, cons
     const QString fonction = QStringLiteral("%1.orvanel_droit_%2").arg(e.nameSpace, e.table.toLower());
     // A database whose rights were never prepared has no guards either: its owner's alone.
     if (!c.scalar(QStringLiteral("SELECT to_regprocedure(?) IS NOT NULL"), {fonction + QStringLiteral("(text,jsonb)")}).toBool())
-        return;
-    const QVariant permis = c.scalar(QStringLiteral("SELECT %1(?, CAST(? AS jsonb))").arg(fonction),
-                                     {groupe, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))});
-    if (!permis.toBool())
-        c.refuse(20100, QStringLiteral("Vous n'avez pas les droits !"));
+        return true;
+    return c.scalar(QStringLiteral("SELECT %1(?, CAST(? AS jsonb))").arg(fonction),
+                    {groupe, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))})
+        .toBool();
 }
 
 void verifierLectureAnnee(database::ProcedureContext& c, const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau)

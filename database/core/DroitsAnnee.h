@@ -14,6 +14,8 @@ namespace orvanel {
 // year): refuses with "ORA-20100: Vous n'avez pas les droits !" before anything is written. The
 // embedded file's one user, who holds every right, and the owner pass.
 void verifierEcriture(database::ProcedureContext& c, const QString& entite, const QVariantMap& ligne, const QString& groupe = QStringLiteral("row"));
+// The same answer without refusing, for a procedure that names in its own words the right missing.
+bool peutEcrire(database::ProcedureContext& c, const QString& entite, const QVariantMap& ligne, const QString& groupe = QStringLiteral("row"));
 
 // Any right held on the diploma year: what lets a login read its curriculum and print it.
 void verifierLectureAnnee(database::ProcedureContext& c, const QVariant& fspnKey, const QVariant& fannKey, const QVariant& niveau);

@@ -4,6 +4,7 @@
 #include "database/core/ReferenceData.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
+#include "ui/LectureFichier.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -877,9 +878,13 @@ int runImportStudents(const QStringList& args, QTextStream& messages, database::
         messages << usage() << Qt::endl;
         return 2;
     }
+    // The students of a whole university and more, a line of a few hundred characters each: a
+    // file far larger, or one without end, is no file of students.
+    constexpr qint64 kEtudiantsAttendus = 1000000;
     QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly)) {
-        messages << QStringLiteral("Fichier illisible : %1").arg(chemin) << Qt::endl;
+    if (const QString refus = ui::ouvrirFichierLu(fichier, ui::tailleMaximaleFichier(kEtudiantsAttendus), QStringLiteral("cet import"));
+        !refus.isEmpty()) {
+        messages << refus << Qt::endl;
         return 1;
     }
     // A long file says where it stands, on a terminal.

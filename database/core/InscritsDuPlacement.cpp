@@ -9,6 +9,12 @@ namespace orvanel {
 void exigerSansInscrits(database::ProcedureContext& c, const QString& colonne, const QVariant& valeur, int code, const QString& placement,
                         const QString& quoi)
 {
+    exigerSansInscrits(c, {DesignationInscrits{colonne, QStringLiteral("= ?"), {valeur}}}, code, placement, quoi);
+}
+
+void exigerSansInscrits(database::ProcedureContext& c, const QList<DesignationInscrits>& designations, int code, const QString& placement,
+                        const QString& quoi)
+{
     QStringList sources;
     QVariantList binds;
     for (const QString& nom : c.model().entityNames()) {
@@ -19,10 +25,11 @@ void exigerSansInscrits(database::ProcedureContext& c, const QString& colonne, c
         if (!idipl)
             continue;
         for (const auto& a : e.attributes)
-            if (a.column == colonne) {
-                sources << QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(idipl->column, c.table(nom), colonne);
-                binds << valeur;
-            }
+            for (const DesignationInscrits& d : designations)
+                if (a.column == d.colonne) {
+                    sources << QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4").arg(idipl->column, c.table(nom), d.colonne, d.condition);
+                    binds << d.valeurs;
+                }
     }
     if (sources.isEmpty())
         return;

@@ -298,20 +298,7 @@ QString conditionDesTextes(const Model& model, const Entity& e, const EntityGuar
 }
 
 // Whether a column of the row (`ligne` "OLD." or "NEW.") holds nothing: null, 0 or empty.
-QString vide(const orm::Attribute& a, const QString& ligne)
-{
-    switch (a.type) {
-    case orm::AttributeType::Integer:
-    case orm::AttributeType::Decimal:
-        return QStringLiteral("COALESCE(%1%2, 0) = 0").arg(ligne, a.column);
-    case orm::AttributeType::Text:
-        return QStringLiteral("COALESCE(%1%2, '') = ''").arg(ligne, a.column);
-    default:
-        // A date or data has no empty value but none.
-        return QStringLiteral("%1%2 IS NULL").arg(ligne, a.column);
-    }
-}
-
+QString vide(const orm::Attribute& a, const QString& ligne) { return database::emptyCondition(a, ligne); }
 
 QString codeDExemption(const Entity& e, const QString& ligne)
 {

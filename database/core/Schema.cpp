@@ -1,4 +1,6 @@
 #include "database/core/Schema.h"
+
+#include "database/core/NomEtudiant.h"
 #include "database/core/SauvegardesPartagees.h"
 
 #include <QDir>
@@ -68,6 +70,7 @@ const database::ProcedureRegistry& standardProcedures()
 {
     static const database::ProcedureRegistry registry = [] {
         database::ProcedureRegistry r;
+        r.setValidatedRefusal(refusResultatValide);
         registerSessionProcedures(r);
         registerPersonnesProcedures(r);
         registerPreferenceProcedures(r);

@@ -95,6 +95,16 @@ void registerMaquetteUeProcedures(database::ProcedureRegistry& r)
 
     r.add(QStringLiteral("pLmdUpdMrepartitionEc"), [](ProcedureContext& c) {
         const QVariant mrec = c.argument(QStringLiteral("mreckey"));
+        const auto actuel = c.rows(QStringLiteral("SELECT MEC_KEY, MUE_KEY FROM %1 WHERE MREC_KEY = ?").arg(c.table("VrelMaquetteRepartitionEc")), {mrec});
+        if (actuel.isEmpty())
+            database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_EC"));
+        // The students' registrations, kept results, à la carte choices and replacements name the
+        // placement: another element or unit under it would give them one they never took.
+        const bool autreEc = actuel.first().value(0).toLongLong() != c.argument(QStringLiteral("meckey")).toLongLong();
+        const bool autreUe = actuel.first().value(1).toLongLong() != c.argument(QStringLiteral("muekey")).toLongLong();
+        if (autreEc || autreUe)
+            exigerSansInscrits(c, QStringLiteral("MREC_KEY"), mrec, 20423, QStringLiteral("cet E.C. dans cette U.E."),
+                               autreEc ? QStringLiteral("changer l'E.C.") : QStringLiteral("changer l'U.E. de l'E.C."));
         // As the unit's form loaded it: the jury constants saved since are not put back, and the
         // constants window that loaded it before saves it no more.
         avancerVersionDuPlacement(c, QStringLiteral("VrelMaquetteRepartitionEc"), QStringLiteral("mrecVersion"), QStringLiteral("mrecKey"), mrec, 20422,

@@ -222,6 +222,17 @@ void registerFicheSemestresProcedures(database::ProcedureRegistry& r)
             database::noDataFound(QStringLiteral("VREL_MAQUETTE_REPARTITION_SEM"));
         exigerSansInscrits(c, QStringLiteral("MRSEM_KEY"), attachement, 20419, QStringLiteral("ce semestre de ce parcours"),
                            QStringLiteral("retirer le semestre"));
+        // The last track of the block takes its units with it: not from under a student who still
+        // has one of them, if only as a unit kept from an earlier year.
+        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MSEM_KEY = ? AND MRSEM_KEY <> ?").arg(c.table("VrelMaquetteRepartitionSem")),
+                     {bloc, attachement})
+                .toLongLong()
+            == 0)
+            orvanel::exigerSansInscrits(
+                c,
+                {{QStringLiteral("MRUE_KEY"), QStringLiteral("IN (SELECT MRUE_KEY FROM %1 WHERE MSEM_KEY = ?)").arg(c.table("VrelMaquetteRepartitionUe")), {bloc}},
+                 {QStringLiteral("MSEM_KEY"), QStringLiteral("= ?"), {bloc}}},
+                20419, QStringLiteral("des U.E. de ce semestre"), QStringLiteral("retirer le semestre"));
         c.remove(QStringLiteral("VrelMaquetteRepartitionSem"), {{QStringLiteral("mrsemKey"), attachement}});
         libererBloc(c, bloc);
     });

@@ -283,7 +283,9 @@ void chargerVoeux(ProcedureContext& c, Cible cible)
         if (doublons.contains(doublon))
             continue;
         doublons.insert(doublon);
-        const auto s = sens.constFind({v.zone, v.marque.digitValue()});
+        // Only the digits 0 to 9 are values of a zone: "²" or another script's digit is a mark of no meaning.
+        const int valeur = v.marque >= QLatin1Char('0') && v.marque <= QLatin1Char('9') ? v.marque.unicode() - '0' : -1;
+        const auto s = sens.constFind({v.zone, valeur});
         const bool affecte = s != sens.constEnd();
         if (!affecte)
             message(v, &*e, QStringLiteral("Zone %1 : la marque %2 n'est affectee a rien").arg(v.zone).arg(v.marque));

@@ -146,11 +146,14 @@ void inscrireAuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant&
 // The registrations of the block's units go with their elements, then the semester's.
 void desinscrireDuSemestre(ProcedureContext& c, qlonglong etudiant, const QVariant& mrsem, const Placement& p, const QVariant& annee, int par)
 {
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(c.table("VrelInscriptionSemestre")),
-                 {etudiant, mrsem})
-            .toLongLong()
-        == 0)
+    const auto semestre = c.rows(QStringLiteral("SELECT IMRSEM_ETAT, IMRSEM_DISPENSE FROM %1 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?").arg(c.table("VrelInscriptionSemestre")),
+                                 {etudiant, mrsem});
+    if (semestre.isEmpty())
         database::noDataFound(QStringLiteral("VREL_INSCRIPTION_SEMESTRE"));
+    // A semester the jury validated is not taken apart by a click of the grid; its units and
+    // elements the database itself keeps.
+    if (semestre.first().value(0).toInt() > 0 && semestre.first().value(1).toInt() != c.model().entityOrThrow(QStringLiteral("VrelInscriptionSemestre")).carriedCode)
+        c.refuse(20736, QStringLiteral("Le semestre de %1 a été validé par le jury : il ne peut pas être désinscrit.").arg(nomEtNumero(c, etudiant)));
     for (const auto& u : c.rows(QStringLiteral("SELECT i.MRUE_KEY FROM %1 i JOIN %2 ru ON ru.MRUE_KEY = i.MRUE_KEY WHERE i.IDIPL_NUMERO = ? "
                                                "AND ru.MSEM_KEY = ? AND ru.FANN_KEY = ?")
                                     .arg(c.table("VrelInscriptionUe"), c.table("VrelMaquetteRepartitionUe")),

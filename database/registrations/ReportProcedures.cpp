@@ -201,7 +201,7 @@ struct Report {
     const char* type;        // journal type
     const char* inscription; // registration entity
     const char* prefixe;     // column prefix ("IMRUE", "IMREC")
-    // The current registrations of a student at a semester number: {key, placement, code, label, exemption}.
+    // The current registrations of a student at a semester number: {key, placement, code, label, exemption, state}.
     QString courantes;
 };
 
@@ -209,14 +209,14 @@ QList<Report> reports(ProcedureContext& c, bool elements)
 {
     QList<Report> out;
     out << Report{&kUe, "UE", "VrelInscriptionUe", "IMRUE",
-                  QStringLiteral("SELECT i.IMRUE_KEY, i.MRUE_KEY, u.MUE_CODE, u.MUE_LIBELLE, i.IMRUE_DISPENSE FROM %1 i "
+                  QStringLiteral("SELECT i.IMRUE_KEY, i.MRUE_KEY, u.MUE_CODE, u.MUE_LIBELLE, i.IMRUE_DISPENSE, i.IMRUE_ETAT FROM %1 i "
                                  "JOIN %2 ru ON ru.MRUE_KEY = i.MRUE_KEY JOIN %3 s ON s.MSEM_KEY = ru.MSEM_KEY JOIN %4 u ON u.MUE_KEY = ru.MUE_KEY "
                                  "WHERE i.IDIPL_NUMERO = ? AND s.MSEM_ORDRE = ? ORDER BY u.MUE_CODE")
                       .arg(c.table("VrelInscriptionUe"), c.table("VrelMaquetteRepartitionUe"), c.table("VrelMaquetteSemestre"),
                            c.table("VrelMaquetteUe"))};
     if (elements)
         out << Report{&kEc, "EC", "VrelInscriptionEc", "IMREC",
-                      QStringLiteral("SELECT i.IMREC_KEY, i.MREC_KEY, e.MEC_CODE, e.MEC_LIBELLE, i.IMREC_DISPENSE FROM %1 i "
+                      QStringLiteral("SELECT i.IMREC_KEY, i.MREC_KEY, e.MEC_CODE, e.MEC_LIBELLE, i.IMREC_DISPENSE, i.IMREC_ETAT FROM %1 i "
                                      "JOIN %2 ru ON ru.MRUE_KEY = i.MRUE_KEY JOIN %3 s ON s.MSEM_KEY = ru.MSEM_KEY "
                                      "JOIN %4 re ON re.MREC_KEY = i.MREC_KEY JOIN %5 e ON e.MEC_KEY = re.MEC_KEY "
                                      "WHERE i.IDIPL_NUMERO = ? AND s.MSEM_ORDRE = ? ORDER BY e.MEC_CODE")
@@ -320,6 +320,11 @@ void recuperer(ProcedureContext& c, bool elements, bool unSemestre)
                     const QVariant etat = r.value(2);
                     if (foundation::isEmptyValue(etat) || etat.toInt() <= 0) {
                         noter(note, etat, QStringLiteral("Non acquis en %1").arg(d.precedente()));
+                        continue;
+                    }
+                    // What this year's jury validated stays as it is; a result carried before may be carried again.
+                    if (courante.value(5).toInt() > 0 && courante.value(4).toInt() != kNoteReportee) {
+                        noter(note, etat, QStringLiteral("Valide par le jury : inchange"));
                         continue;
                     }
                     if (dispenseBloquante(courante.value(4))) {

@@ -24,16 +24,17 @@ public:
         dossier = testing_support::loadStudentFile(*db, faculty);
         inconnu = inscrire("INCONNU", "X", faculty.speLicenceInfo, 2, {}, 2025, "9");
         inconnuNumero = etudiant;
-        // The unidentified student was registered to two semesters and two elements; MARTIN
-        // holds the first semester and the first element already.
+        // The unidentified student was registered to two semesters and two elements, exempted
+        // from both; MARTIN holds the first semester, with her credits, and the first element
+        // already.
         const auto bloc = [&](int ordre) {
             const QVariant s = db->insertRow("VrelMaquetteSemestre", {{"msemOrdre", ordre}});
             return db->insertRow("VrelMaquetteRepartitionSem", {{"mparKey", dossier.parcoursInfo}, {"msemKey", s}, {"fannKey", 2025}}).toLongLong();
         };
         bloc1 = bloc(3);
         bloc2 = bloc(4);
-        for (qlonglong b : {bloc1, bloc2})
-            db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", inconnu}, {"mrsemKey", b}, {"fannKey", 2025}, {"imrsemPoints", 30}});
+        db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", inconnu}, {"mrsemKey", bloc1}, {"fannKey", 2025}});
+        db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", inconnu}, {"mrsemKey", bloc2}, {"fannKey", 2025}, {"imrsemPoints", 30}});
         db->insertRow("VrelInscriptionSemestre", {{"idiplNumero", dossier.idiplCourant}, {"mrsemKey", bloc1}, {"fannKey", 2025}, {"imrsemPoints", 12}});
         for (int ec : {501, 502})
             db->insertRow("VrelInscriptionEc", {{"idiplNumero", inconnu}, {"mrecKey", ec}, {"fannKey", 2025}, {"imrecDispense", 9}});
@@ -180,7 +181,8 @@ TEST_F(F1_IdentifierTest, RefusedChoicesThenNoThenYesMergesTheRegistrations)
     EXPECT_TRUE(audits().isEmpty());
     EXPECT_TRUE(avant.isEmpty());
 
-    // "OUI": MARTIN takes the items she lacked, keeps her own, and the unidentified registration goes.
+    // "OUI": MARTIN takes the items she lacked, keeps her own with the exemption the unidentified
+    // registration held there, and the unidentified registration goes.
     alerts.expect("CONFIRMATION", {}, AlertAnswer::Alternate);
     u().recValider->click();
     EXPECT_EQ(db->rows("SELECT IMRSEM_POINTS FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?", {dossier.idiplCourant, bloc1})
@@ -190,7 +192,7 @@ TEST_F(F1_IdentifierTest, RefusedChoicesThenNoThenYesMergesTheRegistrations)
               12.0);
     EXPECT_EQ(db->rows("SELECT COUNT(*) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?", {dossier.idiplCourant, bloc2}).first().first().toInt(), 1);
     EXPECT_EQ(lignes("VREL_INSCRIPTION_EC", "MREC_KEY"), (QStringList{"martin:501", "martin:502"}));
-    EXPECT_EQ(db->rows("SELECT IMREC_DISPENSE FROM VREL_INSCRIPTION_EC WHERE MREC_KEY = 501").first().first().toInt(), 0);
+    EXPECT_EQ(db->rows("SELECT IMREC_DISPENSE FROM VREL_INSCRIPTION_EC WHERE MREC_KEY = 501").first().first().toInt(), 9);
     EXPECT_TRUE(db->rows("SELECT 1 FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?", {inconnu}).isEmpty());
     EXPECT_TRUE(db->rows("SELECT 1 FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {inconnu}).isEmpty());
 
@@ -215,6 +217,25 @@ TEST_F(F1_IdentifierTest, ARefusalOfTheDatabaseKeepsThePanelOpenWithoutAudit)
     EXPECT_FALSE(app->isTVEnabled());
     EXPECT_TRUE(audits().isEmpty());
     EXPECT_EQ(lignes("VREL_INSCRIPTION_EC", "MREC_KEY"), (QStringList{"martin:501", "inconnu:501", "inconnu:502"}));
+    EXPECT_EQ(alerts.pending(), 0);
+}
+
+// Two different results of one item are not chosen between: the database names them, and the
+// panel stays open with nothing moved.
+TEST_F(F1_IdentifierTest, TwoDifferentResultsOfOneItemAreNamedAndNothingMoves)
+{
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_POINTS = 30 WHERE IDIPL_NUMERO = ? AND MRSEM_KEY = ?", {inconnu, bloc1});
+    ouvrir();
+    choisir(dossier.etudNumero);
+    const QStringList avant = lignes("VREL_INSCRIPTION_SEMESTRE", "MRSEM_KEY") + lignes("VREL_INSCRIPTION_EC", "MREC_KEY");
+    alerts.expect("CONFIRMATION", {}, AlertAnswer::Alternate);
+    alerts.expect("ERREUR...", "Identification impossible : MARTIN Alice (21001234) a deux resultats differents pour le semestre 3 (credits : 12 sur son "
+                               "inscription, 30 sur l'inscription inconnue). Corrigez l'un des deux avant d'identifier.");
+    u().recValider->click();
+    EXPECT_EQ(lignes("VREL_INSCRIPTION_SEMESTRE", "MRSEM_KEY") + lignes("VREL_INSCRIPTION_EC", "MREC_KEY"), avant);
+    EXPECT_FALSE(db->rows("SELECT 1 FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?", {inconnu}).isEmpty());
+    EXPECT_TRUE(panneau().recPanel()->isVisible());
+    EXPECT_TRUE(audits().isEmpty());
     EXPECT_EQ(alerts.pending(), 0);
 }
 

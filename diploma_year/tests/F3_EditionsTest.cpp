@@ -6,6 +6,7 @@
 #include "F3_Editions.h"
 #include "F3_Inscriptions.h"
 #include "SmtpSink.h"
+#include "TubeSansEcrivain.h"
 #include "UtilMail.h"
 #include "documents/Code128.h"
 #include "documents/ReportRenderer.h"
@@ -566,6 +567,11 @@ TEST_F(F3_EditionsTest, AnImportIsCheckedLineByLineAndTakenWholeOrNotAtAll)
         {"an empty file", QByteArray(), kIncorrect},
         {"a tab inside", cle + "\n401;A;J;1\t2\n", kIncorrect + "\nLigne 2 : \"1\t2\" n'est ni une note de 0 a 20 ni une absence"},
         {"its key and blank lines", cle + "\n\n\r\n\n", kIncorrect + "\nAucune ligne de notes : rien à importer"},
+        // The key line is the key's digits and nothing else.
+        {"a nul inside the key", cle + QByteArray(1, '\0') + "5\n401;A;J;12\n", kIncorrect},
+        {"a sign before the key", "+" + cle + "\n401;A;J;12\n", kIncorrect},
+        {"blanks around the key", " " + cle + " \n401;A;J;12\n", kIncorrect},
+        {"a superscript two in a mark", cle + "\n401;A;J;1\xb2\n", kIncorrect + "\nLigne 2 : \"1\xc2\xb2\" n'est ni une note de 0 a 20 ni une absence"},
     };
     for (const auto& r : refus) {
         alerts.expect("PROBLEME", r.message);
@@ -640,6 +646,37 @@ TEST_F(F3_EditionsTest, AnAnonymousFileReadsBackAgainAndAnIncidentKeepsItsMark)
     alerts.expect("PROBLEME", kIncorrect + QString("\nLigne 3 : la place %1 de code anonyme \"0001\" n'est pas une place de cet examen").arg(bernard));
     importer(QString("%1\n%2;1;0003;14\n%3;2;0001;15\n").arg(eent).arg(arnaud).arg(bernard).toLatin1());
     EXPECT_EQ(notes(eent), attendu);
+}
+
+// What is no regular file (missing, a folder, a pipe nobody writes to, a device) is said unreadable
+// at once: nothing waits on the pipe, nothing reads the device without end.
+TEST_F(F3_EditionsTest, APathThatIsNoRegularFileIsSaidUnreadableAtOnce)
+{
+    const qlonglong eent = examen(2);
+    siege(eent, 401, "ARNAUD", "O", 1, "", 0, 11);
+    montrer(eent);
+    const auto avant = notes(eent);
+    const QString tube = sortie.filePath("tube.csv"), dossier = sortie.filePath("dossier.csv"), absent = sortie.filePath("absent.csv");
+    TubeSansEcrivain pipe(tube);
+    ASSERT_TRUE(pipe.cree());
+    ASSERT_TRUE(QDir().mkdir(dossier));
+    const QString pasOrdinaire = " ne peut pas être lu : ce n'est pas un fichier ordinaire !";
+    const QList<QPair<QString, QString>> cas = {
+        {absent, "Le FICHIER " + absent + " ne peut pas être lu : il n'existe pas !"},
+        {dossier, "Le FICHIER " + dossier + pasOrdinaire},
+        {tube, "Le FICHIER " + tube + pasOrdinaire},
+        {"/dev/zero", "Le FICHIER /dev/zero" + pasOrdinaire},
+    };
+    for (const auto& [chemin, message] : cas) {
+        editions().panneauOuverture = [chemin](const QString&, const QString&) { return chemin; };
+        alerts.expect("PROBLEME", message);
+        editions().importerResultat();
+        EXPECT_EQ(alerts.pending(), 0) << chemin.toStdString();
+    }
+    EXPECT_FALSE(pipe.lache()) << "the import waited on the pipe";
+    EXPECT_EQ(notes(eent), avant);
+    EXPECT_EQ(etat(eent), 2);
+    EXPECT_TRUE(actions().isEmpty());
 }
 
 // The file is read line by line with its progress, and one far larger than the examination's

@@ -351,6 +351,49 @@ public:
 
 TEST_F(OVaeDescriptifPartage, LesQuatreNiveauxEcrivent) { lesQuatreNiveauxEcrivent(*this); }
 
+// A diploma result the diploma jury validated since the window loaded the registration is refused
+// in words before the question, to set as to remove; once it is no longer validated the question
+// comes and the exemption is written.
+void leDiplomeValideEstRefuseAvantLaQuestion(OVaeDescriptifTest& t)
+{
+    auto& db = t.db;
+    const qlonglong idipl = t.idipl;
+    db->exec("UPDATE VREL_INSCRIPTION_ETUDIANT SET IETUD_DISPENSE = 13, IETUD_MOYENNE1 = 14 WHERE IDIPL_NUMERO = ?", {idipl});
+    OVaeDescriptif& f = t.choisirCandide();
+    db->insertRow("VrelBilanTitre", {{"idiplNumero", idipl}, {"btitEtat", 1}});
+    const struct {
+        int etat;
+        const char* bouton;
+        const char* refus;
+    } cas[] = {
+        {1, "ietuDPlusButton", "Résultat validé par le jury en session 1 : il ne peut plus être changé ici !"},
+        {2, "ietuDMoinsButton", "Résultat validé par le jury en session 2 : il ne peut plus être changé ici !"},
+        {2, "ietuDPlusButton", "Résultat validé par le jury en session 2 : il ne peut plus être changé ici !"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.bouton);
+        db->exec("UPDATE VREL_BILAN_TITRE SET BTIT_ETAT = ? WHERE IDIPL_NUMERO = ?", {c.etat, idipl});
+        t.choisirCode(f, "dispenseEtuCB", "5");
+        f.champ("ietuTNote")->setText("16");
+        t.alerts.expect("IMPOSSIBLE...", QString::fromUtf8(c.refus));
+        f.bouton(c.bouton)->click();
+        t.alerts.verify();
+    }
+    const auto avant = db->rows("SELECT IETUD_DISPENSE, IETUD_MOYENNE1 FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?", {idipl}).value(0);
+    EXPECT_EQ(avant.value(0).toInt(), 13);
+    EXPECT_DOUBLE_EQ(avant.value(1).toDouble(), 14);
+    EXPECT_TRUE(t.audits().isEmpty());
+
+    db->exec("UPDATE VREL_BILAN_TITRE SET BTIT_ETAT = 0 WHERE IDIPL_NUMERO = ?", {idipl});
+    t.confirmer("Dispenser le Diplome de l'etudiant CANDIDE Marie (61001) avec le code 5 et la note 16 ?");
+    f.bouton("ietuDPlusButton")->click();
+    t.verifierConfirmation();
+    EXPECT_EQ(db->rows("SELECT IETUD_DISPENSE, IETUD_MOYENNE1 FROM VREL_INSCRIPTION_ETUDIANT WHERE IDIPL_NUMERO = ?", {idipl}).value(0).value(0).toInt(), 5);
+}
+
+TEST_F(OVaeDescriptifTest, LeDiplomeValideEstRefuseAvantLaQuestion) { leDiplomeValideEstRefuseAvantLaQuestion(*this); }
+TEST_F(OVaeDescriptifPartage, LeDiplomeValideEstRefuseAvantLaQuestion) { leDiplomeValideEstRefuseAvantLaQuestion(*this); }
+
 void lesQuatreNiveauxEcrivent(OVaeDescriptifTest& t)
 {
     const auto code = [&t](const char* table, const char* colonne, const char* cle, qlonglong valeurCle) { return t.code(table, colonne, cle, valeurCle); };

@@ -17,6 +17,12 @@ Superviseur* app() { return Superviseur::superviseur(); }
 
 QString chaine(const QVariant& v) { return app() ? app()->recupererChaine(v) : v.toString(); }
 
+bool connexionPerdue()
+{
+    KVADataBusOC* bus = app() ? app()->superDataBus() : nullptr;
+    return bus && bus->dataBusAdaptor() && bus->dataBusAdaptor()->connexionPerdue();
+}
+
 } // namespace
 
 FenetrePVJury::~FenetrePVJury() { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -232,7 +238,8 @@ void FenetrePVJury::ouvrirPV()
             return;
         if (!libererPV())
             return;
-        app()->mettreAJourLesAutresModules(QStringLiteral("VREL_INSCRIPTION_ETUDIANT"));
+        if (!connexionPerdue())
+            app()->mettreAJourLesAutresModules(QStringLiteral("VREL_INSCRIPTION_ETUDIANT"));
         setTVEnabled(true);
     }
     if (!app()->aDroitPourAction(QStringLiteral("ddipBilan"))) {
@@ -284,7 +291,15 @@ void FenetrePVJury::validerEtape(int numero)
 bool FenetrePVJury::libererPV()
 {
     nettoyerGrille();
-    return !verrou_ || executerProcedureDelBilanLock();
+    if (!verrou_ || (!connexionPerdue() && executerProcedureDelBilanLock()))
+        return true;
+    if (!connexionPerdue())
+        return false;
+    // The server gone, the lock cannot be given back: it stays in the base, where the next
+    // opening offers to take it over. The minutes close all the same.
+    verrou_ = false;
+    mrsemVerrou_.clear();
+    return true;
 }
 
 void FenetrePVJury::fermerPV()
@@ -299,5 +314,7 @@ void FenetrePVJury::fermerPV()
     }
     initialiserAffichage(true);
     setTVEnabled(true);
-    app()->mettreAJourLesAutresModules(QStringLiteral("VREL_INSCRIPTION_ETUDIANT"));
+    // Nothing was written, and the other windows could read nothing.
+    if (!connexionPerdue())
+        app()->mettreAJourLesAutresModules(QStringLiteral("VREL_INSCRIPTION_ETUDIANT"));
 }

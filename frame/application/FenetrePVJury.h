@@ -117,7 +117,8 @@ protected:
 
 private:
     // Cleans the grid and releases the lock; false (the data bus's alert shown) when the release
-    // failed: the minutes stay open so that "close" can be tried again.
+    // failed: the minutes stay open so that "close" can be tried again. With the server's
+    // connection lost the lock is let go without the server.
     bool libererPV();
 
     Controles c_;

@@ -266,6 +266,7 @@ bool KVAApplicationOC::openDatabase()
         }
     } catch (const database::DatabaseError& e) {
         ownDatabase_.reset();
+        verrouFichier_.reset();
         verrouBase_.reset();
         foundation::platformLog(e.text());
         ui::Alert::run(QStringLiteral("ERREUR..."), KVADataBusOC::messageUtilisateur(e.text()), QStringLiteral("OK"));
@@ -277,31 +278,45 @@ bool KVAApplicationOC::openDatabase()
 
 bool KVAApplicationOC::verrouillerBase(const QString& path)
 {
-    // The file itself, whatever link names it: two programs on one file through two names hold
-    // one lock.
-    const QFileInfo fi(path);
-    const QString reel = fi.canonicalFilePath();
-    const QString lockPath = (reel.isEmpty() ? fi.absoluteFilePath() : reel) + QStringLiteral(".lock");
-    if (verrouBase_ && verrouBase_->fileName() == lockPath && verrouBase_->isLocked())
+    // The file itself, whatever link or other name names it: two programs on one file through
+    // two names hold one lock.
+    const QString reference = database::identiteFichier(path, database::espacesAnnexes(*orvanel::standardModel())).reference;
+    const QString lockPath = reference + QStringLiteral(".lock");
+    if (verrouBase_ && verrouBase_->fileName() == lockPath && verrouBase_->isLocked() && verrouFichier_)
         return true;
+    verrouFichier_.reset();
     verrouBase_.reset();
     // Two programs on one file would each believe their window shows the data as it stands. The
     // lock is held for the program's lifetime; a lock left by a program that died is taken over.
+    // The lock file tells who holds the file; the hold on the file's inode catches a name of the
+    // file in another folder, which the lock file beside it does not see.
     auto verrou = std::make_unique<QLockFile>(lockPath);
     verrou->setStaleLockTime(0);
+    std::unique_ptr<database::VerrouFichier> inode;
     if (verrou->tryLock(0)) {
-        verrouBase_ = std::move(verrou);
-        return true;
+        inode = std::make_unique<database::VerrouFichier>(reference);
+        if (inode->pris()) {
+            verrouBase_ = std::move(verrou);
+            verrouFichier_ = std::move(inode);
+            return true;
+        }
     }
     QString message;
     qint64 pid = 0;
     QString hote, programme;
-    if (verrou->error() == QLockFile::LockFailedError) {
-        message = QStringLiteral("La base de données %1 est déjà ouverte par un autre exemplaire du programme").arg(QDir::toNativeSeparators(path));
+    const QString dejaOuverte = QStringLiteral("La base de données %1 est déjà ouverte par un autre exemplaire du programme").arg(QDir::toNativeSeparators(path));
+    const QString fermez = QStringLiteral(".\nFermez-le avant de démarrer celui-ci.");
+    if (inode && inode->occupe()) {
+        message = dejaOuverte + fermez;
+    } else if (inode) {
+        message = QStringLiteral("La base de données %1 ne peut pas être réservée à ce programme : le fichier ne peut pas être ouvert.")
+                      .arg(QDir::toNativeSeparators(path));
+    } else if (verrou->error() == QLockFile::LockFailedError) {
+        message = dejaOuverte;
         if (verrou->getLockInfo(&pid, &hote, &programme))
             message += hote.isEmpty() ? QStringLiteral(" (processus %1)").arg(pid)
                                       : QStringLiteral(" (processus %1 sur la machine %2)").arg(pid).arg(hote);
-        message += QStringLiteral(".\nFermez-le avant de démarrer celui-ci.");
+        message += fermez;
     } else {
         message = QStringLiteral("La base de données %1 ne peut pas être réservée à ce programme : le fichier %2 ne peut pas être écrit.")
                       .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(lockPath));

@@ -4,6 +4,7 @@
 #include "ContexteApplication.h"
 #include "KVAConversions.h"
 #include "KVADataBusOC.h"
+#include "database/FichierEmbarque.h"
 #include "documents/Printing.h"
 
 #include <QLockFile>
@@ -194,6 +195,7 @@ protected:
     QString localTitle_;
     // The embedded file is this program's alone while it runs (declared first: released last).
     std::unique_ptr<QLockFile> verrouBase_;
+    std::unique_ptr<database::VerrouFichier> verrouFichier_; // the same, by the file's inode
     std::unique_ptr<database::Database> ownDatabase_;
     database::Database* database_ = nullptr;
     std::unique_ptr<KVADataBusOC> dataBus_;

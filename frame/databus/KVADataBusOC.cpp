@@ -19,6 +19,7 @@ void KVADataBusOC::initDataBusWithModel(database::Database* db, const database::
 {
     result_.clear();
     refreshObjects_ = true;
+    connexionPerdueDite_ = false;
     db_ = db;
     procedures_ = procedures;
     static const database::ProcedureRegistry none;
@@ -50,6 +51,14 @@ bool KVADataBusOC::fetchFailed(const QString& entity, const std::exception& e)
     stopWait();
     const QString reason = QString::fromUtf8(e.what());
     foundation::platformLog(QStringLiteral("%1 : %2").arg(entity, reason));
+    // The lost connection is no matter of the entity read, and is said once: the reads after it
+    // answer nothing without a word more (every window would ask again on its own).
+    if (database::estConnexionPerdue(reason)) {
+        if (!connexionPerdueDite_)
+            alerter(QStringLiteral("ERREUR..."), messageUtilisateur(reason));
+        connexionPerdueDite_ = true;
+        return false;
+    }
     alerter(QStringLiteral("ERREUR..."), QStringLiteral("%1 : %2").arg(entity, messageUtilisateur(reason)));
     return false;
 }
@@ -218,6 +227,9 @@ void KVADataBusOC::alerterErreur(const QString& contexte, const QString& reason)
 {
     // The code is for whoever reads the log; the user reads the message.
     foundation::platformLog(contexte.isEmpty() ? reason : contexte + QStringLiteral(" : ") + reason);
+    // A write is always answered; the reads after it need not say it again.
+    if (database::estConnexionPerdue(reason))
+        connexionPerdueDite_ = true;
     const QString message = messageUtilisateur(reason);
     alerter(QStringLiteral("ERREUR..."), libelleAppel_.isEmpty() ? message : libelleAppel_ + QLatin1Char('\n') + message);
 }

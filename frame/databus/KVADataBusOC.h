@@ -138,6 +138,7 @@ private:
     bool refreshObjects_ = true;
     int myError_ = 1;
     QString libelleAppel_;
+    bool connexionPerdueDite_ = false; // the lost connection was told to the user
     QStringList sansAlerte_;
 
     QList<QPair<QString, QString>> alertesDifferees_; // title, message

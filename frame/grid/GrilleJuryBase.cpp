@@ -14,10 +14,29 @@
 #include <cstring>
 #include <numeric>
 
+bool connexionAuServeurPerdue(KVADataBusOC* bus)
+{
+    if (!bus) {
+        ContexteApplication* s = ContexteApplication::session();
+        bus = s ? s->superDataBus() : nullptr;
+    }
+    return bus && bus->dataBusAdaptor() && bus->dataBusAdaptor()->connexionPerdue();
+}
+
+void direConnexionPerdue()
+{
+    ui::Alert::run(QStringLiteral("ATTENTION"), KVADataBusOC::messageUtilisateur(database::texteRefus(database::Refus::ConnexionPerdue, {})),
+                   QStringLiteral("OK"));
+}
+
 bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauver, bool& yaEuSauvegarde, const QString& question)
 {
     if (!yaDuChangement)
         return true;
+    if (connexionAuServeurPerdue()) {
+        direConnexionPerdue();
+        return true;
+    }
     const ui::AlertAnswer r = ui::Alert::run(QStringLiteral("Confirmation"),
                                              question.isEmpty() ? QStringLiteral("Voulez-vous Enregistrer les Changements avant de Quitter ?") : question,
                                              QStringLiteral("OUI"), QStringLiteral("NON"), QStringLiteral("Ne Plus Quitter"));
@@ -25,7 +44,7 @@ bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauv
         return false;
     if (r == ui::AlertAnswer::Default) {
         if (!sauver())
-            return false;
+            return connexionAuServeurPerdue();
         yaEuSauvegarde = true;
     }
     return true;

@@ -47,7 +47,15 @@ class QScrollArea;
 // With changes, the question ("Voulez-vous Enregistrer les Changements avant de Quitter ?" unless
 // another is given): "OUI" saves (a failure stays), "NON" goes on, "Ne Plus Quitter" stays. False
 // when the window stays open; yaEuSauvegarde is set by a save made here.
+// With the server's connection lost the changes cannot be saved: no question, the user is told
+// so and the window may go; a save lost on the way (its alert said so) lets it go too.
 bool quitterApresQuestion(bool yaDuChangement, const std::function<bool()>& sauver, bool& yaEuSauvegarde, const QString& question = {});
+
+// The server's connection is lost (a statement found it gone): nothing more is read or saved.
+// Asks the given data bus, else the application's.
+bool connexionAuServeurPerdue(KVADataBusOC* bus = nullptr);
+// Says so, and that what was typed is not saved.
+void direConnexionPerdue();
 
 // A grid's window: Escape and the close box go to the grid's own quit, which hides it when the
 // user confirms.

@@ -7,6 +7,7 @@
 #include "Superviseur.h"
 #include "TestApplication.h"
 #include "TestBackends.h"
+#include "TubeSansEcrivain.h"
 #include "VariableEnvironnement.h"
 #include "UtilArbre.h"
 #include "Diplomes.h"
@@ -363,6 +364,44 @@ TEST_P(BaseNeuve, DeuxImportsALaFoisDesMemesEtudiantsLeSecondNEcritRien)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, BaseNeuve, ::testing::ValuesIn(testing_support::backends()));
+
+// The students' file is refused, before anything is read, when it is no regular file (missing, a
+// folder, a pipe nobody writes to, a device without end) or far larger than any university's
+// students: a line of a kilobyte for each of a million, and 64 Ko more.
+TEST(CommandesAdministration, UnFichierDEtudiantsIllisibleOuDemesureEstRefuseSansEtreLu)
+{
+    QTemporaryDir dir;
+    auto db = testing_support::freshDatabase("sqlite", orvanel::standardModel());
+    const QString tube = dir.filePath("tube.csv"), dossier = dir.filePath("dossier.csv"), absent = dir.filePath("absent.csv"),
+                  enorme = dir.filePath("enorme.csv");
+    TubeSansEcrivain pipe(tube);
+    ASSERT_TRUE(pipe.cree());
+    ASSERT_TRUE(QDir().mkdir(dossier));
+    {
+        // Sparse: its size without its blocks.
+        QFile f(enorme);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write(kEntete) > 0);
+        ASSERT_TRUE(f.resize(1024065537));
+    }
+    const QString pasOrdinaire = QString::fromUtf8(" ne peut pas être lu : ce n'est pas un fichier ordinaire !");
+    const QList<QPair<QString, QString>> cas = {
+        {absent, "Le FICHIER " + absent + QString::fromUtf8(" ne peut pas être lu : il n'existe pas !")},
+        {dossier, "Le FICHIER " + dossier + pasOrdinaire},
+        {tube, "Le FICHIER " + tube + pasOrdinaire},
+        {"/dev/zero", "Le FICHIER /dev/zero" + pasOrdinaire},
+        {enorme, "Le FICHIER est trop gros pour cet import : 1000065 Ko, 1000064 Ko au plus !"},
+    };
+    for (const auto& [chemin, message] : cas) {
+        QString sortie;
+        QTextStream messages(&sortie);
+        EXPECT_EQ(orvanel::runImportStudents({"orvanel", "--import-students", chemin}, messages, *db), 1) << chemin.toStdString();
+        messages.flush();
+        EXPECT_EQ(sortie, message + "\n");
+    }
+    EXPECT_FALSE(pipe.lache()) << "the import waited on the pipe";
+    EXPECT_EQ(lignesEcrites(*db), 0);
+}
 
 TEST(CommandesAdministration, LaBaseParDefautEstCelleDuProgrammeEtNEstPasCreeeEnDouce)
 {

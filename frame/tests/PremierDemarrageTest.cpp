@@ -179,6 +179,42 @@ TEST_F(BaseEmbarquee, UnLienSymboliqueVersLeFichierNEchappePasAuVerrou)
     EXPECT_TRUE(alerts.seen().last().message.contains(QString::fromUtf8("est déjà ouverte par un autre exemplaire du programme")));
 }
 
+// The lock follows the file's inode too: a second program given another name of the file (a hard
+// link) beside it meets the first's lock file; given one in another folder, where no lock file
+// of the first lies, it meets the hold on the file itself. Once the first is closed, it opens.
+TEST_F(BaseEmbarquee, UnLienPhysiqueVersLeFichierNEchappePasAuVerrou)
+{
+    ASSERT_TRUE(testing_support::writeTestConfig(dir.path(), testing_support::standardTestConfig()));
+    auto premier = demarrer();
+    QTemporaryDir ailleurs;
+    const QString voisin = dir.filePath("copie.db"), loin = ailleurs.filePath("loin.db");
+    for (const QString& lien : {voisin, loin})
+        ASSERT_EQ(::link(QFile::encodeName(dir.filePath("orvanel.db")).constData(), QFile::encodeName(lien).constData()), 0);
+    struct Expose : KVAApplicationOC {
+        using KVAApplicationOC::KVAApplicationOC;
+        using KVAApplicationOC::verrouillerBase;
+    };
+    auto env = testing_support::testEnvironment(dir.path(), nullptr);
+    env.operatingSystemUser = compteCourant();
+    Expose second(env);
+    alerts.expect("ERREUR...");
+    EXPECT_FALSE(second.verrouillerBase(voisin));
+    alerts.verify();
+    const QString dejaOuverte = QString::fromUtf8("La base de données %1 est déjà ouverte par un autre exemplaire du programme");
+    EXPECT_TRUE(alerts.seen().last().message.startsWith(dejaOuverte.arg(voisin) + QStringLiteral(" (processus %1").arg(getpid())))
+        << alerts.seen().last().message.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("copie.db.lock")));
+
+    alerts.expect("ERREUR...");
+    EXPECT_FALSE(second.verrouillerBase(loin));
+    alerts.verify();
+    EXPECT_EQ(alerts.seen().last().message, dejaOuverte.arg(loin) + QString::fromUtf8(".\nFermez-le avant de démarrer celui-ci."));
+
+    premier.reset();
+    EXPECT_TRUE(second.verrouillerBase(voisin));
+    EXPECT_TRUE(QFile::exists(dir.filePath("orvanel.db.lock")));
+}
+
 // One program per embedded file: a second start on the same data folder is told which program
 // holds the file and opens nothing; once the first is closed, or has died, a start opens it again.
 TEST_F(BaseEmbarquee, UnSecondProgrammeSurLeMemeFichierEstRefuse)

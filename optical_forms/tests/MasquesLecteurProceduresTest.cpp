@@ -143,6 +143,10 @@ TEST_P(MasquesProceduresTest, WishChainsRegisterTheTracksTheirZonesName)
         QList<QVariantList> avant = {};   // student, track placement registered before the load
     };
     const Cas cas[] = {
+        // A superscript two or an Arabic-Indic one is no value of a zone: a mark of nothing.
+        {"chiffres d'autres ecritures", "42$1$\xc2\xb2$43$1$\xd9\xa1$$", {},
+         {QString::fromUtf8("42|1|Zone 1 : la marque \xc2\xb2 n'est affectee a rien"),
+          QString::fromUtf8("43|1|Zone 1 : la marque \xd9\xa1 n'est affectee a rien")}},
         {"huit chiffres", "21000001$1$1$$", {{huit, grilles.mrsemA1}}, {}},
         {"numero court ou a zeros", "42$1$2$$", {{court, grilles.mrsemB1}}, {}},
         {"deux parcours d'une zone", "000043$1$1$000043$1$2$000042$1$1$$", {{court, grilles.mrsemA1}},

@@ -10,6 +10,7 @@
 #include "OMasqueQcmMatrice.h"
 #include "Outils.h"
 #include "ReglesQcm.h"
+#include "TubeSansEcrivain.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
 #include "ui/LectureFichier.h"
@@ -685,6 +686,24 @@ TEST_F(MasquesQcm, UnFichierEstLuAvecSaProgressionQuePeutAnnulerLUtilisateur)
         EXPECT_EQ(vus.size(), annuler ? 0 : 1);
         EXPECT_EQ(notesDesSieges().first(), (QVariantList{code(1), annuler ? "" : "2"}));
     }
+}
+
+// A pipe nobody writes to, chosen as the reader's file, is said unreadable at once: the import
+// does not wait on it.
+TEST_F(MasquesQcm, UnTubeChoisiCommeFichierEstDitIllisibleSansAttendre)
+{
+    ouvrir();
+    ouvrirGrilles();
+    auto& envoyes = espionner();
+    const QString tube = dir.filePath("LOT.DAT");
+    TubeSansEcrivain pipe(tube);
+    ASSERT_TRUE(pipe.cree());
+    w->toOMasqueQcmImport()->panneauOuverture = [&](const QString&, const QString&) { return tube; };
+    alerts.expect("PROBLEME", "Le FICHIER " + tube + " ne peut pas être lu : ce n'est pas un fichier ordinaire !");
+    f().oconstBImporter->click();
+    alerts.verify();
+    EXPECT_FALSE(pipe.lache());
+    EXPECT_TRUE(envoyes.isEmpty());
 }
 
 // The open panel ends by itself: choosing a file, or not, leaves alone a session that another

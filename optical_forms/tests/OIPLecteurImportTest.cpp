@@ -5,12 +5,14 @@
 #include "GrillesApp.h"
 #include "OIPLecteurImport.h"
 #include "OIPedagogiqueLecteur.h"
+#include "TubeSansEcrivain.h"
 #include "ui/LectureFichier.h"
 #include "ui/Matrix.h"
 #include "ui_OIPedagogiqueLecteur.h"
 
 #include <QDate>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -283,6 +285,10 @@ TEST_F(Import, EachFileLoadsWhatItsSheetsSayOrIsRefusedWithItsLineAndWhy)
         {"caractere de controle dans une zone cochee", feuille(101, {{1, "\x01___"}}), 0,
          "Rien n'est importe :\nLigne 1 : Caractère de contrôle (code 1) en colonne 14 de la Ligne !", {}, {}, {}},
         {"lignes vides", "\n\r\n  \n", 0, "Le FICHIER ne contient que des lignes vides : rien à importer !", {}, {}, {}},
+        // Only the digits 0 to 9 are values of a zone: a superscript two is a mark of nothing.
+        {"un exposant deux", feuille(101, {{1, "\xb2___"}}) + "\n" + feuille(102, {{1, "_2__"}}), 0, {},
+         {{anne, 1, QString::fromUtf8("\xc2\xb2"), "", 0}, {boris, 1, "2", "PA", m.mrsemB1}}, {{boris, m.mrsemB1}},
+         {QString::fromUtf8("101|1|Zone 1 : la marque \xc2\xb2 n'est affectee a rien")}},
         {"fichier trop gros", tropGros, 1,
          QStringLiteral("Le FICHIER est trop gros pour ce MASQUE : %1 Ko, %2 Ko au plus !").arg((tropGros.size() + 1023) / 1024).arg(maximum / 1024), {}, {}, {}},
         {"fichier long lu avec sa progression", long_, 1, {}, {{anne, 1, "1", "PA", m.mrsemA1}}, {}, {}, true},
@@ -323,6 +329,36 @@ TEST_F(Import, EachFileLoadsWhatItsSheetsSayOrIsRefusedWithItsLineAndWhy)
     }
     EXPECT_EQ(ui::LectureFichier::enCours(), nullptr);
 }
+// A path that is no regular file is said unreadable when the import runs, and nothing waits on a
+// pipe nobody writes to.
+TEST_F(Import, APathThatIsNoRegularFileIsSaidUnreadable)
+{
+    const QString tube = dir.filePath("tube.DAT"), dossier = dir.filePath("dossier.DAT"), absent = dir.filePath("absent.DAT");
+    TubeSansEcrivain pipe(tube);
+    ASSERT_TRUE(pipe.cree());
+    ASSERT_TRUE(QDir().mkdir(dossier));
+    const QString pasOrdinaire = " ne peut pas être lu : ce n'est pas un fichier ordinaire !";
+    const QList<QPair<QString, QString>> cas = {
+        {absent, "Le FICHIER " + absent + " ne peut pas être lu : il n'existe pas !"},
+        {dossier, "Le FICHIER " + dossier + pasOrdinaire},
+        {tube, "Le FICHIER " + tube + pasOrdinaire},
+        {"/dev/zero", "Le FICHIER /dev/zero" + pasOrdinaire},
+    };
+    for (const auto& [c, message] : cas) {
+        chemin = c;
+        ouvrirPanneau();
+        zones({1});
+        cible(1);
+        validerPuis("Voeux seulement", message);
+        alerts.verify();
+        imp->oimportPanel()->close();
+    }
+    EXPECT_FALSE(pipe.lache()) << "the import waited on the pipe";
+    EXPECT_TRUE(imp->myArguments.isEmpty());
+    EXPECT_TRUE(voeux().isEmpty());
+    EXPECT_TRUE(vus().isEmpty());
+}
+
 // The procedures refuse a chain that is not "etudiant$zone$marque$...$", whoever sends it, and
 // write nothing; a student of another diploma year is only reported.
 TEST_F(Import, TheProceduresRefuseAMalformedChainAndReportUnknownStudents)

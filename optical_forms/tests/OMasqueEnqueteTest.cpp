@@ -10,6 +10,7 @@
 #include "OMasqueEnqueteMatrice.h"
 #include "Outils.h"
 #include "ReglesEnquete.h"
+#include "TubeSansEcrivain.h"
 #include "ui/LectureFichier.h"
 #include "ui/Matrix.h"
 #include "ui_OMasqueEnquete.h"
@@ -664,6 +665,30 @@ TEST_F(Enquete, SheetNumbersAreReservedOnlyWithTheSheetsPrintedAndTheReservation
     EXPECT_EQ(workspace.opened().size(), 1);
     EXPECT_EQ(db->rows("SELECT QEDI_VALEUR FROM VREL_ENQUETE_EDITION WHERE QENT_KEY = ?", {enquete}).first()[0].toInt(), 5);
     EXPECT_EQ(audits().size(), 1);
+}
+
+// A missing file, or a pipe nobody writes to, is said unreadable when the import runs.
+TEST_F(Enquete, AFileThatCannotBeReadIsSaidSoAndThePipeIsNotWaitedOn)
+{
+    question(enquete, 1, "Q1", {"a"});
+    ouvrir();
+    cocher({1});
+    const QString tube = dir.filePath("tube.DAT"), absent = dir.filePath("absent.DAT");
+    TubeSansEcrivain pipe(tube);
+    ASSERT_TRUE(pipe.cree());
+    OMasqueEnqueteImport* i = w->toOMasqueEnqueteImport();
+    for (const auto& [chemin, message] : QList<QPair<QString, QString>>{
+             {tube, "Le FICHIER " + tube + " ne peut pas être lu : ce n'est pas un fichier ordinaire !"},
+             {absent, "Le FICHIER " + absent + " ne peut pas être lu : il n'existe pas !"}}) {
+        i->choisirFichier = [c = chemin] { return c; };
+        i->importerReponses();
+        alerts.expect("PROBLEME", message);
+        i->validerImportation();
+        alerts.verify();
+    }
+    EXPECT_FALSE(pipe.lache());
+    EXPECT_TRUE(i->myAppels.isEmpty());
+    EXPECT_EQ(recuperees(), 0);
 }
 
 TEST_F(Enquete, AnEmptyFileIsSaidAFileOfBlankLinesLoadsNothingAndTheOpenGridStopsThePanel)

@@ -537,7 +537,8 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
 //                                              (with while=p: the row stays his while process p runs)
 //     texts a b                                columns naming a multilingual text by its number
 //     guard texts a                            texts: written through the rows that name their number a
-//     validated a b                            the row holds a validated result when one is not empty
+//     validated a b [by=jury]                  the row holds a validated result when one is not empty
+//                                              (by=jury: the jury's, which only "validated" procedures change)
 //     reopen a [after=E:b,c]                   a validated column a limited guard may put back from 1 to 0
 //                                              (with after=: in the transaction that reopened a row of E with the same b, c)
 //     registration G                           groups of registration data, not results
@@ -546,6 +547,7 @@ EntityGuard parseGuard(const QStringList& w, const Fail& fail)
 //     completes a b                            columns an add-only guard ("guard ... add") may fill
 //   procedure pLmdInsX insert|update|delete Entity      declared: arguments "name in|out|key attribute"
 //   procedure pLmdX logic / function fLmdX              with logic: arguments "name in|out|inout type"
+//   procedure pLmdX logic validated                     may change or delete what the jury validated
 void Model::loadText(const QString& text, const QString& origin)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -612,6 +614,11 @@ void Model::loadText(const QString& text, const QString& origin)
                         fail(QStringLiteral("declared procedure without table"));
                     procedure->entity = w[3];
                 }
+                for (const QString& mot : w.mid(procedure->kind == ProcedureKind::Logic ? 3 : 4)) {
+                    if (mot != QLatin1String("validated"))
+                        fail(QStringLiteral("procedure %1: unknown option %2").arg(procedure->name, mot));
+                    procedure->changesValidated = true;
+                }
             } else if (kw == QLatin1String("function") && w.size() >= 2) {
                 procedure = std::make_unique<Procedure>();
                 procedure->name = w[1];
@@ -665,7 +672,14 @@ void Model::loadText(const QString& text, const QString& origin)
                 continue;
             }
             if (w[0] == QLatin1String("validated") && w.size() >= 2 && !entity->isView) {
-                entity->validated << w.mid(1);
+                for (const QString& mot : w.mid(1)) {
+                    if (mot == QLatin1String("by=jury"))
+                        entity->validatedByJury = true;
+                    else if (mot.contains(QLatin1Char('=')))
+                        fail(QStringLiteral("entity %1: validated takes columns and by=jury, not %2").arg(entity->name, mot));
+                    else
+                        entity->validated << mot;
+                }
                 continue;
             }
             if (w[0] == QLatin1String("author") && (w.size() == 2 || w.size() == 3) && !entity->isView) {

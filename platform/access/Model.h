@@ -149,6 +149,11 @@ struct Entity {
     // the student's own scale or coefficient); a code cleared leaves them.
     QStringList exemptionFree;
     QStringList validated;           // "validated COL ...": the row holds a validated result when one is not empty
+    // "validated ... by=jury": the jury validated it. While a procedure runs, what such a row holds
+    // (its results groups and exemption code) is changed, and the row deleted, only by the
+    // procedures declared "validated" (the jury's saves, the roads that ask first); a result
+    // carried from an earlier year is not this jury's.
+    bool validatedByJury = false;
     // "reopen COL": a limited guard may put COL from 1 back to 0, and change nothing else (a
     // result of session 1 given up for session 2).
     QString reopen;
@@ -210,6 +215,8 @@ struct Procedure {
     ProcedureKind kind = ProcedureKind::Logic;
     QString entity; // declared procedures: the table they write
     bool isFunction = false; // answers returnValue
+    // "validated": may change or delete what a row validated by the jury holds (see Entity).
+    bool changesValidated = false;
     QList<ProcedureArgument> arguments;
 
     QStringList outputNames() const;

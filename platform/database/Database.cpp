@@ -1,4 +1,5 @@
 #include "database/Database.h"
+#include "database/FichierEmbarque.h"
 
 #include "access/Record.h"
 #include "foundation/Decimal.h"
@@ -71,15 +72,18 @@ QString texteRefus(Refus refus, const QString& detail)
         break;
     case Refus::TropLongue: sens = "l'opération a duré trop longtemps et a été annulée"; break;
     case Refus::Privileges: sens = "Vous n'avez pas les droits !"; break;
+    case Refus::ConnexionPerdue: sens = "La connexion au serveur est perdue : ce qui a été saisi n'est pas enregistré."; break;
     }
     const QString code = QStringLiteral("ORA-%1: ").arg(int(refus), 5, 10, QLatin1Char('0'));
-    if (refus == Refus::Occupee || refus == Refus::TropLongue) {
+    if (refus == Refus::Occupee || refus == Refus::TropLongue || refus == Refus::ConnexionPerdue) {
         if (!detail.isEmpty())
             foundation::platformLog(code + detail);
         return code + QString::fromUtf8(sens);
     }
     return code + QStringLiteral("%1 (%2)").arg(QString::fromUtf8(sens), detail);
 }
+
+bool estConnexionPerdue(const QString& texte) { return texte.contains(QLatin1String("ORA-03113")); }
 
 QString oraTextFor(const QString& driverText, const QString& nativeCode, StatementKind kind)
 {
@@ -96,6 +100,13 @@ QString oraTextFor(const QString& driverText, const QString& nativeCode, Stateme
         return t.mid(ora);
     }
     auto has = [&](const char* s) { return t.contains(QLatin1String(s), Qt::CaseInsensitive); };
+    // The server gone: its end of the session (an administrator, a restart), or a connection libpq
+    // found closed, which comes without a code.
+    if (nativeCode.startsWith(QLatin1String("08")) || nativeCode == QLatin1String("57P01") || nativeCode == QLatin1String("57P02")
+        || nativeCode == QLatin1String("57P03") || has("no connection to the server") || has("server closed the connection")
+        || has("terminating connection") || has("connection to server was lost") || has("could not receive data from server")
+        || has("could not send data to server"))
+        return texteRefus(Refus::ConnexionPerdue, complet);
     // Waiting on another user: PostgreSQL's lock timeout, SQLite's busy or locked file.
     if (nativeCode == QLatin1String("55P03") || nativeCode == QLatin1String("5") || nativeCode == QLatin1String("6")
         || has("database is locked"))
@@ -137,11 +148,31 @@ StatementKind kindOf(const QString& sql)
     return StatementKind::Other;
 }
 
+// A PostgreSQL driver whose connection libpq found closed (the driver then calls itself not open);
+// never an SQLite one.
+bool piloteCoupe(const QSqlDriver* pilote)
+{
+    const QVariant h = pilote ? pilote->handle() : QVariant();
+    // The driver names libpq's connection by its structure's name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return false;
+    PGconn* c = *static_cast<PGconn* const*>(h.constData());
+    return !c || !pilote->isOpen() || PQstatus(c) == CONNECTION_BAD;
+}
+
+// A failure on a lost connection is said as such, whatever the driver's words (often none at all).
+QString texteErreur(bool coupe, const QString& driverText, const QString& nativeCode, StatementKind kind)
+{
+    if (coupe)
+        return texteRefus(Refus::ConnexionPerdue, driverText.trimmed());
+    return oraTextFor(driverText, nativeCode, kind);
+}
+
 [[noreturn]] void raise(const QSqlQuery& q, const QString& sql)
 {
     const QSqlError e = q.lastError();
     QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    throw DatabaseError(oraTextFor(text, e.nativeErrorCode(), kindOf(sql)));
+    throw DatabaseError(texteErreur(piloteCoupe(q.driver()), text, e.nativeErrorCode(), kindOf(sql)));
 }
 
 // Runs a statement; statements without values are not prepared (PostgreSQL prepares no DDL).
@@ -188,6 +219,41 @@ private:
 
 } // namespace
 
+namespace {
+
+// The connection's own handle, when Qt's SQLite driver shares the program's sqlite3 library.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// The two functions the embedded file's triggers of the jury's results call: whether the rule
+// holds now, and the refusal naming the row.
+void registerValidatedRule(const QSqlDatabase& db, const bool* regle)
+{
+    sqlite3* h = sqliteHandle(db);
+    if (!h)
+        throw DatabaseError(QStringLiteral("ORA-12541: cannot open the database (no SQLite handle)"));
+    const auto enCours = [](sqlite3_context* ctx, int, sqlite3_value**) {
+        sqlite3_result_int(ctx, *static_cast<const bool*>(sqlite3_user_data(ctx)) ? 1 : 0);
+    };
+    const auto refus = [](sqlite3_context* ctx, int, sqlite3_value** args) {
+        const QByteArray texte = (validatedRefusalText() + QStringLiteral(" [%1:%2]")
+                                                               .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(args[0]))),
+                                                                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(args[1])))))
+                                     .toUtf8();
+        sqlite3_result_error(ctx, texte.constData(), int(texte.size()));
+    };
+    if (sqlite3_create_function_v2(h, "orvanel_regle_validee", 0, SQLITE_UTF8, const_cast<bool*>(regle), enCours, nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_create_function_v2(h, "orvanel_refus_validee", 2, SQLITE_UTF8, nullptr, refus, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("ORA-12541: cannot open the database (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+}
+
+} // namespace
+
 Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm::Model> model, const SchemaUpgrade& upgrade,
                    SchemaMode mode)
     : settings_(settings), model_(std::move(model)),
@@ -221,6 +287,7 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
     });
     if (dialect_ == SqlDialect::SQLite) {
         const bool memory = settings.path == QLatin1String(":memory:") || settings.path.isEmpty();
+        registerValidatedRule(db_, &validatedRule_);
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
         exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, settings.busyTimeoutMs)));
@@ -239,16 +306,18 @@ Database::Database(const ConnectionSettings& settings, std::shared_ptr<const orm
             exec(QStringLiteral("PRAGMA cache_size = -65536"));
             rows(QStringLiteral("PRAGMA mmap_size = 268435456"));
         }
-        for (const QString& ns : model_->nameSpaces()) {
-            if (ns == QLatin1String("vrelarite"))
-                continue;
+        // Beside the file itself, whatever link or other name it was opened through: one set of files.
+        const QStringList espaces = espacesAnnexes(*model_);
+        const IdentiteFichier identite = memory ? IdentiteFichier{} : identiteFichier(settings.path, espaces);
+        for (const QString& ns : espaces) {
             QString file = QStringLiteral(":memory:");
             if (!memory) {
-                // Beside the file itself, whatever link it was opened through: one pair of files.
-                const QFileInfo lien(settings.path);
-                const QString reel = lien.canonicalFilePath();
-                const QFileInfo fi(reel.isEmpty() ? lien.absoluteFilePath() : reel);
-                file = fi.dir().filePath(fi.completeBaseName() + QLatin1Char('-') + ns + QStringLiteral(".db"));
+                file = fichierAnnexe(identite.reference, ns);
+                // Named elsewhere, its side files out of sight: new ones here would hide its data.
+                if (identite.autresNomsAilleurs && QFileInfo(identite.reference).size() > 0 && !QFileInfo::exists(file))
+                    throw DatabaseError(QStringLiteral("ORA-12541: la base de données %1 a un autre nom dans un autre dossier (lien physique), "
+                                                       "à côté de ses fichiers annexes : ouvrez-la sous ce nom")
+                                            .arg(QDir::toNativeSeparators(settings.path)));
             }
             exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(ns), {file});
             if (!memory)
@@ -327,14 +396,6 @@ QString Database::qualifierFor(const QString& nameSpace) const
 
 namespace {
 
-// The connection's own handle, when Qt's SQLite driver shares the program's sqlite3 library.
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
-}
 
 [[noreturn]] void raiseSqlite(sqlite3* h)
 {
@@ -508,7 +569,7 @@ PgResult executerPostgres(PGconn* c, const QString& texte, const QVariantList& b
     if (etat != PGRES_TUPLES_OK && etat != PGRES_COMMAND_OK) {
         const char* code = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
         const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c)).trimmed();
-        throw DatabaseError(oraTextFor(message, QString::fromLatin1(code ? code : ""), kindOf(texte)));
+        throw DatabaseError(texteErreur(PQstatus(c) == CONNECTION_BAD, message, QString::fromLatin1(code ? code : ""), kindOf(texte)));
     }
     return r;
 }
@@ -584,6 +645,8 @@ void selectPostgres(PGconn* c, const orm::SqlStatement& st, const std::function<
 }
 
 } // namespace
+
+bool Database::connexionPerdue() const { return dialect_ == SqlDialect::PostgreSQL && piloteCoupe(db_.driver()); }
 
 PGconn* Database::postgresConnection() const
 {
@@ -739,7 +802,7 @@ void Database::beginTransaction()
         // waiting out the busy timeout for another connection's.
         run(db_, QStringLiteral("BEGIN IMMEDIATE"), {});
     } else if (!db_.transaction()) {
-        throw DatabaseError(oraTextFor(db_.lastError().text(), db_.lastError().nativeErrorCode(), StatementKind::Other));
+        throw DatabaseError(texteErreur(connexionPerdue(), db_.lastError().text(), db_.lastError().nativeErrorCode(), StatementKind::Other));
     }
     inTransaction_ = true;
 }
@@ -750,6 +813,7 @@ void Database::commitTransaction()
     if (!inTransaction_)
         return;
     inTransaction_ = false;
+    validatedRule_ = false; // the server's setting lasts as long as its transaction
     if (dialect_ == SqlDialect::SQLite) {
         try {
             run(db_, QStringLiteral("COMMIT"), {});
@@ -763,8 +827,24 @@ void Database::commitTransaction()
     if (!db_.commit()) {
         const QSqlError e = db_.lastError();
         db_.rollback();
-        throw DatabaseError(oraTextFor(e.text(), e.nativeErrorCode(), StatementKind::Other));
+        throw DatabaseError(texteErreur(connexionPerdue(), e.text(), e.nativeErrorCode(), StatementKind::Other));
     }
+}
+
+void Database::setValidatedRule(bool on)
+{
+    if (on == validatedRule_)
+        return;
+    if (dialect_ == SqlDialect::PostgreSQL) {
+        if (!inTransaction_)
+            return;
+        // A transaction the server has already failed is rolled back by its opener, which puts
+        // the rule off with it.
+        if (PQtransactionStatus(postgresConnection()) == PQTRANS_INERROR)
+            return;
+        rows(QStringLiteral("SELECT set_config('orvanel.regle_validee', ?, true)"), {on ? QStringLiteral("on") : QStringLiteral("off")});
+    }
+    validatedRule_ = on;
 }
 
 void Database::changerUtilisateur(const QString& user, const QString& password)
@@ -799,6 +879,7 @@ void Database::rollbackTransaction()
     if (!inTransaction_)
         return;
     inTransaction_ = false;
+    validatedRule_ = false;
     if (dialect_ == SqlDialect::SQLite)
         QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
     else
@@ -1095,6 +1176,52 @@ void Database::createViews()
                           db_.driver()->escapeIdentifier(view, QSqlDriver::TableName),
                           db_.driver()->escapeIdentifier(g.value(2).toString(), QSqlDriver::TableName)));
     }
+    createValidatedRule();
+}
+
+void Database::createValidatedRule()
+{
+    const bool pg = dialect_ == SqlDialect::PostgreSQL;
+    for (const QString& name : model_->entityNames()) {
+        const Entity& e = model_->entityOrThrow(name);
+        if (e.isView || !e.validatedByJury)
+            continue;
+        QStringList valide, change, cle;
+        for (const QString& a : e.validated)
+            valide << QStringLiteral("NOT (%1)").arg(emptyCondition(*e.attribute(a), QStringLiteral("OLD.")));
+        QString condition = QLatin1Char('(') + valide.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        // A result carried from an earlier year is not this year's jury's.
+        if (e.carriedCode > 0)
+            condition += QStringLiteral(" AND COALESCE(OLD.%1, 0) <> %2").arg(e.attribute(e.exemptionCode)->column).arg(e.carriedCode);
+        for (const QString& c : validatedColumns(e))
+            change << (pg ? QStringLiteral("OLD.%1 IS DISTINCT FROM NEW.%1") : QStringLiteral("OLD.%1 IS NOT NEW.%1")).arg(c);
+        for (const Attribute* k : e.primaryKeys())
+            cle << QStringLiteral("OLD.%1").arg(k->column);
+        const QString ligne = cle.join(QStringLiteral(" || ',' || "));
+        // A temporary trigger names its table unqualified: the main file's, or an attached one's.
+        const QString table = pg ? tableFor(e.name) : e.table;
+        if (pg) {
+            const QString fonction = QStringLiteral("%1.orvanel_validee_%2").arg(e.nameSpace, e.table.toLower());
+            exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $orvanel$\nBEGIN\n"
+                                "  IF current_setting('orvanel.regle_validee', true) = 'on' AND %2 THEN\n"
+                                "    IF TG_OP = 'DELETE' THEN\n      RAISE EXCEPTION USING MESSAGE = '%3 [%4:' || %5 || ']';\n    END IF;\n"
+                                "    IF %6 THEN\n      RAISE EXCEPTION USING MESSAGE = '%3 [%4:' || %5 || ']';\n    END IF;\n  END IF;\n"
+                                "  IF TG_OP = 'DELETE' THEN\n    RETURN OLD;\n  END IF;\n  RETURN NEW;\nEND\n$orvanel$")
+                     .arg(fonction, condition, QString(validatedRefusalText()).replace(QLatin1Char('\''), QStringLiteral("''")), e.name, ligne,
+                          change.join(QStringLiteral(" OR "))));
+            exec(QStringLiteral("DROP TRIGGER IF EXISTS orvanel_validee ON %1").arg(table));
+            exec(QStringLiteral("CREATE TRIGGER orvanel_validee BEFORE UPDATE OR DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()").arg(table, fonction));
+            continue;
+        }
+        // The embedded file's triggers are the connection's own, as its views are.
+        const QString appel = QStringLiteral("BEGIN SELECT orvanel_refus_validee('%1', %2); END").arg(e.name, ligne);
+        exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS orvanel_validee_maj_%1 BEFORE UPDATE ON %2 FOR EACH ROW "
+                            "WHEN orvanel_regle_validee() AND %3 AND (%4) %5")
+                 .arg(e.table.toLower(), table, condition, change.join(QStringLiteral(" OR ")), appel));
+        exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS orvanel_validee_sup_%1 BEFORE DELETE ON %2 FOR EACH ROW "
+                            "WHEN orvanel_regle_validee() AND %3 %4")
+                 .arg(e.table.toLower(), table, condition, appel));
+    }
 }
 
 QVariant Database::insertRow(const QString& entityName, const QVariantMap& values)
@@ -1162,6 +1289,36 @@ const QLatin1String kSchemaEntity("VrelVersionSchema");
 
 } // namespace
 
+QString emptyCondition(const orm::Attribute& a, const QString& ligne)
+{
+    switch (a.type) {
+    case AttributeType::Integer:
+    case AttributeType::Decimal:
+        return QStringLiteral("COALESCE(%1%2, 0) = 0").arg(ligne, a.column);
+    case AttributeType::Text:
+        return QStringLiteral("COALESCE(%1%2, '') = ''").arg(ligne, a.column);
+    default:
+        // A date or data has no empty value but none.
+        return QStringLiteral("%1%2 IS NULL").arg(ligne, a.column);
+    }
+}
+
+QString validatedRefusalText()
+{
+    return QStringLiteral("%1: Ce résultat a été validé par le jury : seul le jury le modifie ou le supprime.").arg(QLatin1String(kRefusValidee));
+}
+
+QStringList validatedColumns(const Entity& e)
+{
+    QStringList colonnes;
+    if (!e.exemptionCode.isEmpty())
+        colonnes << e.attribute(e.exemptionCode)->column;
+    for (const QString& a : e.resultAttributes())
+        if (!e.exemptionFree.contains(a))
+            colonnes << e.attribute(a)->column;
+    return colonnes;
+}
+
 QString schemaFingerprint(const orm::Model& model)
 {
     // One line per fact, entities in name order, so that the text depends on the schema only.
@@ -1206,6 +1363,8 @@ QString schemaFingerprint(const orm::Model& model)
             out << "  within " << e.within << ':' << e.withinColumns.join(QLatin1Char(',')) << '\n';
         if (!e.registrationGroups.isEmpty())
             out << "  registration " << e.registrationGroups.join(QLatin1Char(' ')) << '\n';
+        if (e.validatedByJury)
+            out << "  validated by jury " << e.validated.join(QLatin1Char(' ')) << '\n';
         if (!e.versions.isEmpty())
             out << "  version " << e.versions.join(QLatin1Char(' ')) << '\n';
         for (const auto& s : e.stamps)

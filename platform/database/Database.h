@@ -70,8 +70,12 @@ enum class Refus {
     Occupee = 54,            // ORA-00054: waited too long for another user's lock or a busy file
     TropLongue = 1013,       // ORA-01013: the statement ran past its time limit
     Privileges = 1031,       // ORA-01031: the database grants this login no such write
+    ConnexionPerdue = 3113,  // ORA-03113: the server ended the connection (stopped, restarted, session ended)
 };
 QString texteRefus(Refus refus, const QString& detail);
+// Whether an error text (as a procedure, a fetch or a transaction answers it) is the lost
+// connection's: nothing more can be read or written until the program connects again.
+bool estConnexionPerdue(const QString& texte);
 
 class Database;
 
@@ -88,6 +92,15 @@ enum class SchemaMode {
     Expect,  // changes nothing and refuses a database whose recorded fingerprint is not the model's
     Upgrade, // changes nothing yet: upgradeSchema() then completes it in short transactions
 };
+
+// Whether a column of a row (`ligne` "OLD." or "NEW.") holds nothing: null, 0 or empty.
+QString emptyCondition(const orm::Attribute& a, const QString& ligne);
+// The refusal of a change to what the jury validated: "ORA-20160: ... [Entity:key]", the
+// bracket naming the row for whoever can name it in words.
+inline constexpr const char* kRefusValidee = "ORA-20160";
+QString validatedRefusalText();
+// The columns a row validated by the jury keeps: its results groups and its exemption code.
+QStringList validatedColumns(const orm::Entity& e);
 
 // The SHA-256 (hex) of the schema the model makes: tables, columns, keys, indexes, foreign keys,
 // views and write guards. A database records the one it was made for.
@@ -117,6 +130,8 @@ public:
     QSqlDatabase connection() const { return db_; }
     // libpq's connection under a PostgreSQL database; null for SQLite.
     pg_conn* postgresConnection() const;
+    // The server's connection is gone (a statement found it closed); never for SQLite.
+    bool connexionPerdue() const;
 
     // Rows of a raw statement, values by column position. Throws DatabaseError.
     QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {});
@@ -124,6 +139,14 @@ public:
     QList<QVariantList> exec(const QString& sql, const QVariantList& binds = {}, int* rowsAffected = nullptr);
 
     bool inTransaction() const { return inTransaction_; }
+    // While on, what the jury validated (orm::Entity::validatedByJury) is neither changed nor
+    // deleted: the database refuses the statement with kRefusValidee. On from a procedure's start
+    // to its end, unless it is declared "validated"; outside procedures the rights decide. Within
+    // a transaction; its end puts it off.
+    void setValidatedRule(bool on);
+    bool validatedRule() const { return validatedRule_; }
+    // How many procedures are running, one within another.
+    int& procedureDepth() { return procedureDepth_; }
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
@@ -171,6 +194,8 @@ private:
     QString connectionName_;
     QSqlDatabase db_;
     bool inTransaction_ = false;
+    bool validatedRule_ = false;
+    int procedureDepth_ = 0;
     bool readMemoOn_ = false;
     QHash<QString, QList<QVariantList>> readMemo_; // statement and values -> rows
     QStringList changes_;
@@ -194,6 +219,8 @@ private:
     void expectSchema();
     void inTransaction(const std::function<void()>& step);
     void createViews();
+    // The database's refusal of a change to what the jury validated, table by table.
+    void createValidatedRule();
     void createUniqueIndexes(const orm::Entity& e, bool newTable);
     // The column sets (upper case, sorted) of the unique indexes and keys the table has.
     QList<QStringList> uniqueColumnSets(const orm::Entity& e);

@@ -3,6 +3,8 @@
 #include "access/Record.h"
 #include "foundation/Value.h"
 
+#include <QRegularExpression>
+
 namespace database {
 
 using orm::ArgumentMode;
@@ -193,6 +195,24 @@ void ProcedureRunner::runDeclared(ProcedureContext& ctx)
 }
 
 
+QString ProcedureRunner::wordsOfValidatedRefusal(const QString& error)
+{
+    static const QRegularExpression ligne(QStringLiteral("\\[(\\w+):([^\\]]*)\\]"));
+    const QRegularExpressionMatch m = ligne.match(error);
+    if (!m.hasMatch())
+        return error;
+    QString mots;
+    // The row is read again once the failed transaction is gone; a caller's transaction the server
+    // failed cannot read it: the refusal keeps its own words.
+    if (registry_.validatedRefusal() && (!db_.inTransaction() || db_.dialect() == orm::SqlDialect::SQLite)) {
+        try {
+            mots = registry_.validatedRefusal()(db_, m.captured(1), m.captured(2));
+        } catch (const std::exception&) {
+        }
+    }
+    return mots.isEmpty() ? validatedRefusalText() : QStringLiteral("%1: %2").arg(QLatin1String(kRefusValidee), mots);
+}
+
 CallOutcome ProcedureRunner::call(const QString& name, const QVariantMap& arguments)
 {
     CallOutcome out;
@@ -220,8 +240,27 @@ CallOutcome ProcedureRunner::call(const QString& name, const QVariantMap& argume
     // Inside a transaction of the caller's (several calls for one action), the caller commits or
     // rolls back the whole.
     const bool own = !db_.inTransaction();
+    // What the jury validated is left alone by every procedure but those declared to change it;
+    // a procedure called by another follows its caller's rule, whatever it is declared.
+    const bool regleAvant = db_.validatedRule();
+    const bool regle = db_.procedureDepth() == 0 ? !p->changesValidated : regleAvant;
+    struct Profondeur {
+        Database& db;
+        bool avant;
+        explicit Profondeur(Database& d, bool a) : db(d), avant(a) { ++db.procedureDepth(); }
+        ~Profondeur()
+        {
+            --db.procedureDepth();
+            try {
+                db.setValidatedRule(avant);
+            } catch (const std::exception&) {
+                // Its transaction failed: its opener rolls it back, which puts the rule off.
+            }
+        }
+    } profondeur(db_, regleAvant);
     try {
         db_.beginTransaction();
+        db_.setValidatedRule(regle);
         if (f) {
             (*f)(ctx);
         } else {
@@ -242,6 +281,8 @@ CallOutcome ProcedureRunner::call(const QString& name, const QVariantMap& argume
             db_.rollbackTransaction();
         out.error = QStringLiteral("ORA-00600: %1").arg(QString::fromUtf8(e.what()));
     }
+    if (!out.ok && out.error.startsWith(QLatin1String(kRefusValidee)))
+        out.error = wordsOfValidatedRefusal(out.error);
     return out;
 }
 

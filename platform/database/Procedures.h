@@ -84,9 +84,16 @@ public:
         return it == checks_.constEnd() ? nullptr : &*it;
     }
 
+    // The words of the database's refusal of a change to what the jury validated, for the row of
+    // `entity` whose key is `key`: who and what it is. Empty: the refusal's own words.
+    using ValidatedRefusal = std::function<QString(Database&, const QString& entity, const QString& key)>;
+    void setValidatedRefusal(ValidatedRefusal f) { validatedRefusal_ = std::move(f); }
+    const ValidatedRefusal& validatedRefusal() const { return validatedRefusal_; }
+
 private:
     QHash<QString, ProcedureFunction> functions_;
     QHash<QString, ProcedureFunction> checks_;
+    ValidatedRefusal validatedRefusal_;
 };
 
 struct CallOutcome {
@@ -106,6 +113,8 @@ private:
     Database& db_;
     const ProcedureRegistry& registry_;
     void runDeclared(ProcedureContext& ctx);
+    // The database's refusal of a change to what the jury validated, in words naming the row.
+    QString wordsOfValidatedRefusal(const QString& error);
 };
 
 } // namespace database

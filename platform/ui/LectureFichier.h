@@ -17,6 +17,12 @@ qint64 tailleMaximaleFichier(qint64 attendus);
 // The refusal of a file of `taille` bytes when `maximum` is allowed: "pour" names what it was for
 // ("cet examen", "ce QCM"...).
 QString texteFichierTropGros(const QString& pour, qint64 taille, qint64 maximum);
+// Opens `fichier` (its name is the path the user chose) for reading when the path leads, a link
+// followed, to a regular file of `maximum` bytes at most (no limit when negative); answers an
+// empty text then, else the refusal to show, the file left closed. A named pipe, a device or a
+// folder is never opened (a pipe without writer would hold the program for ever), and a file too
+// large is refused before a byte of it is read: "pour" names what it was for, as above.
+QString ouvrirFichierLu(QFile& fichier, qint64 maximum = -1, const QString& pour = {});
 
 class LectureFichier {
 public:

@@ -69,6 +69,40 @@ TEST_P(InscriptionsGrillesProceduresTest, ATrackSemesterBringsItsUnitsAndTheElem
     EXPECT_TRUE(semestre({{"idiplnumero", e}}, m.mrsemA1 + 1000, 1, 1).error.startsWith("ORA-01403"));
 }
 
+// A click of the track grid takes apart nothing the jury validated: the semester is refused in
+// words, and so is an element of it, the rows staying as they are. The registration sheet, after
+// its questions, still removes the validated element.
+TEST_P(InscriptionsGrillesProceduresTest, WhatTheJuryValidatedIsNotUnregisteredByTheGrid)
+{
+    const qlonglong e = etudiants[0];
+    ASSERT_TRUE(semestre({{"idiplnumero", e}}, m.mrsemA1, 1, 1).ok);
+    const auto lignes = [&] {
+        return compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_SEMESTRE WHERE IDIPL_NUMERO = ?", {e}) * 100
+               + compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ?", {e}) * 10
+               + compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {e});
+    };
+    ASSERT_EQ(lignes(), 121);
+
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_SESSION1 = 12, IMRSEM_ETAT = 1 WHERE IDIPL_NUMERO = ?", {e});
+    auto refus = semestre({{"idiplnumero", e}}, m.mrsemA1, 1, 0);
+    EXPECT_EQ(refus.error, "ORA-20736: Le semestre de NOM0 Prenom (200) a été validé par le jury : il ne peut pas être désinscrit.");
+    EXPECT_EQ(lignes(), 121);
+
+    // The semester given back, its element still validated.
+    db->exec("UPDATE VREL_INSCRIPTION_SEMESTRE SET IMRSEM_ETAT = 0 WHERE IDIPL_NUMERO = ?", {e});
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_SESSION1 = 15, IMREC_ETAT = 1 WHERE IDIPL_NUMERO = ?", {e});
+    refus = semestre({{"idiplnumero", e}}, m.mrsemA1, 1, 0);
+    EXPECT_EQ(refus.error, "ORA-20160: Le résultat de NOM0 Prenom (200) pour l'E.C. E1 a été validé par le jury : seul le jury le modifie ou le supprime.");
+    EXPECT_EQ(lignes(), 121);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ? AND IMREC_SESSION1 = 15 AND IMREC_ETAT = 1", {e}), 1);
+
+    const QVariantMap feuille{{"idiplnumero", e}, {"mruekey", m.mrueU1}, {"mreckey", m.mrecE1}, {"msemordre", 1},
+                              {"imrecdispense", 0}, {"fannkey", 2025}, {"etat", 0}};
+    const auto retire = runner->call("pLmdInsIec", testing_support::avecVersions(*db, "pLmdInsIec", feuille));
+    EXPECT_TRUE(retire.ok) << retire.error.toStdString();
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ?", {e}), 0);
+}
+
 TEST_P(InscriptionsGrillesProceduresTest, AListOfStudentsIsRegisteredAllOrNone)
 {
     const QString tous = QStringLiteral("%1$%2$%3$$").arg(etudiants[0]).arg(etudiants[1]).arg(etudiants[2]);

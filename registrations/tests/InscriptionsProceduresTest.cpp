@@ -585,7 +585,9 @@ TEST_P(ProceduresInscriptions, EachListedRegistrationSaveRefusesTheSecondOfTwoTh
         {"pLmdInsIsemestre", {avec(alice1, {{"mrsemkey", i.mrsem1}, {"etat", 1}}), avec(alice1, {{"mrsemkey", i.mrsem1}, {"etat", 0}})}},
         {"pLmdInsIecSpecial",
          {avec(alice1, {{"mrsemkey", i.mrsem1}, {"mruekey", i.mrueA}, {"mreckey", i.mrecA1}, {"imrecdispense", 0}, {"etat", 0}}),
-          avec(alice1, {{"mrsemkey", i.mrsem1}, {"mruekey", i.mrueA}, {"mreckey", i.mrecA1}, {"imrecdispense", 0}, {"etat", 1}})}},
+          avec(alice1, {{"mrsemkey", i.mrsem1}, {"mruekey", i.mrueA}, {"mreckey", i.mrecA1}, {"imrecdispense", 0}, {"etat", 1}}),
+          // Taken off by a grid, the element is one the jury has not validated.
+          "UPDATE VREL_INSCRIPTION_EC SET IMREC_ETAT = 0"}},
         {"pLmdInsIue", {avec(alice1, {{"mruekey", i.mrueB}, {"imruedispense", 0}, {"etat", 0}}), avec(alice1, {{"mruekey", i.mrueB}, {"imruedispense", 0}, {"etat", 1}})}},
         {"pLmdInsIec",
          {avec(alice1, {{"mruekey", i.mrueA}, {"mreckey", i.mrecA1}, {"imrecdispense", 0}, {"etat", 0}}),

@@ -242,6 +242,9 @@ TEST_F(Recuperation, AnalysisThenRecoveryForOneStudentAndForEveryoneWithJournalA
     EXPECT_EQ(r->journalEOD.count(), 0);
 
     u().numeroTRecuperation->setText("1234");
+    // Alice's unit A and element A1 wait for this year's jury: last year's results are carried.
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_ETAT = 0 WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?", {ins.alice, ins.mrueA});
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_ETAT = 0 WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?", {ins.alice, ins.mrecA1});
     fiche->recus.clear();
     alerts.expect("VALIDATION...",
                   "Vous avez choisi les options :  < SEULEMENT LE SEMESTRE SELECTIONNE : 1 > < TOUS LES E.C. > < SEULEMENT L'ETUDIANT 1234 >\n"

@@ -128,6 +128,9 @@ TEST_P(ReportProceduresTest, RecoveryCarriesAcquiredResultsOfOneStudentOrEveryon
         return v;
     };
     const auto avant = versions();
+    // Alice's unit A and element A1 are not validated this year yet: last year's results are carried.
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_ETAT = 0 WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?", {i.alice, i.mrueA});
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_ETAT = 0, IMREC_SESSION1 = NULL WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?", {i.alice, i.mrecA1});
 
     // The units only, semester 1, Alice alone.
     ASSERT_TRUE(recuperer("pLmdUpdMreportJournal0S", i.etudAlice, {{"msemordre", 1}}).ok);
@@ -168,6 +171,45 @@ TEST_P(ReportProceduresTest, RecoveryCarriesAcquiredResultsOfOneStudentOrEveryon
     EXPECT_TRUE(recuperer("pLmdUpdMreportJournal0", 0, {{"etudnumero", QVariant()}}).error.startsWith("ORA-20761"));
     EXPECT_TRUE(recuperer("pLmdUpdMreportJournal0", 99999).error.startsWith("ORA-20763"));
     EXPECT_TRUE(recuperer("pLmdUpdMreportJournal0S", 0, {{"msemordre", 3}}).error.startsWith("ORA-20762"));
+}
+
+// What this year's jury validated is not overwritten by last year's result, and the journal says
+// so; a result carried before is carried again.
+TEST_P(ReportProceduresTest, RecoveryLeavesWhatTheJuryValidatedAndSaysSo)
+{
+    ASSERT_TRUE(appeler("pLmdUpdMreportUe", {{"keynew", i.mrueA}, {"keyold", i.mrue2024}}).ok);
+    ASSERT_TRUE(appeler("pLmdUpdMreportEc", {{"keynew", i.mrecA1}, {"keyold", i.mrec2024}}).ok);
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_DISPENSE = 0, IMRUE_SESSION1 = 14, IMRUE_ETAT = 1, IMRUE_POINTS = 6 WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?",
+             {i.alice, i.mrueA});
+    db->exec("UPDATE VREL_INSCRIPTION_EC SET IMREC_DISPENSE = 0, IMREC_SESSION1 = 7, IMREC_SESSION2 = 15, IMREC_ETAT = 2 WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?",
+             {i.alice, i.mrecA1});
+    const auto uniteA = [&] {
+        return lignes("SELECT IMRUE_DISPENSE, IMRUE_SESSION1, IMRUE_ETAT, IMRUE_POINTS FROM VREL_INSCRIPTION_UE WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?",
+                      {i.alice, i.mrueA})
+            .value(0);
+    };
+    const auto elementA1 = [&] {
+        return lignes("SELECT IMREC_DISPENSE, IMREC_SESSION1, IMREC_SESSION2, IMREC_ETAT FROM VREL_INSCRIPTION_EC WHERE IDIPL_NUMERO = ? AND MREC_KEY = ?",
+                      {i.alice, i.mrecA1})
+            .value(0);
+    };
+
+    ASSERT_TRUE(recuperer("pLmdUpdMreportJournal1", i.etudAlice).ok);
+    EXPECT_EQ(uniteA(), (QVariantList{0, 14, 1, 6}));
+    EXPECT_EQ(elementA1(), (QVariantList{0, 7, 15, 2}));
+    EXPECT_EQ(lignes("SELECT MRJO_TYPE, MRJO_CODE, MRJO_MESSAGE FROM VREL_MAQUETTE_REPORT_JOURNAL WHERE MRJO_CODE IN ('UEA', 'EC-A1') ORDER BY MRJO_KEY"),
+              (QList<QVariantList>{{"UE", "UEA", "Valide par le jury : inchange"}, {"EC", "EC-A1", "Valide par le jury : inchange"}}));
+    EXPECT_EQ(lignes("SELECT MRJO_MESSAGE FROM VREL_MAQUETTE_REPORT_JOURNAL WHERE ETUD_NUMERO = ? AND MRJO_TYPE = 'SEM' AND MRJO_SEMESTRE = 1",
+                     {i.etudAlice}),
+              (QList<QVariantList>{{"0 U.E. repris, 0 E.C. repris"}}));
+
+    // Given back by the jury (state 0), the unit is carried again.
+    db->exec("UPDATE VREL_INSCRIPTION_UE SET IMRUE_ETAT = 0 WHERE IDIPL_NUMERO = ? AND MRUE_KEY = ?", {i.alice, i.mrueA});
+    ASSERT_TRUE(recuperer("pLmdUpdMreportJournal0S", i.etudAlice, {{"msemordre", 1}}).ok);
+    EXPECT_EQ(ue(i.alice, i.mrueA), (QVariantList{12, 1, 6}));
+    // Carried, it is carried again.
+    ASSERT_TRUE(recuperer("pLmdUpdMreportJournal0S", i.etudAlice, {{"msemordre", 1}}).ok);
+    EXPECT_EQ(lignes("SELECT MRJO_MESSAGE FROM VREL_MAQUETTE_REPORT_JOURNAL WHERE MRJO_CODE = 'UEA'"), (QList<QVariantList>{{"Repris"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportProceduresTest, ::testing::ValuesIn(testing_support::backends()),

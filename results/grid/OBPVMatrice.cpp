@@ -1738,6 +1738,9 @@ void OBPVMatrice::afficherDetailEc(int ligne, int colonne)
 {
     if (detailOuvert_ || ligne != 0 || colonne < 0 || colonne >= form_->colonneMatrix->numberOfColumns() || form_->colonneMatrix->cellAt(0, colonne).tag() != ColonneEc)
         return;
+    // With the server gone a detail could neither read nor save anything.
+    if (connexionAuServeurPerdue(bus()))
+        return direConnexionPerdue();
     const int r = leDetail ? ligneDeEtudiant(leDetail) : -1;
     QString texte;
     int tag = -1;
@@ -1765,6 +1768,8 @@ void OBPVMatrice::afficherDetailEtudiant()
     const QColor fond = m->cellAt(r, c).background();
     if (fond == orange() || fond == marron())
         return;
+    if (connexionAuServeurPerdue(bus()))
+        return direConnexionPerdue();
     // Column B of the element's block: the last unit column before it, less two.
     int d = c;
     while (d >= 0 && form_->colonneMatrix->cellAt(0, d).tag() != ColonneUe)
@@ -1830,7 +1835,9 @@ void OBPVMatrice::afficherInformationsPointsJury()
     outil("otoolTX")->setText(QString::number(r));
     outil("otoolTY")->setText(QString::number(c));
     outil("otoolTKey")->setText(QString::number(m->cellAt(r, c).tag()));
-    outil("otoolTJury")->setText(chercherInformationsPointsJury(ligneDe(entete, 1).toInt()));
+    // Shown at every click in the grid: once the server is gone (said when it was found), read no more.
+    if (!connexionAuServeurPerdue(bus()))
+        outil("otoolTJury")->setText(chercherInformationsPointsJury(ligneDe(entete, 1).toInt()));
 }
 
 QString OBPVMatrice::chercherInformationsPointsJury(int mrecKey)

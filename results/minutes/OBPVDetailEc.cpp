@@ -168,6 +168,12 @@ void OBPVDetailEc::executerNotification(const foundation::Notification& n)
     verrou = n.userInfo.value(QStringLiteral("Verrou")).toMap();
     versions = n.userInfo.value(QStringLiteral("Versions")).toMap();
     validerEtape0();
+    // The server gone while loading (said once): back to the grid, nothing more to read.
+    if (connexionAuServeurPerdue()) {
+        foundation::NotificationCenter::defaultCenter().post(QStringLiteral("byOBPVDetailEcToOBPVMatrice"), this,
+                                                             {{QStringLiteral("Array"), QVariantList{}}, {QStringLiteral("Versions"), versions}});
+        return;
+    }
     validerEtape1();
     validerEtape2();
     validerEtape3();
@@ -613,6 +619,8 @@ void OBPVDetailEc::afficherDetailExamen(int row, int column)
     const int tag = form_->colonneMatrix->cellAt(0, column).tag();
     if (row != 0 || tag <= 0)
         return;
+    if (connexionAuServeurPerdue())
+        return direConnexionPerdue();
     myIndex = column;
     panel_->hide();
     foundation::NotificationCenter::defaultCenter().post(QStringLiteral("byOBPVDetailEcToOBPVDetailExamen"), this,

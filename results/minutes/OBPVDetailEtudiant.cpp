@@ -130,9 +130,12 @@ void OBPVDetailEtudiant::executerNotification(const foundation::Notification& n)
     myMecKey = 0;
     form_->odetailTEtudiant->setText(n.userInfo.value(QStringLiteral("EtudIdentite")).toString());
     validerEtape0();
-    validerEtape1();
-    validerEtape2();
-    validerEtape3();
+    // The server gone while loading (said once): nothing more to read; its quit gives the grid back.
+    if (!connexionAuServeurPerdue()) {
+        validerEtape1();
+        validerEtape2();
+        validerEtape3();
+    }
     affiche_ = true;
 }
 

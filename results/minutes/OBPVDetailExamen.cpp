@@ -116,6 +116,15 @@ void OBPVDetailExamen::executerNotification(const foundation::Notification& n)
     leDetail = entier("Detail");
     verrou = leMode == 1 ? n.userInfo.value(QStringLiteral("Verrou")).toMap() : QVariantMap();
     validerEtape0();
+    // The server gone while loading (said once): back where it was opened from.
+    if (connexionAuServeurPerdue()) {
+        if (leMode == 0)
+            app()->setTVEnabled(true);
+        else
+            foundation::NotificationCenter::defaultCenter().post(QStringLiteral("byOBPVDetailExamenToOBPVDetailEc"), this,
+                                                                 {{QStringLiteral("Array"), QVariantList{}}});
+        return;
+    }
     validerEtape1();
     panel_->show();
     panel_->raise();

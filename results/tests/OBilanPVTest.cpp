@@ -13,9 +13,11 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -404,6 +406,79 @@ public:
 };
 
 TEST_F(GrilleDuPVPartagee, AStudentOfATakenOverDiplomaYearIsSavedAndValidatedWithTheOthers) { sauverEtValiderAvecLEtudiantRepris(*this); }
+
+// The server ends the program's session while the grid holds typed marks.
+class ConnexionCoupee : public GrilleDuPVPartagee {
+public:
+    const QString perdue = QString::fromUtf8("La connexion au serveur est perdue : ce qui a été saisi n'est pas enregistré.");
+
+    void couperLaConnexion()
+    {
+        const int pid = app->superDataBus()->dataBusAdaptor()->rows("SELECT pg_backend_pid()").value(0).value(0).toInt();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(db->rows("SELECT pg_terminate_backend(?)", {pid}).value(0).value(0).toBool());
+        QElapsedTimer montre;
+        montre.start();
+        while (montre.elapsed() < 5000 && db->rows("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?", {pid}).value(0).value(0).toInt() > 0)
+            QThread::msleep(20);
+    }
+    // Closed: the grid hidden, the minutes closed and their window free to go; the lock left in
+    // the base for the next opening to take over; nothing written.
+    void fermes(OBilanPV& f)
+    {
+        EXPECT_FALSE(grille->estAffichee());
+        EXPECT_EQ(boutons(f), "10 0000000");
+        EXPECT_FALSE(f.verrouTenu());
+        f.panel()->close();
+        EXPECT_FALSE(f.panel()->isVisible());
+        EXPECT_EQ(verrous().size(), 1);
+        EXPECT_EQ(ec("IMREC_SESSION1", "ARNAUD").toDouble(), 11);
+    }
+};
+
+// A save says the connection is lost and the marks are not saved; they stay on screen to be noted
+// down; a click in the grid reads nothing more, a detail does not open; the quit asks nothing of saving, says it once more
+// and closes the grid and the minutes, whose lock cannot be given back.
+TEST_F(ConnexionCoupee, TheSaveSaysSoAndTheQuitClosesTheGridAndTheMinutes)
+{
+    OBilanPV& f = charger();
+    taper("ARNAUD", "15");
+    couperLaConnexion();
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Enregistrer les Changements ?");
+    alerts.expect("ERREUR...", perdue);
+    grille->bouton("validerButton")->click();
+    alerts.verify();
+    EXPECT_EQ(stage("ARNAUD").text(), "15");
+    EXPECT_TRUE(grille->yaDuChangement);
+    grille->choixMatrix()->selectCell(ligne("ARNAUD"), colonneStage());
+    grille->afficherInformationsPointsJury();
+    alerts.verify();
+    // The student's detail would read nothing: it is not opened.
+    alerts.expect("ATTENTION", perdue);
+    grille->afficherDetailEtudiant();
+    alerts.verify();
+    EXPECT_FALSE(grille->detailOuvert());
+
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?");
+    alerts.expect("ATTENTION", perdue);
+    grille->quitterButton()->click();
+    alerts.verify();
+    fermes(f);
+}
+
+// Lost unnoticed until the quit: the save asked for fails saying why, and the windows close all the same.
+TEST_F(ConnexionCoupee, TheSaveAskedOnQuittingFailsSayingWhyAndTheWindowsClose)
+{
+    OBilanPV& f = charger();
+    taper("ARNAUD", "15");
+    couperLaConnexion();
+    alerts.expect("Confirmation", "Etes-vous sur de vouloir Quitter ?");
+    alerts.expect("Confirmation", "Voulez-vous Enregistrer les Changements avant de Quitter ?");
+    alerts.expect("ERREUR...", perdue);
+    grille->quitterButton()->click();
+    alerts.verify();
+    fermes(f);
+}
 
 void sauverEtValiderAvecLEtudiantRepris(GrilleDuPV& t)
 {

@@ -230,6 +230,47 @@ TEST(FichierEmbarque, UnLienSymboliqueOuvreLesMemesFichiers)
     EXPECT_FALSE(QFile::exists(ailleurs.filePath("lien-palst.db")));
 }
 
+// Another name of the same file (a hard link) in its folder opens the palst file made beside the
+// first name, whichever sorts first, and makes none of its own; a name in another folder, whose
+// palst file is out of sight, is refused rather than opened on a new, empty one.
+TEST(FichierEmbarque, UnLienPhysiqueOuvreLesMemesFichiersOuEstRefuse)
+{
+    QTemporaryDir dir, ailleurs;
+    const auto s = fichier(dir);
+    {
+        database::Database premier(s, testing_support::testModel());
+        premier.exec("INSERT INTO palst.TEST_PERSONNE (PERS_ID, PERS_NOM) VALUES (7, 'Martin')");
+    }
+    const QString lien = dir.filePath("autre.db");
+    ASSERT_EQ(::link(QFile::encodeName(s.path).constData(), QFile::encodeName(lien).constData()), 0);
+    auto parLien = s;
+    parLien.path = lien;
+    {
+        database::Database second(parLien, testing_support::testModel());
+        EXPECT_EQ(second.rows("SELECT PERS_NOM FROM palst.TEST_PERSONNE WHERE PERS_ID = 7").value(0).value(0).toString(), "Martin");
+        second.exec("INSERT INTO palst.TEST_PERSONNE (PERS_ID, PERS_NOM) VALUES (8, 'Durand')");
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("autre-palst.db")));
+    {
+        database::Database parSonNom(s, testing_support::testModel());
+        EXPECT_EQ(compte(parSonNom, "Personne"), 2);
+    }
+
+    const QString loin = ailleurs.filePath("loin.db");
+    ASSERT_EQ(::link(QFile::encodeName(s.path).constData(), QFile::encodeName(loin).constData()), 0);
+    auto parLoin = s;
+    parLoin.path = loin;
+    try {
+        database::Database refuse(parLoin, testing_support::testModel());
+        ADD_FAILURE() << "opened on a new palst file";
+    } catch (const database::DatabaseError& e) {
+        EXPECT_EQ(e.text(), QString::fromUtf8("ORA-12541: la base de données %1 a un autre nom dans un autre dossier (lien physique), "
+                                              "à côté de ses fichiers annexes : ouvrez-la sous ce nom")
+                                .arg(loin));
+    }
+    EXPECT_FALSE(QFile::exists(ailleurs.filePath("loin-palst.db")));
+}
+
 TEST(FichierEmbarque, UnFichierOccupeFaitAttendrePuisRefuse)
 {
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 // the student file, on each kind of database.
 #include "FacultyFixture.h"
 #include "TestBackends.h"
+#include "VersionsEnregistrees.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
 
@@ -34,6 +35,13 @@ public:
     {
         return db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", numero}, {"fannKey", 2025}, {"fspnKey", spe}, {"idiplAnneeSuivie", niveau},
                                                          {"idiplTypeInscription", type}, {"adrNom", "X"}})
+            .toLongLong();
+    }
+    // A registration of the computing licence's second level, by name.
+    qlonglong inscrireNomme(qlonglong numero, const char* nom, const char* prenom, const char* type)
+    {
+        return db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", numero}, {"fannKey", 2025}, {"fspnKey", faculty.speLicenceInfo}, {"idiplAnneeSuivie", 2},
+                                                         {"idiplTypeInscription", type}, {"adrNom", nom}, {"adrPrenom", prenom}})
             .toLongLong();
     }
     QString t(const char* entite) { return db->tableFor(QLatin1String(entite)); }
@@ -305,7 +313,7 @@ TEST_P(RegistrationFixesTest, IdentificationKeepsTheSeatsAndDeliberationResultsO
         db->insertRow("VrelInscriptionCompensation", {{"idiplNumero", inconnu}, {"mrsemKey", bloc}, {"mcomNiveau", niveau}, {"fannKey", 2025},
                                                       {"icomNote1", 11.5}, {"icomResultat1", "ADM"}});
     db->insertRow("VrelInscriptionCompensation", {{"idiplNumero", dossier.idiplCourant}, {"mrsemKey", bloc}, {"mcomNiveau", "C1"}, {"fannKey", 2025},
-                                                  {"icomResultat1", "AJ"}});
+                                                  {"icomNote2", 12}, {"icomResultat2", "ADM"}});
 
     const auto fait = identifier(dossier.etudNumero, dossier.idiplCourant, 99000001);
     ASSERT_TRUE(fait.ok) << fait.error.toStdString();
@@ -335,16 +343,22 @@ TEST_P(RegistrationFixesTest, IdentificationKeepsTheSeatsAndDeliberationResultsO
     EXPECT_EQ(lignes(QStringLiteral("SELECT IEENT_NOTE_DEFINITIVE FROM %1 WHERE IEENT_KEY = ?").arg(t("VrelInscriptionExamen")), {siegeA})[0][0].toDouble(), 14.0);
 
     QStringList resultats;
-    for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, MCOM_NIVEAU, ICOM_NOTE1, ICOM_RESULTAT1 FROM %1 ORDER BY MCOM_NIVEAU").arg(t("VrelInscriptionCompensation"))))
-        resultats << QStringLiteral("%1:%2:%3:%4").arg(r[0].toLongLong() == dossier.idiplCourant ? "martin" : "autre", r[1].toString()).arg(r[2].toDouble()).arg(r[3].toString());
-    // Both hold a result for C1: the known registration's stays whole, never a mix of the two.
-    EXPECT_EQ(resultats, (QStringList{"martin:C1:0:AJ", "martin:C2:11.5:ADM"}));
+    for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, MCOM_NIVEAU, ICOM_NOTE1, ICOM_RESULTAT1, ICOM_NOTE2, ICOM_RESULTAT2 FROM %1 ORDER BY MCOM_NIVEAU")
+                                    .arg(t("VrelInscriptionCompensation"))))
+        resultats << QStringLiteral("%1:%2:%3:%4:%5:%6")
+                         .arg(r[0].toLongLong() == dossier.idiplCourant ? "martin" : "autre", r[1].toString())
+                         .arg(r[2].toDouble())
+                         .arg(r[3].toString())
+                         .arg(r[4].toDouble())
+                         .arg(r[5].toString());
+    // Both hold a result for C1, of different sessions: the one row keeps both.
+    EXPECT_EQ(resultats, (QStringList{"martin:C1:11.5:ADM:12:ADM", "martin:C2:11.5:ADM:0:"}));
 }
 
-// Where both registrations hold a row for one item, the row that holds a result is kept whole (the
-// known registration's when both do); the diploma's result and the C2I certificate of the
+// Where both registrations hold a seat for one examination, the one seat keeps the mark and the
+// absence whichever side held them; the diploma's result and the C2I certificate of the
 // unidentified registration follow the student too.
-TEST_P(RegistrationFixesTest, IdentificationKeepsWholeTheRowThatHoldsAResult)
+TEST_P(RegistrationFixesTest, IdentificationKeepsTheSeatsDiplomaResultAndCertificateOfEitherSide)
 {
     LignesFactices lignesFactices(*db);
     const QVariant placement = lignesFactices.inserer("VrelMaquetteRepartitionEc", {{"fannKey", 2025}});
@@ -366,8 +380,8 @@ TEST_P(RegistrationFixesTest, IdentificationKeepsWholeTheRowThatHoldsAResult)
         QString attendu; // mark/absence kept
     } sieges[] = {
         {"no mark against an incident", QVariant(), 0, QVariant(), 3, "/3"},
-        {"an incident against a mark", QVariant(), 3, 12, 0, "/3"},
-        {"a mark against a mark", 9, 0, 15, 0, "9/0"},
+        {"an incident against a mark", QVariant(), 3, 12, 0, "12/3"},
+        {"the same mark on both", 15, 0, 15, 0, "15/0"},
         {"no mark against a mark", QVariant(), 0, 14, 0, "14/0"},
     };
     QList<QVariant> examens;
@@ -556,6 +570,196 @@ TEST_P(RegistrationFixesTest, IdentificationKeepsEveryResultWhicheverSideHoldsIt
         EXPECT_EQ(testing_support::rowsAsText(*db, administratives), administratif)
             << "the administrative application's rows are not the identification's";
     }
+}
+
+// A semester of the computing licence's second level with one unit (6 credits) holding one element
+// (3 credits), to which the registration procedures register both sides of an identification.
+struct SemestreL2 {
+    QVariant mrsem, mrue, mrec;
+
+    SemestreL2(database::Database& db, qlonglong parcours)
+    {
+        const QVariant semestre = db.insertRow("VrelMaquetteSemestre", {{"msemOrdre", 3}, {"msemPoints", 30}});
+        mrsem = db.insertRow("VrelMaquetteRepartitionSem", {{"mparKey", parcours}, {"msemKey", semestre}, {"fannKey", 2025}});
+        const QVariant ue = db.insertRow("VrelMaquetteUe", {{"fannKey", 2025}, {"mueCode", "UE31"}, {"muePoints", 6}});
+        mrue = db.insertRow("VrelMaquetteRepartitionUe", {{"msemKey", semestre}, {"mueKey", ue}, {"fannKey", 2025}, {"mrueCoefficient", 1}});
+        const QVariant ec = db.insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "INF31"}, {"mecPoints", 3}});
+        mrec = db.insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ue}, {"mecKey", ec}, {"fannKey", 2025}});
+    }
+    database::CallOutcome inscrire(database::ProcedureRunner& runner, database::Database& db, const QList<qlonglong>& etudiants) const
+    {
+        QString chaine;
+        for (qlonglong e : etudiants)
+            chaine += QStringLiteral("%1$").arg(e);
+        return runner.call("pLmdInsIsemestre", testing_support::avecVersions(db, "pLmdInsIsemestre", {{"idiplchaine", chaine + "$"}, {"mrsemkey", mrsem},
+                                                                                                        {"msemordre", 3}, {"fannkey", 2025}, {"etat", 1}}));
+    }
+};
+
+// Each case on its own two registrations, both registered to the semester by the registration
+// procedures (credits filled on both element and unit rows), then given results on either side.
+// A value on one side is kept, the same value once; credits decide nothing; two values refuse
+// the identification and move nothing.
+TEST_P(RegistrationFixesTest, IdentificationMergesEveryResultColumnByColumn)
+{
+    const SemestreL2 semestre(*db, dossier.parcoursInfo);
+    using Valeurs = QVariantMap;
+    const struct {
+        const char* cas;
+        Valeurs ecConnu, ecInconnu, ueConnue, ueInconnue;
+        QString ec, ue; // session1|session2|credits|exemption|state of the element; session1|credits of the unit
+        QString refus;
+    } cas[] = {
+        {"the marks on the unidentified side", {}, {{"IMREC_SESSION1", 14.5}, {"IMREC_ETAT", 1}}, {}, {{"IMRUE_SESSION1", 14.5}},
+         "14.5||3|0|1", "14.5|6", {}},
+        {"the mark on the known side", {{"IMREC_SESSION2", 12}}, {}, {}, {}, "|12|3|0|0", "|6", {}},
+        {"one session on each side", {{"IMREC_SESSION1", 11}}, {{"IMREC_SESSION2", 13}}, {{"IMRUE_SESSION1", 11}}, {}, "11|13|3|0|0", "11|6", {}},
+        {"the same mark on both", {{"IMREC_SESSION1", 12}}, {{"IMREC_SESSION1", 12}}, {}, {}, "12||3|0|0", "|6", {}},
+        {"an exemption on the unidentified side", {}, {{"IMREC_DISPENSE", 4}, {"IMREC_SESSION1", 15}}, {}, {}, "15||3|4|0", "|6", {}},
+        {"credits changed since, the mark on the unidentified side", {}, {{"IMREC_POINTS", 2}, {"IMREC_SESSION1", 10}}, {}, {}, "10||2|0|0", "|6", {}},
+        {"credits changed since, no mark", {}, {{"IMREC_POINTS", 2}}, {}, {}, "||3|0|0", "|6", {}},
+        {"two marks", {{"IMREC_SESSION1", 11}}, {{"IMREC_SESSION1", 14.5}}, {}, {}, {}, {},
+         "ORA-20073: Identification impossible : DURAND Paul (%1) a deux resultats differents pour l'E.C. INF31 (note de session 1 : 11 sur son "
+         "inscription, 14,5 sur l'inscription inconnue). Corrigez l'un des deux avant d'identifier."},
+    };
+    const auto texte = [](const QVariant& v) { return foundation::isEmptyValue(v) ? QString() : QString::number(v.toDouble()); };
+    const auto ecrire = [&](const char* entite, qlonglong idipl, const Valeurs& valeurs) {
+        for (auto i = valeurs.cbegin(); i != valeurs.cend(); ++i)
+            db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE IDIPL_NUMERO = ?").arg(t(entite), i.key()), {i.value(), idipl});
+    };
+    const auto element = [&](qlonglong idipl) {
+        QStringList out;
+        for (const auto& r : lignes(QStringLiteral("SELECT IMREC_SESSION1, IMREC_SESSION2, IMREC_POINTS, IMREC_DISPENSE, IMREC_ETAT FROM %1 WHERE IDIPL_NUMERO = ?")
+                                         .arg(t("VrelInscriptionEc")),
+                                     {idipl}))
+            out << QStringLiteral("%1|%2|%3|%4|%5").arg(texte(r[0]), texte(r[1]), texte(r[2]), texte(r[3]), texte(r[4]));
+        return out;
+    };
+    const auto unite = [&](qlonglong idipl) {
+        QStringList out;
+        for (const auto& r : lignes(QStringLiteral("SELECT IMRUE_SESSION1, IMRUE_POINTS FROM %1 WHERE IDIPL_NUMERO = ?").arg(t("VrelInscriptionUe")), {idipl}))
+            out << QStringLiteral("%1|%2").arg(texte(r[0]), texte(r[1]));
+        return out;
+    };
+    int n = 0;
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        ++n;
+        const qlonglong connuNumero = 21005000 + n, inconnuNumero = 99005000 + n;
+        const qlonglong connu = inscrireNomme(connuNumero, "DURAND", "Paul", "1"), inconnu_ = inscrireNomme(inconnuNumero, "INCONNU", "", "9");
+        const auto inscription = semestre.inscrire(*runner, *db, {connu, inconnu_});
+        ASSERT_TRUE(inscription.ok) << inscription.error.toStdString();
+        ASSERT_EQ(element(connu), (QStringList{"||3|0|0"})) << "registered with the element's credits";
+        ecrire("VrelInscriptionEc", connu, k.ecConnu);
+        ecrire("VrelInscriptionEc", inconnu_, k.ecInconnu);
+        ecrire("VrelInscriptionUe", connu, k.ueConnue);
+        ecrire("VrelInscriptionUe", inconnu_, k.ueInconnue);
+        const QStringList avant = element(connu) + element(inconnu_);
+
+        const auto fait = identifier(connuNumero, connu, inconnuNumero);
+        if (!k.refus.isEmpty()) {
+            EXPECT_EQ(fait.error, k.refus.arg(connuNumero));
+            EXPECT_EQ(element(connu) + element(inconnu_), avant) << "nothing moved";
+            EXPECT_EQ(lignes(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ?").arg(t("VrelInscriptionEtudiant")), {inconnu_})[0][0].toInt(), 1);
+            continue;
+        }
+        ASSERT_TRUE(fait.ok) << fait.error.toStdString();
+        EXPECT_EQ(element(connu), QStringList{k.ec});
+        EXPECT_EQ(unite(connu), QStringList{k.ue});
+        EXPECT_EQ(lignes(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ?").arg(t("VrelInscriptionSemestre")), {connu})[0][0].toInt(), 1);
+        for (const char* entite : {"VrelInscriptionSemestre", "VrelInscriptionUe", "VrelInscriptionEc"})
+            EXPECT_EQ(lignes(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDIPL_NUMERO = ?").arg(t(entite)), {inconnu_})[0][0].toInt(), 0) << entite;
+    }
+}
+
+// A C2I certificate obtained and a competence acquired are never lost to a side that has not
+// obtained them: the decision goes with its date and its marks; a part mark only the other side
+// holds stays. Two obtained certificates of different juries are not chosen between.
+TEST_P(RegistrationFixesTest, IdentificationKeepsAnObtainedCertificateAndAnAcquiredCompetence)
+{
+    const QVariant c2i = db->insertRow("VrelC2IEntete", {{"c2ieCode", "C2I-1"}, {"c2ieLibelle", "Certificat"}});
+    const QVariant d1 = db->insertRow("VrelC2ICompetence", {{"c2ieKey", c2i}, {"fannKey", 2025}, {"c2ioCode", "D1"}});
+    const auto candidat = [&](qlonglong numero, qlonglong idipl, const char* resultat, int etat, const QVariant& date, const QVariant& partie1,
+                              const QVariant& partie2) {
+        db->insertRow("VrelInscriptionC2I", {{"c2ieKey", c2i}, {"fannKey", 2025}, {"etudNumero", numero}, {"idiplNumero", idipl}, {"ic2iResultat", resultat},
+                                             {"ic2iEtat", etat}, {"ic2iDateJury", date}, {"ic2iSession1N1", partie1}, {"ic2iSession1N2", partie2}});
+    };
+    const auto competence = [&](qlonglong numero, const char* resultat, const QVariant& date) {
+        db->insertRow("VrelInscriptionCcompetence", {{"etudNumero", numero}, {"c2ioKey", d1}, {"c2ieKey", c2i}, {"fannKey", 2025},
+                                                     {"ic2icResultat", resultat}, {"ic2icDateJury", date}});
+    };
+    // Marks as numbers, dates as the windows show them.
+    const auto texte = [](const QVariant& v, bool date) {
+        return foundation::isEmptyValue(v) ? QString() : date ? v.toDate().toString("dd/MM/yyyy") : v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString();
+    };
+    const auto certificat = [&](qlonglong numero) {
+        QStringList out;
+        for (const auto& r : lignes(QStringLiteral("SELECT IDIPL_NUMERO, IC2I_RESULTAT, IC2I_ETAT, IC2I_DATE_JURY, IC2I_SESSION1_N1, IC2I_SESSION1_N2 FROM %1 "
+                                                   "WHERE ETUD_NUMERO = ?")
+                                        .arg(t("VrelInscriptionC2I")),
+                                    {numero}))
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6").arg(texte(r[0], false), texte(r[1], false), texte(r[2], false), texte(r[3], true), texte(r[4], false),
+                                                           texte(r[5], false));
+        return out;
+    };
+    const auto competences = [&](qlonglong numero) {
+        QStringList out;
+        for (const auto& r : lignes(QStringLiteral("SELECT IC2IC_RESULTAT, IC2IC_DATE_JURY FROM %1 WHERE ETUD_NUMERO = ?").arg(t("VrelInscriptionCcompetence")), {numero}))
+            out << QStringLiteral("%1|%2").arg(texte(r[0], false), texte(r[1], true));
+        return out;
+    };
+    const QDate juin(2025, 6, 15), juillet(2025, 7, 1);
+
+    // MARTIN did not obtain it (part 1: 8, part 2: 11); the unidentified student obtained it on
+    // 15/06/2025 with 14 in part 1, and the competence D1.
+    candidat(dossier.etudNumero, dossier.idiplCourant, "NON OBTENU", 0, QVariant(), 8, 11);
+    candidat(99000001, inconnu, "OBTIENT", 1, juin, 14, QVariant());
+    competence(dossier.etudNumero, "N", QVariant());
+    competence(99000001, "O", juin);
+    const auto fait = identifier(dossier.etudNumero, dossier.idiplCourant, 99000001);
+    ASSERT_TRUE(fait.ok) << fait.error.toStdString();
+    const QString date = QStringLiteral("15/06/2025");
+    EXPECT_EQ(certificat(dossier.etudNumero), QStringList{QStringLiteral("%1|OBTIENT|1|%2|14|11").arg(dossier.idiplCourant).arg(date)});
+    EXPECT_EQ(competences(dossier.etudNumero), QStringList{QStringLiteral("O|%1").arg(date)});
+    EXPECT_TRUE(certificat(99000001).isEmpty());
+    EXPECT_TRUE(competences(99000001).isEmpty());
+
+    // The other way round: the known student's obtained certificate stays as it is.
+    const qlonglong connu = inscrireNomme(21006001, "LEROY", "Anne", "1"), autre = inscrireNomme(99006001, "INCONNU", "", "9");
+    candidat(21006001, connu, "OBTIENT", 1, juin, 12, QVariant());
+    candidat(99006001, autre, "NON OBTENU", 0, juillet, 6, QVariant());
+    competence(21006001, "O", juin);
+    competence(99006001, "N", juillet);
+    ASSERT_TRUE(identifier(21006001, connu, 99006001).ok);
+    EXPECT_EQ(certificat(21006001), QStringList{QStringLiteral("%1|OBTIENT|1|%2|12|").arg(connu).arg(date)});
+    EXPECT_EQ(competences(21006001), QStringList{QStringLiteral("O|%1").arg(date)});
+
+    // Obtained by the unidentified student on a certificate of no registration: it takes the
+    // known student's registration with it.
+    const qlonglong lie = inscrireNomme(21006004, "ROUX", "Marc", "1");
+    inscrireNomme(99006004, "INCONNU", "", "9");
+    candidat(21006004, lie, "NON OBTENU", 0, QVariant(), 9, QVariant());
+    candidat(99006004, 0, "OBTIENT", 1, juin, 14, QVariant());
+    db->exec(QStringLiteral("UPDATE %1 SET IDIPL_NUMERO = NULL WHERE ETUD_NUMERO = 99006004").arg(t("VrelInscriptionC2I")));
+    ASSERT_TRUE(identifier(21006004, lie, 99006004).ok);
+    EXPECT_EQ(certificat(21006004), QStringList{QStringLiteral("%1|OBTIENT|1|%2|14|").arg(lie).arg(date)});
+
+    // Obtained on both sides by two juries: refused, nothing moved.
+    const qlonglong deuxFois = inscrireNomme(21006002, "PETIT", "Luc", "1"), inconnuDeuxFois = inscrireNomme(99006002, "INCONNU", "", "9");
+    candidat(21006002, deuxFois, "OBTIENT", 1, juin, 12, QVariant());
+    candidat(99006002, inconnuDeuxFois, "OBTIENT", 1, juillet, 12, QVariant());
+    const auto refus = identifier(21006002, deuxFois, 99006002);
+    EXPECT_EQ(refus.error, "ORA-20073: Identification impossible : PETIT Luc (21006002) a deux resultats differents pour le C2I C2I-1 (date du jury : "
+                           "15/06/2025 sur son inscription, 01/07/2025 sur l'inscription inconnue). Corrigez l'un des deux avant d'identifier.");
+    EXPECT_EQ(certificat(99006002).size(), 1);
+    // Acquired on both sides by two juries: the same.
+    const qlonglong competent = inscrireNomme(21006003, "BLANC", "Eve", "1");
+    inscrireNomme(99006003, "INCONNU", "", "9");
+    competence(21006003, "O", juin);
+    competence(99006003, "O", juillet);
+    EXPECT_EQ(identifier(21006003, competent, 99006003).error,
+              "ORA-20073: Identification impossible : BLANC Eve (21006003) a deux resultats differents pour la competence D1 du C2I (date du jury : "
+              "15/06/2025 sur son inscription, 01/07/2025 sur l'inscription inconnue). Corrigez l'un des deux avant d'identifier.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RegistrationFixesTest, ::testing::ValuesIn(testing_support::backends()),

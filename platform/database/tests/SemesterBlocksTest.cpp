@@ -348,6 +348,106 @@ TEST_P(SharedBlocksTest, ACopyKeepsTheSettingsOfTheBlockItWouldDrop)
     EXPECT_TRUE(db->rows(q("SELECT 1 FROM %1.VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = ?"), {bloc}).isEmpty());
 }
 
+// The element of a placement students keep (registered to it, à la carte, replaced, kept from
+// before) does not change under them, nor does its unit: refused in words naming how many and the
+// first, nothing changed. Its other values still change; free of them, the element changes.
+TEST_P(SharedBlocksTest, TheElementOfAPlacementStudentsKeepDoesNotChange)
+{
+    const qlonglong ec1 = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "EC1"}}).toLongLong();
+    const qlonglong ec2 = db->insertRow("VrelMaquetteEc", {{"fannKey", 2025}, {"mecCode", "EC2"}}).toLongLong();
+    const qlonglong mrec = db->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ue2}, {"mecKey", ec1}, {"fannKey", 2025}, {"mrecCoefficient", 1}}).toLongLong();
+    const qlonglong ailleurs = db->insertRow("VrelMaquetteRepartitionEc", {{"mueKey", ue1}, {"mecKey", ec2}, {"fannKey", 2025}}).toLongLong();
+    const auto etudiant = [&](int numero, const char* nom, const char* prenom) {
+        return db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", numero}, {"fannKey", 2025}, {"fspnKey", faculty.speLicenceMath}, {"adrNom", nom},
+                                                          {"adrPrenom", prenom}})
+            .toLongLong();
+    };
+    const qlonglong tenu = etudiant(4001, "TENU", "Luc");
+    const auto changer = [&](qlonglong ec, qlonglong ue, double coefficient) {
+        return runner->call("pLmdUpdMrepartitionEc",
+                            testing_support::avecVersions(*db, "pLmdUpdMrepartitionEc",
+                                                          {{"mreckey", mrec}, {"muekey", ue}, {"meckey", ec}, {"mrecordre", 1},
+                                                           {"mreccoefficient", coefficient}}));
+    };
+    const auto placement = [&] { return db->rows(q("SELECT MEC_KEY, MUE_KEY FROM %1.VREL_MAQUETTE_REPARTITION_EC WHERE MREC_KEY = ?"), {mrec}).value(0); };
+    const QString refusEc = "1 etudiant(s) inscrit(s) a cet E.C. dans cette U.E., dont TENU Luc (4001) : desinscrivez-les avant de changer l'E.C.";
+    const struct {
+        const char* entite;
+        const char* table;
+        QVariantMap valeurs;
+    } tenues[] = {
+        {"VrelInscriptionEc", "VREL_INSCRIPTION_EC", {{"mrecKey", mrec}, {"mrueKey", ue2S}, {"fannKey", 2025}, {"imrecSemestre", 1}}},
+        {"VrelInscriptionEcCarte", "VREL_INSCRIPTION_EC_CARTE", {{"mrecKey", mrec}, {"mrueKey", ue2S}, {"fannKey", 2025}, {"imrecSemestre", 1}}},
+        {"VrelInscriptionEcRemplace", "VREL_INSCRIPTION_EC_REMPLACE", {{"mrecKey", mrec}, {"mrecKeyNew", ailleurs}, {"mrueKey", ue2S}, {"fannKey", 2025}}},
+        {"VrelInscriptionEcConserve", "VREL_INSCRIPTION_EC_C", {{"mrecKey", mrec}, {"fannKey", 2024}, {"imrecSemestre", 1}, {"imrecSession1", 13}}},
+    };
+    for (const auto& t : tenues) {
+        SCOPED_TRACE(t.entite);
+        QVariantMap v = t.valeurs;
+        v.insert("idiplNumero", tenu);
+        db->insertRow(t.entite, v);
+        const auto refus = changer(ec2, ue2, 1);
+        refuse(refus, "ORA-20423");
+        EXPECT_TRUE(refus.error.endsWith(refusEc)) << refus.error.toStdString();
+        EXPECT_EQ(placement(), (QVariantList{ec1, ue2}));
+        db->exec(QStringLiteral("DELETE FROM %1.%2").arg(db->qualifierFor("vrelarite"), QLatin1String(t.table)));
+    }
+
+    // Two students: counted once each, the first by name.
+    db->insertRow("VrelInscriptionEc", {{"idiplNumero", tenu}, {"mrecKey", mrec}, {"mrueKey", ue2S}, {"fannKey", 2025}, {"imrecSemestre", 1}});
+    db->insertRow("VrelInscriptionEcConserve", {{"idiplNumero", etudiant(4002, "BRUN", "Eva")}, {"mrecKey", mrec}, {"fannKey", 2024}, {"imrecSemestre", 1}});
+    const auto deux = changer(ec2, ue2, 1);
+    refuse(deux, "ORA-20423");
+    EXPECT_TRUE(deux.error.contains("2 etudiant(s) inscrit(s) a cet E.C. dans cette U.E., dont BRUN Eva (4002)")) << deux.error.toStdString();
+    const auto unite = changer(ec1, ue1, 1);
+    refuse(unite, "ORA-20423");
+    EXPECT_TRUE(unite.error.endsWith("avant de changer l'U.E. de l'E.C.")) << unite.error.toStdString();
+    EXPECT_EQ(placement(), (QVariantList{ec1, ue2}));
+
+    // The same element keeps its students: its coefficient changes.
+    ASSERT_TRUE(changer(ec1, ue2, 3).ok);
+    EXPECT_EQ(db->rows(q("SELECT MREC_COEFFICIENT FROM %1.VREL_MAQUETTE_REPARTITION_EC WHERE MREC_KEY = ?"), {mrec}).value(0).value(0).toDouble(), 3);
+    db->exec(q("DELETE FROM %1.VREL_INSCRIPTION_EC"));
+    db->exec(q("DELETE FROM %1.VREL_INSCRIPTION_EC_C"));
+    const auto libre = changer(ec2, ue2, 3);
+    ASSERT_TRUE(libre.ok) << libre.error.toStdString();
+    EXPECT_EQ(placement(), (QVariantList{ec2, ue2}));
+    const auto inconnu = runner->call("pLmdUpdMrepartitionEc", {{"mreckey", 999999}, {"mrecversion", 0}, {"muekey", ue2}, {"meckey", ec2}});
+    EXPECT_TRUE(inconnu.error.startsWith("ORA-01403")) << inconnu.error.toStdString();
+}
+
+// The last track of a block takes the block's units with it: not while a student keeps one of them,
+// if only as a unit kept from an earlier year. Refused in words before the database's child-record
+// refusal, naming how many and the first; nothing removed.
+TEST_P(SharedBlocksTest, TheLastTrackOfABlockIsNotRemovedFromUnderAKeptUnit)
+{
+    const qlonglong ancien = db->insertRow("VrelInscriptionEtudiant", {{"etudNumero", 5001}, {"fannKey", 2025}, {"fspnKey", faculty.speLicenceInfo},
+                                                                       {"adrNom", "ANCIEN"}, {"adrPrenom", "Marc"}})
+                                 .toLongLong();
+    db->insertRow("VrelInscriptionUeConserve", {{"idiplNumero", ancien}, {"mrueKey", ue2S}, {"fannKey", 2024}, {"imrueSemestre", 1}, {"imrueSession1", 12}});
+    const auto refus = runner->call("pLmdDelMrepartitionSem", {{"mrsemkey", attachement(m)}});
+    refuse(refus, "ORA-20419");
+    EXPECT_TRUE(refus.error.endsWith("1 etudiant(s) inscrit(s) a des U.E. de ce semestre, dont ANCIEN Marc (5001) : desinscrivez-les avant de retirer le semestre"))
+        << refus.error.toStdString();
+    EXPECT_EQ(blocDe(m), blocS);
+    EXPECT_EQ(placementDe(blocS, ue2), ue2S);
+
+    // Shared with T, the block stays with its units: M leaves it; T, the last, does not.
+    ASSERT_TRUE(copier(t, m).ok);
+    const auto partage = runner->call("pLmdDelMrepartitionSem", {{"mrsemkey", attachement(m)}});
+    ASSERT_TRUE(partage.ok) << partage.error.toStdString();
+    EXPECT_EQ(placementDe(blocS, ue2), ue2S);
+    refuse(runner->call("pLmdDelMrepartitionSem", {{"mrsemkey", attachement(t)}}), "ORA-20419");
+
+    // Once the kept unit is gone, so are the last track's attachment, the block and its units.
+    db->exec(q("DELETE FROM %1.VREL_INSCRIPTION_UE_C"));
+    const qlonglong dernier = attachement(t);
+    const auto libre = runner->call("pLmdDelMrepartitionSem", {{"mrsemkey", dernier}});
+    ASSERT_TRUE(libre.ok) << libre.error.toStdString();
+    EXPECT_EQ(placementDe(blocS, ue2), 0);
+    EXPECT_TRUE(db->rows(q("SELECT 1 FROM %1.VREL_MAQUETTE_SEMESTRE WHERE MSEM_KEY = ?"), {blocS}).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SharedBlocksTest, ::testing::ValuesIn(testing_support::backends()),
                          [](const auto& info) { return info.param.toStdString(); });
 
