@@ -542,17 +542,9 @@ TEST_F(OC2IICFichiersTest, ALongFileShowsItsProgressAndMayBeCancelled)
 TEST_F(OC2IICFichiersTest, AFileThatCannotBeReadOrIsFarTooLargeIsRefusedBeforeItIsRead)
 {
     const QStringList avant = resultats();
-    const QString tube = dir.filePath("tube.csv"), dossier = dir.filePath("dossier.csv"), absent = dir.filePath("absent.csv");
-    TubeSansEcrivain pipe(tube);
-    ASSERT_TRUE(pipe.cree());
-    ASSERT_TRUE(QDir().mkdir(dossier));
-    const QString pasOrdinaire = " ne peut pas être lu : ce n'est pas un fichier ordinaire !";
-    const QList<QPair<QString, QString>> chemins = {
-        {absent, "Le FICHIER " + absent + " ne peut pas être lu : il n'existe pas !"},
-        {dossier, "Le FICHIER " + dossier + pasOrdinaire},
-        {tube, "Le FICHIER " + tube + pasOrdinaire},
-        {"/dev/zero", "Le FICHIER /dev/zero" + pasOrdinaire},
-    };
+    const CheminsIllisibles illisibles(dir.path(), QStringLiteral("csv"));
+    ASSERT_TRUE(illisibles.prets());
+    const auto chemins = illisibles.cas();
     for (const auto& [chemin, message] : chemins) {
         grille->toOC2IICImportation.panneauOuverture = [chemin](const QString&) { return chemin; };
         alerts.expect("Confirmation", "Etes-vous sur de vouloir IMPORTER un fichier <csv> ?");
@@ -562,7 +554,7 @@ TEST_F(OC2IICFichiersTest, AFileThatCannotBeReadOrIsFarTooLargeIsRefusedBeforeIt
         alerts.expect("PROBLEME", message);
         EXPECT_FALSE(grille->importerFichierQcm()) << chemin.toStdString();
     }
-    EXPECT_FALSE(pipe.lache()) << "an import waited on the pipe";
+    EXPECT_FALSE(illisibles.tube().lache()) << "an import waited on the pipe";
 
     // The final grid has its two candidates: 1 Mo and 64 Ko, and 1 Ko each. At the limit the file
     // is read.

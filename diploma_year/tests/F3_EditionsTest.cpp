@@ -656,24 +656,16 @@ TEST_F(F3_EditionsTest, APathThatIsNoRegularFileIsSaidUnreadableAtOnce)
     siege(eent, 401, "ARNAUD", "O", 1, "", 0, 11);
     montrer(eent);
     const auto avant = notes(eent);
-    const QString tube = sortie.filePath("tube.csv"), dossier = sortie.filePath("dossier.csv"), absent = sortie.filePath("absent.csv");
-    TubeSansEcrivain pipe(tube);
-    ASSERT_TRUE(pipe.cree());
-    ASSERT_TRUE(QDir().mkdir(dossier));
-    const QString pasOrdinaire = " ne peut pas être lu : ce n'est pas un fichier ordinaire !";
-    const QList<QPair<QString, QString>> cas = {
-        {absent, "Le FICHIER " + absent + " ne peut pas être lu : il n'existe pas !"},
-        {dossier, "Le FICHIER " + dossier + pasOrdinaire},
-        {tube, "Le FICHIER " + tube + pasOrdinaire},
-        {"/dev/zero", "Le FICHIER /dev/zero" + pasOrdinaire},
-    };
+    const CheminsIllisibles illisibles(sortie.path(), QStringLiteral("csv"));
+    ASSERT_TRUE(illisibles.prets());
+    const auto cas = illisibles.cas();
     for (const auto& [chemin, message] : cas) {
         editions().panneauOuverture = [chemin](const QString&, const QString&) { return chemin; };
         alerts.expect("PROBLEME", message);
         editions().importerResultat();
         EXPECT_EQ(alerts.pending(), 0) << chemin.toStdString();
     }
-    EXPECT_FALSE(pipe.lache()) << "the import waited on the pipe";
+    EXPECT_FALSE(illisibles.tube().lache()) << "the import waited on the pipe";
     EXPECT_EQ(notes(eent), avant);
     EXPECT_EQ(etat(eent), 2);
     EXPECT_TRUE(actions().isEmpty());

@@ -333,17 +333,9 @@ TEST_F(Import, EachFileLoadsWhatItsSheetsSayOrIsRefusedWithItsLineAndWhy)
 // pipe nobody writes to.
 TEST_F(Import, APathThatIsNoRegularFileIsSaidUnreadable)
 {
-    const QString tube = dir.filePath("tube.DAT"), dossier = dir.filePath("dossier.DAT"), absent = dir.filePath("absent.DAT");
-    TubeSansEcrivain pipe(tube);
-    ASSERT_TRUE(pipe.cree());
-    ASSERT_TRUE(QDir().mkdir(dossier));
-    const QString pasOrdinaire = " ne peut pas être lu : ce n'est pas un fichier ordinaire !";
-    const QList<QPair<QString, QString>> cas = {
-        {absent, "Le FICHIER " + absent + " ne peut pas être lu : il n'existe pas !"},
-        {dossier, "Le FICHIER " + dossier + pasOrdinaire},
-        {tube, "Le FICHIER " + tube + pasOrdinaire},
-        {"/dev/zero", "Le FICHIER /dev/zero" + pasOrdinaire},
-    };
+    const CheminsIllisibles illisibles(dir.path(), QStringLiteral("DAT"));
+    ASSERT_TRUE(illisibles.prets());
+    const auto cas = illisibles.cas();
     for (const auto& [c, message] : cas) {
         chemin = c;
         ouvrirPanneau();
@@ -353,7 +345,7 @@ TEST_F(Import, APathThatIsNoRegularFileIsSaidUnreadable)
         alerts.verify();
         imp->oimportPanel()->close();
     }
-    EXPECT_FALSE(pipe.lache()) << "the import waited on the pipe";
+    EXPECT_FALSE(illisibles.tube().lache()) << "the import waited on the pipe";
     EXPECT_TRUE(imp->myArguments.isEmpty());
     EXPECT_TRUE(voeux().isEmpty());
     EXPECT_TRUE(vus().isEmpty());

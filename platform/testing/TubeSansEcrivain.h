@@ -3,6 +3,8 @@
 // reader be caught waiting all the same, a watchdog opens the writing end after a few seconds and
 // lets it go, so that the test fails instead of hanging.
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <chrono>
@@ -52,6 +54,7 @@ public:
     TubeSansEcrivain& operator=(const TubeSansEcrivain&) = delete;
 
     bool cree() const { return cree_; }
+    const QByteArray& chemin() const { return local_; }
     // Whether a reader had to be let go by the watchdog.
     bool lache() const
     {
@@ -66,4 +69,33 @@ private:
     std::condition_variable fin_;
     bool fini_ = false, lache_ = false;
     std::thread garde_;
+};
+
+// The paths an importer cannot read, in `dossier`, with the refusal each one gets: a missing
+// file, a folder, a pipe nobody writes to and a device that never ends.
+class CheminsIllisibles {
+public:
+    CheminsIllisibles(const QString& dossier, const QString& extension)
+        : absent_(dossier + QStringLiteral("/absent.") + extension), dossier_(dossier + QStringLiteral("/dossier.") + extension),
+          tube_(dossier + QStringLiteral("/tube.") + extension)
+    {
+        prets_ = tube_.cree() && ::mkdir(QFile::encodeName(dossier_).constData(), 0700) == 0;
+    }
+    bool prets() const { return prets_; }
+    // {path, refusal}.
+    QList<QPair<QString, QString>> cas() const
+    {
+        const QString pasOrdinaire = QStringLiteral(" ne peut pas être lu : ce n'est pas un fichier ordinaire !");
+        const QString tube = QFile::decodeName(tube_.chemin());
+        return {{absent_, QStringLiteral("Le FICHIER ") + absent_ + QStringLiteral(" ne peut pas être lu : il n'existe pas !")},
+                {dossier_, QStringLiteral("Le FICHIER ") + dossier_ + pasOrdinaire},
+                {tube, QStringLiteral("Le FICHIER ") + tube + pasOrdinaire},
+                {QStringLiteral("/dev/zero"), QStringLiteral("Le FICHIER /dev/zero") + pasOrdinaire}};
+    }
+    const TubeSansEcrivain& tube() const { return tube_; }
+
+private:
+    QString absent_, dossier_;
+    TubeSansEcrivain tube_;
+    bool prets_ = false;
 };
