@@ -1,6 +1,7 @@
 #include "ArgumentsDesFenetres.h"
 
 #include "LignesDeTables.h"
+#include "TestBackends.h"
 #include "VersionsEnregistrees.h"
 #include "database/core/Schema.h"
 #include "foundation/Value.h"
@@ -512,4 +513,14 @@ QVariantMap ArgumentsDesFenetres::envoi(const orm::Procedure& p, const QString& 
         if (a.contains(arg.name))
             declares.insert(arg.name, a.value(arg.name));
     return declares;
+}
+
+void WalkDesFenetres::SetUp()
+{
+    db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
+    faculty = testing_support::loadFacultyFixture(*db);
+    charger(*db, faculty);
+    runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
+    fenetres = std::make_unique<ArgumentsDesFenetres>(*db, faculty, *this);
+    ASSERT_NO_FATAL_FAILURE(fenetres->preparer());
 }

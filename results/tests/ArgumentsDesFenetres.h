@@ -6,6 +6,8 @@
 #include "MaquetteBilan.h"
 #include "database/Procedures.h"
 
+#include <gtest/gtest.h>
+
 #include <QHash>
 #include <QVariantMap>
 
@@ -42,4 +44,16 @@ private:
     QVariantMap arguments(const orm::Procedure& p) const;
     qlonglong version(const char* entite, const char* colonne, const QString& ou, const QVariantList& binds) const;
     std::map<QString, std::function<void(QVariantMap&)>> retouches() const;
+};
+
+// A walk over every procedure on each database: the curriculum, a runner, and what the windows
+// send, prepared.
+class WalkDesFenetres : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+protected:
+    void SetUp() override;
+
+    std::unique_ptr<database::Database> db;
+    testing_support::Faculty faculty;
+    std::unique_ptr<database::ProcedureRunner> runner;
+    std::unique_ptr<ArgumentsDesFenetres> fenetres;
 };

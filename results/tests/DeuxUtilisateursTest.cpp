@@ -57,17 +57,8 @@ const std::map<QString, const char*> kNonAtteintes = {
     {"pLmdUpdMprevisionnelAp", "stamps the date a person's planned sheet was printed: a print, not a row a window loaded"},
 };
 
-class DeuxUtilisateursTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+class DeuxUtilisateursTest : public WalkDesFenetres {
 protected:
-    void SetUp() override
-    {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*db);
-        charger(*db, faculty);
-        runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
-        fenetres = std::make_unique<ArgumentsDesFenetres>(*db, faculty, *this);
-        ASSERT_NO_FATAL_FAILURE(fenetres->preparer());
-    }
 
     // Every row of every table of the program, by its key: what it holds, versions and audit aside
     // (a version moving is how a save says it wrote).
@@ -101,10 +92,6 @@ protected:
         return lignes;
     }
 
-    std::unique_ptr<database::Database> db;
-    testing_support::Faculty faculty;
-    std::unique_ptr<database::ProcedureRunner> runner;
-    std::unique_ptr<ArgumentsDesFenetres> fenetres;
 };
 
 TEST_P(DeuxUtilisateursTest, UneSauvegardeChargeeAvantUneAutreEstRefusee)

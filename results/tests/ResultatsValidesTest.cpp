@@ -16,17 +16,8 @@
 
 namespace {
 
-class ResultatsValidesTest : public ::testing::TestWithParam<QString>, public MaquetteBilan {
+class ResultatsValidesTest : public WalkDesFenetres {
 protected:
-    void SetUp() override
-    {
-        db = testing_support::freshDatabase(GetParam(), orvanel::standardModel());
-        faculty = testing_support::loadFacultyFixture(*db);
-        charger(*db, faculty);
-        runner = std::make_unique<database::ProcedureRunner>(*db, orvanel::standardProcedures());
-        fenetres = std::make_unique<ArgumentsDesFenetres>(*db, faculty, *this);
-        ASSERT_NO_FATAL_FAILURE(fenetres->preparer());
-    }
 
     // The tables whose rows the jury validates, from the model.
     QList<const orm::Entity*> tablesDuJury() const
@@ -87,10 +78,6 @@ protected:
         return appels;
     }
 
-    std::unique_ptr<database::Database> db;
-    testing_support::Faculty faculty;
-    std::unique_ptr<database::ProcedureRunner> runner;
-    std::unique_ptr<ArgumentsDesFenetres> fenetres;
 };
 
 TEST_P(ResultatsValidesTest, SeulsLeJuryEtLesCheminsQuiDemandentChangentCeQueLeJuryAValide)
