@@ -135,34 +135,31 @@ TEST_P(C2iGrilleProceduresTest, EveryRoadKeepsTheCandidatesAndTheirObtainedCerti
 // certificate. Without it (another road) nothing is checked.
 TEST_P(C2iGrilleProceduresTest, AFileLinesResultIsTheCertificateItLeaves)
 {
-    const QString d1O = QStringLiteral("INSERT INTO VREL_INSCRIPTION_CCOMPETENCE (ETUD_NUMERO, C2IO_KEY, C2IE_KEY, FANN_KEY, IC2IC_RESULTAT) VALUES (851, %1, %2, 2025, 'O')")
-                            .arg(d1)
-                            .arg(certificat);
-    const QString obtenu = QStringLiteral("UPDATE VREL_INSCRIPTION_CCOMPETENCE SET IC2IC_RESULTAT = 'O';"
-                                          "UPDATE VREL_INSCRIPTION_C2I SET IC2I_ETAT = 1, IC2I_RESULTAT = 'OBTIENT', IC2I_DATE_JURY = '2025-06-15'");
+    // What 851 holds besides D2 "N": D1 "O", then every competence and the certificate obtained.
+    enum Avant { Rien, D1O, Obtenu };
     const QString non = QStringLiteral("0|NON OBTENU||0|NON OBTENU|");
     struct Cas {
         const char* quoi;
-        QString preparer; // SQL run first, on 851 holding D2 "N" and a record not obtained
+        Avant avant; // on 851 holding D2 "N" and a record not obtained
         QString chaine;
         QVariant resultat;
         QString erreur; // the refusal, empty when stored
         QString apres;  // 851's state|result|date, then 45's
     };
     const QList<Cas> cas{
-        {"N with D1 empty over a stored D1 O", d1O, "I$851$$15/06/2025$D2$T$1$$", "N",
+        {"N with D1 empty over a stored D1 O", D1O, "I$851$$15/06/2025$D2$T$1$$", "N",
          "ORA-20754: <Resultat> N pour 851 : ses compétences, celles du fichier avec celles déjà enregistrées, lui donnent le certificat", non},
-        {"O with D2 empty", d1O, "I$851$$15/06/2025$D1$P$1$$", "O",
+        {"O with D2 empty", D1O, "I$851$$15/06/2025$D1$P$1$$", "O",
          "ORA-20754: <Resultat> O pour 851 : ses compétences, celles du fichier avec celles déjà enregistrées, ne lui donnent pas le certificat", non},
-        {"N over an obtained certificate", d1O + ";" + obtenu, "I$851$$15/06/2025$D1$P$1$$", "N",
+        {"N over an obtained certificate", Obtenu, "I$851$$15/06/2025$D1$P$1$$", "N",
          "ORA-20754: <Resultat> N pour 851 : son certificat est obtenu et un fichier ne le retire pas", "1|OBTIENT|2025-06-15|0|NON OBTENU|"},
-        {"O, the file's D2 with the stored D1", d1O, "I$851$$15/06/2025$D2$T$1$$", "o", {}, "1|OBTIENT|2025-06-15|0|NON OBTENU|"},
-        {"N, D2 not acquired", d1O, "I$851$$15/06/2025$D2$T$0$$", "N", {}, non},
-        {"O over an obtained certificate", d1O + ";" + obtenu, "I$851$$15/06/2025$D2$T$1$$", "O", {}, "1|OBTIENT|2025-06-15|0|NON OBTENU|"},
-        {"no Resultat: not checked", d1O, "I$851$$15/06/2025$D2$T$1$$", {}, {}, "1|OBTIENT|2025-06-15|0|NON OBTENU|"},
-        {"a Resultat neither O nor N", d1O, "I$851$$15/06/2025$D2$T$1$$", "X", "ORA-20754: <Resultat> X incorrect (O ou N)", non},
-        {"a person from outside, O with every competence", {}, "E$$45$15/06/2025$D1$P$1$D2$T$1$$", "O", {}, "0|NON OBTENU||1|OBTIENT|2025-06-15"},
-        {"a person from outside, N with every competence", {}, "E$$45$15/06/2025$D1$P$1$D2$T$1$$", "N",
+        {"O, the file's D2 with the stored D1", D1O, "I$851$$15/06/2025$D2$T$1$$", "o", {}, "1|OBTIENT|2025-06-15|0|NON OBTENU|"},
+        {"N, D2 not acquired", D1O, "I$851$$15/06/2025$D2$T$0$$", "N", {}, non},
+        {"O over an obtained certificate", Obtenu, "I$851$$15/06/2025$D2$T$1$$", "O", {}, "1|OBTIENT|2025-06-15|0|NON OBTENU|"},
+        {"no Resultat: not checked", D1O, "I$851$$15/06/2025$D2$T$1$$", {}, {}, "1|OBTIENT|2025-06-15|0|NON OBTENU|"},
+        {"a Resultat neither O nor N", D1O, "I$851$$15/06/2025$D2$T$1$$", "X", "ORA-20754: <Resultat> X incorrect (O ou N)", non},
+        {"a person from outside, O with every competence", Rien, "E$$45$15/06/2025$D1$P$1$D2$T$1$$", "O", {}, "0|NON OBTENU||1|OBTIENT|2025-06-15"},
+        {"a person from outside, N with every competence", Rien, "E$$45$15/06/2025$D1$P$1$D2$T$1$$", "N",
          "ORA-20754: <Resultat> N pour 45 : ses compétences, celles du fichier avec celles déjà enregistrées, lui donnent le certificat", non},
     };
     for (const Cas& c : cas) {
@@ -173,8 +170,13 @@ TEST_P(C2iGrilleProceduresTest, AFileLinesResultIsTheCertificateItLeaves)
         db->exec("DELETE FROM VREL_INSCRIPTION_C2I");
         db->exec("UPDATE VREL_INSCRIPTION_C2I_EXTERNES SET IC2IX_ETAT = 0, IC2IX_RESULTAT = 'NON OBTENU', IC2IX_DATE_JURY = NULL");
         db->insertRow("VrelInscriptionC2I", {{"c2ieKey", certificat}, {"fannKey", 2025}, {"etudNumero", 851}, {"ic2iEtat", 0}, {"ic2iResultat", "NON OBTENU"}});
-        for (const QString& sql : c.preparer.split(';', Qt::SkipEmptyParts))
-            db->exec(sql);
+        if (c.avant != Rien)
+            db->insertRow("VrelInscriptionCcompetence",
+                          {{"etudNumero", 851}, {"c2ioKey", d1}, {"c2ieKey", certificat}, {"fannKey", 2025}, {"ic2icResultat", "O"}});
+        if (c.avant == Obtenu) {
+            db->exec("UPDATE VREL_INSCRIPTION_CCOMPETENCE SET IC2IC_RESULTAT = 'O'");
+            db->exec("UPDATE VREL_INSCRIPTION_C2I SET IC2I_ETAT = 1, IC2I_RESULTAT = 'OBTIENT', IC2I_DATE_JURY = '2025-06-15'");
+        }
         QVariantMap a{{"c2iekey", certificat}, {"ic2iccchaine", c.chaine}, {"fannkey", 2025}};
         if (c.resultat.isValid())
             a.insert("ic2iresultat", c.resultat);
