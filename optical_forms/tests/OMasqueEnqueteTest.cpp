@@ -69,6 +69,15 @@ public:
         ASSERT_TRUE(w && w->oconstPanel()->isVisible());
     }
     Ui::OMasqueEnquete& f() { return *w->ui(); }
+    // The answer sheets ticked and `n` of them printed, after the question that counts them.
+    void imprimerFiches(int n)
+    {
+        OMasqueEnqueteInformation* info = w->toOMasqueEnqueteInformation();
+        info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(0, 0), 1);
+        f().imprimerTF->setText(QString::number(n));
+        alerts.expect("", QStringLiteral("Est-ce bien %1 Fiche(s) ?").arg(n));
+        f().oconstBImprimer->click();
+    }
     OMasqueEnqueteMatrice* grille() { return w->toOMasqueEnqueteMatrice(); }
     void revoquer()
     {
@@ -311,10 +320,7 @@ TEST_F(Enquete, NumberedSheetsCarryTheSurveyAndSheetNumbersAndContinueFromTheLas
 
     ouvrir();
     OMasqueEnqueteInformation* info = w->toOMasqueEnqueteInformation();
-    info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(0, 0), 1);
-    f().imprimerTF->setText("20");
-    alerts.expect("", "Est-ce bien 20 Fiche(s) ?");
-    f().oconstBImprimer->click();
+    imprimerFiches(20);
     ASSERT_EQ(workspace.opened().size(), 1);
     EXPECT_TRUE(QFileInfo(workspace.opened().first()).fileName().startsWith("OMasqueEnqueteReponses_"));
     EXPECT_EQ(info->myDepart, 0);
@@ -350,10 +356,7 @@ TEST_F(Enquete, SheetsAnotherUserNumberedSinceTheLastPrintRefuseTheNextOneOnce)
 {
     ouvrir();
     OMasqueEnqueteInformation* info = w->toOMasqueEnqueteInformation();
-    info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(0, 0), 1);
-    f().imprimerTF->setText("5");
-    alerts.expect("", "Est-ce bien 5 Fiche(s) ?");
-    f().oconstBImprimer->click();
+    imprimerFiches(5);
     ASSERT_EQ(workspace.opened().size(), 1);
     db->exec("UPDATE VREL_ENQUETE_EDITION SET QEDI_VALEUR = 15, QEDI_VERSION = COALESCE(QEDI_VERSION, 0) + 1 WHERE QENT_KEY = ?", {enquete});
 
@@ -650,11 +653,7 @@ TEST_F(Enquete, TheQuestionSheetIsPrintedAloneAndAnEmptyNumberPrintsNothing)
 TEST_F(Enquete, SheetNumbersAreReservedOnlyWithTheSheetsPrintedAndTheReservationIsAudited)
 {
     ouvrir();
-    OMasqueEnqueteInformation* info = w->toOMasqueEnqueteInformation();
-    info->imprimerMatrix()->setState(info->imprimerMatrix()->cellAtRow(0, 0), 1);
-    f().imprimerTF->setText("5");
-    alerts.expect("", "Est-ce bien 5 Fiche(s) ?");
-    f().oconstBImprimer->click();
+    imprimerFiches(5);
     ASSERT_EQ(workspace.opened().size(), 1);
     EXPECT_EQ(audits(), QStringList{"IMPRIMER VREL_ENQUETE_EDITION"});
 
