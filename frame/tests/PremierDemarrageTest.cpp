@@ -48,6 +48,12 @@ TEST(PremierDemarrage, UtilisateurSansVariableUserVientDeLaBaseDesComptes)
     EXPECT_FALSE(ApplicationEnvironment::fromSystem().operatingSystemUser.isEmpty());
 }
 
+// A second program on the same data folder, whose lock is tried on a path of the test's choice.
+struct SecondProgramme : KVAApplicationOC {
+    using KVAApplicationOC::KVAApplicationOC;
+    using KVAApplicationOC::verrouillerBase;
+};
+
 class BaseEmbarquee : public ::testing::Test {
 public:
     QTemporaryDir dir;
@@ -63,6 +69,12 @@ public:
         auto app = std::make_unique<KVAApplicationOC>(env);
         EXPECT_TRUE(app->initAccesBase());
         return app;
+    }
+    std::unique_ptr<SecondProgramme> secondProgramme()
+    {
+        auto env = testing_support::testEnvironment(dir.path(), nullptr);
+        env.operatingSystemUser = compteCourant();
+        return std::make_unique<SecondProgramme>(env);
     }
     static QList<QVariantList> lignes(KVAApplicationOC& app, const QString& sql) { return app.superAdaptor()->rows(sql); }
 };
@@ -166,15 +178,9 @@ TEST_F(BaseEmbarquee, UnLienSymboliqueVersLeFichierNEchappePasAuVerrou)
     QTemporaryDir ailleurs;
     const QString lien = ailleurs.filePath("lien.db");
     ASSERT_TRUE(QFile::link(dir.filePath("orvanel.db"), lien));
-    struct Expose : KVAApplicationOC {
-        using KVAApplicationOC::KVAApplicationOC;
-        using KVAApplicationOC::verrouillerBase;
-    };
-    auto env = testing_support::testEnvironment(dir.path(), nullptr);
-    env.operatingSystemUser = compteCourant();
-    Expose second(env);
+    auto second = secondProgramme();
     alerts.expect("ERREUR...");
-    EXPECT_FALSE(second.verrouillerBase(lien));
+    EXPECT_FALSE(second->verrouillerBase(lien));
     alerts.verify();
     EXPECT_TRUE(alerts.seen().last().message.contains(QString::fromUtf8("est déjà ouverte par un autre exemplaire du programme")));
 }
@@ -190,15 +196,9 @@ TEST_F(BaseEmbarquee, UnLienPhysiqueVersLeFichierNEchappePasAuVerrou)
     const QString voisin = dir.filePath("copie.db"), loin = ailleurs.filePath("loin.db");
     for (const QString& lien : {voisin, loin})
         ASSERT_EQ(::link(QFile::encodeName(dir.filePath("orvanel.db")).constData(), QFile::encodeName(lien).constData()), 0);
-    struct Expose : KVAApplicationOC {
-        using KVAApplicationOC::KVAApplicationOC;
-        using KVAApplicationOC::verrouillerBase;
-    };
-    auto env = testing_support::testEnvironment(dir.path(), nullptr);
-    env.operatingSystemUser = compteCourant();
-    Expose second(env);
+    auto second = secondProgramme();
     alerts.expect("ERREUR...");
-    EXPECT_FALSE(second.verrouillerBase(voisin));
+    EXPECT_FALSE(second->verrouillerBase(voisin));
     alerts.verify();
     const QString dejaOuverte = QString::fromUtf8("La base de données %1 est déjà ouverte par un autre exemplaire du programme");
     EXPECT_TRUE(alerts.seen().last().message.startsWith(dejaOuverte.arg(voisin) + QStringLiteral(" (processus %1").arg(getpid())))
@@ -206,12 +206,12 @@ TEST_F(BaseEmbarquee, UnLienPhysiqueVersLeFichierNEchappePasAuVerrou)
     EXPECT_FALSE(QFile::exists(dir.filePath("copie.db.lock")));
 
     alerts.expect("ERREUR...");
-    EXPECT_FALSE(second.verrouillerBase(loin));
+    EXPECT_FALSE(second->verrouillerBase(loin));
     alerts.verify();
     EXPECT_EQ(alerts.seen().last().message, dejaOuverte.arg(loin) + QString::fromUtf8(".\nFermez-le avant de démarrer celui-ci."));
 
     premier.reset();
-    EXPECT_TRUE(second.verrouillerBase(voisin));
+    EXPECT_TRUE(second->verrouillerBase(voisin));
     EXPECT_TRUE(QFile::exists(dir.filePath("orvanel.db.lock")));
 }
 
